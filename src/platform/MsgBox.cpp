@@ -1,0 +1,201 @@
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+namespace rolvek {
+
+namespace {
+
+struct Script
+{
+    bool on = false;
+    std::deque<int> answers;
+    std::deque<QString> inputs;
+    QList<MsgBoxRecord> shown;
+};
+
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+QList<int> answersOf(int buttons)
+{
+    switch (buttons) {
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
+    }
+}
+
+QMessageBox::StandardButton standardButton(int answer)
+{
+    switch (answer) {
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+int defaultIndex(int flags)
+{
+    return ((flags >> 8) & 3) + 1;
+}
+
+QString boxTitle(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+int showBox(const MsgBoxRecord& box)
+{
+    QMessageBox mb(QApplication::activeWindow());
+    mb.setWindowTitle(box.title);
+    mb.setText(box.text);
+    switch (box.icon) {
+    case vbCritical:
+        mb.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        mb.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        mb.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        mb.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const QList<int> answers = answersOf(box.buttons);
+    QList<QPair<QAbstractButton*, int>> made;
+    for (int answer : answers)
+        made.append({mb.addButton(standardButton(answer)), answer});
+    const int def = qBound(1, box.defaultButton, int(made.size())) - 1;
+    mb.setDefaultButton(qobject_cast<QPushButton*>(made[def].first));
+    mb.setEscapeButton(made.last().first);
+    mb.exec();
+    for (const auto& [button, answer] : made)
+        if (mb.clickedButton() == button)
+            return answer;
+    return answers.contains(vbCancel) ? vbCancel : answers.last();
+}
+
+} // namespace
+
+int defaultAnswer(int flags)
+{
+    const QList<int> answers = answersOf(flags & 7);
+    return answers.value(qBound(1, defaultIndex(flags), int(answers.size())) - 1);
+}
+
+int MsgBox(const QString& text, int flags, const QString& title)
+{
+    MsgBoxRecord box;
+    box.title = boxTitle(title);
+    box.text = text;
+    box.icon = flags & 0x70;
+    box.buttons = flags & 7;
+    box.defaultButton = defaultIndex(flags);
+    if (box.icon == vbExclamation)
+        QApplication::beep();
+    Script& s = script();
+    if (s.on) {
+        box.answer = defaultAnswer(flags);
+        if (!s.answers.empty()) {
+            box.answer = s.answers.front();
+            s.answers.pop_front();
+        }
+        s.shown.append(box);
+        return box.answer;
+    }
+    return showBox(box);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    Script& s = script();
+    if (s.on) {
+        MsgBoxRecord box;
+        box.title = boxTitle(title);
+        box.text = prompt;
+        QString answer = defaultText;
+        if (!s.inputs.empty()) {
+            answer = s.inputs.front();
+            s.inputs.pop_front();
+        }
+        s.shown.append(box);
+        return answer;
+    }
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), boxTitle(title), prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+namespace MsgBoxScript {
+void enable()
+{
+    script().on = true;
+}
+void disable()
+{
+    script() = Script{};
+}
+bool enabled()
+{
+    return script().on;
+}
+void queueAnswer(int answer)
+{
+    script().answers.push_back(answer);
+}
+void queueInput(const QString& text)
+{
+    script().inputs.push_back(text);
+}
+QList<MsgBoxRecord> shown()
+{
+    return script().shown;
+}
+MsgBoxRecord last()
+{
+    return script().shown.isEmpty() ? MsgBoxRecord{} : script().shown.last();
+}
+void clear()
+{
+    script().shown.clear();
+    script().answers.clear();
+    script().inputs.clear();
+}
+} // namespace MsgBoxScript
+
+} // namespace rolvek

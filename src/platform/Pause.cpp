@@ -1,0 +1,33 @@
+#include "platform/Pause.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace rolvek {
+
+namespace {
+bool g_pauses = qEnvironmentVariableIsEmpty("ROLVEK_NO_PAUSE");
+}
+
+void Pause(int ms)
+{
+    if (g_pauses && ms > 0)
+        QThread::msleep(ms);
+}
+
+void setPausesEnabled(bool on)
+{
+    g_pauses = on;
+}
+
+bool pausesEnabled()
+{
+    return g_pauses;
+}
+
+void DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace rolvek

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace rolvek {
+
+// The per-user program-settings store: application name, section, key.
+QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue = {});
+void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+void DeleteSetting(const QString& appName, const QString& section, const QString& key);
+
+// The machine part: a key path ("SOFTWARE\Maker\Program\1.00.0001") and a value name.
+// Reading never asks for write rights; values written per user are found before the machine-wide ones.
+namespace MachineRegistry {
+bool read(const QString& keyPath, const QString& valueName, QString* value);
+bool write(const QString& keyPath, const QString& valueName, const QString& value);
+} // namespace MachineRegistry
+
+} // namespace rolvek

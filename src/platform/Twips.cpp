@@ -1,0 +1,44 @@
+#include "platform/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace rolvek {
+
+double twipsPerPixel()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return TwipsPerInch / (dpi > 0 ? dpi : 96.0);
+}
+
+int twipsToPixels(int twips)
+{
+    return int(std::lround(twips / twipsPerPixel()));
+}
+
+int pixelsToTwips(int pixels)
+{
+    return int(std::lround(pixels * twipsPerPixel()));
+}
+
+QSize twipsToPixels(QSize twips)
+{
+    return {twipsToPixels(twips.width()), twipsToPixels(twips.height())};
+}
+
+QRect twipsToPixels(QRect twips)
+{
+    return {twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
+            twipsToPixels(twips.height())};
+}
+
+void setWidgetSizeTwips(QWidget* w, int widthTwips, int heightTwips)
+{
+    w->resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+} // namespace rolvek

@@ -1,0 +1,9 @@
+#include "shell/Module1.h"
+
+namespace rolvek {
+
+void Main()
+{
+}
+
+} // namespace rolvek

@@ -1,0 +1,84 @@
+#include "TestSupport.h"
+
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace rolvek::test {
+
+QString binDir()
+{
+    const QString env = qEnvironmentVariable("ROLVEK_BIN_DIR");
+    return env.isEmpty() ? QString(ROLVEK_BIN_DIR_DEFAULT) : env;
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("ROLVEK_SOURCE_DIR");
+}
+
+QString fixture(const QString& relativePath)
+{
+    return sourceDir() + "/tests/fixtures/" + relativePath;
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    const QDir from(binDir());
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isExecutable() && info.suffix().isEmpty())
+            continue;
+        const QString rel = from.relativeFilePath(info.filePath());
+        const QString to = m_dir.filePath(rel);
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(info.filePath(), to);
+        QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
+    }
+}
+
+QString TempProgramFolder::path() const
+{
+    return m_dir.path() + "/";
+}
+
+QString TempProgramFolder::file(const QString& name) const
+{
+    return path() + name;
+}
+
+Seams::Seams()
+{
+    MsgBoxScript::disable();
+    MsgBoxScript::enable();
+    Shell::Script::enable();
+    setPausesEnabled(false);
+    resetProgramEnded();
+    setEndProgramHandler([this](int code) {
+        ++m_endCount;
+        m_lastExitCode = code;
+    });
+}
+
+Seams::~Seams()
+{
+    setEndProgramHandler({});
+    resetProgramEnded();
+    Shell::Script::disable();
+    MsgBoxScript::disable();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace rolvek::test

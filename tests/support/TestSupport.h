@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace rolvek::test {
+
+// The folder the build lays out as the program folder (executable beside the installation).
+QString binDir();
+// The source tree's root, for fixtures under tests/.
+QString sourceDir();
+QString fixture(const QString& relativePath);
+
+// A fresh program folder in a temporary directory, filled from the built program folder
+// (everything but executables), so a test never touches the build's own files.
+class TempProgramFolder
+{
+public:
+    TempProgramFolder();
+    QString path() const; // ends in "/"
+    QString file(const QString& name) const;
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Puts every platform seam into test mode for its lifetime: scripted message boxes and shell
+// calls, no pauses, and an ending of the program that is only recorded.
+class Seams
+{
+public:
+    Seams();
+    ~Seams();
+    int endCount() const { return m_endCount; }
+    int lastExitCode() const { return m_lastExitCode; }
+
+private:
+    int m_endCount = 0;
+    int m_lastExitCode = -1;
+};
+
+// Bytes of a file, for checking that a failure left it untouched.
+QByteArray fileBytes(const QString& path);
+
+} // namespace rolvek::test
