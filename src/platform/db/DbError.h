@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/RtError.h"
+
+#include <QString>
+
+namespace rolvek {
+
+// Error numbers of the database stand-in beyond those in RtError.h (Jet and ADO numbers, so the
+// handlers written after the original program test the same values).
+//
+// In use:      3051 the file is locked by another program (SQLite BUSY),
+//              3261 a table or row is locked (SQLite LOCKED, a server's lock wait or deadlock).
+// Unavailable: 3024 a local file that does not exist,
+//              3044 a server that cannot be reached (refused, gone away, lost, timed out).
+namespace Err {
+constexpr int FileAlreadyExists = 58;       // a new database over an existing file
+constexpr int ArgumentOutOfRange = 3001;    // AbsolutePosition out of range, bad argument
+constexpr int CannotUpdateReadOnly = 3027;  // writing through a read-only connection or file
+constexpr int NoTransaction = 3034;         // commit or roll back without BeginTrans
+constexpr int DatabaseInUse = 3051;         // the file is held by someone else
+constexpr int InvalidPath = 3044;           // server or folder cannot be reached
+constexpr int SyntaxError = 3075;           // the statement cannot be understood
+constexpr int DataTypeMismatch = 3464;      // a value does not fit its column
+constexpr int FieldCannotBeNull = 3314;     // a required column was left Null
+constexpr int OperationNotSupported = 3251; // updating a read-only recordset, no base table
+constexpr int TableLocked = 3261;           // a table or row is locked by someone else
+constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
+constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
+} // namespace Err
+
+// A failure of the database layer. The text never holds a connection string or a password.
+struct DbError : RtError
+{
+    // The database's own code (SQLite extended result code, server error number), 0 when none.
+    int nativeCode = 0;
+
+    explicit DbError(int number, QString text = {}, int native = 0);
+
+    // The Jet/ADO text of a number this layer raises ("No current record." for 3021).
+    static QString standardText(int number);
+};
+
+// Builders of the errors that carry a name in their text.
+DbError tableNotFoundError(const QString& table);   // 3078, the table's name in the text
+DbError itemNotFoundError(const QString& name);     // 3265, the field's name in the text
+DbError columnNotFoundError(const QString& column); // 3061, the column's name in the text
+
+} // namespace rolvek
