@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace rolvek {
+
+// Web requests that block the caller until the answer, an error or the time-out.
+namespace Http {
+
+constexpr int DefaultTimeoutMs = 20000;
+
+struct Response
+{
+    int status = 0;  // the HTTP status; 0 when no answer came
+    QByteArray body; // empty for a download, whose body went to the file
+    QString error;   // why no answer came, or why the download was not kept
+    QString url;     // the address that answered (after any https upgrade or redirect)
+
+    bool answered() const { return status > 0; }
+    bool ok() const { return status >= 200 && status < 300 && error.isEmpty(); }
+};
+
+// Fetches an address. An http address of another machine is tried as https first and fetched
+// as given only when no secure connection can be made.
+Response get(const QString& url, int timeoutMs = DefaultTimeoutMs);
+
+// Downloads an address into a file through QSaveFile: the file is written only when the whole body
+// of a successful answer arrived; otherwise whatever stood at the path stays as it was.
+Response download(const QString& url, const QString& path, int timeoutMs = DefaultTimeoutMs);
+
+// The https form of an http address whose host is not this machine; empty when none applies.
+QString secureAlternative(const QString& url);
+
+} // namespace Http
+
+} // namespace rolvek
