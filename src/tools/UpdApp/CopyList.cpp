@@ -1,0 +1,152 @@
+#include "tools/UpdApp/CopyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+namespace rolvek::updapp {
+
+namespace {
+
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains("..") && !name.contains('/') && !name.contains('\\');
+}
+
+// The split of a line at the ", " whose right side is a file directly in the program folder.
+bool splitLine(const QString& line, const QString& programFolder, CopyEntry* entry)
+{
+    for (qsizetype at = line.indexOf(", "); at >= 0; at = line.indexOf(", ", at + 1)) {
+        const QString destination = line.mid(at + 2);
+        const QFileInfo info(destination);
+        if (info.isAbsolute() && canonicalFolder(info.absolutePath()) == programFolder) {
+            entry->source = line.left(at);
+            entry->destination = destination;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString refusalOf(const CopyEntry& entry, const QString& exeName, const QString& sourceFolder)
+{
+    const QFileInfo source(entry.source);
+    const QString sourceName = source.fileName();
+    const QString destinationName = QFileInfo(entry.destination).fileName();
+    if (!isPlainName(sourceName) || !isPlainName(destinationName) || entry.source.contains(".."))
+        return QStringLiteral("a name with \"..\" or a path separator");
+    if (destinationName.compare(exeName + ".CFG", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the settings database is never replaced");
+    if (sourceName.compare(destinationName, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("source and destination names differ");
+    if (!source.isAbsolute() || canonicalFolder(source.absolutePath()) != sourceFolder)
+        return QStringLiteral("not in the folder of the first file");
+    if (source.isSymLink() || !source.isFile())
+        return QStringLiteral("the source is not an ordinary file");
+    return {};
+}
+
+} // namespace
+
+CopyPlan readCopyList(const QString& listFile, const QString& programFolder, const QString& exeName)
+{
+    CopyPlan plan;
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        plan.error = QStringLiteral("Cannot read %1: %2").arg(listFile, file.errorString());
+        return plan;
+    }
+    const QString folder = canonicalFolder(programFolder);
+    QString sourceFolder;
+    int number = 0;
+    for (QString line : QString::fromUtf8(file.readAll()).split('\n')) {
+        ++number;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        CopyEntry entry;
+        if (!splitLine(line, folder, &entry)) {
+            plan.refused.append({number, line, QStringLiteral("the destination is not in the program folder")});
+            continue;
+        }
+        if (sourceFolder.isEmpty() && QFileInfo(entry.source).isAbsolute())
+            sourceFolder = canonicalFolder(QFileInfo(entry.source).absolutePath());
+        const QString reason = refusalOf(entry, exeName, sourceFolder);
+        if (reason.isEmpty())
+            plan.copies.append(entry);
+        else
+            plan.refused.append({number, line, reason});
+    }
+    return plan;
+}
+
+bool copyFile(const CopyEntry& entry, QString* why)
+{
+    QFile in(entry.source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    QSaveFile out(entry.destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *why = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            *why = in.errorString();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *why = out.errorString();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *why = out.errorString();
+        return false;
+    }
+    QFile::setPermissions(entry.destination, in.permissions());
+    return true;
+}
+
+bool processEnded(qint64 pid)
+{
+    if (pid <= 0)
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // A zombie: it has ended, only its parent has not collected it yet.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) == "Z";
+    }
+    return false;
+}
+
+bool waitForProcessEnd(qint64 pid, int timeoutMs)
+{
+    for (int waited = 0; !processEnded(pid); waited += 100) {
+        if (waited >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+} // namespace rolvek::updapp

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace rolvek::updapp {
+
+// One file to replace: the new copy and the program-folder file it replaces.
+struct CopyEntry
+{
+    QString source;
+    QString destination;
+};
+
+// A line of the list that is not carried out, and why.
+struct Refusal
+{
+    int line = 0;
+    QString text;
+    QString reason;
+};
+
+struct CopyPlan
+{
+    QList<CopyEntry> copies;
+    QList<Refusal> refused;
+    QString error; // the list itself could not be read
+};
+
+// Reads a copy list ("<source>, <destination>" a line). Only ordinary files of one source folder
+// are taken, each to the file of the same name directly in `programFolder`; a name with ".." or a
+// path separator, a renaming copy and the program's settings database (<exeName>.CFG) are refused.
+CopyPlan readCopyList(const QString& listFile, const QString& programFolder, const QString& exeName);
+
+// Replaces the destination through a temporary file in its folder and a rename, so the old file
+// stays whole until the new one is complete; the new file takes the source's permissions.
+bool copyFile(const CopyEntry& entry, QString* why);
+
+// True when no process has the id (a finished child not yet collected counts as ended).
+bool processEnded(qint64 pid);
+// Waits until the process has ended; false when it still runs after `timeoutMs`.
+bool waitForProcessEnd(qint64 pid, int timeoutMs);
+
+} // namespace rolvek::updapp

@@ -1,0 +1,229 @@
+#include "TestSupport.h"
+
+#include "tools/UpdApp/CopyList.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+using namespace rolvek::updapp;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+// A program folder and a network folder side by side, as the network update leaves them.
+struct Folders
+{
+    QTemporaryDir root;
+    QString program = root.filePath("program");
+    QString network = root.filePath("network");
+    Folders()
+    {
+        QDir().mkpath(program);
+        QDir().mkpath(network);
+    }
+    QString list() const { return program + "/rolvek.dat"; }
+    void writeList(const QStringList& lines) const { writeFile(list(), lines.join("\r\n").toUtf8() + "\r\n"); }
+    QString line(const QString& source, const QString& destination) const
+    {
+        return network + "/" + source + ", " + program + "/" + destination;
+    }
+};
+
+// The new program: it only leaves a mark that it was started, and from where.
+const QByteArray newProgram = "#!/bin/sh\npwd > started.txt\n";
+
+} // namespace
+
+class TestUpdApp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readCopyList_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("ordinary file") << "Help.txt"
+                                       << "Help.txt"
+                                       << "";
+        QTest::newRow("executable, other case") << "ROLVEK"
+                                                << "rolvek"
+                                                << "";
+        QTest::newRow("name with a comma") << "a, b.txt"
+                                           << "a, b.txt"
+                                           << "";
+        QTest::newRow("settings database") << "rolvek.CFG"
+                                           << "rolvek.CFG"
+                                           << "settings database";
+        QTest::newRow("settings database, other case") << "ROLVEK.cfg"
+                                                       << "Rolvek.Cfg"
+                                                       << "settings database";
+        QTest::newRow("parent in source") << "../secret.txt"
+                                          << "secret.txt"
+                                          << "\"..\"";
+        QTest::newRow("dots in name") << "a..b"
+                                      << "a..b"
+                                      << "\"..\"";
+        QTest::newRow("outside program folder") << "Help.txt"
+                                                << "../Help.txt"
+                                                << "not in the program folder";
+        QTest::newRow("into a subfolder") << "Help.txt"
+                                          << "sub/Help.txt"
+                                          << "not in the program folder";
+        QTest::newRow("renaming copy") << "Help.txt"
+                                       << "Other.txt"
+                                       << "names differ";
+        QTest::newRow("missing source") << "Gone.txt"
+                                        << "Gone.txt"
+                                        << "not an ordinary file";
+        QTest::newRow("folder as source") << "Setup"
+                                          << "Setup"
+                                          << "not an ordinary file";
+        QTest::newRow("link as source") << "link.txt"
+                                        << "link.txt"
+                                        << "not an ordinary file";
+    }
+    void readCopyList()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(QString, refusal);
+        Folders f;
+        for (const char* name : {"ROLVEK", "Help.txt", "a, b.txt", "rolvek.CFG", "ROLVEK.cfg", "a..b"})
+            writeFile(f.network + "/" + name, "x");
+        writeFile(f.root.filePath("secret.txt"), "secret");
+        QDir(f.network).mkdir("Setup");
+        QDir(f.program).mkdir("sub");
+        QFile::link(f.root.filePath("secret.txt"), f.network + "/link.txt");
+        // The first line fixes the source folder, as the program writes the executable first.
+        f.writeList({f.line("ROLVEK", "rolvek"), f.line(source, destination)});
+
+        const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
+        QVERIFY(plan.error.isEmpty());
+        if (refusal.isEmpty()) {
+            QCOMPARE(plan.refused.size(), 0);
+            QCOMPARE(plan.copies.size(), 2);
+            QCOMPARE(plan.copies[1].source, f.network + "/" + source);
+            QCOMPARE(plan.copies[1].destination, f.program + "/" + destination);
+        } else {
+            QCOMPARE(plan.copies.size(), 1);
+            QCOMPARE(plan.refused.size(), 1);
+            QCOMPARE(plan.refused[0].line, 2);
+            QVERIFY2(plan.refused[0].reason.contains(refusal), qPrintable(plan.refused[0].reason));
+        }
+    }
+
+    void sourcesFromOneFolderOnly()
+    {
+        Folders f;
+        writeFile(f.network + "/ROLVEK", "x");
+        writeFile(f.root.filePath("Help.txt"), "x");
+        f.writeList({f.line("ROLVEK", "rolvek"), f.root.filePath("Help.txt") + ", " + f.program + "/Help.txt"});
+        const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
+        QCOMPARE(plan.copies.size(), 1);
+        QCOMPARE(plan.refused.size(), 1);
+        QVERIFY(plan.refused[0].reason.contains("folder of the first file"));
+    }
+
+    void missingListIsAnError()
+    {
+        Folders f;
+        const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
+        QVERIFY(!plan.error.isEmpty());
+        QVERIFY(plan.copies.isEmpty());
+    }
+
+    void copyReplacesWholeFileWithItsPermissions()
+    {
+        Folders f;
+        writeFile(f.network + "/ROLVEK", newProgram, true);
+        writeFile(f.program + "/rolvek", "old program");
+        QString why;
+        QVERIFY2(updapp::copyFile({f.network + "/ROLVEK", f.program + "/rolvek"}, &why), qPrintable(why));
+        QCOMPARE(test::fileBytes(f.program + "/rolvek"), newProgram);
+        QVERIFY(QFileInfo(f.program + "/rolvek").isExecutable());
+        QCOMPARE(QDir(f.program).entryList(QDir::Files | QDir::Hidden), QStringList{"rolvek"});
+    }
+
+    void failedCopyKeepsOldFile()
+    {
+        Folders f;
+        writeFile(f.program + "/Help.txt", "old help");
+        QString why;
+        QVERIFY(!updapp::copyFile({f.network + "/Help.txt", f.program + "/Help.txt"}, &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(test::fileBytes(f.program + "/Help.txt"), QByteArray("old help"));
+    }
+
+    void processEnded()
+    {
+        QVERIFY(!updapp::processEnded(QCoreApplication::applicationPid()));
+        QProcess p;
+        p.start("true");
+        QVERIFY(p.waitForFinished());
+        const qint64 pid = p.processId();
+        QVERIFY(updapp::processEnded(pid) || pid == 0);
+        QVERIFY(updapp::processEnded(0));
+    }
+
+    // The real updater, as the network update leaves it: it waits for the program, carries out the
+    // list, refuses the ".." entry and the settings database, and starts the new program.
+    void realRun()
+    {
+        Folders f;
+        writeFile(f.network + "/ROLVEK", newProgram, true);
+        writeFile(f.network + "/Help.txt", "new help");
+        writeFile(f.network + "/rolvek.CFG", "network settings");
+        writeFile(f.root.filePath("outside.txt"), "outside");
+        writeFile(f.program + "/rolvek", "#!/bin/sh\nexit 0\n", true);
+        writeFile(f.program + "/Help.txt", "old help");
+        writeFile(f.program + "/rolvek.CFG", "local settings");
+        f.writeList({f.line("ROLVEK", "rolvek"), f.line("Help.txt", "Help.txt"), f.line("rolvek.CFG", "rolvek.CFG"),
+                     f.network + "/../outside.txt, " + f.program + "/outside.txt"});
+
+        // The program that is ending: the updater must wait for it.
+        qint64 pid = 0;
+        QVERIFY(QProcess::startDetached("sleep", {"1"}, {}, &pid));
+        QElapsedTimer clock;
+        clock.start();
+        QProcess updater;
+        updater.start(test::binDir() + "/UpdApp", {f.list(), QString::number(pid)});
+        QVERIFY2(updater.waitForFinished(30000), "UpdApp did not finish");
+        const QString log = QString::fromUtf8(updater.readAllStandardError());
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(updater.exitCode(), 1);
+
+        QCOMPARE(test::fileBytes(f.program + "/rolvek"), newProgram);
+        QCOMPARE(test::fileBytes(f.program + "/Help.txt"), QByteArray("new help"));
+        QCOMPARE(test::fileBytes(f.program + "/rolvek.CFG"), QByteArray("local settings"));
+        QVERIFY(!QFile::exists(f.program + "/outside.txt"));
+        QVERIFY2(log.contains("refused line 3 (the settings database"), qPrintable(log));
+        QVERIFY2(log.contains("refused line 4"), qPrintable(log));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.program + "/started.txt"), 10000);
+        QTRY_COMPARE(test::fileBytes(f.program + "/started.txt").trimmed(),
+                     QFileInfo(f.program).canonicalFilePath().toUtf8());
+    }
+
+    void realRunWithoutList()
+    {
+        QProcess updater;
+        updater.start(test::binDir() + "/UpdApp", {});
+        QVERIFY(updater.waitForFinished(10000));
+        QCOMPARE(updater.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdApp)
+#include "test_updapp.moc"
