@@ -1,0 +1,390 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionState.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/LocalFile.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlErrors.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <atomic>
+
+namespace rolvek {
+
+namespace detail {
+
+namespace {
+
+QString newConnectionName()
+{
+    static std::atomic<quint64> counter{0};
+    return QString("rolvek_db_%1").arg(++counter);
+}
+
+} // namespace
+
+ConnectionState::~ConnectionState()
+{
+    close();
+}
+
+void ConnectionState::ensureOpen() const
+{
+    if (!open)
+        throw DbError(Err::ObjectClosed);
+}
+
+void ConnectionState::close()
+{
+    if (connectionName.isEmpty())
+        return;
+    if (db.isOpen() && transactionLevel > 0)
+        db.rollback();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    connectionName.clear();
+    open = false;
+    transactionLevel = 0;
+    ++generation;
+}
+
+QString ConnectionState::prepare(const QString& sql) const
+{
+    return isLocal() ? jetToSqlite(sql) : sql;
+}
+
+QVariant ConnectionState::bindable(const QVariant& v) const
+{
+    if (v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0; // Yes/No holds -1 and 0 on every backend
+    case QMetaType::QDate:
+        return isLocal() ? QVariant(v.toDate().toString("yyyy-MM-dd")) : v;
+    case QMetaType::QDateTime:
+        return isLocal() ? QVariant(v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")) : v;
+    default:
+        return v;
+    }
+}
+
+QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, bool translate) const
+{
+    ensureOpen();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(translate ? prepare(sql) : sql))
+        throw error(q.lastError());
+    for (const QVariant& p : params)
+        q.addBindValue(bindable(p));
+    if (!q.exec())
+        throw error(q.lastError());
+    return q;
+}
+
+DbError ConnectionState::error(const QSqlError& e) const
+{
+    return mapSqlError(e, isLocal(), secrets);
+}
+
+QString ConnectionState::quoteName(const QString& name) const
+{
+    return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+} // namespace detail
+
+using detail::ConnectionState;
+
+namespace {
+
+void execPragma(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery q(db);
+    if (!q.exec(pragma))
+        throw DbError(Err::ProviderError, q.lastError().databaseText());
+}
+
+QString localUri(const QString& file, bool readOnly)
+{
+    // mode=rw never creates a missing file, unlike a plain open.
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           (readOnly ? "?mode=ro" : "?mode=rw");
+}
+
+} // namespace
+
+Connection::Connection() : m_state(std::make_shared<ConnectionState>()) {}
+Connection::~Connection() = default;
+Connection::Connection(const Connection&) = default;
+Connection& Connection::operator=(const Connection&) = default;
+
+void Connection::Open(const QString& connectionString)
+{
+    Close();
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    switch (target.kind) {
+    case ProviderKind::Jet:
+        OpenLocal(target.file, target.password, target.readOnly);
+        break;
+    case ProviderKind::SqlServer:
+    case ProviderKind::OdbcDriver: {
+        auto& s = *m_state;
+        s.connectionName = detail::newConnectionName();
+        s.db = QSqlDatabase::addDatabase("QODBC", s.connectionName);
+        s.db.setDatabaseName(target.odbc);
+        s.db.setConnectOptions(QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(s.timeout));
+        s.kind = target.kind;
+        s.mysql = target.driver.contains("MySQL", Qt::CaseInsensitive) ||
+                  target.driver.contains("MariaDB", Qt::CaseInsensitive);
+        for (const auto& p : parseConnectionString(connectionString))
+            if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
+                p.first.compare("Password", Qt::CaseInsensitive) == 0)
+                s.secrets << p.second;
+        if (!s.db.open()) {
+            const DbError e = s.error(s.db.lastError());
+            s.close();
+            throw e;
+        }
+        s.connectionString = connectionString;
+        s.open = true;
+        break;
+    }
+    case ProviderKind::Oracle:
+        throw DbError(Err::ProviderNotFound, "The Oracle provider is not available on this system.");
+    case ProviderKind::None:
+        if (connectionString.trimmed().isEmpty())
+            throw DbError(Err::ProviderError, "Data source name not found and no default driver specified");
+        throw DbError(Err::ProviderNotFound);
+    }
+    m_state->connectionString = connectionString;
+}
+
+void Connection::OpenLocal(const QString& file, const QString& password, bool readOnly)
+{
+    Close();
+    detail::checkLocalDatabaseFile(file);
+    auto& s = *m_state;
+    s.connectionName = detail::newConnectionName();
+    s.db = QSqlDatabase::addDatabase("QSQLITE", s.connectionName);
+    s.db.setDatabaseName(localUri(file, readOnly));
+    s.db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000") +
+                           (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+    s.kind = ProviderKind::Jet;
+    s.file = file;
+    s.readOnly = readOnly;
+    s.secrets = QStringList{password};
+    try {
+        if (!s.db.open())
+            throw s.error(s.db.lastError());
+        // Reading the schema proves the file is a database before anything is written to it.
+        QSqlQuery probe(s.db);
+        if (!probe.exec("SELECT count(*) FROM sqlite_master"))
+            throw s.error(probe.lastError());
+        probe.finish();
+        if (!detail::passwordMatches(s.db, password))
+            throw DbError(Err::NotValidPassword);
+        if (!readOnly) {
+            execPragma(s.db, "PRAGMA journal_mode=WAL");
+            execPragma(s.db, "PRAGMA synchronous=FULL");
+        }
+    } catch (const DbError& e) {
+        s.close();
+        if (e.number == Err::UnrecognizedDatabaseFormat)
+            throw DbError(e.number, QString("Unrecognized database format '%1'.").arg(file), e.nativeCode);
+        throw;
+    }
+    s.open = true;
+    s.connectionString.clear();
+}
+
+void Connection::Close()
+{
+    m_state->close();
+    m_state->kind = ProviderKind::None;
+    m_state->file.clear();
+    m_state->secrets.clear();
+    m_state->connectionString.clear();
+    m_state->mysql = false;
+}
+
+int Connection::State() const
+{
+    return m_state->open ? adStateOpen : adStateClosed;
+}
+
+int Connection::ConnectionTimeout() const
+{
+    return m_state->timeout;
+}
+
+void Connection::setConnectionTimeout(int seconds)
+{
+    m_state->timeout = seconds;
+}
+
+QString Connection::ConnectionString() const
+{
+    return m_state->connectionString;
+}
+
+ProviderKind Connection::provider() const
+{
+    return m_state->kind;
+}
+
+bool Connection::isLocal() const
+{
+    return m_state->isLocal();
+}
+
+QString Connection::databaseFile() const
+{
+    return m_state->file;
+}
+
+int Connection::Execute(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = m_state->run(sql, params);
+    return q.numRowsAffected();
+}
+
+Recordset Connection::OpenRecordset(const QString& sql, CursorType cursor, LockType lock, const QVariantList& params)
+{
+    Recordset rs;
+    rs.Open(sql, *this, cursor, lock, params);
+    return rs;
+}
+
+void Connection::BeginTrans()
+{
+    auto& s = *m_state;
+    s.ensureOpen();
+    if (s.transactionLevel == 0 && !s.db.transaction())
+        throw s.error(s.db.lastError());
+    ++s.transactionLevel;
+}
+
+void Connection::CommitTrans()
+{
+    auto& s = *m_state;
+    s.ensureOpen();
+    if (s.transactionLevel == 0)
+        throw DbError(Err::NoTransaction);
+    if (s.transactionLevel == 1 && !s.db.commit())
+        throw s.error(s.db.lastError());
+    --s.transactionLevel;
+}
+
+void Connection::RollbackTrans()
+{
+    auto& s = *m_state;
+    s.ensureOpen();
+    if (s.transactionLevel == 0)
+        throw DbError(Err::NoTransaction);
+    s.transactionLevel = 0;
+    if (!s.db.rollback())
+        throw s.error(s.db.lastError());
+}
+
+int Connection::transactionLevel() const
+{
+    return m_state->transactionLevel;
+}
+
+QStringList Connection::tableNames() const
+{
+    m_state->ensureOpen();
+    QStringList names;
+    for (const QString& t : m_state->db.tables(QSql::Tables))
+        if (!detail::isPasswordTable(t))
+            names << t;
+    return names;
+}
+
+QStringList Connection::columnNames(const QString& table) const
+{
+    m_state->ensureOpen();
+    QString actual;
+    for (const QString& t : tableNames())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            actual = t;
+    if (actual.isEmpty())
+        throw tableNotFoundError(table);
+    const QSqlRecord rec = m_state->db.record(actual);
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+bool Connection::tableExists(const QString& table) const
+{
+    return tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+QSqlDatabase Connection::database() const
+{
+    m_state->ensureOpen();
+    return m_state->db;
+}
+
+void Connection::CreateLocalDatabase(const QString& file, const QString& password)
+{
+    detail::createPrivateFile(file);
+    ConnectionState s;
+    s.connectionName = detail::newConnectionName();
+    s.db = QSqlDatabase::addDatabase("QSQLITE", s.connectionName);
+    s.db.setDatabaseName(file);
+    if (!s.db.open())
+        throw s.error(s.db.lastError());
+    execPragma(s.db, "PRAGMA journal_mode=WAL");
+    execPragma(s.db, "PRAGMA synchronous=FULL");
+    detail::storePassword(s.db, password);
+}
+
+void Connection::setLocalPassword(const QString& oldPassword, const QString& newPassword)
+{
+    auto& s = *m_state;
+    s.ensureOpen();
+    if (!s.isLocal())
+        throw DbError(Err::OperationNotSupported, "Only a local database file has a database password.");
+    if (!detail::passwordMatches(s.db, oldPassword))
+        throw DbError(Err::NotValidPassword);
+    detail::storePassword(s.db, newPassword);
+    s.secrets = QStringList{newPassword};
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(connection)
+{
+    m_connection.BeginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_connection.isOpen())
+        return;
+    try {
+        m_connection.RollbackTrans();
+    } catch (const DbError&) {
+        // Leaving the scope must not throw; the connection reports its state to the next caller.
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.CommitTrans();
+    m_done = true;
+}
+
+} // namespace rolvek

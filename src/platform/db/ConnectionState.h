@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+namespace rolvek::detail {
+
+// What a Connection and the recordsets opened on it share.
+struct ConnectionState
+{
+    QString connectionName; // of QSqlDatabase
+    QSqlDatabase db;
+    bool open = false;
+    ProviderKind kind = ProviderKind::None;
+    QString connectionString;
+    QString file;
+    bool readOnly = false;
+    bool mysql = false; // a MySQL or MariaDB driver
+    int timeout = 15;
+    int transactionLevel = 0;
+    quint64 generation = 0; // bumped by every close: recordsets of an older generation are closed
+    QStringList secrets;    // passwords of the connection, kept out of every error text
+
+    ~ConnectionState();
+
+    bool isLocal() const { return kind == ProviderKind::Jet; }
+    void ensureOpen() const;
+    void close();
+    // The statement as the backend runs it: Jet SQL is translated for local files.
+    QString prepare(const QString& sql) const;
+    // Prepares, binds and runs; throws the mapped DbError on failure. `translate` false runs a
+    // statement that is already in the backend's dialect.
+    QSqlQuery run(const QString& sql, const QVariantList& params, bool translate = true) const;
+    DbError error(const QSqlError& e) const;
+    QVariant bindable(const QVariant& v) const;
+    QString quoteName(const QString& name) const;
+};
+
+} // namespace rolvek::detail

@@ -1,0 +1,126 @@
+#include "platform/db/CriterionMatch.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace rolvek::detail {
+
+namespace {
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double numberOf(const QVariant& v, bool* ok)
+{
+    if (v.typeId() == QMetaType::Bool) {
+        *ok = true;
+        return v.toBool() ? -1 : 0;
+    }
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().toDouble(ok);
+    return v.toDouble(ok);
+}
+
+QDateTime dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString().trimmed();
+    for (const char* fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy"}) {
+        const QDateTime d = QDateTime::fromString(s, QLatin1String(fmt));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+// -2 when the two cannot be ordered, else -1, 0 or 1.
+int compare(const QVariant& value, const QVariant& wanted)
+{
+    if (isNumberType(wanted)) {
+        bool okA = false, okB = false;
+        const double a = numberOf(value, &okA);
+        const double b = numberOf(wanted, &okB);
+        if (!okA || !okB)
+            return -2;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    if (wanted.typeId() == QMetaType::QDate || wanted.typeId() == QMetaType::QDateTime) {
+        const QDateTime a = dateOf(value);
+        const QDateTime b = dateOf(wanted);
+        if (!a.isValid() || !b.isValid())
+            return -2;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    const int c = QString::compare(value.toString(), wanted.toString(), Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+bool likeMatches(const QString& text, const QString& pattern)
+{
+    QString re;
+    for (const QChar c : pattern) {
+        if (c == '*' || c == '%')
+            re += ".*";
+        else if (c == '?' || c == '_')
+            re += '.';
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression rx(QRegularExpression::anchoredPattern(re),
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::DotMatchesEverythingOption);
+    return rx.match(text).hasMatch();
+}
+
+bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
+{
+    if (op == CompareOp::IsNull)
+        return value.isNull();
+    if (op == CompareOp::IsNotNull)
+        return !value.isNull();
+    if (value.isNull() || wanted.isNull())
+        return false;
+    if (op == CompareOp::Like)
+        return likeMatches(value.toString(), wanted.toString());
+    const int c = compare(value, wanted);
+    if (c == -2)
+        return op == CompareOp::NotEqual;
+    switch (op) {
+    case CompareOp::Equal:
+        return c == 0;
+    case CompareOp::NotEqual:
+        return c != 0;
+    case CompareOp::Less:
+        return c < 0;
+    case CompareOp::LessOrEqual:
+        return c <= 0;
+    case CompareOp::Greater:
+        return c > 0;
+    case CompareOp::GreaterOrEqual:
+        return c >= 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace rolvek::detail

@@ -1,0 +1,56 @@
+#include "platform/db/DbError.h"
+
+#include <QHash>
+
+namespace rolvek {
+
+DbError::DbError(int number, QString text, int native)
+    : RtError(number, text.isEmpty() ? standardText(number) : std::move(text)), nativeCode(native)
+{
+}
+
+QString DbError::standardText(int number)
+{
+    static const QHash<int, QString> texts = {
+        {Err::FileAlreadyExists, "File already exists"},
+        {Err::ArgumentOutOfRange,
+         "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."},
+        {Err::CannotUpdateReadOnly, "Cannot update. Database or object is read-only."},
+        {Err::NoTransaction, "You tried to commit or rollback a transaction without first beginning a transaction."},
+        {Err::InvalidPath, "The database server cannot be reached."},
+        {Err::DatabaseInUse, "The database file is in use by someone else, or you need permission to use it."},
+        {Err::SyntaxError, "Syntax error in query expression."},
+        {Err::FieldCannotBeNull, "The field cannot contain a Null value because the Required property for this "
+                                 "field is set to True."},
+        {Err::OperationNotSupported, "Current Recordset does not support updating."},
+        {Err::TableLocked, "Table is locked: it is currently in use by someone else."},
+        {Err::DataTypeMismatch, "Data type mismatch in criteria expression."},
+        {Err::ProviderNotFound, "Provider cannot be found. It may not be properly installed."},
+        {Err::ProviderError, "Unspecified error"},
+    };
+    auto it = texts.constFind(number);
+    return it != texts.constEnd() ? *it : RtError::standardErrorText(number);
+}
+
+DbError tableNotFoundError(const QString& table)
+{
+    return DbError(Err::TableNotFound, QString("The Microsoft Jet database engine cannot find the input table or "
+                                               "query '%1'.  Make sure it exists and that its name is spelled "
+                                               "correctly.")
+                                           .arg(table));
+}
+
+DbError itemNotFoundError(const QString& name)
+{
+    return DbError(Err::ItemNotFound,
+                   QString("Item cannot be found in the collection corresponding to the requested name or "
+                           "ordinal: '%1'.")
+                       .arg(name));
+}
+
+DbError columnNotFoundError(const QString& column)
+{
+    return DbError(Err::ColumnNotFound, QString("Too few parameters. Expected 1: unknown column '%1'.").arg(column));
+}
+
+} // namespace rolvek

@@ -1,0 +1,138 @@
+#include "platform/db/LocalFile.h"
+
+#include "platform/db/DbError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rolvek::detail {
+
+namespace {
+
+const char* const passwordTable = "rolvek_dbpassword";
+constexpr int iterations = 60000;
+constexpr int keyLength = 32;
+
+quint32 bigEndian(const QByteArray& b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+DbError notADatabase(const QString& file)
+{
+    return DbError(Err::UnrecognizedDatabaseFormat, QString("Unrecognized database format '%1'.").arg(file));
+}
+
+QByteArray derive(const QString& password, const QByteArray& salt, int rounds)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds, keyLength);
+}
+
+// Compares without stopping at the first difference, so timing tells nothing about the hash.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+void checkLocalDatabaseFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isFile())
+        throw DbError(Err::CouldNotFindFile, QString("Could not find file '%1'.").arg(file));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(Err::DatabaseInUse,
+                      QString("The database file '%1' cannot be opened: you need permission to use it.").arg(file));
+    const QByteArray header = f.read(100);
+    const qint64 size = f.size();
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        throw notADatabase(file);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        throw notADatabase(file);
+    // The page count in the header counts only when it was written with the current change counter.
+    const bool countValid = bigEndian(header, 92, 4) == bigEndian(header, 24, 4);
+    const qint64 pages = bigEndian(header, 28, 4);
+    if (countValid && pages * pageSize > size && !QFileInfo::exists(file + "-wal"))
+        throw notADatabase(file);
+}
+
+bool isPasswordTable(const QString& table)
+{
+    return table.compare(QLatin1String(passwordTable), Qt::CaseInsensitive) == 0;
+}
+
+bool passwordMatches(const QSqlDatabase& db, const QString& password)
+{
+    if (!db.tables().contains(passwordTable, Qt::CaseInsensitive))
+        return true;
+    QSqlQuery q(db);
+    if (!q.exec(QString("SELECT salt, hash, iterations FROM %1").arg(passwordTable)))
+        return false;
+    if (!q.next())
+        return true;
+    const QByteArray salt = q.value(0).toByteArray();
+    const QByteArray hash = q.value(1).toByteArray();
+    const int rounds = q.value(2).toInt();
+    if (rounds <= 0)
+        return false;
+    return sameBytes(derive(password, salt, rounds), hash);
+}
+
+void storePassword(QSqlDatabase& db, const QString& password)
+{
+    QSqlQuery q(db);
+    const auto check = [&](bool ok) {
+        if (!ok)
+            throw DbError(Err::ProviderError, q.lastError().databaseText());
+    };
+    check(q.exec(QString("CREATE TABLE IF NOT EXISTS %1 (salt BLOB NOT NULL, hash BLOB NOT NULL, "
+                         "iterations INTEGER NOT NULL)")
+                     .arg(passwordTable)));
+    check(q.exec(QString("DELETE FROM %1").arg(passwordTable)));
+    if (password.isEmpty())
+        return;
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    check(q.prepare(QString("INSERT INTO %1 (salt, hash, iterations) VALUES (?, ?, ?)").arg(passwordTable)));
+    q.addBindValue(salt);
+    q.addBindValue(derive(password, salt, iterations));
+    q.addBindValue(iterations);
+    check(q.exec());
+}
+
+void createPrivateFile(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw DbError(Err::FileAlreadyExists, QString("File already exists: '%1'.").arg(file));
+        throw DbError(Err::PathNotFound, QString("Cannot create the database file '%1'.").arg(file));
+    }
+    ::close(fd);
+}
+
+} // namespace rolvek::detail

@@ -1,0 +1,763 @@
+#include "platform/db/Recordset.h"
+
+#include "platform/db/ConnectionState.h"
+#include "platform/db/CriterionMatch.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SelectShape.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+#include <atomic>
+
+namespace rolvek {
+
+using detail::ConnectionState;
+
+namespace {
+
+// The hidden column that carries SQLite's rowid, the key rows are written back by.
+const char* const rowidColumn = "rolvek_rowid";
+
+quint64 nextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
+QVariant normalised(const QVariant& v)
+{
+    return v.isNull() ? QVariant() : v;
+}
+
+} // namespace
+
+struct Recordset::Impl
+{
+    struct Row
+    {
+        quint64 serial = 0;
+        QVariantList values;
+        QVariant rowid; // SQLite only
+    };
+
+    std::shared_ptr<ConnectionState> conn;
+    quint64 generation = 0;
+    bool open = false;
+
+    QString sql; // as given
+    QVariantList params;
+    CursorType cursor = CursorType::Keyset;
+    LockType lock = LockType::Optimistic;
+
+    detail::SelectShape shape;
+    QString runSql; // as run: translated, with the rowid column
+    bool hasRowid = false;
+    QList<int> keyFields; // primary key fields of a server table
+
+    QStringList names;
+    QHash<QString, int> index; // lower-case name to field
+    QList<Row> rows;
+    QList<qsizetype> view; // rows visible through the filter, in order
+    QList<Criterion> filter;
+    qsizetype pos = -1; // into view; -1 BOF, view.size() EOF
+    bool onDeleted = false;
+
+    int editMode = adEditNone;
+    QVariantList edit;
+    QList<bool> changed;
+    qsizetype posBeforeAdd = -1;
+
+    void ensureOpen() const
+    {
+        if (!open || !conn || !conn->open || conn->generation != generation)
+            throw DbError(Err::ObjectClosed);
+    }
+
+    bool onRow() const { return !onDeleted && pos >= 0 && pos < view.size(); }
+    void ensureRow() const
+    {
+        ensureOpen();
+        if (editMode != adEditAdd && !onRow())
+            throw DbError(Err::NoCurrentRecord);
+    }
+    Row& row() { return rows[view[pos]]; }
+    const Row& row() const { return rows[view[pos]]; }
+
+    int fieldIndex(const QString& name) const
+    {
+        const auto it = index.constFind(name.toLower());
+        if (it == index.constEnd())
+            throw itemNotFoundError(name);
+        return *it;
+    }
+
+    bool updatable() const { return lock != LockType::ReadOnly && shape.singleTable; }
+    void ensureUpdatable() const
+    {
+        if (!updatable())
+            throw DbError(Err::OperationNotSupported);
+    }
+
+    void prepareStatement()
+    {
+        shape = detail::analyseSelect(conn->prepare(sql));
+        runSql = conn->prepare(sql);
+        hasRowid = conn->isLocal() && shape.singleTable && shape.fromAt >= 0;
+        if (hasRowid)
+            runSql = runSql.left(shape.fromAt).trimmed() +
+                     QString(", %1.rowid AS %2 ").arg(shape.qualifier, rowidColumn) + runSql.mid(shape.fromAt);
+    }
+
+    QSqlQuery execute()
+    {
+        try {
+            return conn->run(runSql, params, false);
+        } catch (const DbError&) {
+            if (!hasRowid)
+                throw;
+            // A table without rowid: rows go back by their primary key instead.
+            hasRowid = false;
+            runSql = conn->prepare(sql);
+            return conn->run(runSql, params, false);
+        }
+    }
+
+    void load()
+    {
+        QSqlQuery q = execute();
+        const QSqlRecord rec = q.record();
+        const int count = rec.count() - (hasRowid ? 1 : 0);
+        names.clear();
+        index.clear();
+        for (int i = 0; i < count; ++i) {
+            names << rec.fieldName(i);
+            if (!index.contains(names.last().toLower())) // of equal names in a join, the first counts
+                index.insert(names.last().toLower(), i);
+        }
+        const QHash<QString, quint64> oldSerials = serialsByKey();
+        rows.clear();
+        while (q.next()) {
+            Row r;
+            for (int i = 0; i < count; ++i)
+                r.values << normalised(q.value(i));
+            if (hasRowid)
+                r.rowid = q.value(count);
+            r.serial = oldSerials.value(keyOf(r), 0);
+            if (r.serial == 0)
+                r.serial = nextSerial();
+            rows << r;
+        }
+        findKeyFields();
+    }
+
+    void findKeyFields()
+    {
+        keyFields.clear();
+        if (hasRowid || !shape.singleTable)
+            return;
+        const QSqlIndex pk = conn->db.primaryIndex(shape.table);
+        for (int i = 0; i < pk.count(); ++i) {
+            const auto it = index.constFind(pk.fieldName(i).toLower());
+            if (it == index.constEnd()) {
+                keyFields.clear();
+                return;
+            }
+            keyFields << *it;
+        }
+    }
+
+    // The row's key as text, so a Requery keeps the bookmarks of rows that are still there.
+    QString keyOf(const Row& r) const
+    {
+        if (hasRowid)
+            return r.rowid.toString();
+        QStringList key;
+        for (int f : keyFields)
+            key << (r.values.value(f).isNull() ? QString("\\N") : r.values.value(f).toString());
+        return key.join(QChar(0x1f));
+    }
+
+    QHash<QString, quint64> serialsByKey() const
+    {
+        QHash<QString, quint64> serials;
+        for (const Row& r : rows) {
+            const QString k = keyOf(r);
+            if (!k.isEmpty())
+                serials.insert(k, r.serial);
+        }
+        return serials;
+    }
+
+    void rebuildView()
+    {
+        view.clear();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (visible(rows[i]))
+                view << i;
+        pos = view.isEmpty() ? -1 : 0;
+        onDeleted = false;
+    }
+
+    bool visible(const Row& r) const
+    {
+        for (const Criterion& c : filter)
+            if (!detail::meetsCriterion(r.values.value(fieldIndex(c.column)), c.op, c.value))
+                return false;
+        return true;
+    }
+
+    // The WHERE condition that finds a row in its table, with its values appended to `params`.
+    QString rowCondition(const Row& r, QVariantList& where) const
+    {
+        if (hasRowid) {
+            where << r.rowid;
+            return "rowid = ?";
+        }
+        QList<int> fields = keyFields;
+        if (fields.isEmpty())
+            for (int i = 0; i < names.size(); ++i)
+                fields << i;
+        QStringList parts;
+        for (int f : fields) {
+            const QString name = conn->quoteName(names[f]);
+            if (r.values[f].isNull()) {
+                parts << name + " IS NULL";
+            } else {
+                parts << name + " = ?";
+                where << r.values[f];
+            }
+        }
+        return parts.join(" AND ");
+    }
+
+    // Without a key a server row is found by all its values; only one of equal rows may change.
+    QString oneRowLimit() const { return !hasRowid && keyFields.isEmpty() && conn->mysql ? " LIMIT 1" : ""; }
+
+    QString tableName() const { return conn->quoteName(shape.table); }
+
+    void writeEdit()
+    {
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < names.size(); ++i)
+            if (changed[i]) {
+                sets << conn->quoteName(names[i]) + " = ?";
+                values << edit[i];
+            }
+        if (!sets.isEmpty()) {
+            const QString where = rowCondition(row(), values);
+            conn->run("UPDATE " + tableName() + " SET " + sets.join(", ") + " WHERE " + where + oneRowLimit(), values,
+                      false);
+        }
+        row().values = edit;
+    }
+
+    void writeNew()
+    {
+        QStringList columns;
+        QStringList marks;
+        QVariantList values;
+        for (int i = 0; i < names.size(); ++i)
+            if (changed[i]) {
+                columns << conn->quoteName(names[i]);
+                marks << "?";
+                values << edit[i];
+            }
+        QString insert = "INSERT INTO " + tableName();
+        if (columns.isEmpty())
+            insert += conn->mysql ? " () VALUES ()" : " DEFAULT VALUES";
+        else
+            insert += " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+        QSqlQuery q = conn->run(insert, values, false);
+        Row r;
+        r.serial = nextSerial();
+        r.values = edit;
+        reread(r, q.lastInsertId());
+        rows << r;
+        view << rows.size() - 1;
+        pos = view.size() - 1;
+    }
+
+    // Fetches the stored row, with the values the table filled in (key, defaults).
+    void reread(Row& r, const QVariant& insertId)
+    {
+        QString where;
+        QVariant key;
+        if (hasRowid) {
+            key = insertId;
+            where = shape.qualifier + ".rowid = ?";
+        } else if (keyFields.size() == 1) {
+            key = r.values[keyFields[0]].isNull() ? serverInsertId() : r.values[keyFields[0]];
+            where = conn->quoteName(names[keyFields[0]]) + " = ?";
+        }
+        if (!key.isValid() || key.isNull())
+            return;
+        const QString select = "SELECT " + shape.selectList +
+                               (hasRowid ? QString(", %1.rowid").arg(shape.qualifier) : QString()) + " FROM " +
+                               shape.fromClause + " WHERE " + where;
+        QSqlQuery q = conn->run(select, {key}, false);
+        if (!q.next())
+            return;
+        for (int i = 0; i < names.size(); ++i)
+            r.values[i] = normalised(q.value(i));
+        if (hasRowid)
+            r.rowid = q.value(names.size());
+    }
+
+    QVariant serverInsertId() const
+    {
+        const QString ask = conn->mysql ? "SELECT LAST_INSERT_ID()" : "SELECT @@IDENTITY";
+        QSqlQuery q = conn->run(ask, {}, false);
+        return q.next() ? normalised(q.value(0)) : QVariant();
+    }
+
+    void deleteRow()
+    {
+        QVariantList where;
+        const QString condition = rowCondition(row(), where);
+        conn->run("DELETE FROM " + tableName() + " WHERE " + condition + oneRowLimit(), where, false);
+        const qsizetype gone = view[pos];
+        rows.removeAt(gone);
+        view.removeAt(pos);
+        for (qsizetype& v : view)
+            if (v > gone)
+                --v;
+        onDeleted = true;
+    }
+
+    void beginEdit()
+    {
+        edit = row().values;
+        changed = QList<bool>(names.size(), false);
+        editMode = adEditInProgress;
+    }
+
+    void endEdit()
+    {
+        editMode = adEditNone;
+        edit.clear();
+        changed.clear();
+    }
+
+    // A move saves a pending edit first, as ADO does.
+    void beforeMove(Recordset& rs)
+    {
+        ensureOpen();
+        if (editMode != adEditNone)
+            rs.Update();
+    }
+
+    bool find(const Criterion& c, qsizetype from, int step)
+    {
+        const int field = fieldIndex(c.column);
+        for (qsizetype i = from; i >= 0 && i < view.size(); i += step) {
+            if (detail::meetsCriterion(rows[view[i]].values[field], c.op, c.value)) {
+                pos = i;
+                onDeleted = false;
+                return true;
+            }
+        }
+        pos = step > 0 ? view.size() : -1;
+        onDeleted = false;
+        return false;
+    }
+
+    qsizetype viewIndexOf(const QVariant& bookmark) const
+    {
+        bool ok = false;
+        const quint64 serial = bookmark.toULongLong(&ok);
+        for (qsizetype i = 0; ok && i < view.size(); ++i)
+            if (rows[view[i]].serial == serial)
+                return i;
+        throw DbError(Err::ArgumentOutOfRange, "The bookmark does not name a row of this recordset.");
+    }
+};
+
+Recordset::Recordset() : m_impl(std::make_shared<Impl>()) {}
+Recordset::~Recordset() = default;
+Recordset::Recordset(const Recordset&) = default;
+Recordset& Recordset::operator=(const Recordset&) = default;
+
+void Recordset::Open(const QString& sql, const Connection& connection, CursorType cursor, LockType lock,
+                     const QVariantList& params)
+{
+    connection.m_state->ensureOpen();
+    auto fresh = std::make_shared<Impl>();
+    fresh->conn = connection.m_state;
+    fresh->generation = connection.m_state->generation;
+    fresh->sql = sql;
+    fresh->params = params;
+    fresh->cursor = cursor;
+    fresh->lock = lock;
+    for (QVariant& p : fresh->params)
+        p = fresh->conn->bindable(p);
+    fresh->prepareStatement();
+    fresh->load();
+    // Copies of this recordset see the new rows too, as a reopened ADO recordset.
+    *m_impl = std::move(*fresh);
+    m_impl->open = true;
+    m_impl->rebuildView();
+}
+
+void Recordset::Open(const QString& sql, const Connection& connection, const QVariantList& params)
+{
+    Open(sql, connection, CursorType::Keyset, LockType::Optimistic, params);
+}
+
+void Recordset::Close()
+{
+    if (!m_impl->open)
+        throw DbError(Err::ObjectClosed);
+    *m_impl = Impl();
+}
+
+int Recordset::State() const
+{
+    const auto& s = *m_impl;
+    return s.open && s.conn && s.conn->open && s.conn->generation == s.generation ? adStateOpen : adStateClosed;
+}
+
+void Recordset::Requery()
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    s.endEdit();
+    s.load();
+    s.rebuildView();
+}
+
+bool Recordset::atBOF() const
+{
+    m_impl->ensureOpen();
+    return !m_impl->onDeleted && (m_impl->view.isEmpty() || m_impl->pos < 0);
+}
+
+bool Recordset::atEOF() const
+{
+    m_impl->ensureOpen();
+    return !m_impl->onDeleted && (m_impl->view.isEmpty() || m_impl->pos >= m_impl->view.size());
+}
+
+void Recordset::MoveFirst()
+{
+    m_impl->beforeMove(*this);
+    m_impl->pos = m_impl->view.isEmpty() ? -1 : 0;
+    m_impl->onDeleted = false;
+}
+
+void Recordset::MoveLast()
+{
+    m_impl->beforeMove(*this);
+    m_impl->pos = m_impl->view.isEmpty() ? -1 : m_impl->view.size() - 1;
+    m_impl->onDeleted = false;
+}
+
+void Recordset::MoveNext()
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    if (s.onDeleted) {
+        s.onDeleted = false; // the row after the deleted one has taken its place
+        return;
+    }
+    if (atEOF())
+        throw DbError(Err::NoCurrentRecord);
+    ++s.pos;
+}
+
+void Recordset::MovePrevious()
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    if (s.onDeleted) {
+        s.onDeleted = false;
+        --s.pos;
+        return;
+    }
+    if (atBOF())
+        throw DbError(Err::NoCurrentRecord);
+    --s.pos;
+}
+
+void Recordset::Move(int rowsToMove)
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    if (rowsToMove == 0)
+        return;
+    if ((rowsToMove > 0 && atEOF()) || (rowsToMove < 0 && atBOF()))
+        throw DbError(Err::NoCurrentRecord);
+    const qsizetype base = s.onDeleted && rowsToMove > 0 ? s.pos - 1 : s.pos;
+    s.onDeleted = false;
+    s.pos = std::clamp<qsizetype>(base + rowsToMove, -1, s.view.size());
+}
+
+int Recordset::RecordCount() const
+{
+    m_impl->ensureOpen();
+    return int(m_impl->view.size());
+}
+
+int Recordset::AbsolutePosition() const
+{
+    const auto& s = *m_impl;
+    s.ensureOpen();
+    if (s.view.isEmpty() || s.onDeleted)
+        return adPosUnknown;
+    if (s.pos < 0)
+        return adPosBOF;
+    if (s.pos >= s.view.size())
+        return adPosEOF;
+    return int(s.pos + 1);
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    m_impl->beforeMove(*this);
+    if (position < 1 || position > m_impl->view.size())
+        throw DbError(Err::ArgumentOutOfRange);
+    m_impl->pos = position - 1;
+    m_impl->onDeleted = false;
+}
+
+QVariant Recordset::Bookmark() const
+{
+    const auto& s = *m_impl;
+    s.ensureOpen();
+    if (!s.onRow() || s.editMode == adEditAdd)
+        throw DbError(Err::NoCurrentRecord);
+    return QVariant::fromValue(s.row().serial);
+}
+
+void Recordset::setBookmark(const QVariant& bookmark)
+{
+    m_impl->beforeMove(*this);
+    m_impl->pos = m_impl->viewIndexOf(bookmark);
+    m_impl->onDeleted = false;
+}
+
+QVariant Recordset::field(const QString& name) const
+{
+    const auto& s = *m_impl;
+    s.ensureOpen();
+    const int i = s.fieldIndex(name);
+    return field(i);
+}
+
+QVariant Recordset::field(int i) const
+{
+    const auto& s = *m_impl;
+    s.ensureRow();
+    if (i < 0 || i >= s.names.size())
+        throw DbError(Err::ItemNotFound);
+    return s.editMode != adEditNone ? s.edit[i] : s.row().values[i];
+}
+
+QString Recordset::fieldText(const QString& name) const
+{
+    const QVariant v = field(name);
+    if (v.isNull())
+        throw DbError(Err::InvalidUseOfNull);
+    return v.toString();
+}
+
+QString Recordset::fieldTextOr(const QString& name, const QString& whenNull) const
+{
+    const QVariant v = field(name);
+    return v.isNull() ? whenNull : v.toString();
+}
+
+int Recordset::fieldInt(const QString& name) const
+{
+    const QVariant v = field(name);
+    if (v.isNull())
+        throw DbError(Err::InvalidUseOfNull);
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok)
+        throw DbError(13); // type mismatch
+    return int(qRound64(d));
+}
+
+bool Recordset::fieldBool(const QString& name) const
+{
+    const QVariant v = field(name);
+    if (v.isNull())
+        throw DbError(Err::InvalidUseOfNull);
+    const QString text = v.toString().trimmed();
+    if (text.compare("true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare("false", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok)
+        throw DbError(13);
+    return d != 0;
+}
+
+bool Recordset::isNull(const QString& name) const
+{
+    return field(name).isNull();
+}
+
+void Recordset::Edit()
+{
+    auto& s = *m_impl;
+    s.ensureRow();
+    s.ensureUpdatable();
+    if (s.editMode == adEditNone)
+        s.beginEdit();
+}
+
+void Recordset::setField(const QString& name, const QVariant& value)
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    const int i = s.fieldIndex(name);
+    Edit();
+    s.edit[i] = s.conn->bindable(value);
+    s.changed[i] = true;
+}
+
+int Recordset::fieldCount() const
+{
+    m_impl->ensureOpen();
+    return int(m_impl->names.size());
+}
+
+QString Recordset::fieldName(int index) const
+{
+    m_impl->ensureOpen();
+    if (index < 0 || index >= m_impl->names.size())
+        throw DbError(Err::ItemNotFound);
+    return m_impl->names[index];
+}
+
+bool Recordset::hasField(const QString& name) const
+{
+    m_impl->ensureOpen();
+    return m_impl->index.contains(name.toLower());
+}
+
+QStringList Recordset::fieldNames() const
+{
+    m_impl->ensureOpen();
+    return m_impl->names;
+}
+
+void Recordset::AddNew()
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    s.ensureUpdatable();
+    if (s.editMode != adEditNone)
+        Update();
+    s.posBeforeAdd = s.onDeleted ? -1 : s.pos;
+    s.edit = QVariantList(s.names.size());
+    s.changed = QList<bool>(s.names.size(), false);
+    s.editMode = adEditAdd;
+}
+
+void Recordset::Update()
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    if (s.editMode == adEditNone)
+        return;
+    if (s.editMode == adEditAdd)
+        s.writeNew();
+    else
+        s.writeEdit();
+    s.endEdit();
+}
+
+void Recordset::CancelUpdate()
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    if (s.editMode == adEditAdd)
+        s.pos = s.posBeforeAdd;
+    s.endEdit();
+}
+
+int Recordset::EditMode() const
+{
+    m_impl->ensureOpen();
+    return m_impl->editMode;
+}
+
+void Recordset::Delete()
+{
+    auto& s = *m_impl;
+    s.ensureOpen();
+    s.ensureUpdatable();
+    if (s.editMode == adEditAdd) {
+        CancelUpdate();
+        return;
+    }
+    s.ensureRow();
+    s.endEdit();
+    s.deleteRow();
+}
+
+bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection direction, FindStart start)
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    s.fieldIndex(criterion.column);
+    const int step = direction == SearchDirection::Forward ? 1 : -1;
+    qsizetype from = 0;
+    switch (start) {
+    case FindStart::Current:
+        if (!s.onRow())
+            throw DbError(Err::NoCurrentRecord);
+        from = s.pos;
+        break;
+    case FindStart::First:
+        from = 0;
+        break;
+    case FindStart::Last:
+        from = s.view.size() - 1;
+        break;
+    }
+    return s.find(criterion, from + qsizetype(skipRows) * step, step);
+}
+
+bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection direction, const QVariant& startBookmark)
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    s.fieldIndex(criterion.column);
+    const int step = direction == SearchDirection::Forward ? 1 : -1;
+    return s.find(criterion, s.viewIndexOf(startBookmark) + qsizetype(skipRows) * step, step);
+}
+
+void Recordset::setFilter(const QList<Criterion>& criteria)
+{
+    m_impl->beforeMove(*this);
+    auto& s = *m_impl;
+    for (const Criterion& c : criteria)
+        s.fieldIndex(c.column);
+    s.filter = criteria;
+    s.rebuildView();
+}
+
+bool Recordset::isFiltered() const
+{
+    m_impl->ensureOpen();
+    return !m_impl->filter.isEmpty();
+}
+
+Connection Recordset::ActiveConnection() const
+{
+    Connection c;
+    if (m_impl->conn)
+        c.m_state = m_impl->conn;
+    return c;
+}
+
+} // namespace rolvek

@@ -1,0 +1,111 @@
+#include "platform/db/SqlErrors.h"
+
+#include <QRegularExpression>
+
+namespace rolvek::detail {
+
+namespace {
+
+QString scrub(QString text, const QStringList& secrets)
+{
+    for (const QString& s : secrets)
+        if (!s.isEmpty())
+            text.replace(s, "***");
+    return text;
+}
+
+// The name in "no such table: X", "Table 'db.X' doesn't exist", "Invalid object name 'X'".
+QString nameAfter(const QString& text, const QStringList& patterns)
+{
+    for (const QString& p : patterns) {
+        const auto m = QRegularExpression(p, QRegularExpression::CaseInsensitiveOption).match(text);
+        if (m.hasMatch()) {
+            QString name = m.captured(1);
+            const qsizetype dot = name.lastIndexOf('.');
+            return dot >= 0 ? name.mid(dot + 1) : name;
+        }
+    }
+    return {};
+}
+
+DbError byText(const QString& text, int native)
+{
+    const QString table = nameAfter(text, {R"(no such table:\s*([\w.$]+))", R"(Table '([^']+)' doesn't exist)",
+                                           R"(Invalid object name '([^']+)')"});
+    if (!table.isEmpty())
+        return tableNotFoundError(table);
+    const QString column = nameAfter(text, {R"(no such column:\s*([\w.$]+))", R"(Unknown column '([^']+)')",
+                                            R"(Invalid column name '([^']+)')", R"(has no column named\s*(\w+))"});
+    if (!column.isEmpty())
+        return columnNotFoundError(column);
+    if (text.contains("UNIQUE constraint failed", Qt::CaseInsensitive) ||
+        text.contains("Duplicate entry", Qt::CaseInsensitive) || text.contains("duplicate key", Qt::CaseInsensitive) ||
+        text.contains("Violation of PRIMARY KEY", Qt::CaseInsensitive))
+        return DbError(Err::DuplicateKey, {}, native);
+    if (text.contains("NOT NULL constraint failed", Qt::CaseInsensitive) ||
+        text.contains("cannot be null", Qt::CaseInsensitive) ||
+        text.contains("Cannot insert the value NULL", Qt::CaseInsensitive))
+        return DbError(Err::FieldCannotBeNull, {}, native);
+    if (text.contains("database is locked", Qt::CaseInsensitive))
+        return DbError(Err::DatabaseInUse, {}, native);
+    if (text.contains("table is locked", Qt::CaseInsensitive) ||
+        text.contains("Lock wait timeout", Qt::CaseInsensitive) || text.contains("Deadlock", Qt::CaseInsensitive))
+        return DbError(Err::TableLocked, {}, native);
+    if (text.contains("syntax error", Qt::CaseInsensitive) || text.contains("Incorrect syntax", Qt::CaseInsensitive))
+        return DbError(Err::SyntaxError, {}, native);
+    if (text.contains("Access denied", Qt::CaseInsensitive) || text.contains("Login failed", Qt::CaseInsensitive))
+        return DbError(Err::NotValidPassword, {}, native);
+    if (text.contains("Can't connect", Qt::CaseInsensitive) || text.contains("server has gone away") ||
+        text.contains("Lost connection", Qt::CaseInsensitive) ||
+        text.contains("Unable to connect", Qt::CaseInsensitive) ||
+        text.contains("Communication link failure", Qt::CaseInsensitive))
+        return DbError(Err::InvalidPath, {}, native);
+    if (text.contains("Data source name not found", Qt::CaseInsensitive) ||
+        (text.contains("Can't open lib", Qt::CaseInsensitive)))
+        return DbError(Err::ProviderNotFound, {}, native);
+    return DbError(Err::ProviderError, {}, native);
+}
+
+DbError sqliteError(int code, const QString& text)
+{
+    switch (code & 0xff) {
+    case 5: // BUSY: another program holds the file
+        return DbError(Err::DatabaseInUse, {}, code);
+    case 6: // LOCKED: a table of this file is locked
+        return DbError(Err::TableLocked, {}, code);
+    case 8: // READONLY
+        return DbError(Err::CannotUpdateReadOnly, {}, code);
+    case 11: // CORRUPT
+    case 26: // NOTADB
+        return DbError(Err::UnrecognizedDatabaseFormat, {}, code);
+    case 14: // CANTOPEN
+        return DbError(Err::DatabaseInUse, {}, code);
+    case 19: // CONSTRAINT
+        if (code == 2067 || code == 1555)
+            return DbError(Err::DuplicateKey, {}, code);
+        if (code == 1299)
+            return DbError(Err::FieldCannotBeNull, {}, code);
+        break;
+    default:
+        break;
+    }
+    return byText(text, code);
+}
+
+} // namespace
+
+DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets)
+{
+    const QString text = scrub(error.databaseText() + " " + error.driverText(), secrets);
+    bool ok = false;
+    const int native = error.nativeErrorCode().toInt(&ok);
+    DbError mapped = sqlite && ok ? sqliteError(native, text) : byText(text, ok ? native : 0);
+    // Unmapped failures keep the database's own words, which help the user more than E_FAIL's.
+    if (mapped.number == Err::ProviderError || mapped.number == Err::SyntaxError)
+        mapped.description = scrub(error.databaseText().trimmed(), secrets);
+    if (mapped.description.isEmpty())
+        mapped.description = DbError::standardText(mapped.number);
+    return mapped;
+}
+
+} // namespace rolvek::detail
