@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace rolvek {
+
+// The settings record keeps a connection string with its passwords replaced by references: a
+// password goes to the desktop's keychain, the installation's default database password stays
+// an installation setting. Where no keychain answers, the password is not stored and the user
+// is told, once a run, that it will be asked for again.
+QString protectConnectString(const QString& connectString);
+// The stored form with its passwords put back; a string stored with its passwords in clear
+// comes back as it is. A password the keychain cannot give back comes back empty.
+QString restoreConnectString(const QString& stored);
+
+} // namespace rolvek

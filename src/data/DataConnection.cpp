@@ -1,0 +1,170 @@
+// The data connection of the settings module: connection strings, the default database, the
+// start-up loop that opens the contacts database, and how the open connection is recorded.
+#include "common/CommonRoutines.h"
+#include "data/DatabaseLocation.h"
+#include "data/frmDatabase.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QFileInfo>
+
+namespace rolvek {
+
+namespace {
+
+const QString DefaultDatabaseName = QStringLiteral("RolvekDB.mdb");
+
+// Program ended (a test replaced the ending): the loop's callers see a result other than 0.
+constexpr short Ended = 2;
+
+void showDatabaseWindow()
+{
+    frmDatabase window;
+    window.exec();
+}
+
+// False when the user chose to end the program.
+bool askAgainForLocation()
+{
+    RetVal = MsgBox("You have not selected a database location\r\n"
+                    "Respond 'OK' to try again or 'CANCEL' to exit program",
+                    vbQuestion | vbOKCancel, MsgTitle);
+    if (RetVal != vbCancel)
+        return true;
+    TerminateProgram(2);
+    return false;
+}
+
+// Opens the contacts database, asking for a location until one opens. False when the program ended.
+bool openOrAskForDatabase()
+{
+    for (;;) {
+        if (!DbLocation.isEmpty()) {
+            if (OpenDataDatabase() == 0)
+                return true;
+            if (programEnded())
+                return false;
+            if (!DataConnString.isEmpty())
+                RetVal = MsgBox("Network Database is not available\r\n"
+                                "Please supply the database connection information",
+                                vbCritical | vbOKOnly, MsgTitle);
+        }
+        showDatabaseWindow();
+        if (programEnded())
+            return false;
+        if (DbLocation.isEmpty() && !askAgainForLocation())
+            return false;
+    }
+}
+
+void writeRegistryKey(const QString& appName, const QString& section, const QString& key, const QString& value)
+{
+    if (!value.isEmpty() && GetSetting(appName, section, key) != value)
+        SaveSetting(appName, section, key, value);
+}
+
+} // namespace
+
+int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,
+                       const QString& login)
+{
+    const QString driver = provider == Providers::OdbcDriver ? GetProviderName(provider) : QString();
+    DataConnString = connectStringFor(provider, dataSource, password, server, login, driver);
+    // Tried before it is saved, so a failed attempt never replaces a stored connection that works.
+    const int result = OpenDataDatabase();
+    if (result == 0) {
+        ProviderIndex = short(provider);
+        dbConnect = DataConnString;
+        RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
+    }
+    return result;
+}
+
+QString GetProviderName(int provider)
+{
+    try {
+        Recordset rs = ControlDb.OpenRecordset("SELECT * FROM DataProviders WHERE ID = ?", CursorType::Static,
+                                               LockType::ReadOnly, {provider});
+        rs.MoveFirst();
+        const QString name = rs.fieldTextOr("ProviderName");
+        rs.Close();
+        return name;
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            ReportUnexpectedError("GetProviderName", e);
+    }
+    return {};
+}
+
+void GetDefaultDatabase()
+{
+    try {
+        Recordset rs = ControlDb.OpenRecordset("SELECT ID FROM DataProviders WHERE IsSupported=True",
+                                               CursorType::Static, LockType::ReadOnly);
+        rs.MoveLast();
+        if (rs.RecordCount() != 1)
+            return;
+        const int id = rs.fieldInt("ID");
+        rs.Close();
+        if (id != Providers::Jet351 && id != Providers::Jet40)
+            return;
+        QString file = AppFolder + DefaultDatabaseName;
+        if (!QFileInfo::exists(file))
+            return;
+        if (BuildConnectString(id, file, DefaultDbPassword, {}, {}) != 0)
+            return;
+        ProviderID = id;
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            ReportUnexpectedError("GetDefaultDatabase", e);
+    }
+}
+
+short rtnOpenNetworkDatabase()
+{
+    try {
+        WriteLog("Opening Network Database...");
+        if (!openOrAskForDatabase())
+            return Ended;
+        SaveINIValues();
+        if (!isInProgramFolder(DbLocation, AppFolder))
+            TestDatabaseStatus();
+        return programEnded() ? Ended : 0;
+    } catch (const RtError& e) {
+        ReportUnexpectedError("modOpenControlDB:rtnOpenNetworkDatabase", e);
+    }
+    return Ended;
+}
+
+void SaveINIValues()
+{
+    try {
+        dbConnect = DataConnString;
+        ProviderIndex = short(ProviderID);
+        RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
+        SetSQLGlobals();
+        const DatabaseClass where = classifyConnection(DataConnString, DbLocation);
+        DbLocation = where.dbLocation;
+        if (!where.networkDir.isEmpty())
+            NetworkDir = where.networkDir;
+        SetDatabaseLabel(0, where.kindText);
+        SetDatabaseLabel(1, where.locationText);
+        WriteRegistryKeys(ExeName, "Directories");
+    } catch (const RtError& e) {
+        ReportUnexpectedError("SaveINIValues", e);
+    }
+}
+
+void WriteRegistryKeys(const QString& appName, const QString& section)
+{
+    writeRegistryKey(appName, section, "ADIR", DbLocation);
+    writeRegistryKey(appName, section, "DDIR", AppFolder);
+    writeRegistryKey(appName, section, "NDIR", NetworkDir);
+}
+
+} // namespace rolvek

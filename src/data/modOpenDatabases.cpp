@@ -1,0 +1,128 @@
+#include "data/modOpenDatabases.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/db/DbError.h"
+
+namespace rolvek {
+
+namespace {
+
+std::function<void(int, const QString&)>& labelWriter()
+{
+    static std::function<void(int, const QString&)> writer;
+    return writer;
+}
+
+std::function<void()>& statusGate()
+{
+    static std::function<void()> gate;
+    return gate;
+}
+
+void makeSharedRecordsets()
+{
+    for (Recordset* rs : {&ReturnAddrRecordset, &EnvelopesRecordset, &PreferencesRecordset, &ContactsRecordset,
+                          &StampsRecordset, &RatesRecordset})
+        *rs = Recordset();
+}
+
+// A month the table cannot give leaves the default start of the year.
+bool keepsDefaultMonth(int number)
+{
+    return number == Err::ObjectClosed || number == Err::ColumnNotFound || number == Err::ItemNotFound ||
+           number == -2147217904;
+}
+
+QString twoDigits(int n)
+{
+    return QString::number(n).rightJustified(2, '0');
+}
+
+} // namespace
+
+int OpenDataDatabase()
+{
+    try {
+        SetSQLGlobals();
+        DataConn = Connection();
+        DataConn.setConnectionTimeout(30);
+        DataConn.Open(DataConnString);
+        LoadDatabaseInfo();
+        makeSharedRecordsets();
+        return 0;
+    } catch (const RtError& e) {
+        MsgText = e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program";
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKCancel, MsgTitle);
+        if (RetVal == vbCancel)
+            TerminateProgram(2);
+        return e.number != 0 ? e.number : Err::ProviderError;
+    }
+}
+
+void CloseDataDatabase()
+{
+    try {
+        DataConn.Close();
+    } catch (const RtError&) {
+    }
+    DataConn = Connection();
+}
+
+void LoadDatabaseInfo()
+{
+    try {
+        Recordset rs = DataConn.OpenRecordset("SELECT * FROM INIFile", CursorType::Static, LockType::ReadOnly);
+        rs.MoveFirst();
+        DbVersion = rs.fieldText("Version");
+        rs.Close();
+    } catch (const RtError&) {
+        // No INIFile, no row or no Version: the settings' version stays.
+    }
+    SetDatabaseLabel(0, "Server Database Location:");
+    SetDatabaseLabel(1, DbLocation.toUpper());
+}
+
+QString GetFYStartDate(const QDate& date)
+{
+    const QString defaultStart = "01/01/" + QString::number(date.year());
+    try {
+        Recordset rs = DataConn.OpenRecordset(CleanSQL("SELECT FYStartMonth FROM INIFile"), CursorType::Static,
+                                              LockType::ReadOnly);
+        rs.MoveFirst();
+        const int month = rs.fieldInt("FYStartMonth");
+        rs.Close();
+        const int year = date.month() < month ? date.year() - 1 : date.year();
+        return twoDigits(month) + "/01/" + QString::number(year).rightJustified(4, '0');
+    } catch (const RtError& e) {
+        if (!keepsDefaultMonth(e.number))
+            ReportUnexpectedError("GetFYStartDate", e);
+    }
+    return defaultStart;
+}
+
+void setDatabaseLabelWriter(std::function<void(int, const QString&)> writer)
+{
+    labelWriter() = std::move(writer);
+}
+
+void SetDatabaseLabel(int index, const QString& text)
+{
+    if (labelWriter())
+        labelWriter()(index, text);
+}
+
+void setDatabaseStatusGate(std::function<void()> gate)
+{
+    statusGate() = std::move(gate);
+}
+
+void TestDatabaseStatus()
+{
+    if (statusGate())
+        statusGate()();
+}
+
+} // namespace rolvek

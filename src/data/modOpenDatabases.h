@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace rolvek {
+
+// The one shared connection to the contacts database; every statement of the windows runs on it.
+inline Connection DataConn;
+
+// The shared recordsets: made anew, closed, by every OpenDataDatabase; their users open them.
+inline Recordset ReturnAddrRecordset;
+inline Recordset EnvelopesRecordset;
+inline Recordset PreferencesRecordset;
+inline Recordset ContactsRecordset;
+inline Recordset StampsRecordset;
+inline Recordset RatesRecordset;
+
+// Opens DataConnString as DataConn. 0 when it is open, else the number of the error that stopped
+// it, after the user chose OK in its message; Cancel there ends the program.
+int OpenDataDatabase();
+// Closes DataConn; closing one that is closed or was never made is no error.
+void CloseDataDatabase();
+// The database's own version into DbVersion, and the kind and location into the main window.
+void LoadDatabaseInfo();
+
+// The first day of the fiscal year that holds the date, as "MM/01/YYYY".
+QString GetFYStartDate(const QDate& date);
+
+// The main window's lblDatabase(0) (the kind) and lblDatabase(1) (the location). The main window
+// lives above this layer, so the shell hands over the writer at start-up.
+void setDatabaseLabelWriter(std::function<void(int index, const QString& text)> writer);
+void SetDatabaseLabel(int index, const QString& text);
+
+// The status and version gate, run at start-up when the database lies outside the program
+// folder. It lives with the update code, which hands it over at start-up.
+void setDatabaseStatusGate(std::function<void()> gate);
+void TestDatabaseStatus();
+
+} // namespace rolvek
