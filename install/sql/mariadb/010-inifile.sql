@@ -1,0 +1,12 @@
+-- The contacts database on a MariaDB or MySQL server: the same tables and columns as RolvekDB.mdb.
+-- Yes/No columns hold -1 and 0, as in the local file.
+
+CREATE TABLE INIFile (
+    ProgramName VARCHAR(64),
+    Version VARCHAR(32),
+    UpdateAppDir VARCHAR(255),
+    FYStartMonth SMALLINT
+) CHARACTER SET utf8mb4;
+
+INSERT INTO INIFile (ProgramName, Version, UpdateAppDir, FYStartMonth)
+VALUES ('@PROGRAM@', '@VERSION@', '', 1);
