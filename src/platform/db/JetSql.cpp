@@ -521,7 +521,8 @@ private:
         if (after < m_t.size() && m_t[after].isWord(u"PERCENT"))
             return {};
         const QString count = m_t[n].text;
-        m_t.remove(top, n + 1 - top);
+        const qsizetype end = n + 1 < m_t.size() && !significant(n + 1) ? n + 2 : n + 1;
+        m_t.remove(top, end - top);
         return count;
     }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// Small fixtures shared by the database tests: real SQLite files in a temporary folder.
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace rolvek::test {
+
+inline QString jetConnectionString(const QString& file, const QString& password = {})
+{
+    QString s = "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + file;
+    if (!password.isEmpty())
+        s += ";JET OLEDB:Database Password=" + password;
+    return s + ";Mode=ReadWrite";
+}
+
+// A new local database holding the statements given, in one transaction.
+inline void makeDatabase(const QString& file, const QString& password, const QStringList& statements)
+{
+    Connection::CreateLocalDatabase(file, password);
+    Connection c;
+    c.OpenLocal(file, password);
+    Transaction t(c);
+    for (const QString& s : statements)
+        c.Execute(s);
+    t.commit();
+    c.Close();
+}
+
+// The files beside a database file (journal, -wal, -shm): what an open may have left.
+inline QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The error a call throws; fails the test when it throws none.
+template <typename F> DbError errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e;
+    }
+    return DbError(0, "no error was raised");
+}
+
+} // namespace rolvek::test

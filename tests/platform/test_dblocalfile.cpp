@@ -1,0 +1,340 @@
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include "TestSupport.h"
+#include "test_db_support.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTemporaryDir>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+// Local database files: opening, broken files, database passwords, errors and transactions.
+class TestDbLocalFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void brokenFileIsRefusedAndLeftAlone_data();
+    void brokenFileIsRefusedAndLeftAlone();
+    void missingFileIsNotCreated();
+    void wrongPasswordIsRefused_data();
+    void wrongPasswordIsRefused();
+    void rightPasswordOpens();
+    void fileWithoutPasswordOpensWithAny();
+    void passwordCanBeChanged();
+    void newFileIsOwnerOnlyAndNeverReplacesOne();
+    void opensWithWalAndFullSync();
+    void readOnlyModeRefusesWrites();
+    void errorsCarryJetNumbers_data();
+    void errorsCarryJetNumbers();
+    void lockedFileIsInUse();
+    void transactionsCommitAndRollBack();
+    void transactionGuardRollsBackOnError();
+    void closingClosesRecordsetsAndStatements();
+    void tablesAndColumns();
+    void oracleHasNoDriver();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+    QString makeBook(const QString& password = {});
+};
+
+void TestDbLocalFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestDbLocalFile::makeBook(const QString& password)
+{
+    const QString f = file("RolvekDB.mdb");
+    makeDatabase(f, password,
+                 {"CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT NOT NULL UNIQUE, "
+                  "FirstName TEXT, IsInactive INTEGER DEFAULT 0)",
+                  "INSERT INTO Contacts (LastName, FirstName) VALUES ('Lee', 'Ann')",
+                  "CREATE TABLE INIFile (ProgramName TEXT, Version TEXT)",
+                  "INSERT INTO INIFile VALUES ('rolvek', '1.0.1')"});
+    return f;
+}
+
+void TestDbLocalFile::brokenFileIsRefusedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("zero bytes") << "zero-bytes.mdb";
+    QTest::newRow("text file named RolvekDB.mdb") << "RolvekDB.mdb";
+    QTest::newRow("truncated within a page") << "truncated-mid-page.mdb";
+    QTest::newRow("truncated at a page end") << "truncated-at-page.mdb";
+    QTest::newRow("header only") << "header-only.mdb";
+}
+
+void TestDbLocalFile::brokenFileIsRefusedAndLeftAlone()
+{
+    QFETCH(QString, fixture);
+    const QString f = file("RolvekDB.mdb");
+    QVERIFY(QFile::copy(rolvek::test::fixture("db/" + fixture), f));
+    const QByteArray before = fileBytes(f);
+    const QStringList entries = folderEntries(m_dir->path());
+
+    Connection c;
+    const DbError e = errorOf([&] { c.Open(jetConnectionString(f, "Pass-7#")); });
+    QCOMPARE(e.number, Err::UnrecognizedDatabaseFormat);
+    QVERIFY2(e.description.contains(f), qPrintable(e.description));
+    QVERIFY(!e.description.contains("Pass-7#"));
+    QCOMPARE(c.State(), adStateClosed);
+    QCOMPARE(fileBytes(f), before);
+    QCOMPARE(folderEntries(m_dir->path()), entries);
+}
+
+void TestDbLocalFile::missingFileIsNotCreated()
+{
+    const QString f = file("Missing.mdb");
+    Connection c;
+    const DbError e = errorOf([&] { c.Open(jetConnectionString(f)); });
+    QCOMPARE(e.number, Err::CouldNotFindFile);
+    QVERIFY(e.description.contains("Missing.mdb"));
+    QVERIFY(!QFile::exists(f));
+    QVERIFY(folderEntries(m_dir->path()).isEmpty());
+}
+
+void TestDbLocalFile::wrongPasswordIsRefused_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::newRow("another password") << "Secret";
+    QTest::newRow("no password") << "";
+    QTest::newRow("a longer one") << "secret2";
+}
+
+void TestDbLocalFile::wrongPasswordIsRefused()
+{
+    QFETCH(QString, given);
+    const QString f = makeBook("secret");
+    const QByteArray before = fileBytes(f);
+    Connection c;
+    const DbError e = errorOf([&] { c.Open(jetConnectionString(f, given)); });
+    QCOMPARE(e.number, Err::NotValidPassword);
+    QCOMPARE(e.description, QString("Not a valid password."));
+    QCOMPARE(c.State(), adStateClosed);
+    QCOMPARE(fileBytes(f), before);
+}
+
+void TestDbLocalFile::rightPasswordOpens()
+{
+    const QString f = makeBook("se;cr\"et");
+    Connection c;
+    c.Open(buildOleDbConnectionString(
+        {{"Provider", "Microsoft.Jet.OLEDB.4.0"}, {"Data Source", f}, {"Jet OLEDB:Database Password", "se;cr\"et"}}));
+    QCOMPARE(c.State(), adStateOpen);
+    QVERIFY(c.isLocal());
+    QCOMPARE(c.databaseFile(), f);
+}
+
+void TestDbLocalFile::fileWithoutPasswordOpensWithAny()
+{
+    const QString f = makeBook();
+    Connection c;
+    c.Open(jetConnectionString(f, "anything"));
+    QCOMPARE(c.State(), adStateOpen);
+}
+
+void TestDbLocalFile::passwordCanBeChanged()
+{
+    const QString f = makeBook("old");
+    Connection c;
+    c.OpenLocal(f, "old");
+    QCOMPARE(errorOf([&] { c.setLocalPassword("wrong", "new"); }).number, Err::NotValidPassword);
+    c.setLocalPassword("old", "new");
+    c.Close();
+    QCOMPARE(errorOf([&] { c.OpenLocal(f, "old"); }).number, Err::NotValidPassword);
+    c.OpenLocal(f, "new");
+    QVERIFY(c.isOpen());
+    // Our own table stays out of the table list.
+    QCOMPARE(c.tableNames().size(), 3); // Contacts, INIFile, sqlite_sequence
+}
+
+void TestDbLocalFile::newFileIsOwnerOnlyAndNeverReplacesOne()
+{
+    const QString f = file("New.mdb");
+    Connection::CreateLocalDatabase(f, "pw");
+    QCOMPARE(QFile::permissions(f) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::Permissions());
+    QVERIFY(QFile::permissions(f) & QFile::ReadOwner);
+
+    const QString existing = file("Existing.mdb");
+    QFile out(existing);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("keep me");
+    out.close();
+    QCOMPARE(errorOf([&] { Connection::CreateLocalDatabase(existing, "pw"); }).number, Err::FileAlreadyExists);
+    QCOMPARE(fileBytes(existing), QByteArray("keep me"));
+}
+
+void TestDbLocalFile::opensWithWalAndFullSync()
+{
+    const QString f = makeBook();
+    Connection c;
+    c.Open(jetConnectionString(f));
+    QSqlQuery q(c.database());
+    QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+    QCOMPARE(q.value(0).toString(), QString("wal"));
+    QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void TestDbLocalFile::readOnlyModeRefusesWrites()
+{
+    const QString f = makeBook();
+    const QByteArray before = fileBytes(f);
+    Connection c;
+    c.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + f + ";Mode=Read");
+    Recordset rs;
+    rs.Open("SELECT * FROM Contacts", c);
+    QCOMPARE(rs.fieldText("LastName"), QString("Lee"));
+    QCOMPARE(errorOf([&] { c.Execute("DELETE FROM Contacts"); }).number, Err::CannotUpdateReadOnly);
+    c.Close();
+    QCOMPARE(fileBytes(f), before);
+}
+
+void TestDbLocalFile::errorsCarryJetNumbers_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("textHolds");
+
+    QTest::newRow("duplicate key") << "INSERT INTO Contacts (LastName) VALUES (?)" << QVariantList{"Lee"}
+                                   << Err::DuplicateKey << "";
+    QTest::newRow("missing table") << "SELECT * FROM INI" << QVariantList{} << Err::TableNotFound << "'INI'";
+    QTest::newRow("missing column") << "SELECT * FROM INIFile WHERE ProgramName2 = ?" << QVariantList{"x"}
+                                    << Err::ColumnNotFound << "ProgramName2";
+    QTest::newRow("required column") << "INSERT INTO Contacts (FirstName) VALUES (?)" << QVariantList{"Bo"}
+                                     << Err::FieldCannotBeNull << "";
+    QTest::newRow("syntax") << "SELEC * FROM Contacts" << QVariantList{} << Err::SyntaxError << "";
+}
+
+void TestDbLocalFile::errorsCarryJetNumbers()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(int, number);
+    QFETCH(QString, textHolds);
+    Connection c;
+    c.Open(jetConnectionString(makeBook("pw1"), "pw1"));
+    const DbError e = errorOf([&] {
+        Recordset rs;
+        rs.Open(sql, c, params);
+    });
+    QCOMPARE(e.number, number);
+    QVERIFY2(e.description.contains(textHolds), qPrintable(e.description));
+    QVERIFY(!e.description.contains("pw1"));
+    QCOMPARE(errorOf([&] { c.Execute(sql, params); }).number, number);
+}
+
+void TestDbLocalFile::lockedFileIsInUse()
+{
+    const QString f = makeBook();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    {
+        other.setDatabaseName(f);
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
+        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(hold.exec("INSERT INTO Contacts (LastName) VALUES ('Held')"));
+        Connection c;
+        const DbError e = errorOf([&] {
+            c.Open(jetConnectionString(f));
+            c.Execute("INSERT INTO Contacts (LastName) VALUES ('Mine')");
+        });
+        QCOMPARE(e.number, Err::DatabaseInUse);
+        QVERIFY(hold.exec("ROLLBACK"));
+        other.close();
+    }
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+}
+
+void TestDbLocalFile::transactionsCommitAndRollBack()
+{
+    Connection c;
+    c.Open(jetConnectionString(makeBook()));
+    c.BeginTrans();
+    c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Ngo"});
+    c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Roe"});
+    c.RollbackTrans();
+    QCOMPARE(c.OpenRecordset("SELECT * FROM Contacts").RecordCount(), 1);
+
+    c.BeginTrans();
+    c.BeginTrans(); // nested: only the outer commit writes
+    c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Ngo"});
+    c.CommitTrans();
+    QCOMPARE(c.transactionLevel(), 1);
+    c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Roe"});
+    c.CommitTrans();
+    Connection again;
+    again.Open(jetConnectionString(c.databaseFile()));
+    QCOMPARE(again.OpenRecordset("SELECT * FROM Contacts").RecordCount(), 3);
+
+    QCOMPARE(errorOf([&] { c.CommitTrans(); }).number, Err::NoTransaction);
+    QCOMPARE(errorOf([&] { c.RollbackTrans(); }).number, Err::NoTransaction);
+}
+
+void TestDbLocalFile::transactionGuardRollsBackOnError()
+{
+    Connection c;
+    c.Open(jetConnectionString(makeBook()));
+    const DbError e = errorOf([&] {
+        Transaction t(c);
+        c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Ngo"});
+        c.Execute("INSERT INTO Contacts (LastName) VALUES (?)", {"Lee"}); // duplicate: the whole change goes
+        t.commit();
+    });
+    QCOMPARE(e.number, Err::DuplicateKey);
+    QCOMPARE(c.transactionLevel(), 0);
+    QCOMPARE(c.OpenRecordset("SELECT * FROM Contacts").RecordCount(), 1);
+}
+
+void TestDbLocalFile::closingClosesRecordsetsAndStatements()
+{
+    Connection c;
+    c.Open(jetConnectionString(makeBook()));
+    Recordset rs = c.OpenRecordset("SELECT * FROM Contacts");
+    Connection shared = c; // a second reference to the same connection
+    shared.Close();
+    QCOMPARE(c.State(), adStateClosed);
+    QCOMPARE(rs.State(), adStateClosed);
+    QCOMPARE(errorOf([&] { rs.MoveNext(); }).number, Err::ObjectClosed);
+    QCOMPARE(errorOf([&] { c.Execute("DELETE FROM Contacts"); }).number, Err::ObjectClosed);
+    c.Close(); // closing twice is no error
+}
+
+void TestDbLocalFile::tablesAndColumns()
+{
+    Connection c;
+    c.Open(jetConnectionString(makeBook()));
+    QVERIFY(c.tableExists("inifile"));
+    QVERIFY(!c.tableExists("INI"));
+    QCOMPARE(c.columnNames("INIFILE"), (QStringList{"ProgramName", "Version"}));
+    QCOMPARE(errorOf([&] { c.columnNames("INI"); }).number, Err::TableNotFound);
+}
+
+void TestDbLocalFile::oracleHasNoDriver()
+{
+    Connection c;
+    const DbError e = errorOf([&] {
+        c.Open("Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL;Persist Security "
+               "Info=True");
+    });
+    QCOMPARE(e.number, Err::ProviderNotFound);
+    QVERIFY(!e.description.contains("tiger"));
+    QCOMPARE(errorOf([&] { c.Open(""); }).number, Err::ProviderError);
+}
+
+QTEST_GUILESS_MAIN(TestDbLocalFile)
+#include "test_dblocalfile.moc"
