@@ -1,0 +1,506 @@
+#include "framework/FieldStates.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "framework/ControlArray.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "platform/Pause.h"
+#include "platform/RtError.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace rolvek {
+
+namespace {
+
+constexpr char LockedProperty[] = "rolvekLocked";
+constexpr char LockFilterProperty[] = "rolvekLockFilter";
+constexpr char PaintProperty[] = "rolvekFieldPaint";
+constexpr char HelpProperty[] = "HelpContextID";
+constexpr char DesignFocusProperty[] = "rolvekDesignFocusPolicy";
+
+// The rules of one window, held by the window itself so one window's rules never act on another.
+class WindowRules : public QObject
+{
+public:
+    explicit WindowRules(QWidget* window) : QObject(window) { setObjectName("rolvekFieldRules"); }
+    QList<FieldRule> rules;
+};
+
+WindowRules* rulesOf(const QWidget* window, bool create)
+{
+    if (!window)
+        return nullptr;
+    for (QObject* child : window->children())
+        if (auto* r = dynamic_cast<WindowRules*>(child))
+            return r;
+    return create ? new WindowRules(const_cast<QWidget*>(window)) : nullptr;
+}
+
+// The first rule naming the control: later rows for the same control are never looked at.
+const FieldRule* firstRule(const WindowRules* store, const QString& name)
+{
+    if (!store)
+        return nullptr;
+    for (const FieldRule& rule : store->rules)
+        if (rule.fieldName == name)
+            return &rule;
+    return nullptr;
+}
+
+bool validTab(int tab)
+{
+    return tab >= 0 && tab < int(TabMode.size());
+}
+
+// Keeps a locked list or combo box from taking the user's changes; focus and Tab still work.
+class LockFilter : public QObject
+{
+public:
+    LockFilter(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!m_owner->property(LockedProperty).toBool())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress:
+            return !passesWhileLocked(static_cast<QKeyEvent*>(event)->key());
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool passesWhileLocked(int key)
+    {
+        return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+               key == Qt::Key_Escape;
+    }
+
+    QWidget* m_owner;
+};
+
+void installLockFilter(QWidget* w)
+{
+    if (w->property(LockFilterProperty).toBool())
+        return;
+    w->setProperty(LockFilterProperty, true);
+    auto* filter = new LockFilter(w);
+    w->installEventFilter(filter);
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        view->viewport()->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+void paint(QWidget* w, const QColor& colour, FieldPaint what)
+{
+    if (!rtnCtlBackColor(w))
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    if (qobject_cast<QComboBox*>(w))
+        pal.setColor(QPalette::Button, colour);
+    w->setPalette(pal);
+    w->setProperty(PaintProperty, int(what));
+}
+
+// Applies an outcome; returns the tab stop it decides, or the one given when it decides none.
+bool applyOutcome(QWidget* w, FieldOutcome outcome, bool keepTabStops, bool tabStop)
+{
+    switch (outcome) {
+    case FieldOutcome::Editable:
+    case FieldOutcome::Highlighted:
+        if (outcome == FieldOutcome::Editable)
+            paint(w, ColorEditable, FieldPaint::Editable);
+        else
+            paint(w, ColorHighlight, FieldPaint::Highlighted);
+        if (rtnCtlUsesEnabled(w))
+            w->setEnabled(true);
+        else
+            setLocked(w, false);
+        return true;
+    case FieldOutcome::Locked:
+        paint(w, ColorLocked, FieldPaint::Locked);
+        if (rtnCtlUsesEnabled(w))
+            w->setEnabled(false);
+        else
+            setLocked(w, true);
+        return keepTabStops;
+    case FieldOutcome::TabStopOnly:
+        return true;
+    case FieldOutcome::Unchanged:
+        break;
+    }
+    return tabStop;
+}
+
+void switchControl(QWidget* w, const WindowRules* store, int tab, int mode, bool enable, bool keepTabStops)
+{
+    bool tabStop = controlKind(w) == ControlKind::TabControl;
+    setLocked(w, true);
+    if (rtnCtlIsField(w)) {
+        const FieldRule* rule = firstRule(store, controlName(w));
+        if (rule && (rule->tabNumber == tab || rule->tabNumber < 0))
+            tabStop = applyOutcome(w, fieldOutcome(rule->disableOn, rule->tabNumber < 0, mode, enable), keepTabStops,
+                                   tabStop);
+    }
+    setTabStop(w, tabStop);
+}
+
+void clearControl(QWidget* w)
+{
+    switch (controlKind(w)) {
+    case ControlKind::TextBox:
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->clear();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            plain->clear();
+        else if (auto* text = qobject_cast<QTextEdit*>(w))
+            text->clear();
+        break;
+    case ControlKind::ListBox:
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->selectionModel()) {
+            view->selectionModel()->clear();
+            view->setCurrentIndex({});
+        }
+        break;
+    case ControlKind::ComboBox:
+        static_cast<QComboBox*>(w)->setCurrentIndex(-1);
+        break;
+    case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(w)->setCheckState(Qt::Unchecked);
+        break;
+    case ControlKind::OptionButton: {
+        // An exclusive option cannot be switched off on its own.
+        auto* option = static_cast<QRadioButton*>(w);
+        const bool exclusive = option->autoExclusive();
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(exclusive);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QString selectRulesSql(const QStringList& columns)
+{
+    const auto has = [&columns](const QString& c) { return columns.contains(c, Qt::CaseInsensitive); };
+    QString sql = "SELECT ";
+    if (has("HelpContextID"))
+        sql += "HelpContextID, ";
+    if (has("ToolTipText"))
+        sql += "ToolTipText, ";
+    // In the order of the table's key, so the first row naming a control is always the same one.
+    return sql + "TabNumber, FieldName, DisableOn, FieldSize FROM FormFieldsDisabled WHERE FormName = ? ORDER BY ID";
+}
+
+FieldRule ruleOfRow(const Recordset& rs)
+{
+    FieldRule rule;
+    rule.fieldName = rs.fieldText("FieldName");
+    rule.disableOn = short(rs.fieldInt("DisableOn"));
+    rule.tabNumber = short(rs.fieldInt("TabNumber"));
+    return rule;
+}
+
+void applyRowSettings(QWidget* window, const Recordset& rs, const FieldRule& rule)
+{
+    if (rs.hasField("HelpContextID") && !rs.isNull("HelpContextID") &&
+        !rs.fieldTextOr("HelpContextID").trimmed().isEmpty())
+        SetHelpContextID(window, rule.fieldName, rs.fieldInt("HelpContextID"));
+    if (rs.hasField("ToolTipText") && !rs.fieldTextOr("ToolTipText").isEmpty())
+        SetToolTipText(window, rule.fieldName, rs.fieldText("ToolTipText"));
+    SetMaxLength(window, rule.fieldName, rs.field("FieldSize"));
+}
+
+void loadRules(QWidget* window)
+{
+    WindowRules* store = rulesOf(window, true);
+    store->rules.clear();
+    const QString sql = selectRulesSql(ControlDb.columnNames("FormFieldsDisabled"));
+    Recordset rs = ControlDb.OpenRecordset(sql, CursorType::Static, LockType::ReadOnly, {formName(window)});
+    if (rs.atEOF())
+        return; // no rules: no pause
+    for (; !rs.atEOF(); rs.MoveNext()) {
+        const FieldRule rule = ruleOfRow(rs);
+        store->rules.append(rule);
+        applyRowSettings(window, rs, rule);
+    }
+    rs.Close();
+    Pause(500);
+    DoEvents();
+}
+
+} // namespace
+
+FieldOutcome fieldOutcome(short disableOn, bool allTabs, int mode, bool enable)
+{
+    const bool modifying = mode == RecordMode::Modify;
+    const bool adding = mode == RecordMode::Add;
+    const auto editableIf = [](bool on) { return on ? FieldOutcome::Editable : FieldOutcome::Locked; };
+    const auto highlightedIf = [](bool on) { return on ? FieldOutcome::Highlighted : FieldOutcome::Locked; };
+    switch (disableOn) {
+    case DisableOn::ModifyOrAdd:
+        return editableIf((modifying || adding) && !allTabs);
+    case DisableOn::Modify:
+        return editableIf(modifying);
+    case DisableOn::ModifyHighlighted:
+        return highlightedIf(modifying);
+    case DisableOn::Add:
+        return editableIf(adding && !allTabs);
+    case DisableOn::AddHighlighted:
+        return highlightedIf(adding && !allTabs);
+    case DisableOn::AlwaysLocked:
+        return FieldOutcome::Locked;
+    case DisableOn::FollowsEnable:
+        return highlightedIf(enable && (adding || !allTabs));
+    case DisableOn::AlwaysEditable:
+        return FieldOutcome::Editable;
+    case DisableOn::AlwaysHighlighted:
+        return FieldOutcome::Highlighted;
+    case DisableOn::TabStopOnly:
+        return FieldOutcome::TabStopOnly;
+    default:
+        return FieldOutcome::Unchanged;
+    }
+}
+
+ControlKind controlKind(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+        qobject_cast<const QTextEdit*>(w))
+        return ControlKind::TextBox;
+    if (qobject_cast<const QListView*>(w))
+        return ControlKind::ListBox;
+    if (qobject_cast<const QComboBox*>(w))
+        return ControlKind::ComboBox;
+    if (qobject_cast<const QCheckBox*>(w))
+        return ControlKind::CheckBox;
+    if (qobject_cast<const QRadioButton*>(w))
+        return ControlKind::OptionButton;
+    if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w))
+        return ControlKind::CommandButton;
+    if (qobject_cast<const QGroupBox*>(w) || (w && QString(w->metaObject()->className()) == "QFrame"))
+        return ControlKind::Frame;
+    if (qobject_cast<const QTabWidget*>(w))
+        return ControlKind::TabControl;
+    return ControlKind::Other;
+}
+
+bool rtnCtlIsField(const QWidget* control)
+{
+    return controlKind(control) != ControlKind::Other;
+}
+
+bool rtnCtlUsesEnabled(const QWidget* control)
+{
+    switch (controlKind(control)) {
+    case ControlKind::CommandButton:
+    case ControlKind::CheckBox:
+    case ControlKind::OptionButton:
+    case ControlKind::Frame:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool rtnCtlBackColor(const QWidget* control)
+{
+    switch (controlKind(control)) {
+    case ControlKind::TextBox:
+    case ControlKind::ListBox:
+    case ControlKind::ComboBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void setLocked(QWidget* w, bool locked)
+{
+    switch (controlKind(w)) {
+    case ControlKind::TextBox:
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setReadOnly(locked);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            plain->setReadOnly(locked);
+        else if (auto* text = qobject_cast<QTextEdit*>(w))
+            text->setReadOnly(locked);
+        break;
+    case ControlKind::ComboBox:
+        if (auto* line = static_cast<QComboBox*>(w)->lineEdit())
+            line->setReadOnly(locked);
+        [[fallthrough]];
+    case ControlKind::ListBox:
+        installLockFilter(w);
+        w->setProperty(LockedProperty, locked);
+        break;
+    default:
+        break; // the kind has no Locked
+    }
+}
+
+bool isLocked(const QWidget* w)
+{
+    switch (controlKind(w)) {
+    case ControlKind::TextBox:
+        if (auto* line = qobject_cast<const QLineEdit*>(w))
+            return line->isReadOnly();
+        if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+            return plain->isReadOnly();
+        return static_cast<const QTextEdit*>(w)->isReadOnly();
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+        return w->property(LockedProperty).toBool();
+    default:
+        return false;
+    }
+}
+
+void setTabStop(QWidget* w, bool on)
+{
+    QVariant design = w->property(DesignFocusProperty);
+    if (!design.isValid()) {
+        design = int(w->focusPolicy());
+        w->setProperty(DesignFocusProperty, design);
+    }
+    const int base = design.toInt() == Qt::NoFocus ? int(Qt::StrongFocus) : design.toInt();
+    const auto policy = Qt::FocusPolicy(on ? (base | Qt::TabFocus) : (base & ~Qt::TabFocus));
+    w->setFocusPolicy(policy);
+    if (auto* tabs = qobject_cast<QTabWidget*>(w))
+        tabs->tabBar()->setFocusPolicy(policy);
+}
+
+bool hasTabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+FieldPaint fieldPaint(const QWidget* control)
+{
+    return FieldPaint(control->property(PaintProperty).toInt());
+}
+
+int helpContextId(const QObject* object)
+{
+    return object ? object->property(HelpProperty).toInt() : 0;
+}
+
+QList<FieldRule> loadedFieldRules(const QWidget* window)
+{
+    const WindowRules* store = rulesOf(window, false);
+    return store ? store->rules : QList<FieldRule>{};
+}
+
+const FieldRule* fieldRuleFor(const QWidget* window, const QString& fieldName)
+{
+    return firstRule(rulesOf(window, false), fieldName);
+}
+
+void SetHelpContextID(QWidget* window, const QString& fieldName, int id)
+{
+    if (fieldName.toUpper() == "<FORM>") {
+        window->setProperty(HelpProperty, id);
+        return;
+    }
+    if (id <= 0)
+        return;
+    for (QWidget* w : controlsNamed(window, fieldName))
+        w->setProperty(HelpProperty, id);
+}
+
+void SetToolTipText(QWidget* window, const QString& fieldName, const QString& tip)
+{
+    for (QWidget* w : controlsNamed(window, fieldName))
+        if (w->toolTip().isEmpty())
+            w->setToolTip(tip); // a tooltip of the design, or of an earlier load, stays
+}
+
+void SetMaxLength(QWidget* window, const QString& fieldName, const QVariant& size)
+{
+    bool ok = false;
+    const int length = size.toInt(&ok);
+    if (size.isNull() || !ok || length < 1)
+        return;
+    for (QWidget* w : controlsNamed(window, fieldName)) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            line->setMaxLength(length);
+            return;
+        }
+    }
+}
+
+void LoadFieldsDisabled(QWidget* window)
+{
+    try {
+        loadRules(window);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("LoadFieldsDisabled", e);
+    }
+}
+
+void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTabStops)
+{
+    try {
+        if (!validTab(tab))
+            throw RtError(Err::SubscriptOutOfRange);
+        const WindowRules* store = rulesOf(window, false);
+        const int mode = TabMode[tab];
+        for (QWidget* w : formControls(window))
+            switchControl(w, store, tab, mode, enable, keepTabStops);
+        if (QWidget* active = QApplication::activeWindow())
+            active->update();
+        SetDataChanged(window, false, tab);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("EnableDisableFormFields", e);
+    }
+}
+
+void ClearFormFields(QWidget* window, int tab)
+{
+    if (!validTab(tab)) {
+        ReportUnexpectedError("ClearFormFields", RtError(Err::SubscriptOutOfRange));
+        return;
+    }
+    const short saved = TabMode[tab];
+    TabMode[tab] = RecordMode::Browse;
+    const WindowRules* store = rulesOf(window, false);
+    for (QWidget* w : formControls(window)) {
+        const FieldRule* rule = firstRule(store, controlName(w));
+        if (rule && rule->tabNumber == tab)
+            clearControl(w);
+    }
+    TabMode[tab] = saved;
+}
+
+} // namespace rolvek

@@ -1,0 +1,246 @@
+#include "framework/modDataControls.h"
+
+#include "common/CommonRoutines.h"
+#include "platform/MsgBox.h"
+#include "platform/RtError.h"
+#include "platform/db/DbError.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int ObjectNotSet = 91;
+
+void beep()
+{
+    QApplication::beep();
+}
+
+bool validSlot(short slot)
+{
+    return slot >= 0 && slot < short(RecPos.size());
+}
+
+void emptySlot(short slot)
+{
+    RecCount[slot] = 0;
+    RecPos[slot] = 0;
+    TabMode[slot] = RecordMode::Empty;
+}
+
+// ADO's answer to a move on a recordset without rows, whatever the stand-in does there.
+void requireRecords(const Recordset& rs)
+{
+    if (rs.atBOF() && rs.atEOF())
+        throw DbError(Err::NoCurrentRecord);
+}
+
+void toFirst(Recordset& rs, short slot)
+{
+    requireRecords(rs);
+    rs.MoveFirst();
+    RecPos[slot] = 1;
+}
+
+void toLast(Recordset& rs, short slot)
+{
+    requireRecords(rs);
+    rs.MoveLast();
+    RecCount[slot] = rs.RecordCount();
+    RecPos[slot] = RecCount[slot];
+}
+
+void move(short action, Recordset& rs, short slot)
+{
+    switch (action) {
+    case RecordAction::Open:
+        toLast(rs, slot);
+        toFirst(rs, slot);
+        TabMode[slot] = RecordMode::Browse;
+        break;
+    case RecordAction::First:
+        if (rs.atBOF())
+            beep();
+        toFirst(rs, slot);
+        break;
+    case RecordAction::Prior:
+        if (!rs.atBOF()) {
+            rs.MovePrevious();
+            if (RecPos[slot] != 0)
+                --RecPos[slot];
+        }
+        break;
+    case RecordAction::Next:
+        if (!rs.atEOF()) {
+            rs.MoveNext();
+            if (RecPos[slot] != 0)
+                ++RecPos[slot];
+        }
+        break;
+    case RecordAction::Last:
+        if (rs.atEOF())
+            beep();
+        toLast(rs, slot);
+        break;
+    default:
+        break; // no move
+    }
+}
+
+// A move past either end comes back to the end it passed.
+void clampToEnds(Recordset& rs, short slot)
+{
+    if (rs.atEOF()) {
+        beep();
+        toLast(rs, slot);
+    } else if (rs.atBOF()) {
+        beep();
+        toFirst(rs, slot);
+    }
+}
+
+// No current record: an empty recordset, or a move that found none. False when the slot is empty.
+bool recover(short action, Recordset& rs, short slot)
+{
+    try {
+        if (action == RecordAction::First || action == RecordAction::Prior) {
+            beep();
+            toFirst(rs, slot);
+            return true;
+        }
+        if (action == RecordAction::Next) {
+            beep();
+            toLast(rs, slot);
+            return true;
+        }
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            throw;
+    }
+    emptySlot(slot);
+    return false;
+}
+
+// Runs one step; 3251 and 91 skip it. False when the slot became empty.
+template <typename Step> bool runStep(Step step, short action, Recordset& rs, short slot)
+{
+    try {
+        step();
+        return true;
+    } catch (const RtError& e) {
+        if (e.number == Err::OperationNotSupported || e.number == ObjectNotSet)
+            return true;
+        if (e.number != Err::NoCurrentRecord)
+            throw;
+        return recover(action, rs, slot);
+    }
+}
+
+// The counters follow the recordset itself: its count and the current row's place in it, so a
+// find, an add or a delete between moves cannot leave a wrong position behind.
+void syncCounters(const Recordset& rs, short slot)
+{
+    try {
+        const int count = rs.RecordCount();
+        const int position = rs.AbsolutePosition();
+        if (count >= 0)
+            RecCount[slot] = count;
+        if (position > 0)
+            RecPos[slot] = position;
+    } catch (const RtError&) {
+        // a recordset without counts keeps the counted ones
+    }
+}
+
+QLocale groupingLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+bool findFromNext(Recordset& rs, const Criterion& criterion)
+{
+    try {
+        rs.MoveNext();
+        return !rs.atEOF() && rs.Find(criterion, 0, SearchDirection::Forward, FindStart::Current);
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            throw;
+        return false;
+    }
+}
+
+void findFromTop(Recordset& rs, const Criterion& criterion)
+{
+    try {
+        rs.Find(criterion, 0, SearchDirection::Forward, FindStart::First);
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            throw; // an empty recordset simply has no match
+    }
+}
+
+} // namespace
+
+QString recordPositionText(int position, int count)
+{
+    const QLocale locale = groupingLocale();
+    QString text = "Record " + locale.toString(position);
+    if (count > 0)
+        text += " of " + locale.toString(count);
+    return text;
+}
+
+QString DataControl(short action, Recordset& rs, short slot)
+{
+    if (action >= 10) {
+        ReportUnexpectedError("DataControl Action", RtError(Err::InvalidProcedureCall));
+        return {};
+    }
+    try {
+        if (!validSlot(slot))
+            throw RtError(Err::SubscriptOutOfRange);
+        if (!runStep([&] { move(action, rs, slot); }, action, rs, slot))
+            return {};
+        if (!runStep([&] { clampToEnds(rs, slot); }, action, rs, slot))
+            return {};
+    } catch (const RtError& e) {
+        ReportUnexpectedError("DataControl", e);
+        return {};
+    }
+    syncCounters(rs, slot);
+    try {
+        RecBookmark[slot] = rs.Bookmark();
+    } catch (const RtError&) {
+        // no bookmark: the slot keeps the one it had
+    }
+    return recordPositionText(RecPos[slot], RecCount[slot]);
+}
+
+void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)
+{
+    if (criterion.column.isEmpty()) {
+        beep();
+        return;
+    }
+    try {
+        if (!findNext) {
+            findFromTop(rs, criterion);
+            return;
+        }
+        if (findFromNext(rs, criterion))
+            return;
+        beep();
+        MsgText = "All Records have been located.  Starting search at the beginning of the Recordset";
+        RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        findFromTop(rs, criterion);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("FindDataRecord", e);
+    }
+}
+
+} // namespace rolvek
