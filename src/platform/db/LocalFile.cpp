@@ -2,14 +2,14 @@
 
 #include "platform/db/DbError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,7 +20,7 @@ namespace rolvek::detail {
 namespace {
 
 const char* const passwordTable = "rolvek_dbpassword";
-constexpr int iterations = 60000;
+constexpr int iterations = 100000;
 constexpr int keyLength = 32;
 
 quint32 bigEndian(const QByteArray& b, int at, int bytes)
@@ -38,7 +38,13 @@ DbError notADatabase(const QString& file)
 
 QByteArray derive(const QString& password, const QByteArray& salt, int rounds)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds, keyLength);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(keyLength, '\0');
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), rounds,
+                          EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw DbError(Err::ProviderError, "The database password cannot be checked.");
+    return key;
 }
 
 // Compares without stopping at the first difference, so timing tells nothing about the hash.
@@ -115,7 +121,8 @@ void storePassword(QSqlDatabase& db, const QString& password)
     if (password.isEmpty())
         return;
     QByteArray salt(16, '\0');
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        throw DbError(Err::ProviderError, "No random salt for the database password.");
     check(q.prepare(QString("INSERT INTO %1 (salt, hash, iterations) VALUES (?, ?, ?)").arg(passwordTable)));
     q.addBindValue(salt);
     q.addBindValue(derive(password, salt, iterations));
