@@ -1,73 +1,15 @@
 #include "TestSupport.h"
 
 #include "platform/SignedManifest.h"
+#include "test_manifest_signer.h"
 
-#include <QCryptographicHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace rolvek;
 
-namespace {
-
-QByteArray runOpenssl(const QStringList& args)
-{
-    QProcess p;
-    p.start("openssl", args);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("openssl %s failed: %s", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// A signing key made for the test, as the publisher would make one.
-struct Signer
-{
-    QTemporaryDir dir;
-    QString keyFile = dir.filePath("update-key.pem");
-
-    explicit Signer(const QString& algorithm = "ed25519")
-    {
-        runOpenssl({"genpkey", "-algorithm", algorithm, "-out", keyFile});
-    }
-    // The body of the public PEM: the base64 of the DER form.
-    QString publicKey() const
-    {
-        const QByteArray pem = runOpenssl({"pkey", "-in", keyFile, "-pubout"});
-        QByteArray body;
-        for (const QByteArray& line : pem.split('\n'))
-            if (!line.startsWith("-----"))
-                body += line.trimmed();
-        return QString::fromLatin1(body);
-    }
-    // The last 32 bytes of the DER form are the raw key.
-    QString rawPublicKey() const
-    {
-        const QByteArray der = QByteArray::fromBase64(publicKey().toLatin1());
-        return QString::fromLatin1(der.right(32).toBase64());
-    }
-    QByteArray sign(const QByteArray& data) const
-    {
-        const QString in = dir.filePath("data"), out = dir.filePath("data.sig");
-        writeFile(in, data);
-        runOpenssl({"pkeyutl", "-sign", "-inkey", keyFile, "-rawin", "-in", in, "-out", out});
-        return test::fileBytes(out);
-    }
-};
-
-QByteArray sumLine(const QByteArray& content, const QByteArray& name, const char* mode = "  ")
-{
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + mode + name + "\n";
-}
-
-} // namespace
+using test::Signer;
+using test::sumLine;
 
 class TestManifest : public QObject
 {
@@ -101,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(m.names(), (QStringList{"ReadMe.txt", "Update.zip"}));
 
         QTemporaryDir dir;
-        writeFile(dir.filePath("Update.zip"), "zip bytes");
+        test::writeBytes(dir.filePath("Update.zip"), "zip bytes");
         QString why;
         QVERIFY2(m.matches("Update.zip", dir.filePath("Update.zip"), &why), qPrintable(why));
     }
@@ -135,7 +77,7 @@ private Q_SLOTS:
         QVERIFY2(m.error().contains(why), qPrintable(m.error()));
         QVERIFY(m.names().isEmpty());
         QTemporaryDir dir;
-        writeFile(dir.filePath("Update.zip"), "zip bytes");
+        test::writeBytes(dir.filePath("Update.zip"), "zip bytes");
         QVERIFY(!m.matches("Update.zip", dir.filePath("Update.zip")));
     }
 
@@ -165,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(m.isValid());
         QTemporaryDir dir;
         if (!content.isEmpty())
-            writeFile(dir.filePath(name), content);
+            test::writeBytes(dir.filePath(name), content);
         QString reason;
         QVERIFY(!m.matches(name, dir.filePath(name), &reason));
         QVERIFY2(reason.contains(why), qPrintable(reason));
