@@ -24,6 +24,7 @@ struct RtError : std::exception
 // Error numbers the procedures handle in place.
 namespace Err {
 constexpr int InvalidProcedureCall = 5;
+constexpr int Overflow = 6;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int FileNotFound = 53;
 constexpr int FileAlreadyOpen = 55;
@@ -31,9 +32,11 @@ constexpr int BadFileName = 52;
 constexpr int PathNotFound = 76;
 constexpr int PermissionDenied = 70;
 constexpr int InvalidUseOfNull = 94;
+constexpr int InvalidPropertyValue = 380;
 constexpr int ObjectRequired = 424;
 constexpr int PropertyNotSupported = 438;
 constexpr int NotAnArray = 343;
+constexpr int PrinterError = 482;
 constexpr int CancelSelected = 32755;
 constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 3022;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace rolvek::test {
+
+// Printed output read back the way a person would check it: poppler's text and pixels.
+
+// A word as poppler finds it, its box in points from the top-left of its page.
+struct PdfWord
+{
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+// Runs a program with its arguments; its standard output, or an empty text (with a warning) on failure.
+QByteArray runTool(const QString& program, const QStringList& args);
+
+QList<PdfWord> pdfWords(const QString& pdf);
+QString pdfText(const QString& pdf);
+int pdfPageCount(const QString& pdf);
+// A page's size in points.
+QSizeF pdfPageSize(const QString& pdf, int page = 1);
+// A page rasterised by pdftoppm in grey at the given dots per inch.
+QImage pdfPageImage(const QString& pdf, int dpi, int page = 1);
+
+// The bounding boxes of the connected dark areas of an image (darker than threshold), left to right.
+QList<QRect> darkAreas(const QImage& image, int threshold = 128);
+// Only the areas that lie wholly inside a rectangle.
+QList<QRect> areasInside(const QList<QRect>& areas, const QRect& region);
+
+} // namespace rolvek::test
