@@ -55,11 +55,14 @@ bool openInTextViewer(const QString& path)
     return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool startProgram(const QString& program, const QStringList& args, const QString& workingDir)
+bool startProgram(const QString& program, const QStringList& args, const QString& workingDir, qint64* processId)
 {
-    if (record("start", program, args))
+    if (record("start", program, args)) {
+        if (processId && state().result)
+            *processId = ScriptedProcessId;
         return state().result;
-    return QProcess::startDetached(program, args, workingDir);
+    }
+    return QProcess::startDetached(program, args, workingDir, processId);
 }
 
 int runAndWait(const QString& program, const QStringList& args, const QString& workingDir)
@@ -86,6 +89,10 @@ void enable(bool result, int exitCode)
 void disable()
 {
     state() = State{};
+}
+bool enabled()
+{
+    return state().on;
 }
 QList<Call> calls()
 {

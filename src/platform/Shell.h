@@ -14,8 +14,11 @@ bool openFile(const QString& path);
 bool openUrl(const QString& url);
 // The stand-in for Notepad: the desktop's viewer for text files.
 bool openInTextViewer(const QString& path);
-// Starts a program and does not wait for it; false when it could not start.
-bool startProgram(const QString& program, const QStringList& args = {}, const QString& workingDir = {});
+// Starts a program and does not wait for it; false when it could not start. The started process's
+// id goes to processId when given (while scripted, ScriptedProcessId, which no real process has).
+bool startProgram(const QString& program, const QStringList& args = {}, const QString& workingDir = {},
+                  qint64* processId = nullptr);
+constexpr qint64 ScriptedProcessId = 0x7fffffff;
 // Starts a program and waits for it to end; its exit code, or -1 when it could not start.
 int runAndWait(const QString& program, const QStringList& args = {}, const QString& workingDir = {});
 
@@ -31,6 +34,7 @@ struct Call
 namespace Script {
 void enable(bool result = true, int exitCode = 0);
 void disable();
+bool enabled();
 QList<Call> calls();
 void clear();
 } // namespace Script

@@ -1,0 +1,114 @@
+// The fatal error reporter and the other ways the program closes everything before it ends.
+#include "common/CommonRoutines.h"
+
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace rolvek {
+
+void closeRunLog(); // RunLog.cpp
+
+namespace {
+
+struct Closers
+{
+    std::function<void()> closeAll;
+    std::function<void()> closeData;
+    std::function<void()> unloadAll;
+};
+
+Closers& closers()
+{
+    static Closers c;
+    return c;
+}
+
+// Every step after the first box ignores its errors: the program ends whatever happens.
+template <class F> void ignoringErrors(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+QString fatalText(const QString& where, const RtError& error)
+{
+    QString description = RtError::standardErrorText(error.number);
+    if (description.trimmed().isEmpty() || description == RtError::standardErrorText(-1))
+        description = error.description;
+    return "Unexpected Error in " + where + "\r\n" + "Error: " + VbStr(error.number) + ";  " + description + "\r\n" +
+           "Terminating " + ProgramTitle + "\r\n" + "Record this error information and contact Tech Support\r\n" +
+           "\r\n" +
+           "Press 'OK' to display the Error Log before terminating, or press 'CANCEL' to terminate the "
+           "application without viewing the log.";
+}
+
+} // namespace
+
+void registerDatabaseCloser(std::function<void()> closeAll, std::function<void()> closeData)
+{
+    closers().closeAll = std::move(closeAll);
+    closers().closeData = std::move(closeData);
+}
+
+void setUnloadAllFormsHandler(std::function<void()> handler)
+{
+    closers().unloadAll = std::move(handler);
+}
+
+void unloadAllFormsForExit()
+{
+    if (closers().unloadAll) {
+        closers().unloadAll();
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void CloseAllDAO()
+{
+    ignoringErrors([] { closeRunLog(); });
+    ignoringErrors([] {
+        if (closers().closeAll)
+            closers().closeAll();
+    });
+}
+
+void ReportUnexpectedError(const QString& where, const RtError& error)
+{
+    QApplication::restoreOverrideCursor();
+    MsgText = fatalText(where, error);
+    const int answer = MsgBox(MsgText, vbCritical | vbOKCancel | vbDefaultButton2, MsgTitle);
+    ignoringErrors([] { WriteLog(MsgText); });
+    CloseAllDAO();
+    ignoringErrors([] {
+        if (closers().closeData)
+            closers().closeData();
+    });
+    if (answer == vbOK) {
+        MsgText = "Opening Error Log for viewing.\r\nBe sure to print the log for future reference.";
+        MsgBox(MsgText, vbInformation, MsgTitle);
+        ignoringErrors([] { Shell::openInTextViewer(AppFolder + ExeName + ".log"); });
+    }
+    ignoringErrors([] { unloadAllFormsForExit(); });
+    EndProgram(1);
+}
+
+void TerminateProgram(int /*reason*/)
+{
+    CloseAllDAO();
+    QApplication::restoreOverrideCursor();
+    MsgText = "Program terminated by user";
+    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    EndProgram(0);
+}
+
+} // namespace rolvek

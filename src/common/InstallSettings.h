@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace rolvek {
+
+// A value that comes with the installation (Installation.ini in the program folder):
+// passwords, the company text and address block, web defaults.
+QString InstallSetting(const QString& section, const QString& key, const QString& defaultValue = {});
+
+} // namespace rolvek

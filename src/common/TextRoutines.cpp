@@ -1,0 +1,122 @@
+// Small text, date and path routines shared by the windows.
+#include "common/CommonRoutines.h"
+
+#include "common/InstallSettings.h"
+#include "platform/SingleInstance.h"
+#include "platform/EndProgram.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace rolvek {
+
+void CheckDuplicateInstance(SingleInstance& instance)
+{
+    if (instance.handOverToRunningInstance())
+        EndProgram(0);
+}
+
+QString GetShortFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.endsWith('/')) {
+        if (!QDir(path).entryList(QDir::Files).isEmpty())
+            return path;
+    } else if (info.exists()) {
+        return path;
+    }
+    QFile file(path);
+    if (!path.endsWith('/') && file.open(QIODevice::WriteOnly)) {
+        file.close();
+        return path;
+    }
+    ReportUnexpectedError("GetShortFilePath:'" + path + "'", RtError(Err::PathNotFound));
+    return {};
+}
+
+void ParseString(const QString& text, QStringList& parts, int partCount, QChar delimiter)
+{
+    int part = 1;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != delimiter)
+            continue;
+        if (part >= parts.size())
+            throw RtError(Err::SubscriptOutOfRange);
+        parts[part++] = text.mid(start, i - start);
+        start = i + 1;
+    }
+    if (part == partCount) {
+        if (part >= parts.size())
+            throw RtError(Err::SubscriptOutOfRange);
+        parts[part] = text.mid(start);
+    }
+}
+
+QString CompanyText()
+{
+    return InstallSetting("Company", "CompanyText");
+}
+
+void ParseCompanyName()
+{
+    const QString text = CompanyText();
+    const int blank = int(text.indexOf(' '));
+    MakerWord = blank < 0 ? text : text.left(blank);
+    int line = 1;
+    int start = 0;
+    for (int i = 0; i < text.size() && line <= 5; ++i) {
+        if (text[i] != ';')
+            continue;
+        CompanyLines[line++] = text.mid(start, i - start).trimmed();
+        start = i + 1;
+    }
+    // A trailing part of a single character is not a line.
+    if (line <= 5 && start < text.size() - 1)
+        CompanyLines[line] = text.mid(start).trimmed();
+}
+
+void InitCommonTables()
+{
+    ParseCompanyName();
+}
+
+QVariant FormatDateMDY(const QVariant& value)
+{
+    QDate date;
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
+        date = value.toDate();
+    } else if (!value.isNull()) {
+        const QString text = value.toString().trimmed();
+        for (const char* format : {"M/d/yyyy", "M-d-yyyy", "M/d/yy", "yyyy-MM-dd", "MMMM d, yyyy", "MMM d, yyyy"}) {
+            date = QLocale::c().toDate(text, format);
+            if (date.isValid()) {
+                if (QString(format).endsWith("/yy") && date.year() < 1930)
+                    date = date.addYears(100);
+                break;
+            }
+        }
+    }
+    if (!date.isValid()) {
+        RetVal = -1;
+        return {};
+    }
+    RetVal = 0;
+    return date.toString("MM/dd/yyyy");
+}
+
+QVariant NumericOnly(const QVariant& value, int nullFlag)
+{
+    if (value.isNull() || value.toString().isEmpty())
+        return nullFlag != 0 ? QVariant() : QVariant(0);
+    QString digits;
+    for (QChar c : value.toString().trimmed())
+        if ((c >= '0' && c <= '9') || c == '.')
+            digits += c;
+    return digits;
+}
+
+} // namespace rolvek
