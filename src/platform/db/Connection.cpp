@@ -6,6 +6,7 @@
 #include "platform/db/LocalFile.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlErrors.h"
+#include "platform/db/SqlLexer.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,6 +28,21 @@ QString newConnectionName()
 {
     static std::atomic<quint64> counter{0};
     return QString("rolvek_db_%1").arg(++counter);
+}
+
+// MariaDB's ODBC driver receives every text that QODBC binds with a NUL after it, which would be
+// stored and compared as part of the value; the server drops it again.
+QString withoutTrailingNul(const QString& statement, const QVariantList& params)
+{
+    QString out;
+    qsizetype n = 0;
+    for (const sql::Token& t : sql::tokenize(statement, false)) {
+        if (t.kind == sql::TokenKind::Parameter && n < params.size() && params[n++].typeId() == QMetaType::QString)
+            out += "TRIM(TRAILING CHAR(0 USING utf8mb4) FROM ?)";
+        else
+            out += t.text;
+    }
+    return out;
 }
 
 } // namespace
@@ -83,10 +99,16 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     ensureOpen();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(translate ? prepare(sql) : sql))
-        throw error(q.lastError());
+    QVariantList values;
     for (const QVariant& p : params)
-        q.addBindValue(bindable(p));
+        values << bindable(p);
+    QString statement = translate ? prepare(sql) : sql;
+    if (mysql)
+        statement = withoutTrailingNul(statement, values);
+    if (!q.prepare(statement))
+        throw error(q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
     if (!q.exec())
         throw error(q.lastError());
     return q;

@@ -158,15 +158,35 @@ struct Recordset::Impl
         keyFields.clear();
         if (hasRowid || !shape.singleTable)
             return;
-        const QSqlIndex pk = conn->db.primaryIndex(shape.table);
-        for (int i = 0; i < pk.count(); ++i) {
-            const auto it = index.constFind(pk.fieldName(i).toLower());
+        for (const QString& column : primaryKeyColumns()) {
+            const auto it = index.constFind(column.toLower());
             if (it == index.constEnd()) {
                 keyFields.clear();
                 return;
             }
             keyFields << *it;
         }
+    }
+
+    QStringList primaryKeyColumns() const
+    {
+        QStringList columns;
+        const QSqlIndex pk = conn->db.primaryIndex(shape.table);
+        for (int i = 0; i < pk.count(); ++i)
+            columns << pk.fieldName(i);
+        if (!columns.isEmpty() || conn->isLocal())
+            return columns;
+        // Not every ODBC driver answers for primary keys; the information schema does.
+        QSqlQuery q = conn->run("SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t "
+                                "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = t.CONSTRAINT_NAME "
+                                "AND k.TABLE_NAME = t.TABLE_NAME AND k.TABLE_SCHEMA = t.TABLE_SCHEMA "
+                                "WHERE t.CONSTRAINT_TYPE = 'PRIMARY KEY' AND t.TABLE_NAME = ?" +
+                                    QString(conn->mysql ? " AND t.TABLE_SCHEMA = DATABASE()" : "") +
+                                    " ORDER BY k.ORDINAL_POSITION",
+                                {shape.table}, false);
+        while (q.next())
+            columns << q.value(0).toString();
+        return columns;
     }
 
     // The row's key as text, so a Requery keeps the bookmarks of rows that are still there.
@@ -275,7 +295,7 @@ struct Recordset::Impl
         Row r;
         r.serial = nextSerial();
         r.values = edit;
-        reread(r, q.lastInsertId());
+        reread(r, hasRowid ? q.lastInsertId() : QVariant());
         rows << r;
         view << rows.size() - 1;
         pos = view.size() - 1;

@@ -51,7 +51,8 @@ DbError byText(const QString& text, int native)
     if (text.contains("table is locked", Qt::CaseInsensitive) ||
         text.contains("Lock wait timeout", Qt::CaseInsensitive) || text.contains("Deadlock", Qt::CaseInsensitive))
         return DbError(Err::TableLocked, {}, native);
-    if (text.contains("syntax error", Qt::CaseInsensitive) || text.contains("Incorrect syntax", Qt::CaseInsensitive))
+    if (text.contains("syntax error", Qt::CaseInsensitive) || text.contains("Incorrect syntax", Qt::CaseInsensitive) ||
+        text.contains("error in your SQL syntax", Qt::CaseInsensitive))
         return DbError(Err::SyntaxError, {}, native);
     if (text.contains("Access denied", Qt::CaseInsensitive) || text.contains("Login failed", Qt::CaseInsensitive))
         return DbError(Err::NotValidPassword, {}, native);

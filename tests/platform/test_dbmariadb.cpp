@@ -1,0 +1,252 @@
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include "test_db_support.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+// The server path against the real MariaDB server that the test runner starts (scripts/test-servers),
+// reached through unixODBC and MariaDB's ODBC driver registered as "MySQL ODBC Driver".
+class TestDbMariaDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensTheStoredFormOfTheString();
+    void boundValuesKeepQuotesAndSemicolons();
+    void recordsetMovesAndFields();
+    void recordsetWritesThrough();
+    void duplicateKey();
+    void missingTableAndColumn();
+    void transactionRollsBack();
+    void lockedRowIsInUse();
+    void typedSemicolonCannotAddKeys();
+    void wrongPassword();
+    void unreachableServer();
+    void jetSqlIsNotTranslated();
+
+private:
+    QString m_socket, m_database, m_user, m_password, m_driver;
+    QString m_table; // a table of this run, so tests running beside it do not meet
+    Connection m_conn;
+    QString connectionString(const QString& database, const QString& password) const;
+};
+
+QString TestDbMariaDb::connectionString(const QString& database, const QString& password) const
+{
+    // The order of provider 5, with the socket of the test server added.
+    return buildOdbcConnectionString({{"DRIVER", m_driver},
+                                      {"SERVER", "localhost"},
+                                      {"SOCKET", m_socket},
+                                      {"DATABASE", database},
+                                      {"UID", m_user},
+                                      {"PWD", password},
+                                      {"OPTION", "165932"}});
+}
+
+void TestDbMariaDb::initTestCase()
+{
+    m_socket = qEnvironmentVariable("ROLVEK_MARIADB_SOCKET");
+    m_database = qEnvironmentVariable("ROLVEK_MARIADB_DATABASE");
+    m_user = qEnvironmentVariable("ROLVEK_MARIADB_USER");
+    m_password = qEnvironmentVariable("ROLVEK_MARIADB_PASSWORD");
+    m_driver = qEnvironmentVariable("ROLVEK_MARIADB_DRIVER", "MySQL ODBC Driver");
+    if (m_socket.isEmpty() || m_database.isEmpty() || m_user.isEmpty())
+        QFAIL("No MariaDB test server: run the tests through scripts/run-tests (make test), which starts it.");
+    QVERIFY2(QFile::exists(m_socket), qPrintable("The MariaDB socket is missing: " + m_socket));
+}
+
+void TestDbMariaDb::init()
+{
+    m_table = QString("dbtest_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    m_conn = Connection();
+    m_conn.setConnectionTimeout(30);
+    m_conn.Open(connectionString(m_database, m_password));
+    m_conn.Execute("CREATE TABLE " + m_table +
+                   " (ID INT AUTO_INCREMENT PRIMARY KEY, LastName VARCHAR(50) NOT NULL UNIQUE, FirstName VARCHAR(50), "
+                   "IsInactive SMALLINT NOT NULL DEFAULT 0, Note VARCHAR(200)) ENGINE=InnoDB");
+    for (const char* name : {"Lee", "Abel", "Ngo"})
+        m_conn.Execute("INSERT INTO " + m_table + " (LastName, FirstName) VALUES (?, ?)", {name, "x"});
+}
+
+void TestDbMariaDb::cleanup()
+{
+    if (m_conn.isOpen())
+        m_conn.Execute("DROP TABLE IF EXISTS " + m_table);
+    m_conn.Close();
+}
+
+void TestDbMariaDb::opensTheStoredFormOfTheString()
+{
+    // Unbraced, as provider 5 writes it, with the server's socket.
+    Connection c;
+    c.Open("DRIVER={" + m_driver + "};SERVER=localhost;SOCKET=" + m_socket + ";DATABASE=" + m_database +
+           ";UID=" + m_user + ";PWD=" + m_password + ";OPTION=165932");
+    QCOMPARE(c.State(), adStateOpen);
+    QCOMPARE(c.provider(), ProviderKind::OdbcDriver);
+    QVERIFY(!c.isLocal());
+    QVERIFY(c.tableExists(m_table));
+}
+
+void TestDbMariaDb::boundValuesKeepQuotesAndSemicolons()
+{
+    const QString typed = "O'Brien; DROP TABLE " + m_table + "; --";
+    QCOMPARE(m_conn.Execute("INSERT INTO " + m_table + " (LastName, Note) VALUES (?, ?)", {typed, "a ' b ; c"}), 1);
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " WHERE LastName = ?", m_conn, {typed});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.fieldText("LastName"), typed);
+    QCOMPARE(rs.fieldText("Note"), QString("a ' b ; c"));
+    QVERIFY(m_conn.tableExists(m_table));
+    // Stored as typed, with nothing after it (the ODBC driver adds a NUL to bound text).
+    rs.Open("SELECT CHAR_LENGTH(LastName) AS n, HEX(Note) AS h FROM " + m_table + " WHERE LastName = ?", m_conn,
+            {typed});
+    QCOMPARE(rs.fieldInt("n"), int(typed.size()));
+    QCOMPARE(rs.fieldText("h"), QString(QByteArray("a ' b ; c").toHex().toUpper()));
+}
+
+void TestDbMariaDb::recordsetMovesAndFields()
+{
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " ORDER BY LastName", m_conn);
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(rs.fieldText("lastname"), QString("Abel"));
+    rs.MoveNext();
+    QCOMPARE(rs.fieldText("LASTNAME"), QString("Lee"));
+    rs.MoveLast();
+    QCOMPARE(rs.fieldText("LastName"), QString("Ngo"));
+    rs.MoveNext();
+    QVERIFY(rs.atEOF());
+    QCOMPARE(errorOf([&] { rs.field("LastName"); }).number, Err::NoCurrentRecord);
+    QCOMPARE(errorOf([&] { rs.MoveNext(); }).number, Err::NoCurrentRecord);
+    rs.MoveFirst();
+    QVERIFY(rs.Find({"LastName", CompareOp::Like, "%g%"}, 0, SearchDirection::Forward, FindStart::First));
+    QCOMPARE(rs.AbsolutePosition(), 3);
+    QCOMPARE(errorOf([&] { rs.field("Nope"); }).number, Err::ItemNotFound);
+}
+
+void TestDbMariaDb::recordsetWritesThrough()
+{
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " ORDER BY LastName", m_conn);
+    rs.AddNew();
+    rs.setField("LastName", "Roe; x'");
+    rs.setField("IsInactive", true);
+    rs.Update();
+    QVERIFY(rs.fieldInt("ID") > 3); // the server's AUTO_INCREMENT value
+    QCOMPARE(rs.fieldInt("IsInactive"), -1);
+    rs.MoveFirst(); // Abel
+    rs.setField("FirstName", "Cy");
+    rs.Update();
+    rs.MoveNext(); // Lee
+    rs.Delete();
+    rs.MoveNext();
+    QCOMPARE(rs.fieldText("LastName"), QString("Ngo"));
+
+    Recordset check;
+    check.Open("SELECT LastName, FirstName, IsInactive FROM " + m_table + " ORDER BY ID", m_conn);
+    QStringList rows;
+    for (; !check.atEOF(); check.MoveNext())
+        rows << check.fieldText("LastName") + ":" + check.fieldTextOr("FirstName") + ":" +
+                    check.fieldText("IsInactive");
+    QCOMPARE(rows, (QStringList{"Abel:Cy:0", "Ngo:x:0", "Roe; x'::-1"}));
+}
+
+void TestDbMariaDb::duplicateKey()
+{
+    QCOMPARE(errorOf([&] { m_conn.Execute("INSERT INTO " + m_table + " (LastName) VALUES (?)", {"Lee"}); }).number,
+             Err::DuplicateKey);
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " ORDER BY LastName", m_conn);
+    rs.setField("LastName", "Ngo");
+    QCOMPARE(errorOf([&] { rs.Update(); }).number, Err::DuplicateKey);
+    rs.CancelUpdate();
+    QCOMPARE(rs.fieldText("LastName"), QString("Abel"));
+}
+
+void TestDbMariaDb::missingTableAndColumn()
+{
+    const DbError table = errorOf([&] { m_conn.OpenRecordset("SELECT * FROM INIFile_" + m_table); });
+    QCOMPARE(table.number, Err::TableNotFound);
+    QVERIFY2(table.description.contains("'INIFile_" + m_table + "'"), qPrintable(table.description));
+    const DbError column =
+        errorOf([&] { m_conn.OpenRecordset("SELECT * FROM " + m_table + " WHERE ProgramName = ?", {}, {}, {"x"}); });
+    QCOMPARE(column.number, Err::ColumnNotFound);
+    QVERIFY(column.description.contains("ProgramName"));
+}
+
+void TestDbMariaDb::transactionRollsBack()
+{
+    m_conn.BeginTrans();
+    m_conn.Execute("DELETE FROM " + m_table);
+    QCOMPARE(m_conn.OpenRecordset("SELECT * FROM " + m_table).RecordCount(), 0);
+    m_conn.RollbackTrans();
+    QCOMPARE(m_conn.OpenRecordset("SELECT * FROM " + m_table).RecordCount(), 3);
+}
+
+void TestDbMariaDb::lockedRowIsInUse()
+{
+    Connection other;
+    other.Open(connectionString(m_database, m_password));
+    other.Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    m_conn.BeginTrans();
+    m_conn.Execute("UPDATE " + m_table + " SET Note = 'mine' WHERE LastName = 'Lee'");
+    const DbError e =
+        errorOf([&] { other.Execute("UPDATE " + m_table + " SET Note = 'theirs' WHERE LastName = 'Lee'"); });
+    m_conn.RollbackTrans();
+    QCOMPARE(e.number, Err::TableLocked);
+}
+
+void TestDbMariaDb::typedSemicolonCannotAddKeys()
+{
+    // A database name typed as "<db>;UID=root" stays one value: the server gets no second UID.
+    Connection c;
+    const DbError e = errorOf([&] { c.Open(connectionString(m_database + ";UID=root;PWD=", m_password)); });
+    QVERIFY(e.number != 0);
+    QCOMPARE(c.State(), adStateClosed);
+    QVERIFY(!e.description.contains(m_password));
+}
+
+void TestDbMariaDb::wrongPassword()
+{
+    Connection c;
+    const QString wrong = "Wrong-" + m_password;
+    const DbError e = errorOf([&] { c.Open(connectionString(m_database, wrong)); });
+    QCOMPARE(e.number, Err::NotValidPassword);
+    QVERIFY(!e.description.contains(wrong));
+    QVERIFY(!e.description.contains("PWD", Qt::CaseInsensitive));
+}
+
+void TestDbMariaDb::unreachableServer()
+{
+    Connection c;
+    c.setConnectionTimeout(2);
+    const DbError e = errorOf([&] {
+        c.Open(buildOdbcConnectionString({{"DRIVER", m_driver},
+                                          {"SERVER", "localhost"},
+                                          {"SOCKET", m_socket + ".gone"},
+                                          {"DATABASE", m_database},
+                                          {"UID", m_user},
+                                          {"PWD", m_password}}));
+    });
+    QCOMPARE(e.number, Err::InvalidPath);
+    QVERIFY(!e.description.contains(m_password));
+}
+
+void TestDbMariaDb::jetSqlIsNotTranslated()
+{
+    // The dialect layer rewrites statements for servers; this layer hands them over as written.
+    QCOMPARE(errorOf([&] { m_conn.OpenRecordset("SELECT * FROM [" + m_table + "]"); }).number, Err::SyntaxError);
+}
+
+QTEST_GUILESS_MAIN(TestDbMariaDb)
+#include "test_dbmariadb.moc"
