@@ -39,6 +39,7 @@ private slots:
     void readOnlyRecordsetsRefuseWrites_data();
     void readOnlyRecordsetsRefuseWrites();
     void tableWithoutKey();
+    void rowGoneFromTheTable();
     void copiesShareOneRecordset();
     void closedRecordset();
     void boundValuesStayValues();
@@ -472,6 +473,18 @@ void TestDbRecordset::tableWithoutKey()
     QCOMPARE(check.fieldText("ReturnAddress"), QString("Home"));
     check.MoveNext();
     QCOMPARE(check.fieldText("ReturnAddress"), QString("Office"));
+}
+
+void TestDbRecordset::rowGoneFromTheTable()
+{
+    Recordset rs = contacts();
+    m_conn.Execute("DELETE FROM Contacts WHERE LastName = ?", {"Abel"});
+    rs.setField("FirstName", "Lost");
+    QCOMPARE(errorOf([&] { rs.Update(); }).number, Err::RowNotFound);
+    rs.CancelUpdate();
+    QCOMPARE(errorOf([&] { rs.Delete(); }).number, Err::RowNotFound);
+    rs.Requery();
+    QCOMPARE(lastNames(rs), (QStringList{"Lee", "Ngo", "Smith"}));
 }
 
 void TestDbRecordset::copiesShareOneRecordset()

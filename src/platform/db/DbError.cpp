@@ -26,6 +26,8 @@ QString DbError::standardText(int number)
         {Err::TableLocked, "Table is locked: it is currently in use by someone else."},
         {Err::DataTypeMismatch, "Data type mismatch in criteria expression."},
         {Err::ProviderNotFound, "Provider cannot be found. It may not be properly installed."},
+        {Err::RowNotFound, "Row cannot be located for updating. Some values may have been changed since it was last "
+                           "read."},
         {Err::ProviderError, "Unspecified error"},
     };
     auto it = texts.constFind(number);

@@ -26,6 +26,7 @@ constexpr int FieldCannotBeNull = 3314;     // a required column was left Null
 constexpr int OperationNotSupported = 3251; // updating a read-only recordset, no base table
 constexpr int TableLocked = 3261;           // a table or row is locked by someone else
 constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
+constexpr int RowNotFound = -2147217864;    // the row to update or delete is gone from its table
 constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
 } // namespace Err
 

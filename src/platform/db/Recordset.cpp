@@ -258,34 +258,46 @@ struct Recordset::Impl
 
     QString tableName() const { return conn->quoteName(shape.table); }
 
-    void writeEdit()
+    // A row someone else deleted is an error, not a silent loss of the change. Servers that count
+    // only changed rows (MySQL) cannot tell, so only SQLite's count is trusted.
+    void checkRowFound(const QSqlQuery& q) const
     {
-        QStringList sets;
-        QVariantList values;
+        if (hasRowid && q.numRowsAffected() == 0)
+            throw DbError(Err::RowNotFound);
+    }
+
+    // The quoted names and the values of the fields the pending edit set.
+    QStringList changedColumns(QVariantList& values) const
+    {
+        QStringList columns;
         for (int i = 0; i < names.size(); ++i)
             if (changed[i]) {
-                sets << conn->quoteName(names[i]) + " = ?";
+                columns << conn->quoteName(names[i]);
                 values << edit[i];
             }
+        return columns;
+    }
+
+    void writeEdit()
+    {
+        QVariantList values;
+        QStringList sets = changedColumns(values);
+        for (QString& column : sets)
+            column += " = ?";
         if (!sets.isEmpty()) {
             const QString where = rowCondition(row(), values);
-            conn->run("UPDATE " + tableName() + " SET " + sets.join(", ") + " WHERE " + where + oneRowLimit(), values,
-                      false);
+            const QSqlQuery q = conn->run(
+                "UPDATE " + tableName() + " SET " + sets.join(", ") + " WHERE " + where + oneRowLimit(), values, false);
+            checkRowFound(q);
         }
         row().values = edit;
     }
 
     void writeNew()
     {
-        QStringList columns;
-        QStringList marks;
         QVariantList values;
-        for (int i = 0; i < names.size(); ++i)
-            if (changed[i]) {
-                columns << conn->quoteName(names[i]);
-                marks << "?";
-                values << edit[i];
-            }
+        const QStringList columns = changedColumns(values);
+        const QStringList marks(columns.size(), "?");
         QString insert = "INSERT INTO " + tableName();
         if (columns.isEmpty())
             insert += conn->mysql ? " () VALUES ()" : " DEFAULT VALUES";
@@ -338,7 +350,7 @@ struct Recordset::Impl
     {
         QVariantList where;
         const QString condition = rowCondition(row(), where);
-        conn->run("DELETE FROM " + tableName() + " WHERE " + condition + oneRowLimit(), where, false);
+        checkRowFound(conn->run("DELETE FROM " + tableName() + " WHERE " + condition + oneRowLimit(), where, false));
         const qsizetype gone = view[pos];
         rows.removeAt(gone);
         view.removeAt(pos);
@@ -442,9 +454,8 @@ int Recordset::State() const
 
 void Recordset::Requery()
 {
+    m_impl->beforeMove(*this);
     auto& s = *m_impl;
-    s.ensureOpen();
-    s.endEdit();
     s.load();
     s.rebuildView();
 }
