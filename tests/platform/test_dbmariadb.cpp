@@ -33,6 +33,7 @@ private slots:
     void wrongPassword();
     void unreachableServer();
     void jetSqlIsNotTranslated();
+    void sqlServerGoesThroughFreeTds();
 
 private:
     QString m_socket, m_database, m_user, m_password, m_driver;
@@ -246,6 +247,20 @@ void TestDbMariaDb::jetSqlIsNotTranslated()
 {
     // The dialect layer rewrites statements for servers; this layer hands them over as written.
     QCOMPARE(errorOf([&] { m_conn.OpenRecordset("SELECT * FROM [" + m_table + "]"); }).number, Err::SyntaxError);
+}
+
+void TestDbMariaDb::sqlServerGoesThroughFreeTds()
+{
+    // Provider 3 as it is stored, aimed at a port where no server listens: FreeTDS, registered as
+    // "SQL Server" beside the MariaDB driver, answers that the server cannot be reached.
+    Connection c;
+    c.setConnectionTimeout(2);
+    const DbError e = errorOf([&] {
+        c.Open("UID=sa;PWD=Tds-Secret;DRIVER={SQL Server};SERVER=127.0.0.1;DATABASE=book;Port=9;TDS_Version=7.4;");
+    });
+    QCOMPARE(c.provider(), ProviderKind::None);
+    QCOMPARE(e.number, Err::InvalidPath);
+    QVERIFY(!e.description.contains("Tds-Secret"));
 }
 
 QTEST_GUILESS_MAIN(TestDbMariaDb)

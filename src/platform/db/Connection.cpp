@@ -73,6 +73,17 @@ void ConnectionState::close()
     ++generation;
 }
 
+void ConnectionState::reset()
+{
+    close();
+    kind = ProviderKind::None;
+    file.clear();
+    secrets.clear();
+    connectionString.clear();
+    readOnly = false;
+    mysql = false;
+}
+
 QString ConnectionState::prepare(const QString& sql) const
 {
     return isLocal() ? jetToSqlite(sql) : sql;
@@ -175,7 +186,7 @@ void Connection::Open(const QString& connectionString)
                 s.secrets << p.second;
         if (!s.db.open()) {
             const DbError e = s.error(s.db.lastError());
-            s.close();
+            s.reset();
             throw e;
         }
         s.connectionString = connectionString;
@@ -221,7 +232,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
             execPragma(s.db, "PRAGMA synchronous=FULL");
         }
     } catch (const DbError& e) {
-        s.close();
+        s.reset();
         if (e.number == Err::UnrecognizedDatabaseFormat)
             throw DbError(e.number, QString("Unrecognized database format '%1'.").arg(file), e.nativeCode);
         throw;
@@ -232,12 +243,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
 
 void Connection::Close()
 {
-    m_state->close();
-    m_state->kind = ProviderKind::None;
-    m_state->file.clear();
-    m_state->secrets.clear();
-    m_state->connectionString.clear();
-    m_state->mysql = false;
+    m_state->reset();
 }
 
 int Connection::State() const

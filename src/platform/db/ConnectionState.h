@@ -32,6 +32,8 @@ struct ConnectionState
     bool isLocal() const { return kind == ProviderKind::Jet; }
     void ensureOpen() const;
     void close();
+    // Closes and forgets what the last open was given, as after a failed open.
+    void reset();
     // The statement as the backend runs it: Jet SQL is translated for local files.
     QString prepare(const QString& sql) const;
     // Prepares, binds and runs; throws the mapped DbError on failure. `translate` false runs a
