@@ -75,7 +75,8 @@ public:
     void Close();
     int State() const;
     bool isOpen() const { return State() == adStateOpen; }
-    // Runs the statement again with its parameters; stands on the first row; the filter stays.
+    // Runs the statement again with its parameters (a pending edit is saved first); stands on the
+    // first row; the filter stays.
     void Requery();
 
     bool atBOF() const;
@@ -91,7 +92,8 @@ public:
     // 1 … RecordCount on a row, adPosBOF/adPosEOF outside; setting moves there (3001 out of range).
     int AbsolutePosition() const;
     void setAbsolutePosition(int position);
-    // The current row's key, stable for the life of the recordset (3021 without a current row).
+    // The current row's bookmark, stable for the life of the recordset and, for rows of a table with
+    // a key, across Requery (3021 without a current row).
     QVariant Bookmark() const;
     // Moves to the row of a bookmark (3001 when the row is gone or unknown).
     void setBookmark(const QVariant& bookmark);
@@ -119,8 +121,10 @@ public:
 
     // A new row that Update inserts; CancelUpdate drops it and goes back to the row before.
     void AddNew();
-    // Writes the pending edit or new row (3022 duplicate key, 3314 required column Null …).
-    // Without a pending edit it does nothing. A move with a pending edit updates first, as ADO.
+    // Writes the pending edit or new row (3022 duplicate key, 3314 required column Null, RowNotFound
+    // when the row is gone from its table …); after a failure the edit stays pending for a retry or
+    // CancelUpdate. Without a pending edit it does nothing. A move with a pending edit updates
+    // first, as ADO.
     void Update();
     void CancelUpdate();
     int EditMode() const;
