@@ -10,7 +10,7 @@
 
 namespace rolvek {
 
-void closeRunLog(); // RunLog.cpp
+
 
 namespace {
 

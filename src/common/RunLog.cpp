@@ -154,7 +154,7 @@ QString RedactSecrets(const QString& text)
 {
     // key = {value with }} escapes} | "value" | 'value' | value up to ; or the end
     static const QRegularExpression secret(
-        R"(((?:jet\s+oledb:(?:new\s+)?database\s+password|database\s+password|password|pwd)\s*=\s*)(\{(?:[^}]|\}\})*\}|"[^"]*"|'[^']*'|[^;\r\n]*))",
+        R"((\b(?:jet\s+oledb:(?:new\s+)?database\s+password|database\s+password|password|pwd)\s*=\s*)(\{(?:[^}]|\}\})*\}|"[^"]*"|'[^']*'|[^;\r\n]*))",
         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(secret, "\\1*****");
