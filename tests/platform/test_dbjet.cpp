@@ -140,6 +140,8 @@ void TestDbJet::translates_data()
                                       << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'";
     QTest::newRow("unterminated literal kept") << "SELECT 'abc"
                                                << "SELECT 'abc'";
+    QTest::newRow("comments are not read") << "-- don't\nSELECT [a] /* it's [b] */ FROM t"
+                                           << "-- don't\nSELECT \"a\" /* it's [b] */ FROM t";
 }
 
 void TestDbJet::translates()

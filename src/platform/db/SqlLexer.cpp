@@ -88,7 +88,14 @@ QList<Token> tokenize(const QString& s, bool jet)
     };
     while (i < n) {
         const QChar c = s[i];
-        if (c.isSpace()) {
+        if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            // A comment to the end of the line: kept, but never read for quotes or placeholders.
+            const qsizetype e = s.indexOf('\n', i);
+            push(TokenKind::Space, e < 0 ? n : e);
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            const qsizetype e = s.indexOf("*/", i + 2);
+            push(TokenKind::Space, e < 0 ? n : e + 2);
+        } else if (c.isSpace()) {
             qsizetype e = i;
             while (e < n && s[e].isSpace())
                 ++e;

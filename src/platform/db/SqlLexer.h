@@ -6,7 +6,7 @@
 namespace rolvek::sql {
 
 enum class TokenKind {
-    Space,
+    Space,      // blanks and comments
     Word,       // a name or keyword
     QuotedName, // [name], "name" (not in Jet), `name`
     Text,       // 'text' and, in Jet, "text"
