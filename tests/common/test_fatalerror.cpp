@@ -1,0 +1,163 @@
+#include "TestSupport.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+
+class TestFatalError : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        AppFolder = m_dir->path() + "/";
+        ExeName = "rolvek";
+        ProgramTitle = "Rolvek Address Book";
+        MsgTitle = "Maintain Database";
+        resetLogForNewRun();
+    }
+    void cleanup()
+    {
+        registerDatabaseCloser({}, {});
+        setUnloadAllFormsHandler({});
+        resetLogForNewRun();
+        delete m_dir;
+    }
+
+    void reportText_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("errorLine");
+        QTest::newRow("positive") << 94 << "Error:  94;  Invalid use of Null";
+        QTest::newRow("negative, provider text") << -2147467259 << "Error: -2147467259;  Unspecified error";
+    }
+    void reportText()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, errorLine);
+        test::Seams seams;
+        ReportUnexpectedError("frmPersonal:cmdSave_Click", RtError(number, "Unspecified error"));
+        const MsgBoxRecord box = MsgBoxScript::last();
+        const QString expected = "Unexpected Error in frmPersonal:cmdSave_Click\r\n" + errorLine +
+                                 "\r\nTerminating Rolvek Address Book\r\n"
+                                 "Record this error information and contact Tech Support\r\n\r\n"
+                                 "Press 'OK' to display the Error Log before terminating, or press 'CANCEL' to "
+                                 "terminate the application without viewing the log.";
+        QCOMPARE(box.text, expected);
+        QCOMPARE(box.title, QString("Maintain Database"));
+        QCOMPARE(box.icon, int(vbCritical));
+        QCOMPARE(box.buttons, int(vbOKCancel));
+        QCOMPARE(box.defaultButton, 2);
+        QCOMPARE(seams.endCount(), 1);
+        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        QVERIFY(log.contains("Unexpected Error in frmPersonal:cmdSave_Click\r\n" + errorLine));
+    }
+
+    void cancelEndsWithoutViewer()
+    {
+        test::Seams seams;
+        int closedAll = 0, closedData = 0, unloaded = 0;
+        registerDatabaseCloser([&] { ++closedAll; }, [&] { ++closedData; });
+        setUnloadAllFormsHandler([&] { ++unloaded; });
+        ReportUnexpectedError("Module1:Main", RtError(5));
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QVERIFY(Shell::Script::calls().isEmpty());
+        QCOMPARE(closedAll, 1);
+        QCOMPARE(closedData, 1);
+        QCOMPARE(unloaded, 1);
+        QCOMPARE(seams.endCount(), 1);
+    }
+
+    void okShowsNoticeAndOpensLog()
+    {
+        test::Seams seams;
+        MsgBoxScript::queueAnswer(vbOK);
+        ReportUnexpectedError("Module1:Main", RtError(94));
+        const auto shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text,
+                 QString("Opening Error Log for viewing.\r\nBe sure to print the log for future reference."));
+        QCOMPARE(shown[1].icon, int(vbInformation));
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, QString("textViewer"));
+        QCOMPARE(calls[0].target, AppFolder + "rolvek.log");
+        QCOMPARE(seams.endCount(), 1);
+    }
+
+    void failingClosersDoNotStopTheEnd()
+    {
+        test::Seams seams;
+        registerDatabaseCloser([] { throw RtError(3704); }, [] { throw RtError(91); });
+        ReportUnexpectedError("X", RtError(5));
+        QCOMPARE(seams.endCount(), 1);
+    }
+
+    void trapSendsUnhandledErrorsToReporter()
+    {
+        test::Seams seams;
+        const bool ok = Trap("frmEnvelope:cmdSave_Click", [] { throw RtError(3022); });
+        QVERIFY(!ok);
+        QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in frmEnvelope:cmdSave_Click\r\nError:  3022;"));
+        QCOMPARE(seams.endCount(), 1);
+        QVERIFY(Trap("fine", [] {}));
+    }
+
+    void terminateProgram()
+    {
+        test::Seams seams;
+        int closed = 0;
+        registerDatabaseCloser([&] { ++closed; });
+        TerminateProgram(2);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, QString("Program terminated by user"));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(box.title, QString("Maintain Database"));
+        QCOMPARE(closed, 1);
+        QCOMPARE(seams.endCount(), 1);
+        QVERIFY(!QFile::exists(AppFolder + "rolvek.log"));
+    }
+
+    void redactSecrets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pa55"
+                             << "pa55";
+        QTest::newRow("odbc braces") << "DRIVER={MySQL ODBC Driver};UID=me;PWD={se;cr}}et};DATABASE=x"
+                                     << "se;cr}}et";
+        QTest::newRow("password quoted") << "User ID=sa;Password=\"q;uoted\";Initial Catalog=x"
+                                         << "q;uoted";
+        QTest::newRow("lower case at end") << "uid=me;pwd=tail"
+                                           << "tail";
+        QTest::newRow("blank around equals") << "Password = spaced ;x=1"
+                                             << "spaced";
+    }
+    void redactSecrets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, secret);
+        const QString out = RedactSecrets(text);
+        QVERIFY2(!out.contains(secret), qPrintable(out));
+        QVERIFY(out.contains("*****"));
+    }
+
+    void redactKeepsOrdinaryText()
+    {
+        QCOMPARE(RedactSecrets("Form Loaded: frmDatabase"), QString("Form Loaded: frmDatabase"));
+        QCOMPARE(RedactSecrets("Data Source=C:/x.mdb;Mode=Share"), QString("Data Source=C:/x.mdb;Mode=Share"));
+    }
+};
+
+QTEST_MAIN(TestFatalError)
+#include "test_fatalerror.moc"

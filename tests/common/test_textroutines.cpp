@@ -1,0 +1,189 @@
+#include "TestSupport.h"
+
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "common/modShellUtl.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+
+class TestTextRoutines : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    void writeCompanyText(const QString& text)
+    {
+        QFile f(AppFolder + "Installation.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Company]\nCompanyText=\"" + text.toUtf8() + "\"\n");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        AppFolder = m_dir.path() + "/";
+        ExeName = "rolvek";
+        resetLogForNewRun();
+    }
+
+    void parseString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("three with empty middle") << "a\t\tc" << 3 << QStringList{"", "a", "", "c"};
+        QTest::newRow("count two drops the rest") << "a\t\tc" << 2 << QStringList{"", "a", "", ""};
+        QTest::newRow("leading delimiter") << "\tb" << 2 << QStringList{"", "", "b"};
+    }
+    void parseString()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QStringList, parts);
+        QStringList got(parts.size());
+        ParseString(text, got, count, '\t');
+        QCOMPARE(got, parts);
+    }
+
+    void parseStringTooSmallRaises9()
+    {
+        QStringList parts(2);
+        try {
+            ParseString("a\tb\tc", parts, 3, '\t');
+            QFAIL("no error");
+        } catch (const RtError& e) {
+            QCOMPARE(e.number, 9);
+        }
+    }
+
+    void parseCompanyName()
+    {
+        CompanyLines[5] = "kept";
+        writeCompanyText("Alpha Beta; S; C; W");
+        ParseCompanyName();
+        QCOMPARE(MakerWord, QString("Alpha"));
+        QCOMPARE(CompanyLines[1], QString("Alpha Beta"));
+        QCOMPARE(CompanyLines[2], QString("S"));
+        QCOMPARE(CompanyLines[3], QString("C"));
+        QCOMPARE(CompanyLines[4], QString("W"));
+        QCOMPARE(CompanyLines[5], QString("kept"));
+    }
+
+    void parseCompanyNameWithoutBlankInFirstPart()
+    {
+        writeCompanyText("Alpha; Street");
+        ParseCompanyName();
+        QCOMPARE(MakerWord, QString("Alpha;"));
+    }
+
+    void installationValueWithCommas()
+    {
+        QFile f(AppFolder + "Installation.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Company]\nLine4=Springfield, IL 62701\n");
+        f.close();
+        QCOMPARE(InstallSetting("Company", "Line4"), QString("Springfield, IL 62701"));
+    }
+
+    void formatDateMDY_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<int>("retVal");
+        QTest::newRow("m/d/yyyy") << QVariant("3/7/2011") << QVariant("03/07/2011") << 0;
+        QTest::newRow("date") << QVariant(QDate(1999, 12, 31)) << QVariant("12/31/1999") << 0;
+        QTest::newRow("empty") << QVariant("") << QVariant() << -1;
+        QTest::newRow("null") << QVariant() << QVariant() << -1;
+        QTest::newRow("no date") << QVariant("13/45/2011") << QVariant() << -1;
+    }
+    void formatDateMDY()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, result);
+        QFETCH(int, retVal);
+        RetVal = 99;
+        QCOMPARE(FormatDateMDY(value), result);
+        QCOMPARE(RetVal, retVal);
+    }
+
+    void numericOnly_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("money") << QVariant("$1,234.50") << 0 << QVariant("1234.50");
+        QTest::newRow("no digits") << QVariant("abc") << 0 << QVariant("");
+        QTest::newRow("blanks") << QVariant("   ") << 0 << QVariant("");
+        QTest::newRow("empty, flag 0") << QVariant("") << 0 << QVariant(0);
+        QTest::newRow("empty, flag -1") << QVariant("") << -1 << QVariant();
+        QTest::newRow("null, flag -1") << QVariant() << -1 << QVariant();
+    }
+    void numericOnly()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, flag);
+        QFETCH(QVariant, result);
+        QCOMPARE(NumericOnly(value, flag), result);
+    }
+
+    void registryValues()
+    {
+        QString value = "x";
+        QVERIFY(!ReadRegValue(RegRoot::LocalMachine, "SOFTWARE\\Nobody\\Nothing", "Key Press Time", value));
+        QCOMPARE(value, QString());
+        QVariant dword = 256;
+        QVERIFY(SetRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Number", dword, REG_DWORD));
+        QVERIFY(ReadRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Number", value));
+        QCOMPARE(value, QString("256"));
+        QVariant text = "2";
+        QVERIFY(
+            SetRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Key Press Time", text, REG_SZ));
+        QVERIFY(ReadRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Key Press Time", value));
+        QCOMPARE(value, QString("2"));
+        QVariant other = "ignored";
+        QVERIFY(SetRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Binary", other, 3));
+        QVERIFY(!ReadRegValue(RegRoot::LocalMachine, "SOFTWARE\\Rolvek\\rolvek\\1.00.0001", "Binary", value));
+    }
+
+    void shortPathCreatesMissingFile()
+    {
+        const QString path = AppFolder + "new file.txt";
+        QCOMPARE(GetShortFilePath(path), path);
+        QVERIFY(QFile::exists(path));
+    }
+
+    void launchProgramLogsAndPassesArgumentsUnchanged()
+    {
+        const QString out = AppFolder + "arg.txt";
+        const QString arg = "two words \"quoted\" ; $HOME";
+        const qint64 pid =
+            LaunchProgram("/bin/sh", {"-c", "printf %s \"$1\" > \"$2\"", "sh", arg, out}, vbNormalFocus, 0);
+        QVERIFY(pid > 0);
+        QCOMPARE(QString::fromUtf8(test::fileBytes(out)), arg);
+        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        QVERIFY(log.contains("/bin/sh Process Started"));
+        QVERIFY(log.contains("/bin/sh Process Complete"));
+    }
+
+    void launchFailureShowsMessage()
+    {
+        test::Seams seams;
+        Shell::Script::enable(false);
+        MsgTitle = "Update";
+        QCOMPARE(LaunchProgram("/no/such program", {}, vbNormalFocus, -1), qint64(0));
+        QCOMPARE(MsgBoxScript::last().text, QString("Error trying to launch application /no/such program"));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbCritical));
+        QCOMPARE(LaunchProgram("", {}, vbNormalFocus, -1), qint64(0));
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestTextRoutines)
+#include "test_textroutines.moc"
