@@ -17,6 +17,7 @@
 #include <functional>
 
 using namespace rolvek;
+using namespace rolvek::test;
 
 namespace {
 
@@ -35,17 +36,6 @@ template <typename D> void whenShown(std::function<void(D*)> answer)
             return answer(dialog);
         whenShown<D>(answer);
     });
-}
-
-// The number of the error an action raised, 0 for none.
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RtError& e) {
-        return e.number;
-    }
-    return 0;
 }
 
 void show(CommonDialog& dlg, int action)
@@ -91,7 +81,7 @@ private Q_SLOTS:
         dlg.FontName = "Arial";
         dlg.FontSize = 10;
         CommonDialogScript::queueCancel();
-        QCOMPARE(errorOf([&] { show(dlg, action); }), cancelError ? int(Err::CancelSelected) : 0);
+        QCOMPARE(rtErrorOf([&] { show(dlg, action); }), cancelError ? int(Err::CancelSelected) : 0);
         QCOMPARE(dlg.Action(), action);
         QCOMPARE(dlg.FileName, QString("/home/user/letter.txt"));
         QCOMPARE(dlg.FontName, QString("Arial"));
@@ -212,7 +202,7 @@ private Q_SLOTS:
         Scripted scripted;
         CommonDialog dlg;
         dlg.Flags = cdlCFEffects;
-        QCOMPARE(errorOf([&] { dlg.ShowFont(); }), cdlNoFonts);
+        QCOMPARE(rtErrorOf([&] { dlg.ShowFont(); }), cdlNoFonts);
         QVERIFY(CommonDialogScript::shown().isEmpty());
     }
 
@@ -250,7 +240,7 @@ private Q_SLOTS:
         dlg.Flags = cdlCFPrinterFonts;
         dlg.setAction(cdlShowFont);
         QCOMPARE(CommonDialogScript::shown().value(0).action, int(cdlShowFont));
-        QCOMPARE(errorOf([&] { dlg.setAction(3); }), int(Err::InvalidPropertyValue));
+        QCOMPARE(rtErrorOf([&] { dlg.setAction(3); }), int(Err::InvalidPropertyValue));
         QCOMPARE(CommonDialogScript::shown().size(), 1);
     }
 
@@ -339,7 +329,7 @@ private Q_SLOTS:
         dlg.CancelError = true;
         dlg.Flags = action == cdlShowFont ? long(cdlCFPrinterFonts) : 0L;
         whenShown<QDialog>([](QDialog* shown) { shown->reject(); });
-        QCOMPARE(errorOf([&] { dlg.setAction(action); }), int(Err::CancelSelected));
+        QCOMPARE(rtErrorOf([&] { dlg.setAction(action); }), int(Err::CancelSelected));
     }
 
     // Printing to a file in the real dialog makes the printer a PDF of that name.

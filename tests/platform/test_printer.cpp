@@ -286,12 +286,7 @@ private Q_SLOTS:
         QFETCH(PrinterAction, action);
         QFETCH(int, error);
         PdfPrinter pdf;
-        try {
-            action(pdf.p, pdf.dir.path());
-            QFAIL("no error raised");
-        } catch (const RtError& e) {
-            QCOMPARE(e.number, error);
-        }
+        QCOMPARE(rtErrorOf([&] { action(pdf.p, pdf.dir.path()); }), error);
         QVERIFY(!pdf.p.documentOpen());
     }
 

@@ -1,5 +1,6 @@
 #include "PdfReadBack.h"
 
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -80,6 +81,8 @@ QImage pdfPageImage(const QString& pdf, int dpi, int page)
     const QString n = QString::number(page);
     const QString prefix = dir.filePath("page");
     runTool("pdftoppm", {"-r", QString::number(dpi), "-f", n, "-l", n, "-gray", "-singlefile", pdf, prefix});
+    // A letter page at 600 dpi is beyond the toolkit's default limit for one image.
+    QImageReader::setAllocationLimit(1024);
     return QImage(prefix + ".pgm").convertToFormat(QImage::Format_Grayscale8);
 }
 

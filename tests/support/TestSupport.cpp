@@ -3,6 +3,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 
 #include <QDir>
@@ -79,6 +80,16 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int rtErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RtError& e) {
+        return e.number;
+    }
+    return 0;
 }
 
 } // namespace rolvek::test

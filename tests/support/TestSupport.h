@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace rolvek::test {
 
 // The folder the build lays out as the program folder (executable beside the installation).
@@ -43,5 +45,8 @@ private:
 
 // Bytes of a file, for checking that a failure left it untouched.
 QByteArray fileBytes(const QString& path);
+
+// The number of the RtError an action raises, 0 when it raises none.
+int rtErrorOf(const std::function<void()>& action);
 
 } // namespace rolvek::test

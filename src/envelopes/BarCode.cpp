@@ -1,0 +1,185 @@
+#include "envelopes/BarCode.h"
+
+#include "common/CommonRoutines.h"
+#include "envelopes/PrintRoutines.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rolvek {
+
+namespace {
+
+// POSTNET digits, weights 7 4 2 1 0 left to right; 1 is a full bar.
+constexpr std::array<const char*, 10> DigitBars = {"11000", "00011", "00101", "00110", "01001",
+                                                   "01010", "01100", "10001", "10010", "10100"};
+
+constexpr int BarPitch = 68;
+constexpr int FullBarHeight = 160;
+constexpr int HalfBarTop = 100;
+constexpr int BarPixels = 5;
+constexpr std::array<int, 5> FimBarOffsets = {0, 80, 360, 640, 720};
+constexpr int FimBarHeight = 860;
+constexpr int FimPixels = 8;
+constexpr int ZipSlots = 9;
+constexpr int CheckSlot = 10;
+
+// The pen widths are pixels of a 300 dpi printer; finer devices get the same width on paper.
+int penAt300Dpi(int pixels)
+{
+    return std::max(1, int(std::lround(pixels * printer().resolution() / 300.0)));
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isZipDigit(QChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+QString LastAddressLine(const AddressLines& lines)
+{
+    QString last;
+    for (int i = 1; i <= 5; ++i) {
+        const QString line = trimBlanks(lines[i]);
+        if (!line.isEmpty())
+            last = line;
+    }
+    return last;
+}
+
+ZipScan ScanZipDigits(const QString& line)
+{
+    ZipScan scan;
+    for (qsizetype i = line.size() - 1; i >= 0; --i) {
+        if (!isZipDigit(line[i]))
+            continue;
+        if (scan.count == ZipSlots) {
+            scan.tooMany = true;
+            break;
+        }
+        scan.digits[ZipSlots - scan.count] = line[i];
+        ++scan.count;
+    }
+    return scan;
+}
+
+bool ValidZipScan(const ZipScan& scan)
+{
+    if (scan.tooMany) {
+        MsgText = "Invalid Zip Code Specified in address";
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        return false;
+    }
+    if (scan.count != 0 && scan.count != 5 && scan.count != 9) {
+        MsgText = "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
+        RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+        return false;
+    }
+    return true;
+}
+
+QString ZipText(const ZipDigitSlots& digits)
+{
+    QString text;
+    for (int i = 1; i <= ZipSlots; ++i)
+        text += digits[i];
+    return text;
+}
+
+QString PostnetCheckDigit(const ZipDigitSlots& digits)
+{
+    int sum = 0;
+    for (int i = 1; i <= ZipSlots; ++i)
+        sum += digits[i].isEmpty() ? 0 : digits[i].toInt();
+    return QString::number((10 - sum % 10) % 10);
+}
+
+QString PostnetBarString(const ZipDigitSlots& digits)
+{
+    QString bars(FullBar);
+    for (int i = 1; i <= CheckSlot; ++i) {
+        if (digits[i].isEmpty())
+            continue;
+        for (const char* bar = DigitBars[digits[i].toInt()]; *bar; ++bar)
+            bars += *bar == '1' ? FullBar : HalfBar;
+    }
+    return bars + FullBar;
+}
+
+QString BuildZipBarCode(short skipBars, const AddressLines& lines, const CodePositions& envelope)
+{
+    UseFIMCode = false;
+    UseBarCode = false;
+    const QString line = LastAddressLine(lines);
+    BarString.clear();
+    const ZipScan scan = ScanZipDigits(line);
+    for (int i = 1; i <= CheckSlot; ++i)
+        ZipDigits[i] = scan.digits[i];
+    if (!ValidZipScan(scan))
+        return {};
+    const QString zip = ZipText(ZipDigits);
+    if (skipBars != 0)
+        return zip;
+    UseBarCode = scan.count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
+    // Only a full ZIP+4 gets the FIM; an addressee without a ZIP gets none.
+    UseFIMCode = scan.count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
+    ZipDigits[CheckSlot] = PostnetCheckDigit(ZipDigits);
+    BarString = PostnetBarString(ZipDigits);
+    return zip;
+}
+
+void DrawPostnetBars(const QString& bars, float line, float column)
+{
+    Printer& p = printer();
+    SetPrintLine(line);
+    const double top = p.CurrentY();
+    SetPrintColumn(column);
+    double x = p.CurrentX();
+    p.setDrawWidth(penAt300Dpi(BarPixels));
+    for (const QChar bar : bars) {
+        if (bar == HalfBar)
+            p.Line(x, top + FullBarHeight, x, top + HalfBarTop);
+        else if (bar == FullBar)
+            p.Line(x, top, x, top + FullBarHeight);
+        x += BarPitch;
+    }
+}
+
+void DrawFIMBars(float line, float column)
+{
+    Printer& p = printer();
+    SetPrintLine(line);
+    const double top = p.CurrentY();
+    SetPrintColumn(column);
+    const double x = p.CurrentX();
+    p.setDrawWidth(penAt300Dpi(FimPixels));
+    for (const int offset : FimBarOffsets)
+        p.Line(x + offset, top, x + offset, top + FimBarHeight);
+}
+
+void PrintFIMCode(const CodePositions& envelope)
+{
+    printer().setScaleMode(vbTwips);
+    DrawFIMBars(envelope.FIMCodeRow + FeedLineOffset, envelope.FIMCodeCol + FeedColumnOffset);
+}
+
+void PrintBarCode(const CodePositions& envelope)
+{
+    DrawPostnetBars(BarString, envelope.BarCodeRow + FeedLineOffset, envelope.BarCodeCol + FeedColumnOffset);
+}
+
+} // namespace rolvek

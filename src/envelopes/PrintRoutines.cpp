@@ -1,0 +1,160 @@
+#include "envelopes/PrintRoutines.h"
+
+#include "common/CommonRoutines.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+#include "platform/Registry.h"
+#include "platform/RtError.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace rolvek {
+
+namespace {
+
+constexpr float TwipsPerTenth = 144.0f;
+const QString OffsetSection = QStringLiteral("Printer Line Offset");
+
+// A choice of printer anywhere in the program refreshes the line offset.
+const int g_offsetListener = Printer::addDeviceListener([] { CheckPrinterDriver(); });
+
+// Setting keys may not hold the separators of the settings store.
+QString offsetKey(const QString& deviceName)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(deviceName));
+}
+
+float singleResult(float value)
+{
+    if (!std::isfinite(value))
+        throw RtError(Err::Overflow);
+    return value;
+}
+
+struct SavedFont
+{
+    double size = 0;
+    QString name;
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+};
+
+SavedFont g_savedFont;
+
+} // namespace
+
+float GetPrinterLineOffsetSetting(const QString& deviceName)
+{
+    bool ok = false;
+    const float twips = GetSetting(ExeName, OffsetSection, offsetKey(deviceName), "0").toFloat(&ok);
+    return ok && std::isfinite(twips) ? twips : 0;
+}
+
+void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
+{
+    SaveSetting(ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips));
+    if (deviceName == printer().DeviceName())
+        CheckPrinterDriver();
+}
+
+void CheckPrinterDriver()
+{
+    const float driverOffset = printer().DriverName().toUpper() == "HPPCL5G" ? 72 : 0;
+    PrinterLineOffset = driverOffset + GetPrinterLineOffsetSetting(printer().DeviceName());
+}
+
+void SetupPrinter()
+{
+    Printer& p = printer();
+    p.KillDoc();
+    p.EndDoc();
+    p.setTrackDefault(true);
+    try {
+        CommonDialog1().setAction(cdlShowPrinter);
+    } catch (const RtError& e) {
+        // Cancel keeps the printer, whatever another user of the dialog left in CancelError.
+        if (e.number != Err::CancelSelected)
+            throw;
+    }
+    CheckPrinterDriver();
+}
+
+QString ActivePrinterCaption()
+{
+    return "Active Printer: " + printer().DeviceName();
+}
+
+void Fonts(const QString& action)
+{
+    Printer& p = printer();
+    const QString what = action.left(1).toUpper();
+    if (what == "S") {
+        g_savedFont.size = p.FontSize();
+        g_savedFont.name = p.FontName();
+        g_savedFont.bold = p.FontBold();
+        g_savedFont.underline = p.FontUnderline();
+        g_savedFont.italic = p.FontItalic();
+    } else if (what == "R") {
+        p.setFontSize(g_savedFont.size);
+        p.setFontName(g_savedFont.name);
+        p.setFontBold(g_savedFont.bold);
+        p.setFontUnderline(g_savedFont.underline);
+        p.setFontItalic(g_savedFont.italic);
+    } else {
+        ReportUnexpectedError("Fonts", RtError(Err::InvalidProcedureCall));
+    }
+}
+
+void ShowPrinterError()
+{
+    MsgText = "A printer error has occurred.\r\nMake sure the proper printer has been selected and that your "
+              "printer is ready\r\n";
+    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+}
+
+void InitPrinter(int orientation)
+{
+    try {
+        Printer& p = printer();
+        p.setOrientation(orientation);
+        if (orientation == vbPRORPortrait) {
+            p.setScaleHeight(15192);
+            p.setScaleWidth(11520);
+            PageWidth = 8.5f;
+            PageHeight = 11;
+        } else {
+            p.setScaleHeight(11712);
+            p.setScaleWidth(15264);
+            PageWidth = 11;
+            PageHeight = 8.5f;
+        }
+        p.setFontName("Courier New");
+        p.setFontSize(12);
+        // A line with one blank starts the page.
+        p.Print(" ");
+        p.setCurrentY(0);
+        p.setCurrentX(0);
+        CheckPrinterDriver();
+        RetVal = 0;
+    } catch (const RtError&) {
+        ShowPrinterError();
+        RetVal = 9;
+    }
+}
+
+void SetPrintLine(float line)
+{
+    printer().setCurrentX(0);
+    printer().setCurrentY(singleResult(line * TwipsPerTenth + PrinterLineOffset));
+}
+
+void SetPrintColumn(float column)
+{
+    printer().setCurrentX(singleResult(column * TwipsPerTenth));
+}
+
+} // namespace rolvek
