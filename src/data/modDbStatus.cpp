@@ -1,0 +1,351 @@
+#include "data/modDbStatus.h"
+
+#include "common/CommonRoutines.h"
+#include "data/SqlDialect.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <climits>
+
+namespace rolvek {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+std::function<void()>& logoffHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+std::function<void(bool)>& networkUpdateHandler()
+{
+    static std::function<void(bool)> h;
+    return h;
+}
+
+// The version text the gate read the last time in this run; a row without one keeps it.
+QString& lastGateVersion()
+{
+    static QString v;
+    return v;
+}
+
+short leadingNumber(const QString& part)
+{
+    qsizetype i = 0;
+    while (i < part.size() && part[i].isSpace())
+        ++i;
+    long long value = 0;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+        value = qMin<long long>(value * 10 + (part[i].unicode() - '0'), SHRT_MAX);
+    return short(value);
+}
+
+bool oneOf(int number, std::initializer_list<int> numbers)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+bool isInUse(int number)
+{
+    return oneOf(number, {Err::DatabaseInUse, 3000, Err::TableLocked, 75});
+}
+
+bool isUnavailable(int number)
+{
+    return oneOf(number, {Err::CouldNotFindFile, Err::InvalidPath, 91});
+}
+
+// The check mark of the main window's "Network Database" item; nothing in the program sets it.
+bool networkDatabaseChecked()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("MainMenu"))
+            continue;
+        if (const auto* item = w->findChild<QAction*>(QStringLiteral("mnuDatabaseOption_1")))
+            return item->isChecked();
+    }
+    return false;
+}
+
+void closeDatabases()
+{
+    CloseAllDAO();
+    CloseDataDatabase();
+}
+
+// The in-use and unavailable endings: the message, then the databases closed, then the end.
+void endWithMessage(const QString& text)
+{
+    MsgText = text;
+    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    closeDatabases();
+    EndProgram(0);
+}
+
+void showLogoff()
+{
+    if (logoffHandler()) {
+        logoffHandler()();
+        return;
+    }
+    closeDatabases();
+}
+
+enum class ReadOutcome { Read, NoTable, InUse, Unavailable };
+
+void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
+{
+    if (byProgram)
+        rs.Open(CleanSQL("SELECT * FROM INIFile WHERE ProgramName = ?"), connection, CursorType::Dynamic,
+                LockType::Optimistic, {ExeName});
+    else
+        rs.Open(CleanSQL("SELECT * FROM INIFile"), connection, CursorType::Dynamic, LockType::Optimistic);
+}
+
+// A column that is missing (3265) or Null (94), or a recordset already closed (3704): that step is skipped.
+template <typename Step> void skippable(Step step)
+{
+    try {
+        step();
+    } catch (const RtError& e) {
+        if (!oneOf(e.number, {Err::ItemNotFound, Err::InvalidUseOfNull, Err::ObjectClosed}))
+            throw;
+    }
+}
+
+void readRow(const Connection& connection, bool byProgram)
+{
+    Recordset rs;
+    openINIFile(rs, connection, byProgram);
+    DbVersion = lastGateVersion();
+    skippable([&] {
+        DbVersion = rs.fieldText("Version");
+        lastGateVersion() = DbVersion;
+    });
+    UpdateFolder.clear();
+    skippable([&] { UpdateFolder = rs.fieldText("UpdateAppDir"); });
+    QString folder;
+    CheckUpdateFolder(folder);
+    skippable([&] { rs.Close(); });
+}
+
+ReadOutcome readINIFile(const Connection& connection, short sqlType)
+{
+    bool byProgram = sqlType != SqlDialects::Jet;
+    for (;;) {
+        try {
+            readRow(connection, byProgram);
+            return ReadOutcome::Read;
+        } catch (const RtError& e) {
+            if (e.description.contains("INIFile", Qt::CaseInsensitive))
+                return ReadOutcome::NoTable;
+            if (byProgram && e.description.contains("ProgramName", Qt::CaseInsensitive)) {
+                byProgram = false;
+                continue;
+            }
+            if (isInUse(e.number))
+                return ReadOutcome::InUse;
+            if (isUnavailable(e.number))
+                return ReadOutcome::Unavailable;
+            throw;
+        }
+    }
+}
+
+void announceNewVersion(bool forceSetup)
+{
+    MsgText = newVersionMessage(DbVersion);
+    showLogoff();
+    if (networkUpdateHandler())
+        networkUpdateHandler()(forceSetup);
+    EndProgram(0);
+}
+
+void judgeDatabase()
+{
+    switch (judgeVersion(parseVersion(DbVersion), parseVersion(VersionText))) {
+    case VersionVerdict::DatabaseOlder:
+        MsgText = maintenanceMessage(networkDatabaseChecked());
+        showLogoff();
+        EndProgram(0);
+        return;
+    case VersionVerdict::FileUpdate:
+        announceNewVersion(false);
+        return;
+    case VersionVerdict::FullInstall:
+        announceNewVersion(true);
+        return;
+    case VersionVerdict::Current:
+        if (ValidateMDACVersion())
+            return;
+        showLogoff();
+        EndProgram(0);
+        return;
+    }
+}
+
+} // namespace
+
+ProgramVersion parseVersion(const QString& text)
+{
+    const QStringList parts = text.split('.');
+    ProgramVersion v;
+    v.majorNumber = leadingNumber(parts.value(0));
+    v.minorNumber = leadingNumber(parts.value(1));
+    v.revision = leadingNumber(parts.value(2));
+    return v;
+}
+
+QString formatVersion(const ProgramVersion& v)
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(v.majorNumber)
+        .arg(v.minorNumber, 2, 10, QLatin1Char('0'))
+        .arg(v.revision, 4, 10, QLatin1Char('0'));
+}
+
+bool isNewerVersion(const QString& candidate, const QString& current)
+{
+    return parseVersion(candidate) > parseVersion(current);
+}
+
+VersionVerdict judgeVersion(const ProgramVersion& db, const ProgramVersion& program)
+{
+    if (db.majorNumber != program.majorNumber)
+        return db.majorNumber < program.majorNumber ? VersionVerdict::DatabaseOlder : VersionVerdict::FullInstall;
+    if (db.minorNumber != program.minorNumber)
+        return db.minorNumber < program.minorNumber ? VersionVerdict::DatabaseOlder : VersionVerdict::FullInstall;
+    // The revision alone never makes the database older.
+    return db.revision > program.revision ? VersionVerdict::FileUpdate : VersionVerdict::Current;
+}
+
+QString maintenanceMessage(bool networkDatabase)
+{
+    return QStringLiteral("Maintenance is currently being performed on the") +
+           (networkDatabase ? QStringLiteral(" Network Database.") : QStringLiteral(" Database.")) + CrLf + CrLf +
+           "Please try again later.  If you continue to experience " +
+           "problems, please contact Information Services." + CrLf + CrLf;
+}
+
+QString newVersionMessage(const QString& databaseVersion)
+{
+    return "A new version (V" + databaseVersion + ") " + " of the " + ProgramTitle + " has been released." + CrLf +
+           CrLf + "This program version is V" + VersionText + "." + CrLf + CrLf;
+}
+
+QString databaseInUseMessage()
+{
+    return QStringLiteral("Database currently in use by someone else.  ") + "Please try again later.";
+}
+
+QString databaseUnavailableMessage()
+{
+    return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + ExeName +
+           " Registry settings may be incorrect.  Please verify " +
+           "that the proper directory is specified for the Back End database.";
+}
+
+QString dataAccessMismatchMessage(const QString& required, const QString& installed)
+{
+    return QStringLiteral("An incorrect version of Microsoft MDAC is installed on this machine.") + CrLf + CrLf +
+           "MDAC Version '" + required + "' is required for this application " + "but MDAC Version '" + installed +
+           "' is installed." + CrLf + CrLf + "Please contact Technical Support to have the correct version of " +
+           "MDAC installed, or install a version of this application that is " +
+           "compatible with the installed version of MDAC.";
+}
+
+void setLogoffHandler(std::function<void()> handler)
+{
+    logoffHandler() = std::move(handler);
+}
+
+void setNetworkUpdateHandler(std::function<void(bool)> handler)
+{
+    networkUpdateHandler() = std::move(handler);
+}
+
+void testDatabaseStatusOn(const Connection& connection, short sqlType)
+{
+    WriteLog("Testing Database Status...");
+    switch (readINIFile(connection, sqlType)) {
+    case ReadOutcome::NoTable: {
+        UpdateFolder.clear();
+        QString folder;
+        CheckUpdateFolder(folder);
+        return;
+    }
+    case ReadOutcome::InUse:
+        endWithMessage(databaseInUseMessage());
+        return;
+    case ReadOutcome::Unavailable:
+        endWithMessage(databaseUnavailableMessage());
+        return;
+    case ReadOutcome::Read:
+        break;
+    }
+    // A database that records no version is let through, as one without INIFile is.
+    if (DbVersion.trimmed().isEmpty()) {
+        WriteLog("Database version not recorded: version check skipped");
+        return;
+    }
+    judgeDatabase();
+}
+
+void DatabaseStatusGate()
+{
+    try {
+        testDatabaseStatusOn(DataConn, SqlType);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("TestDatabaseStatus", e);
+    }
+}
+
+bool ValidateMDACVersion()
+{
+    try {
+        // This system has no data-access components of its own; a version is found only where an
+        // administrator recorded one in the machine settings.
+        QString installed;
+        if (!MachineRegistry::read("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", &installed) ||
+            installed.isEmpty()) {
+            WriteLog("User not logged on as administrator: Unable to verify MDAC Version");
+            return true;
+        }
+        if (IsServerProduct && !installed.startsWith(MDACVersion)) {
+            MsgText = dataAccessMismatchMessage(MDACVersion, installed);
+            MsgBox(MsgText, vbOKOnly | vbCritical, MsgTitle);
+            WriteLog(MsgText);
+            return false;
+        }
+        return true;
+    } catch (const RtError& e) {
+        ReportUnexpectedError("ValidateMDACVersion", e);
+        return false;
+    }
+}
+
+void CheckUpdateFolder(QString& folder)
+{
+    if (!folder.isEmpty())
+        return;
+    folder = AppFolder + "Updates/";
+    if (QDir(folder).exists())
+        return;
+    WriteLog("Creating Update Folder: " + folder);
+    QDir().mkpath(folder);
+}
+
+} // namespace rolvek

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <compare>
+#include <functional>
+
+namespace rolvek {
+
+class Connection;
+
+// INIFile.UpdateAppDir: the folder the network update installs from when no other is set.
+inline QString UpdateFolder;
+
+// A program or database version as three numbers; "4.3.9" and "4.03.0009" are the same version.
+struct ProgramVersion
+{
+    short majorNumber = 0;
+    short minorNumber = 0;
+    short revision = 0;
+    auto operator<=>(const ProgramVersion&) const = default;
+};
+
+// Reads "major.minor.revision": each part by its leading digits (empty or not a number: 0),
+// missing parts 0, anything after a third dot ignored.
+ProgramVersion parseVersion(const QString& text);
+// "#0.00.0000", the form of VersionText.
+QString formatVersion(const ProgramVersion& version);
+// True when `candidate` is a later version than `current`, comparing the numbers.
+bool isNewerVersion(const QString& candidate, const QString& current);
+
+// What the database's version means for this copy of the program.
+enum class VersionVerdict {
+    DatabaseOlder, // the database is being maintained
+    Current,
+    FileUpdate,  // a newer revision: the updater copies the new files
+    FullInstall, // a newer major or minor version: the setup program must run
+};
+VersionVerdict judgeVersion(const ProgramVersion& database, const ProgramVersion& program);
+
+// The gate's texts.
+QString maintenanceMessage(bool networkDatabase);
+QString newVersionMessage(const QString& databaseVersion);
+QString databaseInUseMessage();
+QString databaseUnavailableMessage();
+QString dataAccessMismatchMessage(const QString& required, const QString& installed);
+
+// The gate reaches the logoff window and the network update through these, which the shell
+// registers at start-up. The logoff hook shows the logoff window modally with MsgText and
+// returns once it has logged off.
+void setLogoffHandler(std::function<void()> handler);
+void setNetworkUpdateHandler(std::function<void(bool forceSetup)> handler);
+
+// The status and version gate: decides whether this program may work with the contacts database
+// on DataConn; returns only when it may, every other outcome ends the program. TestDatabaseStatus
+// runs it once the shell has handed it over with setDatabaseStatusGate.
+void DatabaseStatusGate();
+// The same on a given connection with the dialect given (the gate's body).
+void testDatabaseStatusOn(const Connection& connection, short sqlType);
+// True when work may go on: versions agree, not a server installation, or no installed version found.
+bool ValidateMDACVersion();
+// An empty `folder` becomes the program folder's Updates/ folder, made when it is missing.
+void CheckUpdateFolder(QString& folder);
+
+} // namespace rolvek
