@@ -1,9 +1,75 @@
 #include "shell/Module1.h"
 
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "framework/modFormControls.h"
+#include "platform/EndProgram.h"
+#include "platform/Pause.h"
+#include "shell/InitAppInfo.h"
+#include "shell/MainMenu.h"
+#include "shell/SplashScreen.h"
+
+#include <QApplication>
+#include <QColor>
+
 namespace rolvek {
+
+namespace {
+
+// What the rest of the program reaches on the main window, and how the windows are unloaded at
+// the end; handed over before anything can need them.
+void registerShellServices()
+{
+    setDatabaseLabelWriter([](int index, const QString& text) { MainMenu::instance()->setDatabaseLabel(index, text); });
+    setUnloadAllFormsHandler(UnloadAllForms);
+    installHelpKey();
+}
+
+// Start-up steps 9 and 10: the control database (a result other than 0 is fatal with the place
+// "MAIN") and the contacts database, whose labels on the main window load it, hidden. Until the
+// data connection is built here, only the main window is loaded.
+void openDatabases()
+{
+    MainMenu::instance();
+}
+
+void setFieldColours()
+{
+    ColorLocked = QColor(0xC1, 0xD8, 0xE6);
+    ColorEditable = QColor(0xFF, 0xFF, 0xFF);
+    ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
+}
+
+} // namespace
 
 void Main()
 {
+    QPointer<SplashScreen> splash;
+    Trap("Module1:Main", [&] {
+        MsgTitle = "Program initialization";
+        InitAppInfo();
+        if (programEnded())
+            return; // an earlier copy runs and has come forward
+        registerShellServices();
+        UseDefaultDb = true;
+        SetWaitCursor();
+        splash = LoadForm<SplashScreen>();
+        splash->show();
+        DoEvents();
+        setFieldColours();
+        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        openDatabases();
+        // Step 11: LoadPostalRates(0, false) fills the postage globals, with the postage part.
+        // Step 12: LoadDialerSetup() fills the dialer globals, with the dialer.
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        DoEvents();
+        SetDefaultCursor();
+        if (splash)
+            splash->close();
+    });
 }
 
 } // namespace rolvek

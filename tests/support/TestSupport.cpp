@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace rolvek::test {
 
@@ -80,6 +81,20 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList logEntries(const QString& logPath)
+{
+    // An entry is its text, ": ", blanks to the time column, the time of day and the elapsed time.
+    static const QRegularExpression entry("^(.*?): +\\d\\d:\\d\\d:\\d\\d( Elapsed: \\d\\d:\\d\\d:\\d\\d)?$");
+    const QStringList lines = QString::fromLocal8Bit(fileBytes(logPath)).split("\r\n");
+    QStringList entries;
+    for (const QString& line : lines.mid(lines.indexOf(QRegularExpression("^Log started: .*")) + 1)) {
+        const QRegularExpressionMatch m = entry.match(line);
+        if (m.hasMatch())
+            entries << m.captured(1);
+    }
+    return entries;
 }
 
 int rtErrorOf(const std::function<void()>& action)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -45,6 +46,10 @@ private:
 
 // Bytes of a file, for checking that a failure left it untouched.
 QByteArray fileBytes(const QString& path);
+
+// The texts of a run log's entries, in order, each without its time and elapsed time (the lines
+// after the header's "Log started:" line).
+QStringList logEntries(const QString& logPath);
 
 // The number of the RtError an action raises, 0 when it raises none.
 int rtErrorOf(const std::function<void()>& action);

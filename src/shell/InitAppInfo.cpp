@@ -1,0 +1,141 @@
+#include "shell/InitAppInfo.h"
+
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "framework/modFormControls.h"
+#include "platform/EndProgram.h"
+#include "platform/SingleInstance.h"
+#include "shell/MainMenu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace rolvek {
+
+namespace {
+
+// A step of InitAppInfo that fails is passed over; the next one runs.
+template <class Step> void runStep(Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+QString executablePath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString executableFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+void setProgramFolder()
+{
+    const QString exeFolder = executableFolder();
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = chooseProgramFolder(exeFolder, QFileInfo(exeFolder).isWritable(), dataFolder);
+    if (folder != exeFolder)
+        fillProgramFolder(exeFolder, folder);
+    AppFolder = programFolderText(folder);
+}
+
+void setVersionText()
+{
+    int major = 0, minor = 0, revision = 0;
+    parseVersion(QStringLiteral(ROLVEK_VERSION), &major, &minor, &revision);
+    VersionText = formatVersionText(major, minor, revision);
+}
+
+void setNames()
+{
+    ExeName = QFileInfo(executablePath()).completeBaseName();
+    ProgramTitle = InstallSetting("Program", "Title", ExeName);
+}
+
+// An earlier copy answers and comes forward, and this one ends; else this one answers later starts.
+void handOverToRunningCopy()
+{
+    CheckDuplicateInstance(programInstance());
+    if (!programEnded())
+        programInstance().listen([] { bringWindowForward(MainMenu::loaded()); });
+}
+
+void setExeFileDate()
+{
+    const QDateTime modified = QFileInfo(executablePath()).lastModified();
+    if (modified.isValid())
+        ExeFileDate = modified.date().toString("MM/dd/yyyy");
+}
+
+} // namespace
+
+QString formatVersionText(int major, int minor, int revision)
+{
+    return QString("%1.%2.%3").arg(major).arg(minor, 2, 10, QChar('0')).arg(revision, 4, 10, QChar('0'));
+}
+
+void parseVersion(const QString& text, int* major, int* minor, int* revision)
+{
+    const QStringList parts = text.split('.');
+    *major = parts.value(0).toInt();
+    *minor = parts.value(1).toInt();
+    *revision = parts.value(2).toInt();
+}
+
+QString programFolderText(const QString& folder)
+{
+    QString text = folder;
+    if (!text.endsWith('/'))
+        text += '/';
+    return text;
+}
+
+QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, const QString& dataFolder)
+{
+    return exeFolderWritable || dataFolder.isEmpty() ? exeFolder : dataFolder;
+}
+
+bool fillProgramFolder(const QString& installedFolder, const QString& programFolder)
+{
+    const QDir from(installedFolder);
+    bool allCopied = QDir().mkpath(programFolder);
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isExecutable() && info.suffix().isEmpty())
+            continue;
+        const QString to = programFolder + "/" + from.relativeFilePath(info.filePath());
+        if (QFileInfo::exists(to))
+            continue;
+        const bool copied = QDir().mkpath(QFileInfo(to).path()) && QFile::copy(info.filePath(), to);
+        // An installed copy is read-only; the user's copy must take changes.
+        allCopied = copied && QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner) && allCopied;
+    }
+    return allCopied;
+}
+
+SingleInstance& programInstance()
+{
+    static SingleInstance* instance = new SingleInstance(ExeName.isEmpty() ? QString("rolvek") : ExeName, qApp);
+    return *instance;
+}
+
+void InitAppInfo()
+{
+    runStep(setProgramFolder);
+    runStep(setVersionText);
+    runStep(setNames);
+    runStep(setExeFileDate);
+    runStep(handOverToRunningCopy);
+    runStep(SetHelpFile);
+}
+
+} // namespace rolvek

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace rolvek {
+
+class SingleInstance;
+
+// Who the program is: the program folder, the version text, the executable's name, the program
+// title and the executable's date; hands over to a running copy (and ends) when there is one;
+// chooses the help file. Each step stands alone: one that fails leaves its global as it was.
+void InitAppInfo();
+
+// The guard every start asks first; it answers later starts once this copy runs.
+SingleInstance& programInstance();
+
+// The version text: major "#0", minor "00", revision "0000" (4, 3, 9 gives "4.03.0009").
+QString formatVersionText(int major, int minor, int revision);
+// The version numbers of a "major.minor.revision" text; missing parts are 0.
+void parseVersion(const QString& text, int* major, int* minor, int* revision);
+
+// A folder as AppFolder holds it: "/" separators and exactly one "/" at the end; its case stays.
+QString programFolderText(const QString& folder);
+
+// The program folder: the executable's own folder when it may be written, else the per-user data
+// folder (a system-wide installation).
+QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, const QString& dataFolder);
+
+// Fills the per-user program folder from the installed copy: every file it lacks, programs
+// excepted; files already there (the user's databases) are never replaced. False when one failed.
+bool fillProgramFolder(const QString& installedFolder, const QString& programFolder);
+
+} // namespace rolvek

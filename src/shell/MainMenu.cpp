@@ -1,0 +1,294 @@
+#include "shell/MainMenu.h"
+#include "ui_MainMenu.h"
+
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "common/Trap.h"
+#include "data/modOpenControlDB.h"
+#include "framework/FormFrame.h"
+#include "framework/modFormControls.h"
+#include "platform/EndProgram.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolButton>
+
+// The pictures are compiled into the shell library, which must register them itself.
+static void initShellPictures()
+{
+    Q_INIT_RESOURCE(ShellPictures);
+}
+
+namespace rolvek {
+
+namespace {
+
+constexpr int HelpContextMainMenu = 1000;
+const QSize ButtonTwips(1095, 975);
+const QSize LabelTwips(3015, 735);
+
+// Each button and the description label beside it.
+struct ButtonRow
+{
+    const char* button;
+    int label;
+};
+constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPhonebook", 2}, {"cmdDialer", 3},
+                                 {"cmdStamps", 4},  {"cmdEnvelopes", 5}, {"cmdSetup", 6},     {"cmdReport", 7},
+                                 {"cmdLabels", 9},  {"cmdExit", 8}};
+
+// Buttons and menu items whose windows come with later parts of the program; they stay disabled
+// until those windows exist.
+constexpr const char* NotYetAvailable[] = {
+    "cmdAddress",      "cmdPostage",     "cmdPhonebook",  "cmdDialer",      "cmdStamps",    "cmdEnvelopes",
+    "cmdSetup",        "cmdReport",      "cmdLabels",     "mnuPhonebook",   "mnuEnvelopes", "mnuStamps",
+    "mnuDialer",       "mnuAddress",     "mnuPostage",    "mnuOneEnvelope", "mnuModem",     "mnuRates",
+    "mnuSetupPrinter", "mnuUpdateCheck", "mnuAutoUpdate", "mnuSupport",     "mnuAbout"};
+
+// Which window was active before the one that is active now: the main window's activation runs
+// when the user comes to it from another window of the program, not from a message box or from
+// another program. The toolkit activates the new window before it deactivates the old one.
+class ActivationWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    QPointer<QWidget> previous;
+    QPointer<QWidget> current;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationDeactivate) {
+            current = nullptr;
+        } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->isWindow() && watched != current) {
+            previous = current;
+            current = static_cast<QWidget*>(watched);
+        }
+        return false;
+    }
+};
+
+ActivationWatch* activationWatch()
+{
+    static QPointer<ActivationWatch> watch;
+    if (!watch) {
+        watch = new ActivationWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
+    return watch;
+}
+
+// One of the program's own windows (message boxes, the toolkit's dialogs and help excepted).
+bool isProgramForm(const QWidget* w)
+{
+    return w && QByteArray(w->metaObject()->className()).startsWith("rolvek::") &&
+           w->objectName() != QLatin1String("HelpWindow");
+}
+
+QToolButton* button(QWidget* form, const char* name)
+{
+    return form->findChild<QToolButton*>(name);
+}
+
+} // namespace
+
+MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>())
+{
+    initShellPictures();
+    m_ui->setupUi(this);
+    activationWatch();
+    setUpControls();
+    loadIconStore();
+    connectHandlers();
+    Form_Load();
+}
+
+MainMenu::~MainMenu() = default;
+
+MainMenu* MainMenu::instance()
+{
+    return LoadForm<MainMenu>();
+}
+
+MainMenu* MainMenu::loaded()
+{
+    return formSlot<MainMenu>();
+}
+
+QPixmap MainMenu::imgPicture(int index)
+{
+    initShellPictures();
+    return QPixmap(QString(":/pictures/imgPicture_%1.png").arg(index));
+}
+
+QString MainMenu::labelCaption(int index)
+{
+    static const QStringList captions{"Address an envelope",
+                                      "Calculate first class postage",
+                                      "Edit Phone/Address book",
+                                      "Dial a phone number",
+                                      "Edit Stamp Inventory",
+                                      "Edit/Add an envelope description",
+                                      "Setup postal rates/modem",
+                                      "Print a report list",
+                                      QString(),
+                                      "Print Labels"};
+    return index == 8 ? "Exit " + ProgramTitle : captions.value(index);
+}
+
+void MainMenu::setDatabaseLabel(int index, const QString& text)
+{
+    if (index == 0)
+        m_ui->lblDatabase_0->setText(text);
+    else if (index == 1)
+        m_ui->lblDatabase_1->setText(text);
+}
+
+void MainMenu::ShowLoadingStatus(const QString& title)
+{
+    SetWaitCursor();
+    SetStatusBar(this, "Loading " + title + " Screen");
+}
+
+void MainMenu::setUpControls()
+{
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowIcon(QIcon(":/pictures/rolvek.png"));
+    setProperty("HelpContextID", HelpContextMainMenu);
+    static const QRegularExpression separatorName("^mnuD\\d+(_\\d+)?$");
+    for (QAction* item : findChildren<QAction*>()) {
+        if (separatorName.match(item->objectName()).hasMatch())
+            item->setSeparator(true);
+    }
+    m_ui->mnuDatabase->menuAction()->setVisible(false);
+    for (const ButtonRow& row : Buttons) {
+        QToolButton* b = button(this, row.button);
+        b->setFixedSize(twipsToPixels(ButtonTwips));
+        b->setIcon(QIcon(QString(":/pictures/%1.png").arg(row.button)));
+        findChild<QLabel*>(QString("Label1_%1").arg(row.label))->setFixedSize(twipsToPixels(LabelTwips));
+    }
+    for (const char* name : NotYetAvailable) {
+        if (QToolButton* b = button(this, name))
+            b->setEnabled(false);
+        else if (auto* item = findChild<QAction*>(name))
+            item->setEnabled(false);
+    }
+}
+
+void MainMenu::loadIconStore()
+{
+    for (int i = 0; i < PictureCount; ++i) {
+        auto* picture = new QLabel(m_ui->fraICONs);
+        picture->setObjectName(QString("imgPicture_%1").arg(i));
+        picture->setPixmap(imgPicture(i));
+        picture->setVisible(false);
+    }
+}
+
+void MainMenu::connectHandlers()
+{
+    connect(m_ui->cmdExit, &QToolButton::clicked, this, &MainMenu::cmdExit_Click);
+    connect(m_ui->mnuExit, &QAction::triggered, this, &MainMenu::mnuExit_Click);
+    connect(m_ui->mnuSetupPrinter, &QAction::triggered, this, &MainMenu::mnuSetupPrinter_Click);
+    connect(m_ui->mnuContents, &QAction::triggered, this, &MainMenu::mnuContents_Click);
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, &MainMenu::mnuWeb1_Click);
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, &MainMenu::mnuWeb2_Click);
+}
+
+void MainMenu::setDescriptions()
+{
+    for (const ButtonRow& row : Buttons) {
+        const QString caption = labelCaption(row.label);
+        findChild<QLabel*>(QString("Label1_%1").arg(row.label))->setText(caption);
+        button(this, row.button)->setToolTip(caption);
+    }
+}
+
+void MainMenu::Form_Load()
+{
+    Trap("MainMenu:Form_Load", [this] {
+        SetWaitCursor();
+        for (int i = 1; i <= 5; ++i)
+            CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
+        MsgTitle = "Main Menu";
+        setWindowTitle(MsgTitle);
+        SetupFormFrame(this, 1);
+        SetStatusBar(this, "Initializing Program...");
+        setDescriptions();
+        // The automatic update check: RetVal = rtnSetAutoUpdates(mnuAutoUpdate), with the update check.
+        SetStatusBar(this, "Please select an item from the menu bar");
+        SetDefaultCursor();
+    });
+}
+
+void MainMenu::Form_Activate()
+{
+    m_activating = true;
+    Trap("MainMenu:Form_Activate", [this] {
+        ShowLoadingStatus(MsgTitle);
+        SetStatusBar(this, "Please select an item from the menu bar");
+        SetDefaultCursor();
+    });
+    m_activating = false;
+}
+
+void MainMenu::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activating)
+        return;
+    static bool firstActivation = true;
+    const QWidget* from = activationWatch()->previous;
+    if (firstActivation || (from != this && isProgramForm(from)))
+        Form_Activate();
+    firstActivation = false;
+}
+
+void MainMenu::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window in any way ends the program at once.
+    mnuExit_Click();
+    event->accept();
+}
+
+void MainMenu::runDisabled(QToolButton* b, const std::function<void()>& handler)
+{
+    b->setEnabled(false);
+    handler();
+    b->setEnabled(true);
+}
+
+void MainMenu::cmdExit_Click()
+{
+    runDisabled(m_ui->cmdExit, [this] { mnuExit_Click(); });
+}
+
+void MainMenu::mnuExit_Click()
+{
+    CloseAllDAO();
+    EndProgram(0);
+}
+
+void MainMenu::mnuSetupPrinter_Click() {}
+
+void MainMenu::mnuContents_Click()
+{
+    rtnHelpContents(QString());
+}
+
+void MainMenu::mnuWeb1_Click()
+{
+    ShellOpenFile(Web1URL, this);
+}
+
+void MainMenu::mnuWeb2_Click()
+{
+    ShellOpenFile(Web2URL, this);
+}
+
+} // namespace rolvek

@@ -1,0 +1,155 @@
+// The real program, started as a user starts it: from its own folder, once and twice.
+#include "common/CommonRoutines.h"
+#include "platform/SingleInstance.h"
+#include "shell/MainMenu.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+constexpr char ReadyEntry[] = "Please select an item from the menu bar";
+constexpr int StartTimeoutMs = 20000;
+
+// Waits until the program's log holds the line the main window writes when it is ready: once
+// at its load and once more when it is first activated.
+bool waitForMainWindow(const QString& folder, QProcess& program, int readyLines = 2)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < StartTimeoutMs && program.state() != QProcess::NotRunning) {
+        if (test::logEntries(folder + "rolvek.log").count(ReadyEntry) >= readyLines)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// A program folder of its own with the real executable in it, and a private folder for the
+// instance guard so that no other run of the tests can answer.
+struct ProgramCopy
+{
+    test::TempProgramFolder folder;
+    QTemporaryDir sockets;
+
+    ProgramCopy()
+    {
+        const QString exe = folder.file("rolvek");
+        QFile::copy(test::binDir() + "/rolvek", exe);
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    }
+
+    void start(QProcess& p) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ROLVEK_NO_PAUSE", "1");
+        env.insert("TMPDIR", sockets.path());
+        p.setProcessEnvironment(env);
+        p.setProgram(folder.file("rolvek"));
+        p.start();
+    }
+};
+
+void stop(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsToTheMainWindow()
+    {
+        ProgramCopy copy;
+        QProcess program;
+        copy.start(program);
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(waitForMainWindow(copy.folder.path(), program), qPrintable(program.readAllStandardError()));
+
+        const QStringList lines = QString::fromLocal8Bit(test::fileBytes(copy.folder.file("rolvek.log"))).split("\r\n");
+        QVERIFY(lines.value(0).startsWith("Program: rolvek; Version: 1.00.0001; Date: "));
+        QVERIFY(lines.value(1).startsWith("OS: "));
+        QCOMPARE(lines.value(2), "Examining Error File: '" + copy.folder.file("rolvek.log") + "'");
+        QVERIFY(lines.contains("Log started: " + QDate::currentDate().toString("MM/dd/yyyy")));
+        const QStringList entries = test::logEntries(copy.folder.file("rolvek.log"));
+        // Splash, then the main window's load, then its first activation.
+        QCOMPARE(entries.mid(0, 6),
+                 (QStringList{"Form Loaded: SplashScreen", "Form Loaded: MainMenu", "Initializing Program...",
+                              "Please select an item from the menu bar", "Loading Main Menu Screen",
+                              "Please select an item from the menu bar"}));
+        QCOMPARE(program.state(), QProcess::Running);
+        stop(program);
+    }
+
+    void secondStartHandsOverAndEnds()
+    {
+        ProgramCopy copy;
+        QProcess first;
+        copy.start(first);
+        QVERIFY(waitForMainWindow(copy.folder.path(), first));
+        const QByteArray logBefore = test::fileBytes(copy.folder.file("rolvek.log"));
+
+        QProcess second;
+        copy.start(second);
+        QVERIFY(second.waitForFinished(StartTimeoutMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        // It ended before its splash window: not one line of the first copy's log was touched.
+        QCOMPARE(test::fileBytes(copy.folder.file("rolvek.log")), logBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    void secondStartBringsTheMinimisedMainWindowForward()
+    {
+        // This test is the earlier copy: its main window minimised, answering the guard as the program does.
+        test::TempProgramFolder ours;
+        QTemporaryDir sockets;
+        qputenv("TMPDIR", sockets.path().toLocal8Bit());
+        test::Seams seams;
+        AppFolder = ours.path();
+        ExeName = "rolvek";
+        SingleInstance guard(ExeName);
+        QVERIFY(guard.listen([] { bringWindowForward(MainMenu::instance()); }));
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->showMinimized();
+        QTRY_VERIFY(mainWindow->isMinimized());
+
+        ProgramCopy copy;
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", sockets.path());
+        second.setProcessEnvironment(env);
+        second.start(copy.folder.file("rolvek"));
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, StartTimeoutMs);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!mainWindow->isMinimized());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(!QFileInfo::exists(copy.folder.file("rolvek.log")));
+        qunsetenv("TMPDIR");
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

@@ -1,0 +1,288 @@
+// The standard frame of a window: size, caption, centring, status-bar panels, help and web menus.
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "framework/FormFrame.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/Help.h"
+#include "platform/Twips.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+QStringList logEntries()
+{
+    CloseAllDAO();
+    return test::logEntries(AppFolder + ExeName + ".log");
+}
+
+// A main window with the standard Help menu as the windows design it.
+class FramedWindow : public QMainWindow
+{
+public:
+    explicit FramedWindow(int designedPanels = 0)
+    {
+        setObjectName("frmFramed");
+        resize(800, 700);
+        auto* bar = new QStatusBar(this);
+        bar->setObjectName("StatusBar1");
+        setStatusBar(bar);
+        for (int i = 0; i < designedPanels; ++i)
+            addStatusPanel(bar);
+        QMenu* help = menuBar()->addMenu("&Help");
+        help->setObjectName("mnuHelp");
+        item(help, "mnuContents", "Help &Topics", true);
+        item(help, "mnuIndex", "&Index...", false);
+        item(help, "mnuSearchHelp", "&Search...", false);
+        item(help, "mnuD30", "", false)->setSeparator(true);
+        item(help, "mnuWeb1", "Web1", false);
+        item(help, "mnuWeb2", "Web2", false);
+        item(help, "mnuD31", "", true)->setSeparator(true);
+        item(help, "mnuAbout", "&About Program", true);
+    }
+
+    QAction* item(QMenu* menu, const char* name, const QString& caption, bool visible)
+    {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setParent(this);
+        a->setVisible(visible);
+        return a;
+    }
+
+    QAction* action(const char* name) const { return findChild<QAction*>(name); }
+};
+
+} // namespace
+
+class TestFormFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::Seams> m_seams;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>();
+        AppFolder = m_folder->path();
+        ExeName = "rolvek";
+        ProgramTitle = "Rolvek Address Book";
+    }
+
+    void init()
+    {
+        m_seams = std::make_unique<test::Seams>();
+        MsgTitle = "Envelope Maintenance";
+        Help::setHelpFile(QString());
+        Web1URL = Web1Name = Web2URL = Web2Name = QString();
+        StatusDefault.clear();
+    }
+
+    void cleanup()
+    {
+        m_seams.reset();
+        QApplication::restoreOverrideCursor();
+    }
+
+    void presets_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QSize>("twips");
+        QTest::newRow("0 keeps the window's own") << 0 << QSize();
+        QTest::newRow("1") << 1 << QSize(9630, 7260);
+        QTest::newRow("2") << 2 << QSize(12030, 9060);
+        QTest::newRow("3") << 3 << QSize(15390, 11580);
+        QTest::newRow("out of range") << 7 << QSize();
+    }
+    void presets()
+    {
+        QFETCH(int, preset);
+        QFETCH(QSize, twips);
+        QCOMPARE(framePresetTwips(preset), twips);
+    }
+
+    void sizeCaptionCentringAndLog()
+    {
+        FramedWindow w;
+        SetupFormFrame(&w, 1);
+        QCOMPARE(w.windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
+        QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260))); // designed larger, shrunk to the preset
+        const QRect screen = w.screen()->geometry();
+        QCOMPARE(w.x(), screen.x() + (screen.width() - w.frameGeometry().width()) / 2);
+        QCOMPARE(w.y(), screen.y() + (screen.height() - w.frameGeometry().height()) / 2);
+        QVERIFY(logEntries().contains("Form Loaded: frmFramed"));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor); // left for the caller
+    }
+
+    void presetZeroKeepsTheSize()
+    {
+        FramedWindow w;
+        w.resize(500, 300);
+        SetupFormFrame(&w, 0);
+        QCOMPARE(w.size(), QSize(500, 300));
+    }
+
+    void fivePanels()
+    {
+        FramedWindow w;
+        StatusDefault = "Press 'F1' for help on this Form or Highlighted Field";
+        SetupFormFrame(&w, 1);
+        auto* bar = w.findChild<QStatusBar*>("StatusBar1");
+        const QList<QLabel*> panels = statusPanels(bar);
+        QCOMPARE(panels.size(), 5);
+        const QList<int> styles{PanelStyle::Text, PanelStyle::NumLock, PanelStyle::CapsLock, PanelStyle::Date,
+                                PanelStyle::Time};
+        const QList<int> widths{9630 - 3390, 530, 570, 1000, 880};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(panelStyle(panels[i]), styles[i]);
+            const int width = i == 0 ? panels[i]->minimumWidth() : panels[i]->maximumWidth();
+            QCOMPARE(width, twipsToPixels(widths[i]));
+        }
+        QCOMPARE(panels[0]->text(), StatusDefault);
+        QCOMPARE(panels[3]->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        QVERIFY(!panels[4]->text().isEmpty());
+        QCOMPARE(bar->height(), twipsToPixels(375));
+        QVERIFY(!bar->font().bold());
+        // Offscreen there is no keyboard to ask: the lock panels stay blank.
+        if (!numLockOn())
+            QCOMPARE(panels[1]->text(), QString());
+        if (!capsLockOn())
+            QCOMPARE(panels[2]->text(), QString());
+    }
+
+    void designedPanelsAreKept_data()
+    {
+        QTest::addColumn<int>("designed");
+        QTest::addColumn<int>("after");
+        QTest::newRow("one") << 1 << 5;
+        QTest::newRow("four") << 4 << 5;
+        QTest::newRow("six") << 6 << 6;
+    }
+    void designedPanelsAreKept()
+    {
+        QFETCH(int, designed);
+        QFETCH(int, after);
+        FramedWindow w(designed);
+        SetupFormFrame(&w, 1);
+        const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
+        QCOMPARE(int(panels.size()), after);
+        QCOMPARE(panelStyle(panels[4]), PanelStyle::Time);
+        if (after > 5)
+            QCOMPARE(panelStyle(panels[5]), PanelStyle::Text); // not restyled
+    }
+
+    void helpMenu_data()
+    {
+        QTest::addColumn<bool>("withHelp");
+        QTest::newRow("no help file") << false;
+        QTest::newRow("help file") << true;
+    }
+    void helpMenu()
+    {
+        QFETCH(bool, withHelp);
+        if (withHelp)
+            Help::setHelpFile(m_folder->file("HelpFiles/rolvek.html"));
+        FramedWindow w;
+        SetupFormFrame(&w, 1);
+        QCOMPARE(w.action("mnuContents")->isVisible(), withHelp);
+        QCOMPARE(w.action("mnuD30")->isVisible(), withHelp);
+        QVERIFY(!w.action("mnuIndex")->isVisible());
+        QVERIFY(!w.action("mnuSearchHelp")->isVisible());
+        QCOMPARE(w.action("mnuContents")->text(), withHelp ? QString("&Contents...") : QString("Help &Topics"));
+    }
+
+    void helpFileThatIsGoneCountsAsNone()
+    {
+        Help::setHelpFile(m_folder->file("HelpFiles/missing.html"));
+        FramedWindow w;
+        SetupFormFrame(&w, 1);
+        QVERIFY(!w.action("mnuContents")->isVisible());
+    }
+
+    void webLinks_data()
+    {
+        QTest::addColumn<QString>("url1");
+        QTest::addColumn<QString>("name1");
+        QTest::addColumn<QString>("name2");
+        QTest::addColumn<bool>("web1Shown");
+        QTest::addColumn<QString>("web1Caption");
+        QTest::addColumn<QString>("web2Caption");
+        QTest::newRow("both") << "http://a.example"
+                              << "Alpha"
+                              << "Beta" << true << "Alpha on the Web"
+                              << "Beta on the Web";
+        QTest::newRow("url without name") << "http://a.example"
+                                          << ""
+                                          << "Beta" << false << "Web1"
+                                          << "Beta on the Web";
+        QTest::newRow("name without url") << ""
+                                          << "Alpha"
+                                          << "" << false << "Web1"
+                                          << " on the Web";
+    }
+    void webLinks()
+    {
+        QFETCH(QString, url1);
+        QFETCH(QString, name1);
+        QFETCH(QString, name2);
+        QFETCH(bool, web1Shown);
+        QFETCH(QString, web1Caption);
+        QFETCH(QString, web2Caption);
+        Web1URL = url1;
+        Web1Name = name1;
+        Web2Name = name2;
+        FramedWindow w;
+        SetupFormFrame(&w, 1);
+        QCOMPARE(w.action("mnuWeb1")->isVisible(), web1Shown);
+        QCOMPARE(w.action("mnuWeb1")->text(), web1Caption);
+        QVERIFY(w.action("mnuWeb2")->isVisible());
+        QCOMPARE(w.action("mnuWeb2")->text(), web2Caption);
+        QVERIFY(w.action("mnuD31")->isVisible());
+    }
+
+    void bookmarksAreEmptied()
+    {
+        RecBookmark[0] = 12;
+        RecBookmark[1] = 34;
+        QWidget bare;
+        bare.setObjectName("frmBare");
+        bare.resize(400, 300);
+        SetupFormFrame(&bare, 0);
+        QVERIFY(!RecBookmark[0].isValid());
+        QVERIFY(!RecBookmark[1].isValid());
+        // A window without status bar or menus still gets its caption and log entry.
+        QCOMPARE(bare.windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
+        QVERIFY(logEntries().contains("Form Loaded: frmBare"));
+    }
+
+    void narrowWindowKeepsItsFirstPanel()
+    {
+        FramedWindow w;
+        w.resize(twipsToPixels(3000), 300);
+        SetupFormFrame(&w, 0);
+        const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
+        QCOMPARE(panels.size(), 5);
+        QCOMPARE(panels[1]->maximumWidth(), twipsToPixels(530)); // the later panels are still set up
+    }
+};
+
+QTEST_MAIN(TestFormFrame)
+#include "test_formframe.moc"

@@ -1,0 +1,158 @@
+// Who the program is: the program folder, the version text and the splash window's texts.
+#include "common/CommonRoutines.h"
+#include "shell/InitAppInfo.h"
+#include "shell/SplashScreen.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    f.setPermissions(f.permissions() | extra);
+}
+
+} // namespace
+
+class TestInitAppInfo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void versionText_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("revision");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("4.3.9") << 4 << 3 << 9 << "4.03.0009";
+        QTest::newRow("10.12.123") << 10 << 12 << 123 << "10.12.0123";
+        QTest::newRow("1.0.1") << 1 << 0 << 1 << "1.00.0001";
+        QTest::newRow("wide revision") << 2 << 5 << 12345 << "2.05.12345";
+    }
+    void versionText()
+    {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, revision);
+        QFETCH(QString, text);
+        QCOMPARE(formatVersionText(major, minor, revision), text);
+    }
+
+    void versionNumbers_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("build version") << "1.00.0001"
+                                       << "1.00.0001";
+        QTest::newRow("short") << "4.3"
+                               << "4.03.0000";
+        QTest::newRow("plain") << "10.12.123"
+                               << "10.12.0123";
+    }
+    void versionNumbers()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, text);
+        int major = -1, minor = -1, revision = -1;
+        parseVersion(version, &major, &minor, &revision);
+        QCOMPARE(formatVersionText(major, minor, revision), text);
+    }
+
+    void programFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("appFolder");
+        QTest::newRow("no trailing separator") << "/opt/Rolvek"
+                                               << "/opt/Rolvek/";
+        QTest::newRow("trailing separator") << "/home/ann/Rolvek/"
+                                            << "/home/ann/Rolvek/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("case kept") << "/Users/ANN/Address Book"
+                                   << "/Users/ANN/Address Book/";
+    }
+    void programFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, appFolder);
+        QCOMPARE(programFolderText(folder), appFolder);
+    }
+
+    void chooseFolder_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("portable copy") << true << "/home/ann/.local/share/rolvek"
+                                       << "/opt/rolvek";
+        QTest::newRow("system install") << false << "/home/ann/.local/share/rolvek"
+                                        << "/home/ann/.local/share/rolvek";
+        QTest::newRow("no data folder") << false << ""
+                                        << "/opt/rolvek";
+    }
+    void chooseFolder()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, dataFolder);
+        QFETCH(QString, chosen);
+        QCOMPARE(chooseProgramFolder("/opt/rolvek", writable, dataFolder), chosen);
+    }
+
+    void fillFromTheInstalledCopy()
+    {
+        QTemporaryDir installed;
+        QTemporaryDir user;
+        writeFile(installed.filePath("rolvek"),
+                  "\x7f"
+                  "ELF",
+                  QFile::ExeOwner);
+        writeFile(installed.filePath("Installation.ini"), "[Program]\nTitle=X\n");
+        writeFile(installed.filePath("RolvekDB.mdb"), "installed database");
+        writeFile(installed.filePath("HelpFiles/rolvek.html"), "<html></html>");
+        writeFile(user.filePath("RolvekDB.mdb"), "the user's contacts");
+        QVERIFY(fillProgramFolder(installed.path(), user.path()));
+        QVERIFY(!QFileInfo::exists(user.filePath("rolvek")));
+        QCOMPARE(test::fileBytes(user.filePath("Installation.ini")), QByteArray("[Program]\nTitle=X\n"));
+        QCOMPARE(test::fileBytes(user.filePath("HelpFiles/rolvek.html")), QByteArray("<html></html>"));
+        QCOMPARE(test::fileBytes(user.filePath("RolvekDB.mdb")), QByteArray("the user's contacts"));
+        QVERIFY(QFileInfo(user.filePath("Installation.ini")).permissions() & QFile::WriteOwner);
+    }
+
+    void companyTextOnTheSplash_data()
+    {
+        QTest::addColumn<QString>("companyText");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("blank after the first only") << "A; B;C"
+                                                    << "A * B *C";
+        QTest::newRow("installation's") << "Rolvek Software; 1200 Main Street; Springfield, IL 62701"
+                                        << "Rolvek Software * 1200 Main Street * Springfield, IL 62701";
+        QTest::newRow("no semicolon") << "Rolvek Software"
+                                      << "Rolvek Software";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("trailing") << "A;"
+                                  << "A *";
+    }
+    void companyTextOnTheSplash()
+    {
+        QFETCH(QString, companyText);
+        QFETCH(QString, shown);
+        QCOMPARE(SplashScreen::companyDisplayText(companyText), shown);
+    }
+};
+
+QTEST_MAIN(TestInitAppInfo)
+#include "test_initappinfo.moc"

@@ -1,0 +1,378 @@
+// The main window and the splash window as the user meets them.
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "data/modOpenControlDB.h"
+#include "framework/modFormControls.h"
+#include "platform/Help.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+#include "shell/MainMenu.h"
+#include "shell/SplashScreen.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+QStringList logEntries()
+{
+    CloseAllDAO();
+    return test::logEntries(AppFolder + ExeName + ".log");
+}
+
+QStringList actionNames(const QMenu* menu)
+{
+    QStringList names;
+    for (const QAction* a : menu->actions())
+        names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::Seams> m_seams;
+    MainMenu* m_main = nullptr;
+
+    QAction* item(const QString& name) const { return m_main->findChild<QAction*>(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>();
+        AppFolder = m_folder->path();
+        ExeName = "rolvek";
+        VersionText = "1.00.0001";
+        ProgramTitle = InstallSetting("Program", "Title");
+        QCOMPARE(ProgramTitle, QString("Rolvek Address Book"));
+        SetHelpFile();
+        m_seams = std::make_unique<test::Seams>();
+        m_main = MainMenu::instance();
+    }
+
+    void cleanupTestCase() { m_seams.reset(); }
+
+    void loadsOnceHiddenWithItsCaption()
+    {
+        QCOMPARE(MainMenu::instance(), m_main);
+        QCOMPARE(m_main->objectName(), QString("MainMenu"));
+        QCOMPARE(m_main->windowTitle(), QString("Rolvek Address Book - Main Menu"));
+        QCOMPARE(MsgTitle, QString("Main Menu"));
+        QCOMPARE(m_main->size(), twipsToPixels(QSize(9630, 7260)));
+        QVERIFY(!(m_main->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(CompanyLines[1], InstallSetting("Company", "Line1"));
+        QCOMPARE(CompanyLines[5], InstallSetting("Company", "Line5"));
+        const QStringList log = logEntries();
+        const qsizetype loaded = log.indexOf("Form Loaded: MainMenu");
+        QVERIFY(loaded >= 0);
+        QCOMPARE(log.mid(loaded, 3), (QStringList{"Form Loaded: MainMenu", "Initializing Program...",
+                                                  "Please select an item from the menu bar"}));
+    }
+
+    void buttonsLabelsAndTooltips_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("label");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("cmdAddress") << "cmdAddress"
+                                    << "Address an Envelope" << 0 << "Address an envelope" << false;
+        QTest::newRow("cmdPostage") << "cmdPostage"
+                                    << "Calculate Postage" << 1 << "Calculate first class postage" << false;
+        QTest::newRow("cmdPhonebook") << "cmdPhonebook"
+                                      << "Phonebook" << 2 << "Edit Phone/Address book" << false;
+        QTest::newRow("cmdDialer") << "cmdDialer"
+                                   << "Dialer" << 3 << "Dial a phone number" << false;
+        QTest::newRow("cmdStamps") << "cmdStamps"
+                                   << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << false;
+        QTest::newRow("cmdEnvelopes") << "cmdEnvelopes"
+                                      << "Envelopes" << 5 << "Edit/Add an envelope description" << false;
+        QTest::newRow("cmdSetup") << "cmdSetup"
+                                  << "SETUP" << 6 << "Setup postal rates/modem" << false;
+        QTest::newRow("cmdReport") << "cmdReport"
+                                   << "REPORTS" << 7 << "Print a report list" << false;
+        QTest::newRow("cmdLabels") << "cmdLabels"
+                                   << "Mailing Labels" << 9 << "Print Labels" << false;
+        QTest::newRow("cmdExit") << "cmdExit"
+                                 << "EXIT" << 8 << "Exit Rolvek Address Book" << true;
+    }
+    void buttonsLabelsAndTooltips()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, label);
+        QFETCH(QString, description);
+        QFETCH(bool, enabled);
+        auto* b = m_main->findChild<QToolButton*>(button);
+        QVERIFY(b);
+        QCOMPARE(b->text(), caption);
+        auto* l = m_main->findChild<QLabel*>(QString("Label1_%1").arg(label));
+        QVERIFY(l);
+        QCOMPARE(l->text(), description);
+        QCOMPARE(b->toolTip(), l->text());
+        QCOMPARE(b->isEnabled(), enabled);
+        QVERIFY(!b->icon().isNull());
+        QCOMPARE(b->size(), twipsToPixels(QSize(1095, 975)));
+    }
+
+    void menuBar()
+    {
+        QStringList titles;
+        QStringList visible;
+        for (QAction* a : m_main->menuBar()->actions()) {
+            titles << a->text();
+            if (a->isVisible())
+                visible << a->text();
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Lookup", "&Setup ", "&Database", "&Help"}));
+        QCOMPARE(visible, (QStringList{"&File", "&Edit", "&Lookup", "&Setup ", "&Help"}));
+        auto menu = [this](const char* name) { return m_main->findChild<QMenu*>(name); };
+        QCOMPARE(actionNames(menu("mnuFile")), (QStringList{"mnuD2_0", "mnuSetupPrinter", "mnuD3_0", "mnuExit"}));
+        QCOMPARE(actionNames(menu("mnuEditMain")), (QStringList{"mnuPhonebook", "mnuEnvelopes", "mnuStamps"}));
+        QCOMPARE(actionNames(menu("mnuLookup")),
+                 (QStringList{"mnuDialer", "mnuD5", "mnuAddress", "mnuPostage", "mnuD4", "mnuOneEnvelope"}));
+        QCOMPARE(actionNames(menu("mnuSetup")), (QStringList{"mnuModem", "mnuRates"}));
+        QCOMPARE(actionNames(menu("mnuDatabase")), (QStringList{"mnuDatabaseOption_0", "mnuDatabaseOption_1"}));
+        QCOMPARE(actionNames(menu("mnuHelp")),
+                 (QStringList{"mnuContents", "mnuIndex", "mnuSearchHelp", "mnuD30", "mnuUpdateCheck", "mnuAutoUpdate",
+                              "mnuSupport", "mnuWeb1", "mnuWeb2", "mnuD31", "mnuAbout"}));
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("separator");
+        QTest::newRow("mnuD2_0") << "mnuD2_0"
+                                 << "" << true << true;
+        QTest::newRow("mnuSetupPrinter") << "mnuSetupPrinter"
+                                         << "Setup P&rinter" << true << false;
+        QTest::newRow("mnuExit") << "mnuExit"
+                                 << "E&xit" << true << false;
+        QTest::newRow("mnuPhonebook") << "mnuPhonebook"
+                                      << "Edit &Phonebook" << true << false;
+        QTest::newRow("mnuEnvelopes") << "mnuEnvelopes"
+                                      << "Edit &Envelopes" << true << false;
+        QTest::newRow("mnuStamps") << "mnuStamps"
+                                   << "Edit &Stamp Inventory" << true << false;
+        QTest::newRow("mnuDialer") << "mnuDialer"
+                                   << "&Dial a Phone Number" << true << false;
+        QTest::newRow("mnuD5") << "mnuD5"
+                               << "" << true << true;
+        QTest::newRow("mnuAddress") << "mnuAddress"
+                                    << "Lookup &Address" << true << false;
+        QTest::newRow("mnuPostage") << "mnuPostage"
+                                    << "&Calculate Postage" << true << false;
+        QTest::newRow("mnuOneEnvelope") << "mnuOneEnvelope"
+                                        << "Print &One Envelope" << true << false;
+        QTest::newRow("mnuModem") << "mnuModem"
+                                  << "Setup &Modem" << true << false;
+        QTest::newRow("mnuRates") << "mnuRates"
+                                  << "Setup &Postal Rates" << true << false;
+        QTest::newRow("mnuDatabaseOption_0") << "mnuDatabaseOption_0"
+                                             << "Local Database" << true << false;
+        QTest::newRow("mnuDatabaseOption_1") << "mnuDatabaseOption_1"
+                                             << "Network Database" << true << false;
+        // With a help file the frame renames the first help item and shows its separator.
+        QTest::newRow("mnuContents") << "mnuContents"
+                                     << "&Contents..." << true << false;
+        QTest::newRow("mnuIndex") << "mnuIndex"
+                                  << "&Index..." << false << false;
+        QTest::newRow("mnuSearchHelp") << "mnuSearchHelp"
+                                       << "&Search..." << false << false;
+        QTest::newRow("mnuD30") << "mnuD30"
+                                << "" << true << true;
+        QTest::newRow("mnuUpdateCheck") << "mnuUpdateCheck"
+                                        << "Check for updates" << true << false;
+        QTest::newRow("mnuAutoUpdate") << "mnuAutoUpdate"
+                                       << "Disable Automatic Updates" << true << false;
+        QTest::newRow("mnuSupport") << "mnuSupport"
+                                    << "&Technical Support" << false << false;
+        QTest::newRow("mnuWeb1") << "mnuWeb1"
+                                 << "Web1" << false << false;
+        QTest::newRow("mnuWeb2") << "mnuWeb2"
+                                 << " on the Web" << true << false;
+        QTest::newRow("mnuD31") << "mnuD31"
+                                << "" << true << true;
+        QTest::newRow("mnuAbout") << "mnuAbout"
+                                  << "&About Program" << true << false;
+    }
+    void menuItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, visible);
+        QFETCH(bool, separator);
+        QAction* a = item(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->isVisible(), visible);
+        QCOMPARE(a->isSeparator(), separator);
+    }
+
+    void onlyBuiltFeaturesAreEnabled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage",
+                                 "mnuOneEnvelope", "mnuModem", "mnuRates"})
+            QTest::newRow(name) << name << false;
+        for (const char* name : {"mnuExit", "mnuContents", "mnuWeb2"})
+            QTest::newRow(name) << name << true;
+    }
+    void onlyBuiltFeaturesAreEnabled()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        QCOMPARE(item(name)->isEnabled(), enabled);
+    }
+
+    void databaseMenuHoldsTheLocalCheck()
+    {
+        QVERIFY(item("mnuDatabaseOption_0")->isChecked());
+        QVERIFY(!item("mnuDatabaseOption_1")->isChecked());
+    }
+
+    void iconStore()
+    {
+        for (int i = 0; i < MainMenu::PictureCount; ++i) {
+            auto* picture = m_main->findChild<QLabel*>(QString("imgPicture_%1").arg(i));
+            QVERIFY2(picture, qPrintable(QString::number(i)));
+            QVERIFY(!picture->pixmap().isNull());
+            QVERIFY(!picture->isVisibleTo(m_main));
+            QCOMPARE(picture->pixmap().toImage(), MainMenu::imgPicture(i).toImage());
+        }
+        QVERIFY(MainMenu::imgPicture(MainMenu::PictureCount).isNull());
+        // The toolbar commands each have a picture of their own.
+        QSet<QByteArray> distinct;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23}) {
+            const QImage image = MainMenu::imgPicture(i).toImage();
+            distinct.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+        }
+        QCOMPARE(distinct.size(), 22);
+    }
+
+    void labelsStartEmpty()
+    {
+        QCOMPARE(m_main->findChild<QLabel*>("Current_Printer")->text(), QString());
+        m_main->setDatabaseLabel(0, "Local Database Location:");
+        m_main->setDatabaseLabel(1, m_folder->file("RolvekDB.mdb"));
+        QCOMPARE(m_main->findChild<QLabel*>("lblDatabase_0")->text(), QString("Local Database Location:"));
+        QCOMPARE(m_main->findChild<QLabel*>("lblDatabase_1")->text(), m_folder->file("RolvekDB.mdb"));
+    }
+
+    void activationFromAnotherWindowOfTheProgram()
+    {
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        MsgTitle = "Program initialization";
+        SplashScreen splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowActive(&splash));
+        const qsizetype before = logEntries().count("Loading Program initialization Screen");
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTRY_COMPARE(logEntries().count("Loading Program initialization Screen"), before + 1);
+        QCOMPARE(logEntries().last(), QString("Please select an item from the menu bar"));
+        QCOMPARE(statusPanel(m_main, 1)->text(), QString("Please select an item from the menu bar"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        // Coming back from something that is not one of the program's windows changes nothing.
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        const QStringList quiet = logEntries();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTest::qWait(50);
+        QCOMPARE(logEntries(), quiet);
+        MsgTitle = "Main Menu";
+    }
+
+    void helpTopicsOpensTheMainWindowsPage()
+    {
+        m_main->show();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        item("mnuContents")->trigger();
+        QVERIFY(HelpWindow::openWindow());
+        QCOMPARE(QFileInfo(HelpWindow::openWindow()->currentPage().toLocalFile()).fileName(), QString("MainMenu.html"));
+        delete HelpWindow::openWindow();
+    }
+
+    void webLinkOpensItsAddress()
+    {
+        Web2URL = "http://www.rolvek.example";
+        Shell::Script::clear();
+        item("mnuWeb2")->trigger();
+        QCOMPARE(Shell::Script::calls().size(), 1);
+        QCOMPARE(Shell::Script::calls().first().kind, QString("openUrl"));
+        QCOMPARE(Shell::Script::calls().first().target, Web2URL);
+    }
+
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("EXIT button") << "cmdExit";
+        QTest::newRow("File, Exit") << "mnuExit";
+        QTest::newRow("close box") << "close";
+    }
+    void exitEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        m_main->show();
+        const int before = m_seams->endCount();
+        if (how == "cmdExit")
+            QTest::mouseClick(m_main->findChild<QToolButton*>("cmdExit"), Qt::LeftButton);
+        else if (how == "mnuExit")
+            item("mnuExit")->trigger();
+        else
+            m_main->close();
+        QCOMPARE(m_seams->endCount(), before + 1);
+        QCOMPARE(m_seams->lastExitCode(), 0);
+        QVERIFY(m_main->findChild<QToolButton*>("cmdExit")->isEnabled());
+    }
+
+    void splashWindow()
+    {
+        MsgTitle = "Program initialization";
+        SplashScreen splash;
+        QCOMPARE(splash.windowTitle(), QString("Rolvek Address Book - Program initialization"));
+        QCOMPARE(splash.findChild<QLabel*>("SubTitle")->text(), QString("Rolvek Address Book "));
+        QCOMPARE(splash.findChild<QLabel*>("CompanyName")->text(),
+                 SplashScreen::companyDisplayText(InstallSetting("Company", "CompanyText")));
+        QVERIFY(splash.findChild<QLabel*>("CompanyName")->text().contains(" * "));
+        QCOMPARE(splash.size(), twipsToPixels(QSize(9630, 7260)));
+        QCOMPARE(splash.minimumSize(), splash.maximumSize());
+        QVERIFY(!splash.findChild<QStatusBar*>("StatusBar1")->isVisibleTo(&splash));
+        QVERIFY(!(splash.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(splash.windowFlags() & Qt::WindowMinimizeButtonHint));
+        // The company line keeps its distance from the bottom edge as the frame enlarges the window.
+        QLabel* company = splash.findChild<QLabel*>("CompanyName");
+        QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
+        QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
+        MsgTitle = "Main Menu";
+    }
+};
+
+QTEST_MAIN(TestMainMenu)
+#include "test_mainmenu.moc"
