@@ -1,5 +1,6 @@
 #include "platform/Help.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -52,7 +53,13 @@ bool showUrl(const QUrl& url)
 {
     if (helpFilePath().isEmpty() || !QFileInfo::exists(url.toLocalFile()))
         return false;
-    HelpWindow::instance()->showPage(url);
+    // Beside a modal window the help must belong to it, or the modal window would block it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (openHelpWindow() && openHelpWindow()->parentWidget() != modal)
+        delete openHelpWindow().data();
+    if (!openHelpWindow())
+        openHelpWindow() = new HelpWindow(modal);
+    openHelpWindow()->showPage(url);
     return true;
 }
 
@@ -108,19 +115,12 @@ bool showContext(int contextId)
 
 } // namespace Help
 
-HelpWindow* HelpWindow::instance()
-{
-    if (!openHelpWindow())
-        openHelpWindow() = new HelpWindow;
-    return openHelpWindow();
-}
-
 HelpWindow* HelpWindow::openWindow()
 {
     return openHelpWindow();
 }
 
-HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName("HelpWindow");
     setAttribute(Qt::WA_DeleteOnClose);

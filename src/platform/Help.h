@@ -35,8 +35,10 @@ class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // The open help window, created on first use.
-    static HelpWindow* instance();
+    // A help window of a window that is shown modally belongs to it (else the modal window would
+    // block it); nullptr for a window of its own.
+    explicit HelpWindow(QWidget* owner = nullptr);
+
     // The open help window, or nullptr.
     static HelpWindow* openWindow();
 
@@ -47,7 +49,6 @@ public:
     QTextBrowser* browser() const { return m_browser; }
 
 private:
-    HelpWindow();
     void goContents();
 
     QTextBrowser* m_browser = nullptr;

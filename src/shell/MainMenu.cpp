@@ -5,6 +5,7 @@
 #include "common/InstallSettings.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
+#include "envelopes/PrintRoutines.h"
 #include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
@@ -44,10 +45,10 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
 constexpr const char* NotYetAvailable[] = {
-    "cmdAddress",      "cmdPostage",     "cmdPhonebook",  "cmdDialer",      "cmdStamps",    "cmdEnvelopes",
-    "cmdSetup",        "cmdReport",      "cmdLabels",     "mnuPhonebook",   "mnuEnvelopes", "mnuStamps",
-    "mnuDialer",       "mnuAddress",     "mnuPostage",    "mnuOneEnvelope", "mnuModem",     "mnuRates",
-    "mnuSetupPrinter", "mnuUpdateCheck", "mnuAutoUpdate", "mnuSupport",     "mnuAbout"};
+    "cmdAddress",     "cmdPostage",    "cmdPhonebook", "cmdDialer",      "cmdStamps",    "cmdEnvelopes",
+    "cmdSetup",       "cmdReport",     "cmdLabels",    "mnuPhonebook",   "mnuEnvelopes", "mnuStamps",
+    "mnuDialer",      "mnuAddress",    "mnuPostage",   "mnuOneEnvelope", "mnuModem",     "mnuRates",
+    "mnuUpdateCheck", "mnuAutoUpdate", "mnuSupport",   "mnuAbout"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -126,6 +127,12 @@ QPixmap MainMenu::imgPicture(int index)
     return QPixmap(QString(":/pictures/imgPicture_%1.png").arg(index));
 }
 
+QIcon MainMenu::programIcon()
+{
+    initShellPictures();
+    return QIcon(":/pictures/rolvek.png");
+}
+
 QString MainMenu::labelCaption(int index)
 {
     static const QStringList captions{"Address an envelope",
@@ -158,7 +165,7 @@ void MainMenu::ShowLoadingStatus(const QString& title)
 void MainMenu::setUpControls()
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowIcon(QIcon(":/pictures/rolvek.png"));
+    setWindowIcon(programIcon());
     setProperty("HelpContextID", HelpContextMainMenu);
     static const QRegularExpression separatorName("^mnuD\\d+(_\\d+)?$");
     for (QAction* item : findChildren<QAction*>()) {
@@ -274,7 +281,13 @@ void MainMenu::mnuExit_Click()
     EndProgram(0);
 }
 
-void MainMenu::mnuSetupPrinter_Click() {}
+void MainMenu::mnuSetupPrinter_Click()
+{
+    Trap("MainMenu:mnuSetupPrinter_Click", [this] {
+        SetupPrinter();
+        m_ui->Current_Printer->setText(ActivePrinterCaption());
+    });
+}
 
 void MainMenu::mnuContents_Click()
 {

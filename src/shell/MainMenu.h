@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QIcon>
 #include <QPixmap>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
     // Picture index (0..23) of the icon store, in the order the toolbars address it.
     static QPixmap imgPicture(int index);
     static constexpr int PictureCount = 24;
+    // The program's icon, which every window and the About box show.
+    static QIcon programIcon();
 
     // lblDatabase(0) (the database kind) and lblDatabase(1) (its location).
     void setDatabaseLabel(int index, const QString& text);

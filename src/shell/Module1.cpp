@@ -25,6 +25,7 @@ void registerShellServices()
     setDatabaseLabelWriter([](int index, const QString& text) { MainMenu::instance()->setDatabaseLabel(index, text); });
     setUnloadAllFormsHandler(UnloadAllForms);
     installHelpKey();
+    QApplication::setWindowIcon(MainMenu::programIcon());
 }
 
 // Start-up steps 9 and 10: the control database (a result other than 0 is fatal with the place

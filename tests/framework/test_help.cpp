@@ -6,10 +6,12 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -168,6 +170,25 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), field);
         QTest::keyClick(field, Qt::Key_F1);
         QCOMPARE(shownPage(), page);
+    }
+
+    void helpFromAModalWindowBelongsToIt()
+    {
+        useInstalledHelp();
+        rtnHelpContents("General.html"); // a help window from before the modal one
+        QDialog dialog;
+        QWidget* owner = nullptr;
+        QString page;
+        QTimer::singleShot(0, &dialog, [&] {
+            rtnHelpContents("MainMenu.html");
+            owner = HelpWindow::openWindow()->parentWidget();
+            page = shownPage();
+            dialog.accept();
+        });
+        dialog.exec();
+        // Owned by the modal window, the help is not blocked by it.
+        QCOMPARE(owner, &dialog);
+        QCOMPARE(page, QString("MainMenu.html"));
     }
 
     void withoutHelpFileNothingOpens()

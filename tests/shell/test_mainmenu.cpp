@@ -3,7 +3,9 @@
 #include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
 #include "framework/modFormControls.h"
+#include "platform/CommonDialog.h"
 #include "platform/Help.h"
+#include "platform/Printer.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "shell/MainMenu.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
@@ -236,7 +239,7 @@ private Q_SLOTS:
         for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage",
                                  "mnuOneEnvelope", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
-        for (const char* name : {"mnuExit", "mnuContents", "mnuWeb2"})
+        for (const char* name : {"mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()
@@ -278,6 +281,26 @@ private Q_SLOTS:
         m_main->setDatabaseLabel(1, m_folder->file("RolvekDB.mdb"));
         QCOMPARE(m_main->findChild<QLabel*>("lblDatabase_0")->text(), QString("Local Database Location:"));
         QCOMPARE(m_main->findChild<QLabel*>("lblDatabase_1")->text(), m_folder->file("RolvekDB.mdb"));
+    }
+
+    void setupPrinterShowsTheActivePrinter()
+    {
+        QTemporaryDir dir;
+        CommonDialogScript::enable();
+        PrinterTarget office = PrinterTarget::pdf(dir.filePath("office.pdf"));
+        office.deviceName = "Office Laser";
+        CommonDialogScript::queuePrinter(office);
+        item("mnuSetupPrinter")->trigger();
+        QCOMPARE(CommonDialogScript::shown().size(), 1);
+        QCOMPARE(m_main->findChild<QLabel*>("Current_Printer")->text(), QString("Active Printer: Office Laser"));
+        // A cancelled dialog keeps the printer, and the label still names it.
+        CommonDialog1().CancelError = true;
+        CommonDialogScript::queueCancel();
+        item("mnuSetupPrinter")->trigger();
+        QCOMPARE(m_main->findChild<QLabel*>("Current_Printer")->text(), QString("Active Printer: Office Laser"));
+        QCOMPARE(m_seams->endCount(), 0);
+        CommonDialog1().CancelError = false;
+        CommonDialogScript::disable();
     }
 
     void activationFromAnotherWindowOfTheProgram()
