@@ -1,0 +1,192 @@
+#include "shell/UpdateApplication.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modDbStatus.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "framework/FormUtilities.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "shell/frmLogoff.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rolvek {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+// A file of the network folder; nothing is found in a folder that is not a full path (a server
+// name, say), so a relative name never reaches into the current folder.
+bool existsIn(const QString& folder, const QString& relative)
+{
+    return QDir::isAbsolutePath(folder) && QFileInfo(folder + relative).isFile();
+}
+
+// The new executable: by its own name, else by a name that differs only in case.
+QString executableIn(const QString& folder)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return {};
+    if (QFileInfo(folder + ExeName).isFile())
+        return ExeName;
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& name : files)
+        if (name.compare(ExeName, Qt::CaseInsensitive) == 0)
+            return name;
+    return {};
+}
+
+bool isListable(const QString& name)
+{
+    return name.compare(ExeName, Qt::CaseInsensitive) != 0 &&
+           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..");
+}
+
+QString updaterPath()
+{
+    return AppFolder + "UpdApp";
+}
+
+void writeCopyList(const QString& networkFolder)
+{
+    QSaveFile list(AppFolder + ExeName + ".dat");
+    if (!list.open(QIODevice::WriteOnly))
+        throw RtError(Err::PermissionDenied, list.errorString());
+    for (const QString& line : copyListLines(networkFolder))
+        list.write((line + CrLf).toUtf8());
+    if (!list.commit())
+        throw RtError(Err::PermissionDenied, list.errorString());
+}
+
+void closeDatabases()
+{
+    CloseAllDAO();
+    CloseDataDatabase();
+}
+
+void startOrFail(const QString& program, const QStringList& args, const QString& folder)
+{
+    WriteLog(program + " Process Started");
+    if (!Shell::startProgram(program, args, folder))
+        throw RtError(Err::FileNotFound, "Cannot start " + program);
+}
+
+void fileUpdate(const QString& networkFolder)
+{
+    MsgText = ExeName + " will be updated to the current version automatically." + CrLf +
+              "Re-run the application to use the new program version." + CrLf + CrLf + closingText();
+    MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+    writeCopyList(networkFolder);
+    closeDatabases();
+    // The updater waits for this process to end before it replaces any file.
+    startOrFail(updaterPath(), {AppFolder + ExeName + ".dat", QString::number(QCoreApplication::applicationPid())},
+                AppFolder);
+    UnloadAllForms();
+    EndProgram(0);
+}
+
+void setupInstall(const QString& networkFolder)
+{
+    const QString first = "Setup/Disk1/Setup";
+    const QString second = "Setup/Setup";
+    const QString setup = existsIn(networkFolder, first) ? first : second;
+    if (!existsIn(networkFolder, setup)) {
+        MsgText = "Unable to locate the Setup Installation file at '" + networkFolder + second + "'." + CrLf +
+                  "A full installation must be done manually.";
+        MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        return;
+    }
+    MsgText = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") + CrLf +
+              "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf + "You may re-run " +
+              ExeName + " after the new installation is complete." + CrLf + CrLf + closingText();
+    if (MsgBox(MsgText, vbYesNo, MsgTitle) != vbYes)
+        return;
+    closeDatabases();
+    const QString program = networkFolder + setup;
+    startOrFail(program, {}, QFileInfo(program).absolutePath());
+    UnloadAllForms();
+    EndProgram(0);
+}
+
+void updateApplication(bool forceSetup)
+{
+    const QString networkFolder = networkProgramFolder();
+    if (networkFolder.isEmpty()) {
+        // Without any network folder there is nothing to install from; never the root folder.
+        MsgText = "No network program folder is set, so " + ExeName + " cannot be updated from it." + CrLf +
+                  "A full installation must be done manually." + CrLf + CrLf + closingText();
+        WriteLog(MsgText);
+        MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        return;
+    }
+    if (!forceSetup && !executableIn(networkFolder).isEmpty() && QFileInfo(updaterPath()).isFile())
+        fileUpdate(networkFolder);
+    else
+        setupInstall(networkFolder);
+}
+
+} // namespace
+
+QString closingText()
+{
+    return "Contact Information Services if " + ExeName + " fails to start properly" + CrLf + ExeName +
+           " is terminating";
+}
+
+QString networkProgramFolder()
+{
+    QString folder = NetworkDir;
+    if (folder.isEmpty())
+        folder = GetSetting(ExeName, "Directories", "NDIR");
+    if (folder.isEmpty())
+        folder = GetSetting(ExeName, "Directories", "NDir");
+    if (folder.isEmpty())
+        folder = UpdateFolder;
+    return withSlash(folder);
+}
+
+QStringList copyListLines(const QString& networkFolder)
+{
+    const QString executable = executableIn(networkFolder);
+    QStringList lines{networkFolder + (executable.isEmpty() ? ExeName : executable) + ", " + AppFolder + ExeName};
+    if (!QDir::isAbsolutePath(networkFolder))
+        return lines;
+    // Ordinary files only, in the order the folder gives them: no folders, hidden files or links.
+    const QStringList files = QDir(networkFolder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& name : files)
+        if (isListable(name))
+            lines << networkFolder + name + ", " + AppFolder + name;
+    return lines;
+}
+
+void UpdateApplication(bool forceSetup)
+{
+    try {
+        updateApplication(forceSetup);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("UpdateApplication", e);
+    }
+}
+
+void installDatabaseStatusGate()
+{
+    setDatabaseStatusGate(&DatabaseStatusGate);
+    setLogoffHandler(&frmLogoff::showModal);
+    setNetworkUpdateHandler(&UpdateApplication);
+}
+
+} // namespace rolvek

@@ -1,0 +1,152 @@
+#include "shell/frmAbout.h"
+#include "ui_frmAbout.h"
+
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "common/modShellUtl.h"
+#include "data/modOpenControlDB.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "shell/frmSystemInfo.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace rolvek {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString LicenceFile = QStringLiteral("License.txt");
+
+QPointer<frmAbout>& openBox()
+{
+    static QPointer<frmAbout> box;
+    return box;
+}
+
+QIcon mainWindowIcon()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MainMenu"))
+            return w->windowIcon();
+    return QApplication::windowIcon();
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::frmAbout>())
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_ui->cmdOkay, &QPushButton::clicked, this, &frmAbout::cmdOkay_Click);
+    connect(m_ui->cmdEULA, &QPushButton::clicked, this, &frmAbout::cmdEULA_Click);
+    connect(m_ui->cmdSystem, &QPushButton::clicked, this, &frmAbout::cmdSystem_Click);
+    placeControls();
+    Form_Load();
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::placeControls()
+{
+    m_ui->Picture2->setGeometry(twipsToPixels(QRect(120, 120, 975, 2655)));
+    m_ui->Picture1->setGeometry(twipsToPixels(QRect(240, 120, 495, 495)));
+    m_ui->txtAbout->setGeometry(twipsToPixels(QRect(1200, 120, 4335, 495)));
+    m_ui->txtCopyright->setGeometry(twipsToPixels(QRect(1200, 720, 4335, 975)));
+    m_ui->Line2->setGeometry(twipsToPixels(QRect(120, 2880, 5400, 15)));
+    m_ui->lblWarning->setGeometry(twipsToPixels(QRect(120, 3000, 3735, 1335)));
+    m_ui->cmdOkay->setGeometry(twipsToPixels(QRect(4080, 3120, 1455, 300)));
+    m_ui->cmdEULA->setGeometry(twipsToPixels(QRect(4080, 3480, 1455, 300)));
+    m_ui->cmdSystem->setGeometry(twipsToPixels(QRect(4080, 3840, 1455, 300)));
+    setWidgetSizeTwips(this, 5685, 4500);
+    setFixedSize(size());
+}
+
+QString frmAbout::aboutText()
+{
+    return ExeName + " - " + ProgramTitle + CrLf + "Version " + VersionText + " (" + ExeFileDate + ")" + CrLf +
+           "Database last updated: " + "(v" + DbVersion + ") " + CrLf +
+           "Database location:     " + DbLocation.toUpper();
+}
+
+QString frmAbout::copyrightText()
+{
+    QString text = InstallSetting("Company", "LegalCopyright").replace("; ", CrLf) + CrLf + CrLf;
+    ParseCompanyName();
+    for (int i = 1; i <= 5; ++i)
+        text += CompanyLines[i] + CrLf;
+    return text;
+}
+
+QString frmAbout::warningText()
+{
+    return InstallSetting("About", "Warning");
+}
+
+void frmAbout::Form_Load()
+{
+    // A failure part way leaves the box with what was filled up to then.
+    try {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        setWindowTitle("About " + ProgramTitle);
+        const QIcon icon = mainWindowIcon();
+        m_ui->Picture1->setPixmap(icon.pixmap(m_ui->Picture1->size()));
+        m_ui->txtAbout->setPlainText(aboutText());
+        m_ui->txtCopyright->setPlainText(copyrightText());
+        m_ui->lblWarning->setText(warningText());
+        m_ui->cmdEULA->setVisible(QFileInfo(AppFolder + LicenceFile).isFile());
+    } catch (const std::exception&) {
+    }
+}
+
+void frmAbout::showFor(QWidget* caller)
+{
+    QWidget* owner = caller ? caller->window() : nullptr;
+    if (owner && owner->isModal()) {
+        auto* box = new frmAbout(owner);
+        box->exec();
+        return;
+    }
+    if (openBox()) {
+        openBox()->raise();
+        openBox()->activateWindow();
+        return;
+    }
+    // Modeless and on its own, so it does not block the caller and outlives its hiding.
+    openBox() = new frmAbout;
+    openBox()->show();
+}
+
+void frmAbout::cmdOkay_Click()
+{
+    close();
+}
+
+void frmAbout::cmdEULA_Click()
+{
+    RetVal = OpenWithAssociation("TXT", AppFolder + LicenceFile, -1);
+}
+
+void frmAbout::cmdSystem_Click()
+{
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    try {
+        frmSystemInfo info(this);
+        info.exec();
+    } catch (const std::exception&) {
+        MsgBox("System Information Is Unavailable At This Time", vbOKOnly | vbInformation, ProgramTitle);
+    }
+}
+
+} // namespace rolvek

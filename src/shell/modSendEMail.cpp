@@ -1,0 +1,53 @@
+#include "shell/modSendEMail.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+
+#include <QApplication>
+#include <QUrl>
+
+namespace rolvek {
+
+namespace {
+
+QString subjectFor(const QString& subject)
+{
+    return subject.isEmpty() ? "Technical Support Inquiry: " + ExeName : subject + " - " + ExeName;
+}
+
+// Every character but the unreserved ones is encoded, so nothing typed can add a header.
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+QString supportMailto(const QString& address, const QString& subject, const QString& body)
+{
+    QString url =
+        "mailto:" + QString::fromLatin1(QUrl::toPercentEncoding(address, "@")) + "?subject=" + encoded(subject);
+    if (!body.isEmpty())
+        url += "&body=" + encoded(body);
+    return url;
+}
+
+int SendSupportEMail(const QString& subject, const QString& body, const QString& attachment)
+{
+    if (SupportEMail.isEmpty())
+        return -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!attachment.isEmpty())
+        WriteLog("Support e-mail: the attachment " + attachment + " cannot be added to the message");
+    const bool handedOver = Shell::openUrl(supportMailto(SupportEMail, subjectFor(subject), body));
+    QApplication::restoreOverrideCursor();
+    if (handedOver)
+        return 0;
+    MsgText = "To Contact Technical Support, please send an email message to " + SupportEMail;
+    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    return -1;
+}
+
+} // namespace rolvek

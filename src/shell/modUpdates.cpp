@@ -1,0 +1,428 @@
+#include "shell/modUpdates.h"
+
+#include "common/CommonRoutines.h"
+#include "common/modShellUtl.h"
+#include "data/modDbStatus.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "framework/FormUtilities.h"
+#include "platform/EndProgram.h"
+#include "platform/Http.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "platform/Shell.h"
+#include "platform/SignedManifest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace rolvek {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString ManifestName = QStringLiteral("SHA256SUMS");
+const QString SignatureName = QStringLiteral("SHA256SUMS.sig");
+// The installer a publisher may offer by itself; without it the packed update is unpacked and
+// its own installer U<ExeName> runs.
+const QString InstallerName = QStringLiteral("Update");
+const QString PackName = QStringLiteral("Update.zip");
+const QString ScriptName = QStringLiteral("Update.sh");
+
+// The update files in the order they are fetched: the installer (optional), then the rest.
+const QStringList UpdateFiles{InstallerName, QStringLiteral("ReadMe.txt"), PackName, QStringLiteral("version.txt")};
+
+constexpr int UnpackTimeoutMs = 120000;
+
+// The hourglass while the check works; off while the user is asked.
+class BusyCursor
+{
+public:
+    BusyCursor() { on(); }
+    ~BusyCursor() { off(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void on()
+    {
+        if (!m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_on = true;
+    }
+    void off()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// The status line of the active window; without one the text is only not shown.
+void status(const QString& text)
+{
+    if (QWidget* window = QApplication::activeWindow())
+        SetStatusBar(window, text);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString shellQuoted(QString text)
+{
+    return "'" + text.replace("'", "'\\''") + "'";
+}
+
+// The default contacts database of the program folder, found by its name without regard to case.
+bool defaultDatabaseExists()
+{
+    const QString wanted = ExeName + "DB.mdb";
+    const QStringList files = QDir(AppFolder).entryList(QDir::Files);
+    return std::any_of(files.begin(), files.end(),
+                       [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+void clearUpdatesDir()
+{
+    QDir dir(updatesDir());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
+// Nothing unverified stays behind: the download is deleted and the user is told why.
+void refuseDownload(const QString& why)
+{
+    MsgText = QStringLiteral("The downloaded update could not be verified, so it was deleted and nothing was "
+                             "installed.") +
+              CrLf + CrLf + why + "." + CrLf + CrLf + "The download page will be opened instead.";
+    WriteLog(MsgText);
+    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    clearUpdatesDir();
+}
+
+void downloadFailed(int index)
+{
+    MsgText = QStringLiteral("An error occured while downloading the application update files.") + CrLf +
+              "Please try the Update Process again.  If the problem persists, " + "Please contact Technical Support.";
+    WriteLog(MsgText + " " + QString::number(index));
+}
+
+SignedManifest fetchManifest()
+{
+    const QString dir = updatesDir();
+    if (!InternetGetFile(updateBase() + ManifestName, dir + ManifestName, true))
+        return SignedManifest::verify({}, {}, InstallSetting("Updates", "PublicKey"));
+    InternetGetFile(updateBase() + SignatureName, dir + SignatureName, true);
+    return SignedManifest::verify(readAll(dir + ManifestName), readAll(dir + SignatureName),
+                                  InstallSetting("Updates", "PublicKey"));
+}
+
+// Fetches the update files the publisher signed; false (and the download gone) when one is
+// missing or does not match.
+bool fetchVerifiedFiles(const SignedManifest& manifest)
+{
+    const QString dir = updatesDir();
+    for (int index = 0; index < UpdateFiles.size(); ++index) {
+        const QString& name = UpdateFiles[index];
+        if (!InternetGetFile(updateBase() + name, dir + name, true)) {
+            if (name == InstallerName)
+                continue;
+            downloadFailed(index);
+            return false;
+        }
+        QString why;
+        if (!manifest.matches(name, dir + name, &why)) {
+            refuseDownload(why);
+            return false;
+        }
+        status(QStringLiteral("Downloaded %1 of the program update").arg(name));
+        if (name == InstallerName)
+            break;
+    }
+    return true;
+}
+
+// unzip with an argument list: nothing of the update site's texts reaches a shell.
+bool unpack(QString* why)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-o", "-q", updatesDir() + PackName, "-d", updatesDir()});
+    if (!unzip.waitForFinished(UnpackTimeoutMs) || unzip.exitStatus() != QProcess::NormalExit ||
+        unzip.exitCode() != 0) {
+        *why = "The update could not be unpacked: " + QString::fromLocal8Bit(unzip.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+// The script that runs the unpacked installer; its only words are the program's own paths.
+QString writeUpdateScript(const QString& installer)
+{
+    const QString path = updatesDir() + ScriptName;
+    QSaveFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        throw RtError(Err::PermissionDenied, script.errorString());
+    script.write("#!/bin/sh\n");
+    script.write("echo \"Running Update Application\"\n");
+    script.write(("exec " + shellQuoted(installer) + "\n").toUtf8());
+    if (!script.commit())
+        throw RtError(Err::PermissionDenied, script.errorString());
+    return path;
+}
+
+bool isOrdinaryFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
+// Closes the databases, starts the verified installer and ends the program.
+void startInstaller(const QString& program, const QStringList& args)
+{
+    CloseAllDAO();
+    CloseDataDatabase();
+    WriteLog("Calling '" + (args.isEmpty() ? program : args.last()));
+    LaunchProgram(program, args, vbNormalFocus, -1);
+    EndProgram(0);
+}
+
+// The automatic download; true when an installer was started (the program has then ended).
+bool automaticUpdate()
+{
+    clearUpdatesDir();
+    const SignedManifest manifest = fetchManifest();
+    if (!manifest.isValid()) {
+        refuseDownload(manifest.error());
+        return false;
+    }
+    if (!fetchVerifiedFiles(manifest))
+        return false;
+    const QString installer = updatesDir() + InstallerName;
+    if (isOrdinaryFile(installer)) {
+        QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        startInstaller(installer, {});
+        return true;
+    }
+    QString why;
+    const QString unpacked = updatesDir() + "U" + ExeName;
+    if (!unpack(&why)) {
+        refuseDownload(why);
+        return false;
+    }
+    if (!isOrdinaryFile(unpacked)) {
+        refuseDownload("The update holds no installer U" + ExeName);
+        return false;
+    }
+    QFile::setPermissions(unpacked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startInstaller("/bin/sh", {writeUpdateScript(unpacked)});
+    return true;
+}
+
+// The publisher's instructions, then the download page in the browser.
+void manualUpdate(const QStringList& fields, int count)
+{
+    if (count >= 3) {
+        const Http::Response instructions = Http::get(updateBase() + fields[3]);
+        const QString text = QString::fromUtf8(instructions.body);
+        if (instructions.ok() && !text.isEmpty()) {
+            WriteLog("Upgrade instructions displayed");
+            MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation,
+                   MsgTitle);
+        }
+    }
+    const QString address = updateBase() + fields[2];
+    WriteLog("File download initiated: " + address);
+    RetVal = ShellOpen(address);
+}
+
+void offerUpdate(const QStringList& fields, int count, const QString& thisVersion, BusyCursor& busy)
+{
+    busy.off();
+    WriteLog("A new version is available: " + fields[1]);
+    MsgText = newVersionOffer(fields[1], thisVersion);
+    if (MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle) != vbYes) {
+        WriteLog("Application Update offer declined");
+        return;
+    }
+    busy.on();
+    if (count >= 4)
+        Http::get(updateBase() + fields[4]);
+    if (count >= VersionFileFields && !fields[7].isEmpty() && defaultDatabaseExists() && automaticUpdate())
+        return;
+    manualUpdate(fields, count);
+}
+
+void updateCheck(bool silent, BusyCursor& busy)
+{
+    status("Checking for Program Updates...");
+    TestDatabaseStatus();
+    if (programEnded())
+        return;
+    const QString thisVersion = formatVersion(parseVersion(VersionText));
+    WriteLog("Checking for Program Updates");
+    MsgTitle = ProgramTitle + " - Checking for Updates";
+    const Http::Response answer = Http::get(updateBase() + "version.txt");
+    // The HTTP status decides: no answer or a failing server is a connection problem, any other
+    // refusal (404 and the like) means there is nothing to fetch.
+    if (!answer.answered() || answer.status >= 500) {
+        WriteLog("No Internet Connection");
+        MsgText = noConnectionMessage();
+        if (!silent)
+            MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        return;
+    }
+    if (!answer.ok()) {
+        WriteLog("No Updates Available");
+        MsgText = noUpdatesMessage();
+        if (!silent)
+            MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        return;
+    }
+    int count = 0;
+    const QStringList fields = versionFileFields(QString::fromUtf8(answer.body), &count);
+    if (isNewerVersion(fields[1], thisVersion))
+        offerUpdate(fields, count, thisVersion, busy);
+}
+
+} // namespace
+
+short CountFields(const QString& text, const QString& delimiter)
+{
+    if (delimiter.isEmpty())
+        return 1;
+    return short(qMin<qsizetype>(text.count(delimiter, Qt::CaseInsensitive) + 1, SHRT_MAX));
+}
+
+QStringList versionFileFields(const QString& text, int* count)
+{
+    const QStringList parts = text.split('\t');
+    *count = qMin(int(CountFields(text, "\t")), VersionFileFields);
+    QStringList fields{QString()};
+    for (int i = 0; i < VersionFileFields; ++i)
+        fields << (i < *count ? parts.value(i) : QString());
+    return fields;
+}
+
+bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today)
+{
+    return !lastDate.isValid() || lastDate.addDays(intervalDays) <= today;
+}
+
+QString updateBase()
+{
+    return Web2URL + "/" + ExeName.toUpper() + "/";
+}
+
+QString updatesDir()
+{
+    return AppFolder + "Updates/";
+}
+
+QString noConnectionMessage()
+{
+    return QStringLiteral("There was a problem accessing the internet update web site.") + CrLf + CrLf +
+           "Make sure that you have an active internet connection and try again." + CrLf + CrLf +
+           "Should the problem persist, please contact Technical Support by going to our web site." + CrLf;
+}
+
+QString noUpdatesMessage()
+{
+    return "There are no program updates available for " + ProgramTitle + "." + CrLf + CrLf +
+           "Please check back another time";
+}
+
+QString newVersionOffer(const QString& released, const QString& thisVersion)
+{
+    return "A new version (V" + released + ") " + " of the " + ProgramTitle + " has been released." + CrLf + CrLf +
+           "This program version is V" + thisVersion + "." + CrLf + CrLf +
+           "Would you like to download an update for this application now?";
+}
+
+bool InternetGetFile(const QString& url, const QString& path, bool deleteFirst)
+{
+    MsgText = "Downloading Program Updates...";
+    status(MsgText);
+    WriteLog(MsgText + url);
+    if (deleteFirst && QFile::exists(path))
+        QFile::remove(path);
+    Pause(100);
+    if (QFile::exists(path)) {
+        WriteLog("modUpdates:InternetGetFile:Unable to delete files");
+        return false;
+    }
+    const Http::Response r = Http::download(url, path);
+    const bool fetched = r.ok() && QFile::exists(path);
+    if (!fetched && r.status == 404)
+        WriteLog("modUPdates:InternetGetFile:File not found: " + url);
+    if (fetched) {
+        MsgText = "Program Update Download Complete";
+        status(MsgText);
+        WriteLog(MsgText);
+    }
+    return fetched;
+}
+
+void mnuUpdateCheck_Click(bool silent)
+{
+    BusyCursor busy;
+    try {
+        updateCheck(silent, busy);
+    } catch (const RtError& e) {
+        busy.off();
+        ReportUnexpectedError("modUpdates:mnuUpdateCheck_Click", e);
+        return;
+    }
+    status({});
+}
+
+short rtnSetAutoUpdates(QAction* menuItem)
+{
+    const short wasOn = Opt3 ? -1 : 0;
+    try {
+        if (!Opt3) {
+            menuItem->setText(EnableAutoUpdatesCaption);
+            return wasOn;
+        }
+        menuItem->setText(DisableAutoUpdatesCaption);
+        const QDate today = QDate::currentDate();
+        if (updateCheckDue(LastDate, Interval, today)) {
+            // Saved before the check runs, so a failed check waits for the next interval.
+            LastDate = today;
+            RetVal = rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
+            mnuUpdateCheck_Click(true);
+        }
+    } catch (const RtError& e) {
+        ReportUnexpectedError("modUpdates:rtnSetAutoUpdates", e);
+    }
+    return wasOn;
+}
+
+short rtnToggleAutoUpdates(QWidget* frm, QAction* menuItem)
+{
+    Q_UNUSED(frm);
+    try {
+        const bool on = menuItem->text().mid(1, 1) != "D";
+        menuItem->setText(on ? DisableAutoUpdatesCaption : EnableAutoUpdatesCaption);
+        Opt3 = on;
+        RetVal = rtnSaveINIData(SettingsGroup::Options, 3);
+        if (on)
+            rtnSetAutoUpdates(menuItem);
+        return on ? -1 : 0;
+    } catch (const RtError& e) {
+        ReportUnexpectedError("modUpdates:rtnToggleAutoUpdates", e);
+    }
+    return Opt3 ? -1 : 0;
+}
+
+} // namespace rolvek

@@ -1,0 +1,265 @@
+#include "TestSupport.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modDbStatus.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/db/Connection.h"
+#include "shell/UpdateApplication.h"
+#include "shell/frmLogoff.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+const QString CrLf = "\r\n";
+const QByteArray NewProgram = "#!/bin/sh\npwd > started.txt\n";
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+// The program folder with its updater, a network folder holding a newer version, and an open
+// contacts database.
+struct Net
+{
+    test::Seams seams;
+    test::TempProgramFolder program;
+    QTemporaryDir root;
+    QString network = root.filePath("network") + "/";
+    Net(bool withUpdater = true)
+    {
+        AppFolder = program.path();
+        ExeName = "rolvek";
+        ProgramTitle = "Rolvek Address Book";
+        VersionText = "4.03.0009";
+        MsgTitle = "Main Menu";
+        NetworkDir = network;
+        UpdateFolder.clear();
+        writeFile(network + "ROLVEK", NewProgram, true);
+        writeFile(network + "Help.html", "new help");
+        writeFile(network + "rolvek.CFG", "network settings");
+        writeFile(network + "notes..txt", "dots");
+        writeFile(network + ".hidden", "hidden");
+        QDir().mkpath(network + "Setup");
+        if (withUpdater)
+            QVERIFY(QFile::copy(test::binDir() + "/UpdApp", AppFolder + "UpdApp"));
+        writeFile(AppFolder + "rolvek", "#!/bin/sh\nexit 0\n", true);
+        writeFile(AppFolder + "rolvek.CFG", "local settings");
+        Connection::CreateLocalDatabase(root.filePath("Shared.mdb"), {});
+        DataConn.OpenLocal(root.filePath("Shared.mdb"), {});
+    }
+    ~Net() { DataConn.Close(); }
+    QStringList copyList() const
+    {
+        return QString::fromUtf8(test::fileBytes(AppFolder + "rolvek.dat")).split(CrLf, Qt::SkipEmptyParts);
+    }
+};
+
+QString closing()
+{
+    return "Contact Information Services if rolvek fails to start properly\r\nrolvek is terminating";
+}
+
+QString setupQuestion()
+{
+    return "Respond 'YES' to run Install Shield to re-install the application for you.\r\n-or-\r\n"
+           "Respond 'NO' to skip the installation process\r\n\r\nYou may re-run rolvek after the new installation "
+           "is complete.\r\n\r\n" +
+           closing();
+}
+
+} // namespace
+
+class TestNetUpdate : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path()); }
+
+    void networkFolder_data()
+    {
+        QTest::addColumn<QString>("networkDir");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("updateFolder");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("NetworkDir first") << "/srv/net"
+                                          << "/srv/stored/"
+                                          << "/srv/upd/"
+                                          << "/srv/net/";
+        QTest::newRow("then the stored folder") << ""
+                                                << "/srv/stored/"
+                                                << "/srv/upd/"
+                                                << "/srv/stored/";
+        QTest::newRow("then INIFile's folder") << ""
+                                               << ""
+                                               << "/srv/upd"
+                                               << "/srv/upd/";
+        QTest::newRow("none: no folder, never the root") << ""
+                                                         << ""
+                                                         << ""
+                                                         << "";
+    }
+    void networkFolder()
+    {
+        QFETCH(QString, networkDir);
+        QFETCH(QString, stored);
+        QFETCH(QString, updateFolder);
+        QFETCH(QString, folder);
+        ExeName = "rolvek";
+        NetworkDir = networkDir;
+        UpdateFolder = updateFolder;
+        SaveSetting("rolvek", "Directories", "NDIR", stored);
+        QCOMPARE(networkProgramFolder(), folder);
+        DeleteSetting("rolvek", "Directories", "NDIR");
+    }
+
+    // Only the revision changed and the updater is there: the copy list and the updater.
+    void fileUpdate()
+    {
+        Net n;
+        UpdateApplication(false);
+
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, "rolvek will be updated to the current version automatically.\r\nRe-run the application to "
+                           "use the new program version.\r\n\r\n" +
+                               closing());
+        QCOMPARE(box.icon, int(vbInformation));
+        QCOMPARE(box.title, QString("Main Menu"));
+
+        const QStringList lines = n.copyList();
+        QCOMPARE(lines.value(0), n.network + "ROLVEK, " + AppFolder + "rolvek");
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
+                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
+        QVERIFY(test::fileBytes(AppFolder + "rolvek.dat").endsWith(CrLf.toUtf8()));
+
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, QString("start"));
+        QCOMPARE(calls[0].target, AppFolder + "UpdApp");
+        QCOMPARE(calls[0].args,
+                 (QStringList{AppFolder + "rolvek.dat", QString::number(QCoreApplication::applicationPid())}));
+        QVERIFY(!DataConn.isOpen());
+        QCOMPARE(n.seams.endCount(), 1);
+    }
+
+    void setupInstall_data()
+    {
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("withUpdater");
+        QTest::addColumn<QString>("setupFile"); // under the network folder, empty: none
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("new minor, first setup") << true << true << "Setup/Disk1/Setup" << int(vbYes) << true;
+        QTest::newRow("new minor, second setup") << true << true << "Setup/Setup" << int(vbYes) << true;
+        QTest::newRow("declined") << true << true << "Setup/Disk1/Setup" << int(vbNo) << false;
+        QTest::newRow("revision, no updater") << false << false << "Setup/Setup" << int(vbYes) << true;
+        QTest::newRow("no setup program") << true << true << "" << int(vbYes) << false;
+    }
+    void setupInstall()
+    {
+        QFETCH(bool, force);
+        QFETCH(bool, withUpdater);
+        QFETCH(QString, setupFile);
+        QFETCH(int, answer);
+        QFETCH(bool, started);
+        Net n(withUpdater);
+        if (!setupFile.isEmpty())
+            writeFile(n.network + setupFile, "#!/bin/sh\n", true);
+        MsgBoxScript::queueAnswer(answer);
+        UpdateApplication(force);
+
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        if (setupFile.isEmpty()) {
+            QCOMPARE(box.text, "Unable to locate the Setup Installation file at '" + n.network +
+                                   "Setup/Setup'.\r\nA full installation must be done manually.");
+            QCOMPARE(box.icon, int(vbInformation));
+        } else {
+            QCOMPARE(box.text, setupQuestion());
+            QCOMPARE(box.buttons, int(vbYesNo));
+            QCOMPARE(box.icon, 0);
+        }
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), started ? 1 : 0);
+        if (started)
+            QCOMPARE(calls[0].target, n.network + setupFile);
+        QCOMPARE(n.seams.endCount(), started ? 1 : 0);
+        QCOMPARE(DataConn.isOpen(), !started);
+        QVERIFY(!QFile::exists(AppFolder + "rolvek.dat"));
+    }
+
+    void noNetworkFolderNoUpdate()
+    {
+        Net n;
+        NetworkDir.clear();
+        UpdateApplication(false);
+        QVERIFY(Shell::Script::calls().isEmpty());
+        QCOMPARE(n.seams.endCount(), 0);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QVERIFY(MsgBoxScript::last().text.startsWith("No network program folder is set"));
+        QVERIFY(!QFile::exists(AppFolder + "rolvek.dat"));
+    }
+
+    // From the gate to the new program: the database records a newer revision, the logoff window
+    // counts down, the copy list is written and the updater, run for real, carries it out.
+    void gateToUpdaterForReal()
+    {
+        Net n;
+        DataConn.Execute("CREATE TABLE INIFile (ProgramName TEXT, Version TEXT, UpdateAppDir TEXT)");
+        DataConn.Execute("INSERT INTO INIFile VALUES ('rolvek', '4.3.10', '')");
+        frmLogoff::setTickInterval(1);
+        setLogoffHandler(&frmLogoff::showModal);
+        setNetworkUpdateHandler(&UpdateApplication);
+        DatabaseStatusGate();
+        setLogoffHandler({});
+        setNetworkUpdateHandler({});
+        frmLogoff::setTickInterval(frmLogoff::TickMs);
+
+        QCOMPARE(n.seams.endCount(), 2); // the network update's end, then the gate's own
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].target, AppFolder + "UpdApp");
+
+        // A list tampered with afterwards still cannot reach outside or replace the settings.
+        writeFile(n.root.filePath("outside.txt"), "outside");
+        QFile list(AppFolder + "rolvek.dat");
+        QVERIFY(list.open(QIODevice::Append));
+        list.write((n.network + "../outside.txt, " + AppFolder + "outside.txt\r\n").toUtf8());
+        list.write((n.network + "rolvek.CFG, " + AppFolder + "rolvek.CFG\r\n").toUtf8());
+        list.close();
+
+        QProcess updater;
+        updater.start(calls[0].target, {calls[0].args.value(0), "0"});
+        QVERIFY(updater.waitForFinished(30000));
+        const QString log = QString::fromUtf8(updater.readAllStandardError());
+        QCOMPARE(updater.exitCode(), 1);
+        QCOMPARE(test::fileBytes(AppFolder + "rolvek"), NewProgram);
+        QCOMPARE(test::fileBytes(AppFolder + "Help.html"), QByteArray("new help"));
+        QCOMPARE(test::fileBytes(AppFolder + "rolvek.CFG"), QByteArray("local settings"));
+        QVERIFY(!QFile::exists(AppFolder + "outside.txt"));
+        QVERIFY2(log.contains("refused line 3") && log.contains("refused line 4"), qPrintable(log));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppFolder + "started.txt"), 10000);
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+QTEST_MAIN(TestNetUpdate)
+#include "test_netupdate.moc"

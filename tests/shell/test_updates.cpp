@@ -1,0 +1,419 @@
+#include "TestSupport.h"
+#include "../platform/test_manifest_signer.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+#include "platform/db/Connection.h"
+#include "shell/modUpdates.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+const QString CrLf = "\r\n";
+const QByteArray Installer = "#!/bin/sh\necho installing\n";
+
+// The update site: python's http.server on loopback over a folder of the test's own.
+class Site
+{
+public:
+    QTemporaryDir root;
+    QString folder = root.filePath("ROLVEK") + "/";
+    QString base;
+
+    Site()
+    {
+        QDir().mkpath(folder);
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root.path()});
+        QVERIFY2(m_server.waitForStarted(), "python3 did not start");
+        const QRegularExpression port(R"(port (\d+))");
+        QString banner;
+        for (int i = 0; i < 100 && !port.match(banner).hasMatch(); ++i) {
+            m_server.waitForReadyRead(100);
+            banner += QString::fromUtf8(m_server.readAllStandardOutput());
+        }
+        const auto m = port.match(banner);
+        QVERIFY2(m.hasMatch(), qPrintable("no port in: " + banner));
+        base = "http://127.0.0.1:" + m.captured(1);
+    }
+    ~Site()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    void put(const QString& name, const QByteArray& bytes) { test::writeBytes(folder + name, bytes); }
+    // The paths the server was asked for so far.
+    QStringList requests()
+    {
+        m_log += QString::fromUtf8(m_server.readAllStandardError());
+        QStringList paths;
+        const QRegularExpression get(QStringLiteral("\"GET (\\S+) "));
+        for (auto it = get.globalMatch(m_log); it.hasNext();)
+            paths << it.next().captured(1);
+        return paths;
+    }
+
+private:
+    QProcess m_server;
+    QString m_log;
+};
+
+// A zip of the given files, made with python's zipfile.
+QByteArray zipOf(const QMap<QString, QByteArray>& files)
+{
+    QTemporaryDir dir;
+    QStringList args{"-c",
+                     "import sys, zipfile\n"
+                     "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                     "for p in sys.argv[2:]:\n"
+                     "    z.write(p, p.split('/')[-1])\n"
+                     "z.close()\n",
+                     dir.filePath("out.zip")};
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        test::writeBytes(dir.filePath(it.key()), it.value());
+        args << dir.filePath(it.key());
+    }
+    QProcess py;
+    py.start("python3", args);
+    if (!py.waitForFinished(20000) || py.exitCode() != 0)
+        qFatal("zip failed: %s", py.readAllStandardError().constData());
+    return test::fileBytes(dir.filePath("out.zip"));
+}
+
+// The program folder, the update site and the publisher's key, with the key installed.
+struct Updates
+{
+    test::Seams seams;
+    test::TempProgramFolder program;
+    Site site;
+    test::Signer signer;
+    QTemporaryDir data;
+
+    Updates(bool installKey = true)
+    {
+        AppFolder = program.path();
+        ExeName = "rolvek";
+        ProgramTitle = "Rolvek Address Book";
+        VersionText = "4.03.0009";
+        MsgTitle = "Main Menu";
+        Web2URL = site.base;
+        DataConn.Close();
+        QDir().mkpath(AppFolder + "Updates");
+        setKey(installKey ? signer.publicKey() : QString());
+    }
+    void setKey(const QString& key)
+    {
+        QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
+        ini.replace(QRegularExpression("(?m)^PublicKey=.*$"), "PublicKey=" + key);
+        test::writeBytes(AppFolder + "Installation.ini", ini.toUtf8());
+    }
+    // Publishes files with a signed list of them; `unsigned_` are put up without being listed.
+    void publish(const QMap<QString, QByteArray>& files, bool sign = true)
+    {
+        QByteArray sums;
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            site.put(it.key(), it.value());
+            sums += test::sumLine(it.value(), it.key().toUtf8());
+        }
+        site.put("SHA256SUMS", sums);
+        if (sign)
+            site.put("SHA256SUMS.sig", signer.sign(sums));
+    }
+    // The packed update with the program's own installer, and the rest of an automatic update.
+    void publishPackedUpdate(const QString& versionFile)
+    {
+        site.put("version.txt", versionFile.toUtf8());
+        publish({{"Update.zip", zipOf({{"Urolvek", Installer}, {"Notes.txt", "notes"}})},
+                 {"ReadMe.txt", "read me"},
+                 {"version.txt", versionFile.toUtf8()}});
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const MsgBoxRecord& b : MsgBoxScript::shown())
+            texts << b.text;
+        return texts;
+    }
+    QStringList updateFiles() const { return QDir(AppFolder + "Updates").entryList(QDir::Files); }
+};
+
+QString offer(const QString& version)
+{
+    return "A new version (V" + version +
+           ")  of the Rolvek Address Book has been released.\r\n\r\n"
+           "This program version is V4.03.0009.\r\n\r\n"
+           "Would you like to download an update for this application now?";
+}
+
+const QString AutoVersion = "4.04.0000\tdownload.html\tinstructions.txt\tcount.txt\t\t\tauto";
+
+} // namespace
+
+class TestUpdates : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void versionFileFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("three") << "4.04.0000\tpage.html\tread.txt" << 3
+                               << QStringList{"4.04.0000", "page.html", "read.txt", "", "", "", ""};
+        QTest::newRow("empty") << "" << 1 << QStringList{"", "", "", "", "", "", ""};
+        QTest::newRow("trailing break stays") << "4.1\tp\r\n" << 2 << QStringList{"4.1", "p\r\n", "", "", "", "", ""};
+        QTest::newRow("more than seven") << "1\t2\t3\t4\t5\t6\t7\t8\t9" << 7
+                                         << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    }
+    void versionFileFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QStringList, fields);
+        int n = 0;
+        const QStringList got = rolvek::versionFileFields(text, &n);
+        QCOMPARE(n, count);
+        QCOMPARE(got.mid(1), fields);
+        QCOMPARE(int(CountFields("a\tb\tc", "\t")), 3);
+        QCOMPARE(int(CountFields("xAyaz", "a")), 3);
+    }
+
+    void dueRule_data()
+    {
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("a day early") << QDate(2026, 12, 20) << 30 << QDate(2027, 1, 18) << false;
+        QTest::newRow("on the day") << QDate(2026, 12, 20) << 30 << QDate(2027, 1, 19) << true;
+        QTest::newRow("later") << QDate(2026, 12, 20) << 30 << QDate(2027, 3, 1) << true;
+        QTest::newRow("interval 0, same day") << QDate(2027, 1, 5) << 0 << QDate(2027, 1, 5) << true;
+        QTest::newRow("never checked") << QDate() << 30 << QDate(2027, 1, 5) << true;
+    }
+    void dueRule()
+    {
+        QFETCH(QDate, last);
+        QFETCH(int, interval);
+        QFETCH(QDate, today);
+        QFETCH(bool, due);
+        QCOMPARE(updateCheckDue(last, interval, today), due);
+    }
+
+    void noConnection_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("menu") << false;
+        QTest::newRow("automatic") << true;
+    }
+    void noConnection()
+    {
+        QFETCH(bool, silent);
+        Updates u;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+        }
+        mnuUpdateCheck_Click(silent);
+        QCOMPARE(MsgText, "There was a problem accessing the internet update web site.\r\n\r\n"
+                          "Make sure that you have an active internet connection and try again.\r\n\r\n"
+                          "Should the problem persist, please contact Technical Support by going to our web site.\r\n");
+        QCOMPARE(MsgBoxScript::shown().size(), silent ? 0 : 1);
+        if (!silent) {
+            QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+            QCOMPARE(MsgBoxScript::last().title, QString("Rolvek Address Book - Checking for Updates"));
+        }
+    }
+
+    // What the site's version file makes of a check; the offer is declined.
+    void check_data()
+    {
+        QTest::addColumn<QString>("versionFile"); // empty: the site has none (404)
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("boxes");
+        const QString none = "There are no program updates available for Rolvek Address Book.\r\n\r\n"
+                             "Please check back another time";
+        QTest::newRow("404") << "" << false << QStringList{none};
+        QTest::newRow("404, silent") << "" << true << QStringList{};
+        QTest::newRow("same version") << "4.03.0009\tdownload.html" << false << QStringList{};
+        QTest::newRow("same, short form") << "4.3.9\tdownload.html" << false << QStringList{};
+        QTest::newRow("older") << "4.02.0100\tdownload.html" << false << QStringList{};
+        QTest::newRow("newer revision") << "4.03.0010\tdownload.html" << false << QStringList{offer("4.03.0010")};
+        QTest::newRow("two-digit major") << "10.00.0000\tdownload.html" << false << QStringList{offer("10.00.0000")};
+        QTest::newRow("newer, silent: still offered") << "4.04.0000" << true << QStringList{offer("4.04.0000")};
+        QTest::newRow("a page, not a version") << "<html>File Not Found</html>" << false << QStringList{};
+    }
+    void check()
+    {
+        QFETCH(QString, versionFile);
+        QFETCH(bool, silent);
+        QFETCH(QStringList, boxes);
+        Updates u;
+        if (!versionFile.isEmpty())
+            u.site.put("version.txt", versionFile.toUtf8());
+        MsgBoxScript::queueAnswer(vbNo);
+        mnuUpdateCheck_Click(silent);
+        QCOMPARE(u.boxTexts(), boxes);
+        if (!boxes.isEmpty() && boxes[0].startsWith("A new"))
+            QCOMPARE(MsgBoxScript::last().buttons, int(vbYesNo));
+        QVERIFY(Shell::Script::calls().isEmpty());
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    // Without the automatic flag: the instructions, then the download page in the browser.
+    void manualPath()
+    {
+        Updates u;
+        u.site.put("version.txt", "4.04.0000\tdownload.html\tinstructions.txt\tcount.txt");
+        u.site.put("instructions.txt", "Unpack it.\r\n");
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), "Unpack it.\r\nWe suggest using the following download "
+                                                                "directory: " +
+                                                                    AppFolder + "Updates/\r\n"}));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].target, u.site.base + "/ROLVEK/download.html");
+        QVERIFY(u.site.requests().contains("/ROLVEK/count.txt"));
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    // A verified packed update: unpacked with unzip, its installer started by the generated script.
+    void automaticPackedUpdate()
+    {
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        Connection::CreateLocalDatabase(u.data.filePath("Shared.mdb"), {});
+        DataConn.OpenLocal(u.data.filePath("Shared.mdb"), {});
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
+        const QString dir = AppFolder + "Updates/";
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, QString("start"));
+        QCOMPARE(calls[0].target, QString("/bin/sh"));
+        QCOMPARE(calls[0].args, QStringList{dir + "Update.sh"});
+        QCOMPARE(test::fileBytes(dir + "Urolvek"), Installer);
+        QVERIFY(QFileInfo(dir + "Urolvek").isExecutable());
+        QCOMPARE(QString::fromUtf8(test::fileBytes(dir + "Update.sh")),
+                 "#!/bin/sh\necho \"Running Update Application\"\nexec '" + dir + "Urolvek'\n");
+        QVERIFY(!DataConn.isOpen());
+        QCOMPARE(u.seams.endCount(), 1);
+    }
+
+    // The publisher's own installer is enough: nothing else is fetched.
+    void automaticInstaller()
+    {
+        Updates u;
+        u.site.put("version.txt", AutoVersion.toUtf8());
+        u.publish({{"Update", Installer}, {"Update.zip", "never fetched"}});
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        const QString dir = AppFolder + "Updates/";
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].target, dir + "Update");
+        QVERIFY(QFileInfo(dir + "Update").isExecutable());
+        QVERIFY(!u.site.requests().contains("/ROLVEK/Update.zip"));
+        QCOMPARE(u.seams.endCount(), 1);
+    }
+
+    // Nothing unverified runs: the download is deleted, the user told, and the page opened instead.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("tampered file") << "tamper"
+                                       << "Update.zip does not match the signed file list";
+        QTest::newRow("no signature") << "unsigned"
+                                      << "The signature is missing or malformed";
+        QTest::newRow("signed by another key") << "otherkey"
+                                               << "The signature does not match";
+        QTest::newRow("no key installed") << "nokey"
+                                          << "No valid update key is installed";
+        QTest::newRow("installer not listed") << "unlisted"
+                                              << "Update is not in the signed file list";
+        QTest::newRow("no installer in the pack") << "emptypack"
+                                                  << "The update holds no installer Urolvek";
+    }
+    void refused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        Updates u(fault != "nokey");
+        u.publishPackedUpdate(AutoVersion);
+        if (fault == "tamper")
+            u.site.put("Update.zip", zipOf({{"Urolvek", "#!/bin/sh\necho evil\n"}}));
+        if (fault == "unsigned")
+            QFile::remove(u.site.folder + "SHA256SUMS.sig");
+        if (fault == "otherkey")
+            u.setKey(test::Signer().publicKey());
+        if (fault == "unlisted")
+            u.site.put("Update", Installer);
+        if (fault == "emptypack")
+            u.publish({{"Update.zip", zipOf({{"Notes.txt", "notes"}})},
+                       {"ReadMe.txt", "r"},
+                       {"version.txt", AutoVersion.toUtf8()}});
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        const QStringList boxes = u.boxTexts();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1], "The downloaded update could not be verified, so it was deleted and nothing was "
+                           "installed.\r\n\r\n" +
+                               why + ".\r\n\r\nThe download page will be opened instead.");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QVERIFY2(u.updateFiles().isEmpty(), qPrintable(u.updateFiles().join(", ")));
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, QString("openUrl"));
+        QCOMPARE(calls[0].target, u.site.base + "/ROLVEK/download.html");
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    void noDefaultDatabaseMeansManualPath()
+    {
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        for (const QString& name : QDir(AppFolder).entryList({"*DB.mdb"}, QDir::Files))
+            QFile::remove(AppFolder + name);
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+        QVERIFY(!u.site.requests().contains("/ROLVEK/SHA256SUMS"));
+        QCOMPARE(Shell::Script::calls().value(0).target, u.site.base + "/ROLVEK/download.html");
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    void captionFollowsTheSetting()
+    {
+        Updates u;
+        QAction item("Disable Automatic Updates");
+        Opt3 = false;
+        QCOMPARE(int(rtnSetAutoUpdates(&item)), 0);
+        QCOMPARE(item.text(), QString("&Enable Automatic Updates"));
+        Opt3 = true;
+        LastDate = QDate::currentDate();
+        Interval = 30;
+        QCOMPARE(int(rtnSetAutoUpdates(&item)), -1);
+        QCOMPARE(item.text(), QString("&Disable Automatic Updates"));
+        QVERIFY(u.site.requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestUpdates)
+#include "test_updates.moc"
