@@ -10,6 +10,7 @@
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Twips.h"
+#include "shell/frmLogoff.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -258,8 +259,10 @@ void MainMenu::changeEvent(QEvent* event)
 
 void MainMenu::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window in any way ends the program at once.
-    mnuExit_Click();
+    // Closing the main window in any way ends the program at once, except the unloading of a
+    // logoff: the version gate that showed it ends the program itself.
+    if (!frmLogoff::loggingOff())
+        mnuExit_Click();
     event->accept();
 }
 

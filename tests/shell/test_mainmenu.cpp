@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
+#include "shell/frmLogoff.h"
 
 #include "TestSupport.h"
 
@@ -394,6 +395,18 @@ private Q_SLOTS:
         QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
         QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
         MsgTitle = "Main Menu";
+    }
+
+    // Last: the logoff unloads the main window for good.
+    void logoffUnloadsWithoutEnding()
+    {
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        const int before = m_seams->endCount();
+        frmLogoff logoff;
+        logoff.DoLogoff();
+        QCOMPARE(m_seams->endCount(), before);
+        QTRY_VERIFY(!MainMenu::loaded());
     }
 };
 
