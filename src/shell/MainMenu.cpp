@@ -97,6 +97,12 @@ QToolButton* button(QWidget* form, const char* name)
     return form->findChild<QToolButton*>(name);
 }
 
+bool& closingForExit()
+{
+    static bool closing = false;
+    return closing;
+}
+
 } // namespace
 
 MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>())
@@ -126,6 +132,11 @@ QPixmap MainMenu::imgPicture(int index)
 {
     initShellPictures();
     return QPixmap(QString(":/pictures/imgPicture_%1.png").arg(index));
+}
+
+void MainMenu::setClosingForExit(bool on)
+{
+    closingForExit() = on;
 }
 
 QIcon MainMenu::programIcon()
@@ -261,7 +272,7 @@ void MainMenu::closeEvent(QCloseEvent* event)
 {
     // Closing the main window in any way ends the program at once, except the unloading of a
     // logoff: the version gate that showed it ends the program itself.
-    if (!frmLogoff::loggingOff())
+    if (!frmLogoff::loggingOff() && !closingForExit())
         mnuExit_Click();
     event->accept();
 }

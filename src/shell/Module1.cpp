@@ -18,16 +18,6 @@ namespace rolvek {
 
 namespace {
 
-// What the rest of the program reaches on the main window, and how the windows are unloaded at
-// the end; handed over before anything can need them.
-void registerShellServices()
-{
-    setDatabaseLabelWriter([](int index, const QString& text) { MainMenu::instance()->setDatabaseLabel(index, text); });
-    setUnloadAllFormsHandler(UnloadAllForms);
-    installHelpKey();
-    QApplication::setWindowIcon(MainMenu::programIcon());
-}
-
 // Start-up steps 9 and 10: the control database (a result other than 0 is fatal with the place
 // "MAIN") and the contacts database, whose labels on the main window load it, hidden. Until the
 // data connection is built here, only the main window is loaded.
@@ -44,6 +34,19 @@ void setFieldColours()
 }
 
 } // namespace
+
+void registerShellServices()
+{
+    setDatabaseLabelWriter([](int index, const QString& text) { MainMenu::instance()->setDatabaseLabel(index, text); });
+    // The fatal reporter unloads every window, the main window too, and then ends the program
+    // itself with the status of a failure.
+    setUnloadAllFormsHandler([] {
+        MainMenu::setClosingForExit(true);
+        UnloadAllForms();
+    });
+    installHelpKey();
+    QApplication::setWindowIcon(MainMenu::programIcon());
+}
 
 void Main()
 {

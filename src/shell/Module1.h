@@ -6,4 +6,8 @@ namespace rolvek {
 // window is shown (or the program has ended); the event loop runs the program from there.
 void Main();
 
+// Hands the rest of the program what it reaches through the shell: the main window's database
+// labels, the unloading of every window before a fatal end, the help key and the program's icon.
+void registerShellServices();
+
 } // namespace rolvek

@@ -9,6 +9,7 @@
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "shell/MainMenu.h"
+#include "shell/Module1.h"
 #include "shell/SplashScreen.h"
 #include "shell/frmLogoff.h"
 
@@ -395,6 +396,19 @@ private Q_SLOTS:
         QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
         QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
         MsgTitle = "Main Menu";
+    }
+
+    void fatalErrorEndsWithItsOwnStatus()
+    {
+        registerShellServices();
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        const int before = m_seams->endCount();
+        ReportUnexpectedError("MainMenu:Test", RtError(Err::InvalidProcedureCall));
+        QCOMPARE(m_seams->endCount(), before + 1); // the main window's unloading does not end it first
+        QCOMPARE(m_seams->lastExitCode(), 1);
+        QTRY_VERIFY(!MainMenu::loaded());
+        MainMenu::setClosingForExit(false);
     }
 
     // Last: the logoff unloads the main window for good.
