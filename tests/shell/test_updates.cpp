@@ -163,6 +163,14 @@ class TestUpdates : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // No database stays open into the next test or the end of the run.
+    void cleanup()
+    {
+        ControlDb.Close();
+        ControlConn.Close();
+        DataConn.Close();
+    }
+
     void versionFileFields_data()
     {
         QTest::addColumn<QString>("text");
@@ -397,6 +405,50 @@ private Q_SLOTS:
         QVERIFY(!u.site.requests().contains("/ROLVEK/SHA256SUMS"));
         QCOMPARE(Shell::Script::calls().value(0).target, u.site.base + "/ROLVEK/download.html");
         QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    // The menu item switches the checks and saves the choice; switching on runs a due check at once.
+    void toggle_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("daysSinceCheck");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("newCaption");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("switch off") << "&Disable Automatic Updates" << 40 << 0 << "&Enable Automatic Updates" << false;
+        QTest::newRow("switch on, due") << "&Enable Automatic Updates" << 40 << -1 << "&Disable Automatic Updates"
+                                        << true;
+        QTest::newRow("switch on, on the day")
+            << "&Enable Automatic Updates" << 30 << -1 << "&Disable Automatic Updates" << true;
+        QTest::newRow("switch on, not due")
+            << "&Enable Automatic Updates" << 29 << -1 << "&Disable Automatic Updates" << false;
+    }
+    void toggle()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, daysSinceCheck);
+        QFETCH(int, state);
+        QFETCH(QString, newCaption);
+        QFETCH(bool, checked);
+        Updates u;
+        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        QCOMPARE(OpenControlDatabase(), 0);
+        Web2URL = u.site.base;
+        const QDate last = QDate::currentDate().addDays(-daysSinceCheck);
+        Opt3 = state == 0;
+        Interval = 30;
+        LastDate = last;
+        QCOMPARE(rtnSaveINIData(SettingsGroup::UpdateCheck, 0), short(0));
+        QAction item(caption);
+
+        QCOMPARE(int(rtnToggleAutoUpdates(nullptr, &item)), state);
+        QCOMPARE(item.text(), newCaption);
+        QCOMPARE(u.site.requests().contains("/ROLVEK/version.txt"), checked);
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(u.boxTexts().join(" | ")));
+        // What the next start reads back.
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(Opt3, state != 0);
+        QCOMPARE(LastDate, checked ? QDate::currentDate() : last);
     }
 
     void captionFollowsTheSetting()
