@@ -1,71 +1,18 @@
 #include "TestSupport.h"
 
 #include "platform/Http.h"
+#include "test_http_server.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using namespace rolvek;
+using test::Route;
+using test::TestServer;
 
 namespace {
-
-// What the test server does for one path.
-struct Route
-{
-    int status = 200;
-    QByteArray body;
-    QByteArray extraHeaders;
-    bool silent = false;     // accept the request and never answer
-    int promisedLength = -1; // a Content-Length larger than the body, then hang up
-};
-
-// A loopback HTTP/1.0 server of the test's own; it answers in the test's event loop, which runs
-// while the synchronous request waits.
-class TestServer : public QTcpServer
-{
-public:
-    TestServer() { QVERIFY2(listen(QHostAddress::LocalHost, 0), qPrintable(errorString())); }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-    QMap<QString, Route> routes;
-    QStringList requested;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto* socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray& buffer = m_buffers[socket];
-            buffer += socket->readAll();
-            if (!buffer.contains("\r\n\r\n"))
-                return;
-            const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
-            const QString path = QString::fromLatin1(first.value(1));
-            requested << path;
-            answer(socket, routes.value(path, Route{404, "<html>File Not Found</html>", {}, false, -1}));
-        });
-    }
-
-private:
-    void answer(QTcpSocket* socket, const Route& route)
-    {
-        if (route.silent)
-            return;
-        const int length = route.promisedLength >= 0 ? route.promisedLength : int(route.body.size());
-        QByteArray head = "HTTP/1.0 " + QByteArray::number(route.status) + " X\r\n";
-        head += "Content-Length: " + QByteArray::number(length) + "\r\n" + route.extraHeaders + "\r\n";
-        socket->write(head + route.body);
-        socket->flush();
-        socket->disconnectFromHost();
-    }
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
 
 QByteArray bigBody()
 {
@@ -76,8 +23,6 @@ QByteArray bigBody()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Route)
 
 class TestHttp : public QObject
 {

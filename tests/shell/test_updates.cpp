@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "../platform/test_http_server.h"
 #include "../platform/test_manifest_signer.h"
 
 #include "common/CommonRoutines.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace rolvek;
@@ -22,72 +22,57 @@ namespace {
 const QString CrLf = "\r\n";
 const QByteArray Installer = "#!/bin/sh\necho installing\n";
 
-// The update site: python's http.server on loopback over a folder of the test's own.
+// The update site: the test's own loopback server over a folder of the test's own.
 class Site
 {
 public:
     QTemporaryDir root;
     QString folder = root.filePath("ROLVEK") + "/";
-    QString base;
+    test::TestServer server{root.path()};
+    QString base = server.base();
 
-    Site()
-    {
-        QDir().mkpath(folder);
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root.path()});
-        QVERIFY2(m_server.waitForStarted(), "python3 did not start");
-        const QRegularExpression port(R"(port (\d+))");
-        QString banner;
-        for (int i = 0; i < 100 && !port.match(banner).hasMatch(); ++i) {
-            m_server.waitForReadyRead(100);
-            banner += QString::fromUtf8(m_server.readAllStandardOutput());
-        }
-        const auto m = port.match(banner);
-        QVERIFY2(m.hasMatch(), qPrintable("no port in: " + banner));
-        base = "http://127.0.0.1:" + m.captured(1);
-    }
-    ~Site()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
+    Site() { QDir().mkpath(folder); }
     void put(const QString& name, const QByteArray& bytes) { test::writeBytes(folder + name, bytes); }
     // The paths the server was asked for so far.
-    QStringList requests()
-    {
-        m_log += QString::fromUtf8(m_server.readAllStandardError());
-        QStringList paths;
-        const QRegularExpression get(QStringLiteral("\"GET (\\S+) "));
-        for (auto it = get.globalMatch(m_log); it.hasNext();)
-            paths << it.next().captured(1);
-        return paths;
-    }
-
-private:
-    QProcess m_server;
-    QString m_log;
+    QStringList requests() const { return server.requested; }
 };
 
-// A zip of the given files, made with python's zipfile.
-QByteArray zipOf(const QMap<QString, QByteArray>& files)
+// Zips of the given files, made once with python's zipfile; each ends up in `into` under its name.
+void makeZips(const QMap<QString, QMap<QString, QByteArray>>& zips, const QString& into)
 {
     QTemporaryDir dir;
-    QStringList args{"-c",
-                     "import sys, zipfile\n"
-                     "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                     "for p in sys.argv[2:]:\n"
-                     "    z.write(p, p.split('/')[-1])\n"
-                     "z.close()\n",
-                     dir.filePath("out.zip")};
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        test::writeBytes(dir.filePath(it.key()), it.value());
-        args << dir.filePath(it.key());
+    QStringList args{"-c", "import sys, zipfile\n"
+                           "for spec in sys.argv[1:]:\n"
+                           "    out, *paths = spec.split('|')\n"
+                           "    with zipfile.ZipFile(out, 'w') as z:\n"
+                           "        for p in paths:\n"
+                           "            z.write(p, p.split('/')[-1])\n"};
+    int n = 0;
+    for (auto zip = zips.begin(); zip != zips.end(); ++zip) {
+        QStringList spec{into + "/" + zip.key()};
+        const QString files = dir.filePath(QString::number(n++));
+        QDir().mkpath(files);
+        for (auto it = zip->begin(); it != zip->end(); ++it) {
+            test::writeBytes(files + "/" + it.key(), it.value());
+            spec << files + "/" + it.key();
+        }
+        args << spec.join('|');
     }
     QProcess py;
     py.start("python3", args);
-    if (!py.waitForFinished(20000) || py.exitCode() != 0)
+    if (!py.waitForFinished(60000) || py.exitCode() != 0)
         qFatal("zip failed: %s", py.readAllStandardError().constData());
-    return test::fileBytes(dir.filePath("out.zip"));
+}
+
+QTemporaryDir& zipFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QByteArray zipOf(const QString& name)
+{
+    return test::fileBytes(zipFolder().filePath(name));
 }
 
 // The program folder, the update site and the publisher's key, with the key installed.
@@ -133,9 +118,7 @@ struct Updates
     void publishPackedUpdate(const QString& versionFile)
     {
         site.put("version.txt", versionFile.toUtf8());
-        publish({{"Update.zip", zipOf({{"Urolvek", Installer}, {"Notes.txt", "notes"}})},
-                 {"ReadMe.txt", "read me"},
-                 {"version.txt", versionFile.toUtf8()}});
+        publish({{"Update.zip", zipOf("good.zip")}, {"ReadMe.txt", "read me"}, {"version.txt", versionFile.toUtf8()}});
     }
     QStringList boxTexts() const
     {
@@ -163,6 +146,14 @@ class TestUpdates : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        makeZips({{"good.zip", {{"Urolvek", Installer}, {"Notes.txt", "notes"}}},
+                  {"evil.zip", {{"Urolvek", "#!/bin/sh\necho evil\n"}}},
+                  {"empty.zip", {{"Notes.txt", "notes"}}}},
+                 zipFolder().path());
+    }
+
     // No database stays open into the next test or the end of the run.
     void cleanup()
     {
@@ -366,7 +357,7 @@ private Q_SLOTS:
         Updates u(fault != "nokey");
         u.publishPackedUpdate(AutoVersion);
         if (fault == "tamper")
-            u.site.put("Update.zip", zipOf({{"Urolvek", "#!/bin/sh\necho evil\n"}}));
+            u.site.put("Update.zip", zipOf("evil.zip"));
         if (fault == "unsigned")
             QFile::remove(u.site.folder + "SHA256SUMS.sig");
         if (fault == "otherkey")
@@ -374,9 +365,7 @@ private Q_SLOTS:
         if (fault == "unlisted")
             u.site.put("Update", Installer);
         if (fault == "emptypack")
-            u.publish({{"Update.zip", zipOf({{"Notes.txt", "notes"}})},
-                       {"ReadMe.txt", "r"},
-                       {"version.txt", AutoVersion.toUtf8()}});
+            u.publish({{"Update.zip", zipOf("empty.zip")}, {"ReadMe.txt", "r"}, {"version.txt", AutoVersion.toUtf8()}});
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 

@@ -1,0 +1,85 @@
+#pragma once
+
+// A loopback HTTP/1.0 server of the test's own, shared by the web tests. It answers in the test's
+// event loop, which runs while a synchronous request waits: scripted answers by path, else the
+// files of a folder, else 404.
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace rolvek::test {
+
+// What the server does for one path.
+struct Route
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray extraHeaders;
+    bool silent = false;     // accept the request and never answer
+    int promisedLength = -1; // a Content-Length larger than the body, then hang up
+};
+
+class TestServer : public QTcpServer
+{
+public:
+    explicit TestServer(const QString& root = {}) : m_root(root)
+    {
+        QVERIFY2(listen(QHostAddress::LocalHost, 0), qPrintable(errorString()));
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    QString url(const QString& path) const { return base() + path; }
+
+    QMap<QString, Route> routes;
+    QStringList requested;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray& buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            if (!buffer.contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
+            const QString path = QString::fromLatin1(first.value(1));
+            requested << path;
+            answer(socket, routeFor(path));
+        });
+    }
+
+private:
+    Route routeFor(const QString& path) const
+    {
+        if (routes.contains(path))
+            return routes.value(path);
+        QFile file(m_root + path);
+        if (!m_root.isEmpty() && !path.contains("..") && file.open(QIODevice::ReadOnly))
+            return Route{200, file.readAll(), {}, false, -1};
+        return Route{404, "<html>File Not Found</html>", {}, false, -1};
+    }
+    void answer(QTcpSocket* socket, const Route& route)
+    {
+        if (route.silent)
+            return;
+        const int length = route.promisedLength >= 0 ? route.promisedLength : int(route.body.size());
+        QByteArray head = "HTTP/1.0 " + QByteArray::number(route.status) + " X\r\n";
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n" + route.extraHeaders + "\r\n";
+        socket->write(head + route.body);
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+
+    QString m_root;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+} // namespace rolvek::test
+
+Q_DECLARE_METATYPE(rolvek::test::Route)
