@@ -7,7 +7,6 @@
 #include "framework/modDataControls.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QAbstractItemView>
@@ -27,6 +26,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QValidator>
 
 namespace rolvek {
 
@@ -65,11 +65,6 @@ const FieldRule* firstRule(const WindowRules* store, const QString& name)
         if (rule.fieldName == name)
             return &rule;
     return nullptr;
-}
-
-bool validTab(int tab)
-{
-    return tab >= 0 && tab < int(TabMode.size());
 }
 
 // Keeps a locked list or combo box from taking the user's changes; focus and Tab still work.
@@ -117,6 +112,43 @@ void installLockFilter(QWidget* w)
         view->viewport()->installEventFilter(filter);
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(filter);
+}
+
+// A text box's MaxLength: it limits what the user types, never a text the program puts there, so
+// a stored value longer than its field is shown whole (and validation names it) instead of being cut.
+class MaxLengthValidator : public QValidator
+{
+public:
+    MaxLengthValidator(QLineEdit* line, int length)
+        : QValidator(line), m_length(length), m_shown(int(line->text().size()))
+    {
+        connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = int(text.size()); });
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        // Growing past the limit is refused; shortening an over-long text is not.
+        return input.size() > m_length && input.size() > m_shown ? Invalid : Acceptable;
+    }
+    int length() const { return m_length; }
+    void setLength(int length) { m_length = length; }
+
+private:
+    int m_length;
+    int m_shown; // the length of the text as it stands before the edit
+};
+
+void limitTyping(QLineEdit* line, int length)
+{
+    if (auto* limit = dynamic_cast<MaxLengthValidator*>(const_cast<QValidator*>(line->validator()))) {
+        limit->setLength(length);
+        return;
+    }
+    if (line->validator()) {
+        line->setMaxLength(length); // the design's own validator stays
+        return;
+    }
+    line->setValidator(new MaxLengthValidator(line, length));
 }
 
 void paint(QWidget* w, const QColor& colour, FieldPaint what)
@@ -171,7 +203,8 @@ void switchControl(QWidget* w, const WindowRules* store, int tab, int mode, bool
             tabStop = applyOutcome(w, fieldOutcome(rule->disableOn, rule->tabNumber < 0, mode, enable), keepTabStops,
                                    tabStop);
     }
-    setTabStop(w, tabStop);
+    if (controlKind(w) != ControlKind::Frame)
+        setTabStop(w, tabStop); // a frame has no tab stop
 }
 
 void clearControl(QWidget* w)
@@ -394,8 +427,10 @@ void setTabStop(QWidget* w, bool on)
         design = int(w->focusPolicy());
         w->setProperty(DesignFocusProperty, design);
     }
-    const int base = design.toInt() == Qt::NoFocus ? int(Qt::StrongFocus) : design.toInt();
-    const auto policy = Qt::FocusPolicy(on ? (base | Qt::TabFocus) : (base & ~Qt::TabFocus));
+    // Off keeps a click into the control; a control that never takes the focus stays so.
+    const int base = design.toInt();
+    const int withTab = base == Qt::NoFocus ? int(Qt::StrongFocus) : (base | Qt::TabFocus);
+    const auto policy = Qt::FocusPolicy(on ? withTab : (base & ~Qt::TabFocus));
     w->setFocusPolicy(policy);
     if (auto* tabs = qobject_cast<QTabWidget*>(w))
         tabs->tabBar()->setFocusPolicy(policy);
@@ -454,10 +489,20 @@ void SetMaxLength(QWidget* window, const QString& fieldName, const QVariant& siz
         return;
     for (QWidget* w : controlsNamed(window, fieldName)) {
         if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            line->setMaxLength(length);
+            limitTyping(line, length);
             return;
         }
     }
+}
+
+int fieldMaxLength(const QWidget* control)
+{
+    auto* line = qobject_cast<const QLineEdit*>(control);
+    if (!line)
+        return 0;
+    if (auto* limit = dynamic_cast<const MaxLengthValidator*>(line->validator()))
+        return limit->length();
+    return line->maxLength() < 32767 ? line->maxLength() : 0;
 }
 
 void LoadFieldsDisabled(QWidget* window)
@@ -472,7 +517,7 @@ void LoadFieldsDisabled(QWidget* window)
 void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTabStops)
 {
     try {
-        if (!validTab(tab))
+        if (!isTabSlot(tab))
             throw RtError(Err::SubscriptOutOfRange);
         const WindowRules* store = rulesOf(window, false);
         const int mode = TabMode[tab];
@@ -488,7 +533,7 @@ void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTab
 
 void ClearFormFields(QWidget* window, int tab)
 {
-    if (!validTab(tab)) {
+    if (!isTabSlot(tab)) {
         ReportUnexpectedError("ClearFormFields", RtError(Err::SubscriptOutOfRange));
         return;
     }

@@ -66,7 +66,11 @@ void ClearFormFields(QWidget* window, int tab);
 // The setters LoadFieldsDisabled uses. "<FORM>" names the window itself for the help id.
 void SetHelpContextID(QWidget* window, const QString& fieldName, int id);
 void SetToolTipText(QWidget* window, const QString& fieldName, const QString& tip);
+// The size limits what the user types into the first text box of that name, as MaxLength does.
 void SetMaxLength(QWidget* window, const QString& fieldName, const QVariant& size);
+
+// The most characters the user may type into a text box; 0 for no limit.
+int fieldMaxLength(const QWidget* control);
 
 // The rules the window loaded, in the order they were read (the first row naming a control wins).
 QList<FieldRule> loadedFieldRules(const QWidget* window);

@@ -106,6 +106,21 @@ short fieldSizeOf(const QVariant& value)
     return short(size);
 }
 
+// Whether saving requires a field of the class in the record mode.
+bool requiredInMode(int mode, short disableOn)
+{
+    switch (mode) {
+    case RecordMode::Modify:
+        return disableOn == DisableOn::ModifyOrAdd || disableOn == DisableOn::Modify ||
+               disableOn == DisableOn::AlwaysEditable;
+    case RecordMode::Add:
+        return disableOn == DisableOn::ModifyOrAdd || disableOn == DisableOn::Add ||
+               disableOn == DisableOn::AlwaysEditable;
+    default:
+        return false;
+    }
+}
+
 // A field on screen keeps the requirement of its class unless the last switch painted it
 // locked or highlighted; a hidden one is never required.
 bool stillRequired(const QWidget* w, bool required)
@@ -135,7 +150,7 @@ bool validateRow(QWidget* window, const Recordset& rs, int mode)
 
 bool validate(QWidget* window, int tab)
 {
-    if (tab < 0 || tab >= int(TabMode.size()))
+    if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
     const int mode = TabMode[tab];
     // Rows for every tab (negative TabNumber) are not validated.
@@ -151,20 +166,6 @@ bool validate(QWidget* window, int tab)
 
 } // namespace
 
-bool requiredInMode(int mode, short disableOn)
-{
-    switch (mode) {
-    case RecordMode::Modify:
-        return disableOn == DisableOn::ModifyOrAdd || disableOn == DisableOn::Modify ||
-               disableOn == DisableOn::AlwaysEditable;
-    case RecordMode::Add:
-        return disableOn == DisableOn::ModifyOrAdd || disableOn == DisableOn::Add ||
-               disableOn == DisableOn::AlwaysEditable;
-    default:
-        return false;
-    }
-}
-
 bool ErrorField(QWidget* control, bool required, const QString& description, int maxLength)
 {
     if (!canValidate(control)) {
@@ -177,8 +178,9 @@ bool ErrorField(QWidget* control, bool required, const QString& description, int
         return false;
     MsgText = fault;
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
-    // A control that cannot take the focus (disabled, hidden) still fails.
-    control->setFocus(Qt::OtherFocusReason);
+    // A control that cannot take the focus (disabled, hidden) still fails; the focus stays.
+    if (control->isEnabled() && !control->isHidden())
+        control->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

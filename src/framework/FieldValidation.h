@@ -15,7 +15,4 @@ bool ValidFields(QWidget* window, int tab);
 // Checks one control; True when it fails (message shown, focus moved).
 bool ErrorField(QWidget* control, bool required, const QString& description, int maxLength);
 
-// Whether saving requires a field of the class in the record mode.
-bool requiredInMode(int mode, short disableOn);
-
 } // namespace rolvek

@@ -255,23 +255,13 @@ void buildToolbar(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, in
     }
 }
 
-bool tabHasMode(int tab)
-{
-    return tab >= 0 && tab < int(TabMode.size());
-}
-
-bool tabHasCount(int tab)
-{
-    return tab >= 0 && tab < int(RecCount.size());
-}
-
 bool valueOf(ValueClass valueClass, bool enabled, int tab)
 {
     switch (valueClass) {
     case ValueClass::Record:
-        return tabHasMode(tab) && TabMode[tab] != 4 && enabled;
+        return isTabSlot(tab) && TabMode[tab] != RecordMode::Empty && enabled;
     case ValueClass::Navigation:
-        return tabHasCount(tab) && RecCount[tab] >= 2 && enabled;
+        return isNavigationSlot(tab) && RecCount[tab] >= 2 && enabled;
     case ValueClass::Plain:
         break;
     }
@@ -349,7 +339,7 @@ void SetDataChanged(QWidget* window, bool changed, int tab)
     DataChanged = changed;
     DoEvents();
     RetVal = openWindowCount();
-    if (!tabHasMode(tab))
+    if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
     SetToolbarMode(window, TabMode[tab], tab);
 }

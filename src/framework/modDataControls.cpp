@@ -19,11 +19,6 @@ void beep()
     QApplication::beep();
 }
 
-bool validSlot(short slot)
-{
-    return slot >= 0 && slot < short(RecPos.size());
-}
-
 void emptySlot(short slot)
 {
     RecCount[slot] = 0;
@@ -202,7 +197,7 @@ QString DataControl(short action, Recordset& rs, short slot)
         return {};
     }
     try {
-        if (!validSlot(slot))
+        if (!isNavigationSlot(slot))
             throw RtError(Err::SubscriptOutOfRange);
         if (!runStep([&] { move(action, rs, slot); }, action, rs, slot))
             return {};

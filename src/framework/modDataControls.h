@@ -30,6 +30,16 @@ inline std::array<int, 2> RecPos{};
 inline std::array<int, 2> RecCount{};
 inline std::array<QVariant, 2> RecBookmark{};
 
+// Whether the number is a tab of TabMode, or one of the navigation slots.
+inline bool isTabSlot(int tab)
+{
+    return tab >= 0 && tab < int(TabMode.size());
+}
+inline bool isNavigationSlot(int slot)
+{
+    return slot >= 0 && slot < int(RecPos.size());
+}
+
 // Record navigation actions of DataControl.
 namespace RecordAction {
 constexpr short Open = 0;

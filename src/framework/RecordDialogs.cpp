@@ -1,0 +1,104 @@
+#include "framework/RecordDialogs.h"
+
+#include "common/CommonRoutines.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "platform/RtError.h"
+#include "platform/db/DbError.h"
+
+namespace rolvek {
+
+namespace {
+
+// After a delete: the record after the deleted one, or the one before it when it was the last.
+void moveToNeighbour(Recordset& rs)
+{
+    if (rs.atEOF()) {
+        rs.MovePrevious();
+        return;
+    }
+    rs.MoveNext();
+    if (rs.atEOF())
+        rs.MovePrevious();
+}
+
+void keepBookmark(Recordset& rs, short slot)
+{
+    if (rs.atBOF() || rs.atEOF())
+        throw DbError(Err::NoCurrentRecord);
+    RecBookmark[slot] = rs.Bookmark();
+}
+
+// No current record at a step of the delete means no record is left: the slot is empty.
+template <typename Step> void deleteStep(Step step, short slot)
+{
+    try {
+        step();
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            throw;
+        TabMode[slot] = RecordMode::Empty;
+    }
+}
+
+} // namespace
+
+void ShowRecordPosition(QWidget* window, short slot)
+{
+    DoEvents();
+    if (!isNavigationSlot(slot))
+        return;
+    const QString text =
+        RecCount[slot] < 1 ? QString("Dataset is Empty") : recordPositionText(RecPos[slot], RecCount[slot]);
+    SetStatusBar(window, text);
+}
+
+bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
+{
+    try {
+        // Checked before asking, so a bad slot never follows a delete that already happened.
+        if (!isNavigationSlot(slot))
+            throw RtError(Err::SubscriptOutOfRange);
+        MsgText = question.isEmpty() ? QString("Are you sure you want to delete this record?") : question;
+        RetVal = MsgBox(MsgText, vbYesNo | vbQuestion | vbDefaultButton1, MsgTitle);
+        if (RetVal == vbNo)
+            return false;
+        deleteStep([&] { rs.Delete(); }, slot);
+        deleteStep([&] { moveToNeighbour(rs); }, slot);
+        deleteStep([&] { keepBookmark(rs, slot); }, slot);
+        Pause(800);
+        DoEvents();
+        return true;
+    } catch (const RtError& e) {
+        ReportUnexpectedError("rtnDeleteRecord", e);
+        return false;
+    }
+}
+
+bool AbandonChanges(QWidget* window, int tab, const QString& question)
+{
+    AbandonAnswer = false;
+    bool result = true;
+    if (DataChanged) {
+        MsgText = question.isEmpty() ? QString("The changes that you are currently working on have not been saved\n"
+                                               "Do you want to abandon the changes that you have made?")
+                                     : question;
+        RetVal = MsgBox(MsgText, vbYesNo | vbExclamation | vbDefaultButton2, MsgTitle);
+        result = RetVal == vbYes;
+        AbandonAnswer = result;
+    }
+    if (result)
+        SetDataChanged(window, false, tab);
+    return result;
+}
+
+void NoMatchingRecordsMsg()
+{
+    MsgText = "There are no matching records in the Database\nBegin by adding new records";
+    RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+}
+
+} // namespace rolvek

@@ -1,0 +1,415 @@
+// Record navigation and the record dialogs: the test data window moved through Items with its
+// toolbar, finding with wrap-around, deleting, and the questions before changes are abandoned.
+#include "FrameworkFixture.h"
+#include "TestDataWindow.h"
+#include "TestSupport.h"
+
+#include "common/CommonRoutines.h"
+#include "framework/FieldStates.h"
+#include "framework/RecordDialogs.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+namespace {
+
+const QString wrapAround = "All Records have been located.  Starting search at the beginning of the Recordset";
+const QString abandonQuestion = "The changes that you are currently working on have not been saved\n"
+                                "Do you want to abandon the changes that you have made?";
+
+QString statusText(const QWidget* window)
+{
+    const QLabel* panel = statusPanel(window, 1);
+    return panel ? panel->text() : QString();
+}
+
+QString shownName(const QWidget* window)
+{
+    return window->findChild<QLineEdit*>("txtName")->text();
+}
+
+void click(QWidget* window, const QString& key)
+{
+    QToolButton* button = window->findChild<QToolButton*>(key);
+    QVERIFY2(button, qPrintable(key));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+Recordset openItems(FrameworkFixture& fixture)
+{
+    Recordset rs;
+    rs.Open("SELECT * FROM Items ORDER BY ItemName", fixture.data());
+    return rs;
+}
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        resetFrameworkState();
+        MsgBoxScript::clear();
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("opened") << QStringList{} << "Record 1 of 12"
+                                << "Item 0001";
+        QTest::newRow("next four times") << QStringList(4, "movenext") << "Record 5 of 12"
+                                         << "Item 0005";
+        QTest::newRow("first from the fifth")
+            << QStringList(4, "movenext") + QStringList{"movefirst"} << "Record 1 of 12"
+            << "Item 0001";
+        QTest::newRow("last from the fifth")
+            << QStringList(4, "movenext") + QStringList{"movelast"} << "Record 12 of 12"
+            << "Item 0012";
+        QTest::newRow("prior from the first stays") << QStringList{"moveprior"} << "Record 1 of 12"
+                                                    << "Item 0001";
+        QTest::newRow("next from the last stays") << QStringList{"movelast", "movenext"} << "Record 12 of 12"
+                                                  << "Item 0012";
+        QTest::newRow("prior from the last") << QStringList{"movelast", "moveprior"} << "Record 11 of 12"
+                                             << "Item 0011";
+    }
+
+    void moves()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, position);
+        QFETCH(QString, shown);
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(12));
+        loaded.load();
+        for (const QString& key : keys)
+            click(&loaded.window, key);
+        QCOMPARE(statusText(&loaded.window), position);
+        QCOMPARE(shownName(&loaded.window), shown);
+        QCOMPARE(RecBookmark[0], loaded.window.browseSet().Bookmark());
+        QCOMPARE(TabMode[0], short(RecordMode::Browse));
+    }
+
+    void openCountsAllRecords()
+    {
+        FrameworkFixture fixture;
+        fixture.addItems(numberedItems(1234));
+        Recordset rs = openItems(fixture);
+        QCOMPARE(DataControl(RecordAction::Open, rs, 1), QString("Record 1 of 1,234"));
+        QCOMPARE(RecPos[1], 1);
+        QCOMPARE(RecCount[1], 1234);
+        QCOMPARE(TabMode[1], short(RecordMode::Browse));
+        QCOMPARE(rs.fieldText("ItemName"), QString("Item 0001"));
+    }
+
+    void emptyRecordset_data()
+    {
+        QTest::addColumn<int>("action");
+        for (int action = 0; action <= 4; ++action)
+            QTest::newRow(qPrintable(QString("action %1").arg(action))) << action;
+    }
+
+    void emptyRecordset()
+    {
+        QFETCH(int, action);
+        FrameworkFixture fixture;
+        Recordset rs = openItems(fixture);
+        RecPos[0] = 3;
+        RecCount[0] = 7;
+        QCOMPARE(DataControl(short(action), rs, 0), QString());
+        QCOMPARE(RecPos[0], 0);
+        QCOMPARE(RecCount[0], 0);
+        QCOMPARE(TabMode[0], short(RecordMode::Empty));
+    }
+
+    void emptyTableOpensInEmptyMode()
+    {
+        Seams seams;
+        RuledWindow loaded;
+        loaded.load();
+        QCOMPARE(TabMode[0], short(RecordMode::Empty));
+        QCOMPARE(shownName(&loaded.window), QString());
+        QVERIFY(isLocked(loaded.window.findChild<QLineEdit*>("txtName")));
+        QCOMPARE(seams.endCount(), 0);
+    }
+
+    // The position follows the recordset: a find or a delete between moves leaves no stale count.
+    void positionFollowsTheRecordset()
+    {
+        FrameworkFixture fixture;
+        fixture.addItems(numberedItems(12));
+        Recordset rs = openItems(fixture);
+        DataControl(RecordAction::Open, rs, 0);
+        FindDataRecord(rs, {"ItemName", CompareOp::Equal, "Item 0007"}, false);
+        QCOMPARE(DataControl(RecordAction::Next, rs, 0), QString("Record 8 of 12"));
+        rs.Delete();
+        QCOMPARE(DataControl(RecordAction::Next, rs, 0), QString("Record 8 of 11"));
+        QCOMPARE(rs.fieldText("ItemName"), QString("Item 0009"));
+    }
+
+    void badActionAndSlotAreFatal_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("action 10") << 10 << 0 << "DataControl Action";
+        QTest::newRow("slot 2") << 1 << 2 << "DataControl";
+    }
+
+    void badActionAndSlotAreFatal()
+    {
+        QFETCH(int, action);
+        QFETCH(int, slot);
+        QFETCH(QString, place);
+        Seams seams;
+        FrameworkFixture fixture;
+        fixture.addItems(numberedItems(2));
+        Recordset rs = openItems(fixture);
+        QCOMPARE(DataControl(short(action), rs, short(slot)), QString());
+        QCOMPARE(seams.endCount(), 1);
+        QVERIFY(MsgBoxScript::last().text.contains("Unexpected Error in " + place));
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<bool>("findNext");
+        QTest::addColumn<QString>("lands");
+        QTest::addColumn<bool>("wraps");
+
+        QTest::newRow("first match from the top") << "Item 0011" << false << "Item 0010" << false;
+        QTest::newRow("next match") << "Item 0010" << true << "Item 0011" << false;
+        QTest::newRow("past the last match wraps") << "Item 0012" << true << "Item 0010" << true;
+        QTest::newRow("from before the first match") << "Item 0003" << true << "Item 0010" << false;
+    }
+
+    void find()
+    {
+        QFETCH(QString, startAt);
+        QFETCH(bool, findNext);
+        QFETCH(QString, lands);
+        QFETCH(bool, wraps);
+        Seams seams;
+        FrameworkFixture fixture;
+        fixture.addItems(numberedItems(12));
+        Recordset rs = openItems(fixture);
+        DataControl(RecordAction::Open, rs, 0);
+        QVERIFY(rs.Find({"ItemName", CompareOp::Equal, startAt}, 0, SearchDirection::Forward, FindStart::First));
+        const int positionBefore = RecPos[0];
+
+        FindDataRecord(rs, {"ItemName", CompareOp::Like, "Item 001*"}, findNext);
+        QCOMPARE(rs.fieldText("ItemName"), lands);
+        QCOMPARE(MsgBoxScript::shown().size(), wraps ? 1 : 0);
+        if (wraps) {
+            QCOMPARE(MsgBoxScript::last().text, wrapAround);
+            QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
+            QCOMPARE(MsgBoxScript::last().buttons, int(vbOKOnly));
+        }
+        QCOMPARE(RecPos[0], positionBefore); // a find keeps the counters
+    }
+
+    void findWithoutCriterionOnlyBeeps()
+    {
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(3));
+        loaded.load();
+        click(&loaded.window, "movenext");
+        click(&loaded.window, "findnext");
+        QCOMPARE(shownName(&loaded.window), QString("Item 0002"));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(statusText(&loaded.window), QString("Viewing matching search records"));
+    }
+
+    void findNextFromTheWindow()
+    {
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(12));
+        loaded.load();
+        loaded.window.FindCriteria = {"City", CompareOp::Equal, "City Item 0004"};
+        click(&loaded.window, "findnext");
+        QCOMPARE(shownName(&loaded.window), QString("Item 0004"));
+        click(&loaded.window, "findnext");
+        QCOMPARE(MsgBoxScript::last().text, wrapAround);
+        QCOMPARE(shownName(&loaded.window), QString("Item 0004"));
+    }
+
+    void deleteRecord_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("answer"); // 0: Enter, the default button
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("mode");
+
+        QTest::newRow("middle record") << 3 << QStringList{"movenext"} << 0 << "Item 0003" << 2 << 0;
+        QTest::newRow("last of several") << 3 << QStringList{"movelast"} << int(vbYes) << "Item 0002" << 2 << 0;
+        QTest::newRow("only record") << 1 << QStringList{} << 0 << "" << 0 << 4;
+        QTest::newRow("answered No") << 3 << QStringList{"movenext"} << int(vbNo) << "Item 0002" << 3 << 0;
+    }
+
+    void deleteRecord()
+    {
+        QFETCH(int, items);
+        QFETCH(QStringList, keys);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, left);
+        QFETCH(int, mode);
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(items));
+        loaded.load();
+        for (const QString& key : keys)
+            click(&loaded.window, key);
+        if (answer)
+            MsgBoxScript::queueAnswer(answer);
+        click(&loaded.window, "delete");
+
+        const MsgBoxRecord box = MsgBoxScript::shown().first();
+        QCOMPARE(box.text, QString("Are you sure you want to delete this record?"));
+        QCOMPARE(box.icon, int(vbQuestion));
+        QCOMPARE(box.buttons, int(vbYesNo));
+        QCOMPARE(box.defaultButton, 1);
+        QCOMPARE(loaded.fixture.itemCount(), left);
+        QCOMPARE(shownName(&loaded.window), shown);
+        QCOMPARE(TabMode[0], short(mode));
+        QCOMPARE(seams.endCount(), 0);
+    }
+
+    void deleteOfTheOnlyRecordLeavesTheSlotEmpty()
+    {
+        Seams seams;
+        FrameworkFixture fixture;
+        fixture.addItems({"Anvil"});
+        Recordset rs = openItems(fixture);
+        DataControl(RecordAction::Open, rs, 0);
+        const QVariant bookmark = RecBookmark[0];
+        QVERIFY(rtnDeleteRecord(rs, 0, "Delete the anvil?"));
+        QCOMPARE(MsgBoxScript::last().text, QString("Delete the anvil?"));
+        QCOMPARE(TabMode[0], short(RecordMode::Empty));
+        QCOMPARE(RecBookmark[0], bookmark);
+        QCOMPARE(fixture.itemCount(), 0);
+    }
+
+    void abandonChanges_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 0: Enter, the default button
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+
+        QTest::newRow("nothing typed") << false << 0 << false << true;
+        QTest::newRow("typed, Enter keeps the changes") << true << 0 << true << false;
+        QTest::newRow("typed, No") << true << int(vbNo) << true << false;
+        QTest::newRow("typed, Yes") << true << int(vbYes) << true << true;
+    }
+
+    void abandonChanges()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(2));
+        loaded.load();
+        click(&loaded.window, "modify");
+        if (typed)
+            QTest::keyClicks(loaded.window.findChild<QLineEdit*>("txtName"), " changed");
+        MsgBoxScript::clear();
+        if (answer)
+            MsgBoxScript::queueAnswer(answer);
+
+        loaded.window.close(); // the close box runs Return
+        QCOMPARE(MsgBoxScript::shown().size(), asked ? 1 : 0);
+        if (asked) {
+            const MsgBoxRecord box = MsgBoxScript::last();
+            QCOMPARE(box.text, abandonQuestion);
+            QCOMPARE(box.icon, int(vbExclamation));
+            QCOMPARE(box.buttons, int(vbYesNo));
+            QCOMPARE(box.defaultButton, 2);
+        }
+        QCOMPARE(loaded.window.returned(), closed);
+        QCOMPARE(loaded.window.isVisible(), !closed);
+        QCOMPARE(AbandonAnswer, asked && closed);
+        QCOMPARE(DataChanged, !closed);
+        if (!closed) {
+            QCOMPARE(shownName(&loaded.window), QString("Item 0001 changed"));
+            QVERIFY(ToolbarButton(&loaded.window, "save")->isEnabled());
+        }
+    }
+
+    // Without unsaved changes nothing is asked, and the toolbar is set again for the mode.
+    void abandonWithoutChangesSetsTheToolbar()
+    {
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(2));
+        loaded.load();
+        TabMode[0] = RecordMode::Empty;
+        QVERIFY(AbandonChanges(&loaded.window, 0, "Leave?"));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(!AbandonAnswer);
+        QVERIFY(ToolbarButton(&loaded.window, "new")->isEnabled());
+        QVERIFY(!ToolbarButton(&loaded.window, "modify")->isEnabled());
+    }
+
+    void recordPositionInTheStatusBar_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("positioned") << 3 << 1234 << "Record 3 of 1,234";
+        QTest::newRow("empty") << 0 << 0 << "Dataset is Empty";
+    }
+
+    void recordPositionInTheStatusBar()
+    {
+        QFETCH(int, position);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        Seams seams;
+        RuledWindow loaded;
+        loaded.load();
+        RecPos[1] = position;
+        RecCount[1] = count;
+        ShowRecordPosition(&loaded.window, 1);
+        QCOMPARE(statusText(&loaded.window), text);
+    }
+
+    void noMatchingRecords()
+    {
+        Seams seams;
+        MsgTitle = "Stamp Inventory";
+        NoMatchingRecordsMsg();
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, QString("There are no matching records in the Database\nBegin by adding new records"));
+        QCOMPARE(box.icon, int(vbInformation));
+        QCOMPARE(box.buttons, int(vbOKOnly));
+        QCOMPARE(box.title, QString("Stamp Inventory"));
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "test_navigation.moc"
