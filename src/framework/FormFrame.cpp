@@ -30,12 +30,11 @@ namespace {
 
 constexpr char StyleProperty[] = "panelStyle";
 constexpr int StatusBarHeightTwips = 375;
-constexpr int FirstPanelMarginTwips = 3390;
 
 struct PanelSpec
 {
     int style;
-    int widthTwips; // panel 1: the window width less FirstPanelMarginTwips
+    int widthTwips; // panel 1: the rest of the bar
 };
 constexpr std::array<PanelSpec, 5> Panels{{{PanelStyle::Text, 0},
                                            {PanelStyle::NumLock, 530},
@@ -122,7 +121,7 @@ void fitSplashControls(QWidget* form, QSize target)
         background->resize(target.width(), target.height() - twipsToPixels(405));
 }
 
-void setupStatusBar(QWidget* form, int widthTwips)
+void setupStatusBar(QWidget* form)
 {
     auto* bar = form->findChild<QStatusBar*>("StatusBar1");
     if (!bar)
@@ -138,13 +137,10 @@ void setupStatusBar(QWidget* form, int widthTwips)
     for (std::size_t i = 0; i < Panels.size(); ++i) {
         QLabel* panel = panels.at(qsizetype(i));
         setPanelStyle(panel, Panels[i].style);
-        const int width = i == 0 ? widthTwips - FirstPanelMarginTwips : Panels[i].widthTwips;
-        if (width < 0) // a window narrower than the fixed panels keeps its first panel's width
-            continue;
-        if (i == 0)
-            panel->setMinimumWidth(twipsToPixels(width));
-        else
-            panel->setFixedWidth(twipsToPixels(width));
+        // The status text takes what the others leave (the window width less theirs); a panel's
+        // text may need more room in the user's fonts than its width gives: it grows, never clips.
+        if (i > 0)
+            panel->setMinimumWidth(twipsToPixels(Panels[i].widthTwips));
     }
     panels.first()->setText(StatusDefault);
     startPanelClock(bar);
@@ -214,7 +210,7 @@ void SetupFormFrame(QWidget* form, int preset)
     form->setWindowTitle(ProgramTitle + " - " + MsgTitle);
     form->resize(target);
     CenterForm(form);
-    setupStatusBar(form, pixelsToTwips(target.width()));
+    setupStatusBar(form);
     setupHelpMenu(form);
     setupWebMenu(form);
     RecBookmark[0] = QVariant();

@@ -353,9 +353,11 @@ QLabel* addStatusPanel(QStatusBar* bar)
     panel->setProperty(PanelProperty, true);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    if (n == 1)
+    if (n == 1) {
+        // A long status text is cut off at the panel's edge rather than pushing the others aside.
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar->addWidget(panel, 1);
-    else
+    } else
         bar->addPermanentWidget(panel);
     return panel;
 }

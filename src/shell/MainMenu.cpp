@@ -188,6 +188,9 @@ void MainMenu::setUpControls()
     for (const ButtonRow& row : Buttons) {
         QToolButton* b = button(this, row.button);
         b->setFixedSize(twipsToPixels(ButtonTwips));
+        QFont captionFont = b->font();
+        captionFont.setPointSize(8);
+        b->setFont(captionFont);
         b->setIcon(QIcon(QString(":/pictures/%1.png").arg(row.button)));
         findChild<QLabel*>(QString("Label1_%1").arg(row.label))->setFixedSize(twipsToPixels(LabelTwips));
     }

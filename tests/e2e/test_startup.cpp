@@ -91,11 +91,18 @@ private Q_SLOTS:
         QCOMPARE(lines.value(2), "Examining Error File: '" + copy.folder.file("rolvek.log") + "'");
         QVERIFY(lines.contains("Log started: " + QDate::currentDate().toString("MM/dd/yyyy")));
         const QStringList entries = test::logEntries(copy.folder.file("rolvek.log"));
-        // Splash, then the main window's load, then its first activation.
-        QCOMPARE(entries.mid(0, 6),
-                 (QStringList{"Form Loaded: SplashScreen", "Form Loaded: MainMenu", "Initializing Program...",
-                              "Please select an item from the menu bar", "Loading Main Menu Screen",
-                              "Please select an item from the menu bar"}));
+        // The splash window first; later the main window's load, then its first activation (the
+        // databases' entries come in between).
+        QCOMPARE(entries.value(0), QString("Form Loaded: SplashScreen"));
+        const QStringList expected{"Form Loaded: MainMenu", "Initializing Program...",
+                                   "Please select an item from the menu bar", "Loading Main Menu Screen",
+                                   "Please select an item from the menu bar"};
+        qsizetype at = 0;
+        for (const QString& e : expected) {
+            at = entries.indexOf(e, at);
+            QVERIFY2(at >= 0, qPrintable(e + " not in order in " + entries.join(" | ")));
+            ++at;
+        }
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
     }

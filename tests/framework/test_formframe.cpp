@@ -150,12 +150,24 @@ private Q_SLOTS:
         QCOMPARE(panels.size(), 5);
         const QList<int> styles{PanelStyle::Text, PanelStyle::NumLock, PanelStyle::CapsLock, PanelStyle::Date,
                                 PanelStyle::Time};
-        const QList<int> widths{9630 - 3390, 530, 570, 1000, 880};
+        const QList<int> widths{0, 530, 570, 1000, 880};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(panelStyle(panels[i]), styles[i]);
-            const int width = i == 0 ? panels[i]->minimumWidth() : panels[i]->maximumWidth();
-            QCOMPARE(width, twipsToPixels(widths[i]));
+            QCOMPARE(panels[i]->minimumWidth(), twipsToPixels(widths[i]));
         }
+        // Shown, the status text takes the rest of the bar, and no other panel clips its text, even
+        // beside a status text longer than the bar.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        panels[0]->setText(QString("A status text far longer than any window is wide. ").repeated(4));
+        QApplication::processEvents(); // the layout follows the new text
+        QApplication::processEvents();
+        QVERIFY(panels[0]->width() > twipsToPixels(9630 - 3390) / 2);
+        for (QLabel* panel : panels.mid(1))
+            QVERIFY2(panel->width() >= panel->sizeHint().width(), qPrintable(panel->text()));
+        QVERIFY(panels[4]->geometry().right() < bar->width());
+        QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260)));
+        panels[0]->setText(StatusDefault);
         QCOMPARE(panels[0]->text(), StatusDefault);
         QCOMPARE(panels[3]->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         QVERIFY(!panels[4]->text().isEmpty());
@@ -273,14 +285,14 @@ private Q_SLOTS:
         QVERIFY(logEntries().contains("Form Loaded: frmBare"));
     }
 
-    void narrowWindowKeepsItsFirstPanel()
+    void narrowWindowGetsEveryPanel()
     {
         FramedWindow w;
         w.resize(twipsToPixels(3000), 300);
         SetupFormFrame(&w, 0);
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(panels.size(), 5);
-        QCOMPARE(panels[1]->maximumWidth(), twipsToPixels(530)); // the later panels are still set up
+        QCOMPARE(panels[1]->minimumWidth(), twipsToPixels(530));
     }
 };
 

@@ -1,0 +1,38 @@
+#include "shell/PictureButton.h"
+
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace rolvek {
+
+namespace {
+constexpr int Margin = 3;
+}
+
+PictureButton::PictureButton(QWidget* parent) : QToolButton(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The frame from the style; picture and caption drawn here, so the caption may wrap.
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const QRect area = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    const QPixmap picture = icon().pixmap(iconSize(), devicePixelRatio(), mode);
+    const QRect pictureArea(area.x() + (area.width() - iconSize().width()) / 2, area.y(), iconSize().width(),
+                            iconSize().height());
+    painter.drawPixmap(pictureArea, picture);
+    const QRect captionArea(area.x(), pictureArea.bottom() + 1, area.width(), area.bottom() - pictureArea.bottom());
+    style()->drawItemText(&painter, captionArea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, palette(),
+                          isEnabled(), text(), QPalette::ButtonText);
+}
+
+} // namespace rolvek
