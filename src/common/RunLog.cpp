@@ -2,6 +2,7 @@
 // fatal report; reopened for appending after every close of all files.
 #include "common/CommonRoutines.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,9 +50,11 @@ QString errorCopyPath()
     return AppFolder + ExeName + "Error.log";
 }
 
+// The running executable, which need not lie in AppFolder (a read-only installation).
 QString exePath()
 {
-    return AppFolder + ExeName;
+    const QString running = QCoreApplication::applicationFilePath();
+    return running.isEmpty() ? AppFolder + ExeName : running;
 }
 
 QString headerLines(const QString& examination)
