@@ -84,6 +84,7 @@ Response run(const QString& address, int timeoutMs, QSaveFile* sink)
 
     result.status = statusOf(reply.get());
     result.url = reply->url().toString();
+    result.networkError = timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
     const bool httpError = result.status >= 400 && result.status < 600;
     if (timedOut)
         result.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
@@ -96,14 +97,28 @@ Response run(const QString& address, int timeoutMs, QSaveFile* sink)
     return result;
 }
 
-// Tries the secure form first; the address as given only when that gets no answer at all.
+// The machine answered but would not talk https; one that cannot be reached at all is not asked twice.
+bool refusedSecure(int error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tries the secure form first; the address as given only when the machine refuses it.
 Response runPreferringHttps(const QString& address, int timeoutMs, QSaveFile* sink)
 {
     const QString secure = secureAlternative(address);
     if (!secure.isEmpty()) {
         Response r = run(secure, timeoutMs, sink);
         // Part of a body already in the file: starting again over plain http would mix two answers.
-        if (r.answered() || (sink && sink->pos() > 0))
+        if (r.answered() || (sink && sink->pos() > 0) || !refusedSecure(r.networkError))
             return r;
     }
     return run(address, timeoutMs, sink);

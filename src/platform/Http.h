@@ -12,17 +12,18 @@ constexpr int DefaultTimeoutMs = 20000;
 
 struct Response
 {
-    int status = 0;  // the HTTP status; 0 when no answer came
-    QByteArray body; // empty for a download, whose body went to the file
-    QString error;   // why no answer came, or why the download was not kept
-    QString url;     // the address that answered (after any https upgrade or redirect)
+    int status = 0;       // the HTTP status; 0 when no answer came
+    QByteArray body;      // empty for a download, whose body went to the file
+    QString error;        // why no answer came, or why the download was not kept
+    QString url;          // the address that answered (after any https upgrade or redirect)
+    int networkError = 0; // QNetworkReply::NetworkError of a failed request, 0 when none
 
     bool answered() const { return status > 0; }
     bool ok() const { return status >= 200 && status < 300 && error.isEmpty(); }
 };
 
 // Fetches an address. An http address of another machine is tried as https first and fetched
-// as given only when no secure connection can be made.
+// as given only when that machine refuses a secure connection (not when it cannot be reached).
 Response get(const QString& url, int timeoutMs = DefaultTimeoutMs);
 
 // Downloads an address into a file through QSaveFile: the file is written only when the whole body
