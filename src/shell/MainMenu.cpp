@@ -10,7 +10,10 @@
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Twips.h"
+#include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
+#include "shell/modSendEMail.h"
+#include "shell/modUpdates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,11 +48,10 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {
-    "cmdAddress",     "cmdPostage",    "cmdPhonebook", "cmdDialer",      "cmdStamps",    "cmdEnvelopes",
-    "cmdSetup",       "cmdReport",     "cmdLabels",    "mnuPhonebook",   "mnuEnvelopes", "mnuStamps",
-    "mnuDialer",      "mnuAddress",    "mnuPostage",   "mnuOneEnvelope", "mnuModem",     "mnuRates",
-    "mnuUpdateCheck", "mnuAutoUpdate", "mnuSupport",   "mnuAbout"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress",     "cmdPostage", "cmdPhonebook", "cmdDialer",  "cmdStamps",
+                                           "cmdEnvelopes",   "cmdSetup",   "cmdReport",    "cmdLabels",  "mnuPhonebook",
+                                           "mnuEnvelopes",   "mnuStamps",  "mnuDialer",    "mnuAddress", "mnuPostage",
+                                           "mnuOneEnvelope", "mnuModem",   "mnuRates"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -220,6 +222,11 @@ void MainMenu::connectHandlers()
     connect(m_ui->mnuContents, &QAction::triggered, this, &MainMenu::mnuContents_Click);
     connect(m_ui->mnuWeb1, &QAction::triggered, this, &MainMenu::mnuWeb1_Click);
     connect(m_ui->mnuWeb2, &QAction::triggered, this, &MainMenu::mnuWeb2_Click);
+    connect(m_ui->mnuUpdateCheck, &QAction::triggered, this, [] { mnuUpdateCheck_Click(false); });
+    connect(m_ui->mnuAutoUpdate, &QAction::triggered, this,
+            [this] { RetVal = rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
+    connect(m_ui->mnuSupport, &QAction::triggered, this, [] { RetVal = SendSupportEMail(); });
+    connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { frmAbout::showFor(this); });
 }
 
 void MainMenu::setDescriptions()
@@ -242,7 +249,7 @@ void MainMenu::Form_Load()
         SetupFormFrame(this, 1);
         SetStatusBar(this, "Initializing Program...");
         setDescriptions();
-        // The automatic update check: RetVal = rtnSetAutoUpdates(mnuAutoUpdate), with the update check.
+        RetVal = rtnSetAutoUpdates(m_ui->mnuAutoUpdate);
         SetStatusBar(this, "Please select an item from the menu bar");
         SetDefaultCursor();
     });

@@ -3,9 +3,11 @@
 #include "common/CommonRoutines.h"
 #include "data/modOpenControlDB.h"
 #include "platform/Shell.h"
+#include "shell/MainMenu.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSystemInfo.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +214,21 @@ private Q_SLOTS:
         frmAbout::showFor(&caller);
         QVERIFY(wasModal);
         QVERIFY(!openBox());
+    }
+
+    // From the main window's Help menu: modeless beside it, with the main window's icon.
+    void fromTheMainMenu()
+    {
+        About a;
+        MainMenu* main = MainMenu::instance();
+        main->show();
+        main->findChild<QAction*>("mnuAbout")->trigger();
+        frmAbout* box = openBox();
+        QVERIFY(box);
+        QVERIFY(!box->isModal());
+        QVERIFY(main->isEnabled());
+        QVERIFY(!box->findChild<QLabel*>("Picture1")->pixmap().isNull());
+        main->hide();
     }
 
     void systemInformation()

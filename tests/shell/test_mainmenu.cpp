@@ -208,8 +208,9 @@ private Q_SLOTS:
                                 << "" << true << true;
         QTest::newRow("mnuUpdateCheck") << "mnuUpdateCheck"
                                         << "Check for updates" << true << false;
+        // The load sets the caption from the automatic-update setting, which is off here.
         QTest::newRow("mnuAutoUpdate") << "mnuAutoUpdate"
-                                       << "Disable Automatic Updates" << true << false;
+                                       << "&Enable Automatic Updates" << true << false;
         QTest::newRow("mnuSupport") << "mnuSupport"
                                     << "&Technical Support" << false << false;
         QTest::newRow("mnuWeb1") << "mnuWeb1"
@@ -241,7 +242,8 @@ private Q_SLOTS:
         for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage",
                                  "mnuOneEnvelope", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
-        for (const char* name : {"mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2"})
+        for (const char* name :
+             {"mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()

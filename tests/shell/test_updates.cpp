@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/db/Connection.h"
+#include "shell/MainMenu.h"
 #include "shell/modUpdates.h"
 
 #include <QAction>
@@ -438,6 +439,31 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(Opt3, state != 0);
         QCOMPARE(LastDate, checked ? QDate::currentDate() : last);
+    }
+
+    // The main window's item, as the user clicks it.
+    void mainMenuItemSwitchesChecks()
+    {
+        Updates u;
+        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        QCOMPARE(OpenControlDatabase(), 0);
+        Web2URL = u.site.base;
+        Opt3 = false;
+        Interval = 30;
+        LastDate = QDate::currentDate();
+        MainMenu* main = MainMenu::instance();
+        QAction* item = main->findChild<QAction*>("mnuAutoUpdate");
+        RetVal = rtnSetAutoUpdates(item);
+        QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
+        item->trigger();
+        QCOMPARE(item->text(), QString("&Disable Automatic Updates"));
+        QVERIFY(Opt3);
+        QCOMPARE(RetVal, -1);
+        item->trigger();
+        QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
+        QVERIFY(!Opt3);
+        QVERIFY(u.site.requests().isEmpty());
+        QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
     void captionFollowsTheSetting()
