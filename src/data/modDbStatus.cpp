@@ -129,7 +129,7 @@ template <typename Step> void skippable(Step step)
 void readRow(const Connection& connection, bool byProgram)
 {
     Recordset rs;
-    openINIFile(rs, connection, byProgram);
+    skippable([&] { openINIFile(rs, connection, byProgram); });
     DbVersion = lastGateVersion();
     skippable([&] {
         DbVersion = rs.fieldText("Version");
