@@ -167,6 +167,9 @@ QString RedactSecrets(const QString& text)
 void WriteLog(const QString& text)
 {
     LogState& s = logState();
+    // Before start-up has named the program folder there is no log to write.
+    if (AppFolder.isEmpty() || ExeName.isEmpty())
+        return;
     const QTime entryTime = now().time();
     if (!s.file && !openLog())
         return;
