@@ -9,7 +9,6 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
-#include "shell/frmLogoff.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -180,13 +179,6 @@ void UpdateApplication(bool forceSetup)
     } catch (const RtError& e) {
         ReportUnexpectedError("UpdateApplication", e);
     }
-}
-
-void installDatabaseStatusGate()
-{
-    setDatabaseStatusGate(&DatabaseStatusGate);
-    setLogoffHandler(&frmLogoff::showModal);
-    setNetworkUpdateHandler(&UpdateApplication);
 }
 
 } // namespace rolvek

@@ -22,7 +22,4 @@ QString closingText();
 // program of that folder. Ends the program when it starts either; returns otherwise.
 void UpdateApplication(bool forceSetup);
 
-// Start-up: hands the data layer its status gate, and the gate its logoff window and network update.
-void installDatabaseStatusGate();
-
 } // namespace rolvek
