@@ -29,7 +29,7 @@ QString rawValue(const QString& connectString, const QString& key, const QString
 {
     if (isOdbcConnectString(connectString))
         return odbcValue(value);
-    return buildOleDbConnectionString({{key, value}}).mid(key.size() + 1);
+    return buildOleDbConnectionString(ConnectionPairs{ConnectionPair(key, value)}).mid(key.size() + 1);
 }
 
 // The key's value replaced, the rest of the text as it stands.

@@ -18,6 +18,14 @@ QString driverValue(const QString& driverName)
     return driverName.startsWith('{') && driverName.endsWith('}') ? driverName : odbcValue(driverName);
 }
 
+// A server of this machine may be named by the path of its socket.
+QString serverPieces(const QString& server)
+{
+    if (isSocketPath(server))
+        return "SERVER=localhost;SOCKET=" + odbcValue(server) + ";";
+    return "SERVER=" + odbcValue(server) + ";";
+}
+
 QString jetString(const QString& provider, const QString& dataSource, const QString& password)
 {
     ConnectionPairs pairs{{"Provider", provider}, {"Persist Security Info", "False"}, {"Data Source", dataSource}};
@@ -54,6 +62,17 @@ QString odbcValue(const QString& value)
     return '{' + braced.replace("}", "}}") + '}';
 }
 
+bool isSocketPath(const QString& server)
+{
+    return server.startsWith('/');
+}
+
+QString serverOfConnection(const QString& connectString)
+{
+    const QString socket = ParseDBConnect(connectString, "SOCKET=");
+    return socket.isEmpty() ? ParseDBConnect(connectString, "Server=") : socket;
+}
+
 bool isOdbcConnectString(const QString& connectString)
 {
     const ConnectionPairs pairs = parseConnectionString(connectString);
@@ -75,9 +94,9 @@ QString connectStringFor(int provider, QString& dataSource, const QString& passw
         dataSource = server;
         return oracleString(password, login, server);
     case Providers::OdbcDriver:
-        return "DRIVER=" + driverValue(driverName) + ";" + "SERVER=" + odbcValue(server) + ";" +
-               "DATABASE=" + odbcValue(dataSource) + ";" + "UID=" + odbcValue(login) + ";" +
-               "PWD=" + odbcValue(password) + ";" + "OPTION=" + QString::number(165932);
+        return "DRIVER=" + driverValue(driverName) + ";" + serverPieces(server) + "DATABASE=" + odbcValue(dataSource) +
+               ";" + "UID=" + odbcValue(login) + ";" + "PWD=" + odbcValue(password) + ";" +
+               "OPTION=" + QString::number(165932);
     default:
         return {};
     }

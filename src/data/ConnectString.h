@@ -25,6 +25,12 @@ QString ParseDBConnect(const QString& connectString, const QString& key);
 QString connectStringFor(int provider, QString& dataSource, const QString& password, const QString& server,
                          const QString& login, const QString& driverName);
 
+// A named ODBC driver's server may be a server of this machine named by its socket's path; the
+// connection string then names "localhost" and the socket.
+bool isSocketPath(const QString& server);
+// The server as the user named it: the socket's path, else the value of "Server=".
+QString serverOfConnection(const QString& connectString);
+
 // A value as it stands in an ODBC connection string: braced only where it must be.
 QString odbcValue(const QString& value);
 

@@ -25,7 +25,9 @@ constexpr short Ended = 2;
 void showDatabaseWindow()
 {
     frmDatabase window;
-    window.exec();
+    // A window that could not load has reported it, and the program ends.
+    if (!programEnded())
+        window.exec();
 }
 
 // False when the user chose to end the program.
@@ -104,15 +106,15 @@ QString GetProviderName(int provider)
 void GetDefaultDatabase()
 {
     try {
-        Recordset rs = ControlDb.OpenRecordset("SELECT ID FROM DataProviders WHERE IsSupported=True",
+        // The installation offers server providers beside the local file; the default is taken
+        // when exactly one local-file provider is supported.
+        Recordset rs = ControlDb.OpenRecordset("SELECT ID FROM DataProviders WHERE IsSupported=True AND (ID=1 OR ID=2)",
                                                CursorType::Static, LockType::ReadOnly);
         rs.MoveLast();
         if (rs.RecordCount() != 1)
             return;
         const int id = rs.fieldInt("ID");
         rs.Close();
-        if (id != Providers::Jet351 && id != Providers::Jet40)
-            return;
         QString file = AppFolder + DefaultDatabaseName;
         if (!QFileInfo::exists(file))
             return;

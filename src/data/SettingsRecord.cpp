@@ -215,7 +215,7 @@ void readNamedSettings(const Recordset& row)
 void writeSettingsGroup(Recordset& row, short group, short item, bool named)
 {
     for (const SettingsField& field : settingsFields()) {
-        if (field.group != group || (field.item >= 0 && field.item != item))
+        if (field.group == 0 || field.group != group || (field.item >= 0 && field.item != item))
             continue;
         if (named) {
             QVariant value = settingsValue(field);

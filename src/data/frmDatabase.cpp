@@ -5,6 +5,7 @@
 #include "common/CommonRoutines.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
@@ -14,8 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,9 @@ constexpr QSize BodyTwips(5415, 3495);
 
 // The designed backgrounds: light yellow for login and password, white for the server.
 const QColor DesignedHighlight(0xFF, 0xFF, 0xC0);
+
+// The file dialog's flag that hides its network button.
+constexpr long NoNetworkButton = 0x20000;
 
 void setBackground(QWidget* w, const QColor& colour)
 {
@@ -130,6 +134,8 @@ void frmDatabase::Form_Load()
 void frmDatabase::LoadFields()
 {
     try {
+        // Filling the list chooses nothing: only the selection of the current provider below does.
+        QSignalBlocker quiet(m_ui->cboDataProvider);
         m_ui->cboDataProvider->clear();
         Recordset rs = ControlDb.OpenRecordset("SELECT ID, Description FROM DataProviders "
                                                "WHERE IsSupported "
@@ -142,9 +148,11 @@ void frmDatabase::LoadFields()
                 m_ui->cboDataProvider->addItem(description, rs.fieldInt("ID"));
         }
         rs.Close();
+        m_ui->cboDataProvider->setCurrentIndex(-1);
+        quiet.unblock();
         m_ui->cboDataProvider->setCurrentIndex(m_ui->cboDataProvider->findData(ProviderID));
         m_ui->txtDataSource->setText(DbLocation);
-        m_ui->txtServer->setText(ParseDBConnect(DataConnString, "Server="));
+        m_ui->txtServer->setText(serverOfConnection(DataConnString));
         m_ui->txtLoginID->setText(ParseDBConnect(DataConnString, "UID="));
         const bool onlyOne = m_ui->cboDataProvider->count() == 1;
         if (onlyOne)
@@ -202,17 +210,24 @@ void frmDatabase::cboDataProvider_Click()
 QString frmDatabase::GetDirectory()
 {
     const QString before = QDir::currentPath();
-    QFileDialog dialog(this, "Open a Database", folderForDialog(DbLocation));
-    dialog.setObjectName("CommonDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({"Access Files (*.mdb *.MDB)", "All Files (*)"});
-    dialog.setDefaultSuffix("MDB");
-    dialog.selectFile("RolvekDB.mdb");
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    QString chosen;
+    try {
+        m_CommonDialog1.InitDir = folderForDialog(DbLocation);
+        m_CommonDialog1.DialogTitle = "Open a Database";
+        m_CommonDialog1.Flags = cdlOFNExplorer | NoNetworkButton | cdlOFNCreatePrompt | cdlOFNFileMustExist;
+        m_CommonDialog1.CancelError = true;
+        // The toolkit's file dialog matches patterns without regard to case.
+        m_CommonDialog1.Filter = "Access Files (*.mdb)|*.MDB|All Files (*.*)|*.*";
+        m_CommonDialog1.FileName = "RolvekDB.mdb";
+        m_CommonDialog1.DefaultExt = "MDB";
+        m_CommonDialog1.ShowOpen();
+        chosen = m_CommonDialog1.FileName;
+    } catch (const RtError& e) {
+        if (e.number != Err::CancelSelected)
+            ReportUnexpectedError("frmDatabase:GetDirectory", e);
+    }
     QDir::setCurrent(before);
-    return chosen ? dialog.selectedFiles().constFirst() : QString();
+    return chosen;
 }
 
 void frmDatabase::cmdBrowse_Click()

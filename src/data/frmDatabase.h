@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -52,6 +54,7 @@ private:
     int selectedProviderID() const;
 
     std::unique_ptr<Ui::frmDatabase> m_ui;
+    CommonDialog m_CommonDialog1; // the file dialog of BROWSE
     short ProviderType = 0;
     QString PriorConnString; // holds secrets: never log or show it
     bool m_unloading = false;

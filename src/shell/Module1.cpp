@@ -3,6 +3,8 @@
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "common/Trap.h"
+#include "data/modDbStatus.h"
+#include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
@@ -10,6 +12,8 @@
 #include "shell/InitAppInfo.h"
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
+#include "shell/UpdateApplication.h"
+#include "shell/frmLogoff.h"
 
 #include <QApplication>
 #include <QColor>
@@ -19,11 +23,21 @@ namespace rolvek {
 namespace {
 
 // Start-up steps 9 and 10: the control database (a result other than 0 is fatal with the place
-// "MAIN") and the contacts database, whose labels on the main window load it, hidden. Until the
-// data connection is built here, only the main window is loaded.
+// "MAIN") and the contacts database, whose labels on the main window load it, hidden.
 void openDatabases()
 {
-    MainMenu::instance();
+    setDatabaseStatusGate(DatabaseStatusGate);
+    // The gate closes a run through the logoff window and, for a released version, the network update.
+    setLogoffHandler(&frmLogoff::showModal);
+    setNetworkUpdateHandler(&UpdateApplication);
+    const int result = OpenControlDatabase();
+    if (result != 0) {
+        // The control database reports its own failures; what it did not report is fatal here.
+        if (!programEnded())
+            ReportUnexpectedError("MAIN", RtError(result));
+        return;
+    }
+    RetVal = rtnOpenNetworkDatabase();
 }
 
 void setFieldColours()

@@ -1,0 +1,172 @@
+#include "data/modOpenControlDB.h"
+
+#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "data/SettingsRecord.h"
+#include "data/modOpenDatabases.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QFileInfo>
+
+namespace rolvek {
+
+namespace {
+
+QString controlDbPassword()
+{
+    return InstallSetting("Database", "ControlDbPassword");
+}
+
+// ".CFG" beside the executable, else the ".mdb" of the same name, which must then exist.
+QString controlDbPathFor()
+{
+    const QString cfg = AppFolder + ExeName + ".CFG";
+    return QFileInfo::exists(cfg) ? cfg : AppFolder + ExeName + ".mdb";
+}
+
+bool isMissingTable(const RtError& e, const QString& table)
+{
+    return e.number == Err::TableNotFound && e.description.contains("'" + table + "'", Qt::CaseInsensitive);
+}
+
+void openControlDatabaseFile()
+{
+    ControlDbPath = controlDbPathFor();
+    // The connection-string route is tried first, as every other database is opened that way.
+    QString path = ControlDbPath;
+    ControlConn = Connection();
+    ControlConn.setConnectionTimeout(30);
+    ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}));
+    ControlDb.Close();
+    ControlDb.OpenLocal(ControlDbPath, controlDbPassword());
+}
+
+// The positional layout INI when the file has it, else the named layout INIFile for the rest of the run.
+Recordset openSettingsRow()
+{
+    if (!UseINIFile) {
+        try {
+            return ControlDb.OpenRecordset("SELECT * FROM INI", CursorType::Keyset, LockType::Optimistic);
+        } catch (const RtError& e) {
+            if (!isMissingTable(e, "INI"))
+                throw;
+            UseINIFile = true;
+        }
+    }
+    return ControlDb.OpenRecordset("SELECT * FROM INIFile", CursorType::Keyset, LockType::Optimistic);
+}
+
+void readSettingsRecord()
+{
+    Recordset row = openSettingsRow();
+    ProviderID = -1;
+    row.MoveFirst();
+    if (UseINIFile)
+        readNamedSettings(row);
+    else
+        readPositionalSettings(row);
+    row.Close();
+}
+
+void deriveSettingsGlobals()
+{
+    DbVersion = Version;
+    Web1URL = Website;
+    Web1Name = WebName;
+    Web2URL = WebSite2;
+    Web2Name = WebName2;
+    SupportEMail = TechSupportEmail;
+    if (Web2URL.isEmpty()) {
+        Web2URL = InstallSetting("Web", "DefaultWebSite2");
+        Web2Name = InstallSetting("Web", "DefaultWebName2");
+    }
+}
+
+void chooseDataConnection()
+{
+    DbLocation.clear();
+    if (!dbConnect.isEmpty()) {
+        DataConnString = dbConnect;
+        ProviderID = ProviderIndex;
+    } else {
+        DataConnString.clear();
+        if (!IsServerProduct)
+            UseDefaultDb = true;
+        if (UseDefaultDb)
+            GetDefaultDatabase();
+    }
+    const QString source = ParseDBConnect(DataConnString, "Data Source=");
+    if (!source.isEmpty())
+        DbLocation = source;
+    const QString database = ParseDBConnect(DataConnString, "database=");
+    if (!database.isEmpty())
+        DbLocation = database;
+}
+
+// An earlier copy of the program has been handed over to at start-up already, and local files are
+// never held exclusively, so a control database that does not open is a fatal error.
+int failOpeningControlDatabase(const RtError& e)
+{
+    ReportUnexpectedError("OpenControlDatabase", e);
+    return e.number != 0 ? e.number : Err::ProviderError;
+}
+
+void closeControlDatabase()
+{
+    ControlDb.Close();
+    ControlConn.Close();
+}
+
+} // namespace
+
+int OpenControlDatabase()
+{
+    WriteLog("Opening Control Database");
+    // The fatal report and the logoff close every database through these.
+    registerDatabaseCloser(closeControlDatabase, CloseDataDatabase);
+    LoadINIFileArrays();
+    MsgTitle = ProgramTitle + " - Initialization";
+    try {
+        openControlDatabaseFile();
+        readSettingsRecord();
+        deriveSettingsGlobals();
+        InitCommonTables();
+        chooseDataConnection();
+        SetSQLGlobals();
+    } catch (const RtError& e) {
+        return failOpeningControlDatabase(e);
+    }
+    WriteLog("Control Database Opened Successfully");
+    return 0;
+}
+
+short rtnSaveINIData(short group, short item)
+{
+    try {
+        Recordset row = ControlDb.OpenRecordset(UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
+                                                CursorType::Keyset, LockType::Optimistic);
+        row.MoveFirst();
+        row.Edit();
+        writeSettingsGroup(row, group, item, UseINIFile);
+        row.Update();
+        row.Close();
+    } catch (const RtError& e) {
+        ReportUnexpectedError("modOpenControlDB:rtnSaveINIData", e);
+    }
+    return 0;
+}
+
+void LoadINIFileArrays()
+{
+    SettingsFieldNames.fill(QString());
+    for (const SettingsField& field : settingsFields())
+        SettingsFieldNames[field.position] = field.name;
+}
+
+short BoolValue(short value)
+{
+    return value != 0 ? -1 : 0;
+}
+
+} // namespace rolvek

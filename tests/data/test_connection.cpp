@@ -1,0 +1,340 @@
+#include "DataFixture.h"
+
+#include "data/DatabaseLocation.h"
+#include "data/frmDatabase.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/db/Recordset.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+const QString RespondText = "Respond 'OK' to try again, or 'CANCEL' to exit program";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void clickCancel(QDialog* window)
+{
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdReturn"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The installed start: the default database opens with no question and is recorded.
+    void defaultDatabaseWithoutPrompt()
+    {
+        test::DataFixture fx;
+        int gateRuns = 0;
+        setDatabaseStatusGate([&] { ++gateRuns; });
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        setDatabaseStatusGate({});
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(DataConn.isOpen());
+        QCOMPARE(DbLocation, fx.contactsFile());
+        QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(fx.labels[0], QString("Using Local Database"));
+        QCOMPARE(fx.labels[1], fx.contactsFile().toUpper());
+        QCOMPARE(gateRuns, 0);
+        QCOMPARE(GetSetting(ExeName, "Directories", "ADIR"), fx.contactsFile());
+        QCOMPARE(GetSetting(ExeName, "Directories", "DDIR"), AppFolder);
+        QCOMPARE(int(SqlType), 2);
+    }
+
+    void defaultDatabaseChoice_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("installed providers") << "" << true;
+        QTest::newRow("two supported local providers")
+            << "UPDATE DataProviders SET IsSupported = -1 WHERE ID = 1" << false;
+        QTest::newRow("only Oracle supported")
+            << "UPDATE DataProviders SET IsSupported = 0; UPDATE DataProviders SET IsSupported = -1 WHERE ID = 4"
+            << false;
+        QTest::newRow("nothing supported") << "UPDATE DataProviders SET IsSupported = 0" << false;
+        QTest::newRow("no default file") << "remove" << false;
+    }
+    void defaultDatabaseChoice()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, taken);
+        test::DataFixture fx;
+        if (change == "remove")
+            QVERIFY(QFile::remove(fx.contactsFile()));
+        for (const QString& statement : mkdb::splitStatements(change == "remove" ? QString() : change))
+            fx.executeOnControl(statement);
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(ProviderID, taken ? 2 : -1);
+        QCOMPARE(DataConnString.isEmpty(), !taken);
+        QCOMPARE(fx.storedConnection().isEmpty(), !taken);
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(fx.seams.endCount(), 0);
+    }
+
+    void brokenContactsFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("zero bytes") << "empty";
+        QTest::newRow("text file") << "text";
+    }
+    // Each: the error and the way out; Cancel ends the program, and the file is as it was.
+    void brokenContactsFile()
+    {
+        QFETCH(QString, damage);
+        test::DataFixture fx;
+        if (damage == "password") {
+            QVERIFY(QFile::remove(fx.contactsFile()));
+            fx.makeContactsDatabase(fx.contactsFile(), "not the installed one");
+        } else if (damage == "truncated") {
+            const QByteArray whole = test::fileBytes(fx.contactsFile());
+            writeFile(fx.contactsFile(), whole.left(whole.size() / 3));
+        } else if (damage == "empty") {
+            writeFile(fx.contactsFile(), {});
+        } else {
+            writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
+        }
+        const QByteArray bytes = test::fileBytes(fx.contactsFile());
+        MsgBoxScript::queueAnswer(vbCancel);
+        OpenControlDatabase();
+        QCOMPARE(fx.seams.endCount(), 1);
+        const auto shown = MsgBoxScript::shown();
+        QVERIFY(shown.size() >= 2);
+        QVERIFY2(shown[0].text.endsWith("\r\n" + RespondText), qPrintable(shown[0].text));
+        QVERIFY(shown[0].text.size() > RespondText.size() + 2);
+        QCOMPARE(shown[0].icon, int(vbExclamation));
+        QCOMPARE(shown[0].buttons, int(vbOKCancel));
+        QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
+        QCOMPARE(shown[1].text, QString("Program terminated by user"));
+        for (const MsgBoxRecord& box : shown) {
+            QVERIFY(!box.text.contains(DefaultDbPassword));
+            QVERIFY(!box.text.contains("Provider="));
+        }
+        QCOMPARE(test::fileBytes(fx.contactsFile()), bytes);
+        // A connection that failed is not recorded.
+        QCOMPARE(fx.storedConnection(), QString());
+    }
+
+    // A stored connection to a missing file: its error, then the notice, then the window.
+    void storedConnectionMissing()
+    {
+        test::DataFixture fx;
+        const QString missing = fx.folder.file("gone/Book.mdb");
+        fx.executeOnControl("UPDATE INIFile SET ProviderIndex = 2, dbConnect = ?",
+                            {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + missing +
+                             ";Mode=ReadWrite"});
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(DbLocation, missing);
+        QList<MsgBoxRecord> beforeWindow;
+        test::DatabaseWindowWatcher watcher([&](QDialog* window) {
+            beforeWindow = MsgBoxScript::shown();
+            // Back in the loop the stored file fails again; Cancel there ends the program.
+            MsgBoxScript::queueAnswer(vbCancel);
+            clickCancel(window);
+        });
+        MsgBoxScript::queueAnswer(vbOK);
+        QVERIFY(rtnOpenNetworkDatabase() != 0);
+        QCOMPARE(watcher.windowsSeen(), 1);
+        QCOMPARE(beforeWindow.size(), 2);
+        QVERIFY(beforeWindow[0].text.endsWith(RespondText));
+        QCOMPARE(beforeWindow[1].text,
+                 QString("Network Database is not available\r\nPlease supply the database connection information"));
+        QCOMPARE(beforeWindow[1].icon, int(vbCritical));
+        QCOMPARE(beforeWindow[1].buttons, int(vbOKOnly));
+        QCOMPARE(fx.seams.endCount(), 1);
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    // No location at all: the window opens at once; closing it empty asks again or ends.
+    void noLocationAsksInWindow()
+    {
+        test::DataFixture fx;
+        fx.executeOnControl("UPDATE INIFile SET IsServerProduct = -1");
+        UseDefaultDb = false;
+        QCOMPARE(OpenControlDatabase(), 0);
+        QList<int> boxesAtWindow;
+        test::DatabaseWindowWatcher watcher([&](QDialog* window) {
+            boxesAtWindow << int(MsgBoxScript::shown().size());
+            clickCancel(window);
+        });
+        MsgBoxScript::queueAnswer(vbOK);
+        MsgBoxScript::queueAnswer(vbCancel);
+        QVERIFY(rtnOpenNetworkDatabase() != 0);
+        QCOMPARE(boxesAtWindow, QList<int>({0, 1}));
+        const auto shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].text, QString("You have not selected a database location\r\n"
+                                        "Respond 'OK' to try again or 'CANCEL' to exit program"));
+        QCOMPARE(shown[0].icon, int(vbQuestion));
+        QCOMPARE(shown[0].buttons, int(vbOKCancel));
+        QCOMPARE(shown[2].text, QString("Program terminated by user"));
+        QCOMPARE(fx.seams.endCount(), 1);
+    }
+
+    // A database outside the program folder goes through the status gate.
+    void outsideProgramFolderRunsGate()
+    {
+        test::DataFixture fx;
+        QTemporaryDir elsewhere;
+        const QString other = fx.makeContactsDatabase(elsewhere.filePath("Other.mdb"), "");
+        fx.executeOnControl(
+            "UPDATE INIFile SET ProviderIndex = 2, dbConnect = ?",
+            {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + other + ";Mode=ReadWrite"});
+        int gateRuns = 0;
+        setDatabaseStatusGate([&] { ++gateRuns; });
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        setDatabaseStatusGate({});
+        QCOMPARE(gateRuns, 1);
+        QCOMPARE(DbLocation, other);
+        QCOMPARE(fx.labels[0], QString("Using Local Database"));
+    }
+
+    void classification_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QByteArray>("fileSystem");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("networkDir");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("local file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Book.mdb;Mode=ReadWrite"
+                                    << QByteArray("ext4") << false << ""
+                                    << "/data/Book.mdb"
+                                    << "/DATA/BOOK.MDB";
+        QTest::newRow("file on nfs") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/mnt/share/Book.mdb;"
+                                     << QByteArray("nfs4") << true << "/mnt/share/"
+                                     << "kept"
+                                     << "/MNT/SHARE/BOOK.MDB";
+        QTest::newRow("file on a windows share")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/net/b.mdb;" << QByteArray("cifs") << true << "/net/"
+            << "kept"
+            << "/NET/B.MDB";
+        QTest::newRow("oracle server") << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;"
+                                       << QByteArray("ext4") << true << "ORCL"
+                                       << "kept"
+                                       << "ORCL";
+        QTest::newRow("odbc server") << "DRIVER=MySQL ODBC Driver;SERVER=dbhost;DATABASE=book;UID=;PWD=;OPTION=1"
+                                     << QByteArray("ext4") << true << "dbhost"
+                                     << "kept"
+                                     << "DBHOST";
+        QTest::newRow("relative name") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Book.mdb;" << QByteArray("ext4")
+                                       << true << "Book.mdb"
+                                       << "kept"
+                                       << "BOOK.MDB";
+    }
+    void classification()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QByteArray, fileSystem);
+        QFETCH(bool, network);
+        const DatabaseClass c = classifyConnection(connection, "kept", [&](const QString&) { return fileSystem; });
+        QCOMPARE(c.network, network);
+        QTEST(c.networkDir, "networkDir");
+        QTEST(c.dbLocation, "location");
+        QTEST(c.locationText, "shown");
+        QCOMPARE(c.kindText, network ? QString("Using Network Database") : QString("Using Local Database"));
+    }
+
+    void realFileSystemIsLocal()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Book.mdb");
+        writeFile(file, "x");
+        QVERIFY(!isNetworkFileSystem(fileSystemTypeOf(file)));
+        QVERIFY(!classifyConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file, {}).network);
+    }
+
+    void inProgramFolder_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("file in it") << "/opt/rolvek/RolvekDB.mdb" << true;
+        QTest::newRow("the folder") << "/opt/rolvek/" << true;
+        QTest::newRow("file below it") << "/opt/rolvek/data/RolvekDB.mdb" << false;
+        QTest::newRow("other folder") << "/srv/RolvekDB.mdb" << false;
+        QTest::newRow("case counts") << "/opt/Rolvek/RolvekDB.mdb" << false;
+        QTest::newRow("server database") << "rolvek" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void inProgramFolder()
+    {
+        QFETCH(QString, location);
+        QTEST(isInProgramFolder(location, "/opt/rolvek/"), "inside");
+    }
+
+    // Each folder key is written only when it changes, and an empty value never overwrites.
+    void folderKeys()
+    {
+        test::DataFixture fx;
+        SaveSetting("rolvek-keys", "Directories", "NDIR", "//old/server/");
+        DbLocation = "/srv/Book.mdb";
+        NetworkDir.clear();
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), AppFolder);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
+        DbLocation.clear();
+        NetworkDir = "dbhost";
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
+    }
+
+    void fiscalYear_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("july, march date") << "7" << QDate(2011, 3, 15) << "07/01/2010";
+        QTest::newRow("july, july date") << "7" << QDate(2011, 7, 15) << "07/01/2011";
+        QTest::newRow("january") << "1" << QDate(2011, 3, 15) << "01/01/2011";
+        QTest::newRow("december, december date") << "12" << QDate(2011, 12, 31) << "12/01/2011";
+        QTest::newRow("no month column") << "no column" << QDate(2011, 3, 15) << "01/01/2011";
+        QTest::newRow("database closed") << "closed" << QDate(2012, 8, 1) << "01/01/2012";
+    }
+    void fiscalYear()
+    {
+        QFETCH(QString, table);
+        QFETCH(QDate, date);
+        test::DataFixture fx;
+        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        SqlType = 2;
+        if (table == "no column")
+            DataConn.Execute("ALTER TABLE INIFile DROP COLUMN FYStartMonth");
+        else if (table == "closed")
+            DataConn.Close();
+        else
+            DataConn.Execute("UPDATE INIFile SET FYStartMonth = ?", {table.toInt()});
+        QTEST(GetFYStartDate(date), "start");
+        QCOMPARE(fx.seams.endCount(), 0);
+    }
+
+    void fiscalYearWithoutRowIsFatal()
+    {
+        test::DataFixture fx;
+        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        DataConn.Execute("DELETE FROM INIFile");
+        GetFYStartDate(QDate(2011, 3, 15));
+        QCOMPARE(fx.seams.endCount(), 1);
+        QVERIFY(MsgBoxScript::shown().first().text.startsWith("Unexpected Error in GetFYStartDate"));
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "test_connection.moc"

@@ -1,0 +1,128 @@
+#include "DataFixture.h"
+#include "ServerFixture.h"
+
+#include "data/frmDatabase.h"
+#include "platform/MsgBox.h"
+#include "platform/db/Recordset.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+// The MySQL dialect against the real MariaDB server, and the connection window pointed at it.
+class TestMariaDb : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { REQUIRE_MARIADB(test::MariaDbServer()); }
+
+    void cleanSqlRuns_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("join with alias") << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts ORDER BY ID"
+                                         << QStringList{"F|Smith, John", "B|Jones, Mary", "F|Brown, Ann"};
+        QTest::newRow("trimmed join, brackets, false")
+            << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts] WHERE IsInactive = False "
+               "ORDER BY ID"
+            << QStringList{"1|Smith John", "2|Jones Mary"};
+        QTest::newRow("join without alias")
+            << "SELECT ID, LastName + ', ' + FirstName, City FROM Contacts ORDER BY ID"
+            << QStringList{"1|Smith|John|Springfield", "2|Jones|Mary|Shelbyville", "3|Brown|Ann|Ogdenville"};
+        QTest::newRow("true is -1") << "SELECT ID FROM Contacts WHERE IsInactive=True" << QStringList{"3"};
+        QTest::newRow("true inside a name stays")
+            << "SELECT ID FROM Contacts WHERE TrueCount = 2 ORDER BY ID" << QStringList{"2"};
+        QTest::newRow("fiscal year") << "SELECT FYStartMonth FROM INIFile" << QStringList{"7"};
+    }
+    void cleanSqlRuns()
+    {
+        QFETCH(QString, statement);
+        test::OwnDatabase db("rolvek_dialect");
+        Connection& c = db.connection();
+        c.Execute("CREATE TABLE Contacts (ID INT PRIMARY KEY, LastName VARCHAR(40), FirstName VARCHAR(40), "
+                  "Codes VARCHAR(4), City VARCHAR(40), IsInactive SMALLINT, TrueCount INT)");
+        c.Execute("CREATE TABLE INIFile (FYStartMonth SMALLINT)");
+        c.Execute("INSERT INTO INIFile VALUES (7)");
+        const QVariantList rows[] = {{1, "Smith", "John", "F", "Springfield", 0, 1},
+                                     {2, "Jones", "Mary", "B", "Shelbyville", 0, 2},
+                                     {3, "Brown", "Ann", "F", "Ogdenville", -1, 3}};
+        for (const QVariantList& row : rows)
+            c.Execute("INSERT INTO Contacts VALUES (?, ?, ?, ?, ?, ?, ?)", row);
+
+        Recordset rs = c.OpenRecordset(cleanSqlFor(5, statement), CursorType::Static, LockType::ReadOnly);
+        QStringList got;
+        for (; !rs.atEOF(); rs.MoveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.field(i).toString();
+            got << fields.join('|');
+        }
+        QTEST(got, "rows");
+    }
+
+    // The dates the program writes between the MySQL delimiters are read as dates by the server.
+    void dateDelimiters()
+    {
+        test::OwnDatabase db("rolvek_dates");
+        const auto dialect = dialectOfConnection("DRIVER=MySQL ODBC Driver;");
+        Recordset rs = db.connection().OpenRecordset("SELECT DATE_FORMAT(" + dialect->dateDelimStart + "03/15/2011" +
+                                                         dialect->dateDelimEnd + ", '%Y-%m-%d')",
+                                                     CursorType::Static, LockType::ReadOnly);
+        QCOMPARE(rs.field(0).toString(), QString("2011-03-15"));
+    }
+
+    // The user points the window at the server; the connection holds at the next start.
+    void windowConnectsToServer()
+    {
+        const test::MariaDbServer server;
+        test::DataFixture fx;
+        QCOMPARE(OpenControlDatabase(), 0);
+        MsgBoxScript::clear();
+        frmDatabase window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* providers = window.findChild<QComboBox*>("cboDataProvider");
+        providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
+        QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
+        // The test server listens on its socket only: it is named by that.
+        QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
+        QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
+        QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(ProviderID, 5);
+        QCOMPARE(DbLocation, server.database);
+        QVERIFY(DataConn.isOpen());
+        QCOMPARE(int(SqlType), 5);
+
+        test::resetDataGlobals();
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(ProviderID, 5);
+        QCOMPARE(DbLocation, server.database);
+        int gateRuns = 0;
+        setDatabaseStatusGate([&] { ++gateRuns; });
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        setDatabaseStatusGate({});
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(DataConn.isOpen());
+        QCOMPARE(gateRuns, 1);
+        QCOMPARE(NetworkDir, QString("localhost"));
+        QCOMPARE(fx.labels[0], QString("Using Network Database"));
+        QCOMPARE(fx.labels[1], QString("LOCALHOST"));
+        QVERIFY(!test::fileBytes(fx.controlFile()).contains(server.password.toUtf8()));
+
+        // Shown again, the window holds the server as the user named it; the password is not shown.
+        frmDatabase again;
+        QCOMPARE(again.findChild<QLineEdit*>("txtServer")->text(), server.socket);
+        QCOMPARE(again.findChild<QLineEdit*>("txtDataSource")->text(), server.database);
+        QCOMPARE(again.findChild<QLineEdit*>("txtLoginID")->text(), server.user);
+        QVERIFY(again.findChild<QLineEdit*>("txtPassword")->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMariaDb)
+#include "test_mariadb.moc"

@@ -1,0 +1,162 @@
+#include "DataFixture.h"
+#include "ServerFixture.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <map>
+
+using namespace rolvek;
+
+namespace {
+
+using Schema = std::map<QString, QStringList>;
+
+// Tables and their columns, names compared without regard to case as the program uses them.
+Schema schemaOf(const Connection& c)
+{
+    Schema schema;
+    for (const QString& table : c.tableNames()) {
+        if (table.startsWith("rolvek_", Qt::CaseInsensitive))
+            continue; // the layer's own bookkeeping
+        QStringList columns;
+        for (const QString& column : c.columnNames(table))
+            columns << column.toLower();
+        schema[table.toLower()] = columns;
+    }
+    return schema;
+}
+
+// The server's own account of the tables of the connection's database.
+Schema serverSchemaOf(Connection c)
+{
+    Schema schema;
+    Recordset rs = c.OpenRecordset("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                   "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+                                   CursorType::Static, LockType::ReadOnly);
+    for (; !rs.atEOF(); rs.MoveNext())
+        schema[rs.field(0).toString().toLower()] << rs.field(1).toString().toLower();
+    return schema;
+}
+
+QStringList describe(const Schema& s)
+{
+    QStringList lines;
+    for (const auto& [table, columns] : s)
+        lines << table + "(" + columns.join(", ") + ")";
+    return lines;
+}
+
+} // namespace
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void splitStatements_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("two") << "CREATE TABLE A (X INT);\nINSERT INTO A VALUES (1);\n"
+                             << QStringList{"CREATE TABLE A (X INT)", "INSERT INTO A VALUES (1)"};
+        QTest::newRow("comments") << "-- a table; not a statement\nCREATE TABLE A (X INT); -- done\n"
+                                  << QStringList{"CREATE TABLE A (X INT)"};
+        QTest::newRow("; and -- inside quotes") << "INSERT INTO A VALUES ('a;b', 'c--d', 'it''s');"
+                                                << QStringList{"INSERT INTO A VALUES ('a;b', 'c--d', 'it''s')"};
+        QTest::newRow("last without ;") << "SELECT 1;\nSELECT 2" << QStringList{"SELECT 1", "SELECT 2"};
+        QTest::newRow("empty") << "\n-- nothing\n;;" << QStringList{};
+    }
+    void splitStatements()
+    {
+        QFETCH(QString, script);
+        QTEST(mkdb::splitStatements(script), "statements");
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("project form") << "1.00.0001"
+                                      << "1.00.0001";
+        QTest::newRow("bare numbers") << "4.3.9"
+                                      << "4.03.0009";
+        QTest::newRow("large") << "10.12.123"
+                               << "10.12.0123";
+    }
+    void versionText()
+    {
+        QFETCH(QString, given);
+        QTEST(mkdb::versionText(given), "text");
+    }
+
+    // The build's own program folder: both databases there, private to their owner, with their
+    // installation passwords.
+    void installedDatabases()
+    {
+        const QString control = test::binDir() + "/rolvek.CFG";
+        const QString contacts = test::binDir() + "/RolvekDB.mdb";
+        for (const QString& file : {control, contacts}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+        }
+        Connection wrong;
+        try {
+            wrong.OpenLocal(control, "not the password");
+            QFAIL("opened with a wrong password");
+        } catch (const DbError& e) {
+            QCOMPARE(e.number, int(Err::NotValidPassword));
+        }
+
+        Connection c;
+        c.OpenLocal(control, test::installationPassword("ControlDbPassword"));
+        Recordset rs = c.OpenRecordset("SELECT ID, ProviderName, IsSupported FROM DataProviders ORDER BY ID",
+                                       CursorType::Static, LockType::ReadOnly);
+        QList<int> ids;
+        QList<bool> supported;
+        for (rs.MoveFirst(); !rs.atEOF(); rs.MoveNext()) {
+            ids << rs.fieldInt("ID");
+            supported << rs.fieldBool("IsSupported");
+            if (rs.fieldInt("ID") == 5)
+                QVERIFY(rs.fieldText("ProviderName").contains("MySQL"));
+        }
+        QCOMPARE(ids, QList<int>({1, 2, 3, 4, 5}));
+        QCOMPARE(supported, QList<bool>({false, true, true, false, true}));
+        for (const QString& table : QStringList{"INIFile", "FormFieldsDisabled", "Reports"})
+            QVERIFY2(c.tableExists(table), qPrintable(table));
+
+        Connection book;
+        book.OpenLocal(contacts, test::installationPassword("DefaultDbPassword"));
+        Recordset row = book.OpenRecordset("SELECT * FROM INIFile", CursorType::Static, LockType::ReadOnly);
+        row.MoveFirst();
+        QCOMPARE(row.fieldText("ProgramName"), QString("rolvek"));
+        QCOMPARE(row.fieldText("Version"), mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(row.fieldInt("FYStartMonth"), 1);
+    }
+
+    // The server schema has the same tables and columns as the installed local file.
+    void serverSchemaMatchesLocal()
+    {
+        test::DataFixture fx;
+        Connection local;
+        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        const Schema expected = schemaOf(local);
+        QVERIFY(!expected.empty());
+
+        test::OwnDatabase db("rolvek_schema");
+        REQUIRE_MARIADB(db.server());
+        mkdb::runScripts(db.connection(), test::installScripts("mariadb"), test::installTokens());
+        QCOMPARE(describe(serverSchemaOf(db.connection())), describe(expected));
+
+        Recordset row = db.connection().OpenRecordset("SELECT * FROM INIFile", CursorType::Static, LockType::ReadOnly);
+        row.MoveFirst();
+        QCOMPARE(row.fieldText("ProgramName"), QString("rolvek"));
+        QCOMPARE(row.fieldInt("FYStartMonth"), 1);
+    }
+};
+
+QTEST_MAIN(TestSchema)
+#include "test_schema.moc"
