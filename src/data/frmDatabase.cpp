@@ -54,15 +54,27 @@ void setBackground(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-// The hourglass for the span of a routine.
-class WaitCursor
+// The program has one mouse pointer, as the screen has: the hourglass replaces it, and the
+// default brings back the arrow, whatever was set before.
+void showHourglass()
 {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void showDefaultCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+frmDatabase::Services& services()
+{
+    static frmDatabase::Services s;
+    return s;
+}
 
 QString folderForDialog(const QString& location)
 {
@@ -73,6 +85,11 @@ QString folderForDialog(const QString& location)
 }
 
 } // namespace
+
+void frmDatabase::setServices(Services s)
+{
+    services() = std::move(s);
+}
 
 frmDatabase::frmDatabase(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -125,10 +142,14 @@ void frmDatabase::connectHandlers()
 
 void frmDatabase::Form_Load()
 {
-    WaitCursor wait;
+    showHourglass();
     MsgTitle = "Select Database";
-    setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    if (services().setupFrame)
+        services().setupFrame(this);
+    else
+        setWindowTitle(ProgramTitle + " - " + MsgTitle);
     LoadFields();
+    showDefaultCursor();
 }
 
 void frmDatabase::LoadFields()
@@ -308,6 +329,7 @@ void frmDatabase::mnuReturn_Click()
             return;
         }
     }
+    showDefaultCursor();
     m_unloading = true;
     done(QDialog::Rejected);
 }
@@ -344,7 +366,11 @@ bool frmDatabase::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmDatabase::mnuAbout_Click() {}
+void frmDatabase::mnuAbout_Click()
+{
+    if (services().showAbout)
+        services().showAbout(this);
+}
 
 void frmDatabase::mnuWeb1_Click()
 {
@@ -356,6 +382,10 @@ void frmDatabase::mnuWeb2_Click()
     Shell::openUrl(Web2URL);
 }
 
-void frmDatabase::mnuSupport_Click() {}
+void frmDatabase::mnuSupport_Click()
+{
+    if (services().sendSupportEMail)
+        RetVal = services().sendSupportEMail();
+}
 
 } // namespace rolvek

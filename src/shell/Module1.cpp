@@ -3,9 +3,11 @@
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "common/Trap.h"
+#include "data/frmDatabase.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Pause.h"
@@ -13,7 +15,9 @@
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
 #include "shell/UpdateApplication.h"
+#include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
+#include "shell/modSendEMail.h"
 
 #include <QApplication>
 #include <QColor>
@@ -27,6 +31,8 @@ namespace {
 void openDatabases()
 {
     setDatabaseStatusGate(DatabaseStatusGate);
+    frmDatabase::setServices({[](QWidget* window) { SetupFormFrame(window, 0); },
+                              [](QWidget* caller) { frmAbout::showFor(caller); }, [] { return SendSupportEMail(); }});
     // The gate closes a run through the logoff window and, for a released version, the network update.
     setLogoffHandler(&frmLogoff::showModal);
     setNetworkUpdateHandler(&UpdateApplication);

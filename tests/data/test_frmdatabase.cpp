@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -359,6 +360,27 @@ private Q_SLOTS:
         QCOMPARE(DataConnString, before);
         QCOMPARE(DbLocation, location);
         QVERIFY(MsgBoxScript::shown().isEmpty());
+    }
+
+    // The frame, the About box and the support e-mail come from the layers above, handed over.
+    void servicesOfTheShell()
+    {
+        test::DataFixture fx;
+        QList<QString> calls;
+        frmDatabase::setServices({[&](QWidget* window) { calls << "frame " + window->objectName() + " " + MsgTitle; },
+                                  [&](QWidget* caller) { calls << "about " + caller->objectName(); },
+                                  [&] {
+                                      calls << "support";
+                                      return 7;
+                                  }});
+        OpenWindow w(fx);
+        QCOMPARE(calls, QList<QString>{"frame frmDatabase Select Database"});
+        w.find<QAction>("mnuAbout")->trigger();
+        w.find<QAction>("mnuSupport")->trigger();
+        frmDatabase::setServices({});
+        QCOMPARE(calls, (QList<QString>{"frame frmDatabase Select Database", "about frmDatabase", "support"}));
+        QCOMPARE(RetVal, 7);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void enterMovesOnAndFocusSelects()
