@@ -12,6 +12,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace rolvek {
 
@@ -24,10 +25,11 @@ constexpr short Ended = 2;
 
 void showDatabaseWindow()
 {
-    frmDatabase window;
-    // A window that could not load has reported it, and the program ends.
-    if (!programEnded())
-        window.exec();
+    // The fatal report unloads every window, this one among them, when its load fails.
+    QPointer<frmDatabase> window = new frmDatabase;
+    if (window && !programEnded())
+        window->exec();
+    delete window;
 }
 
 // False when the user chose to end the program.

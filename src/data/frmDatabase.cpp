@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QApplication>
@@ -162,7 +163,9 @@ void frmDatabase::LoadFields()
                                                "WHERE IsSupported "
                                                "ORDER BY Description",
                                                CursorType::Static, LockType::ReadOnly);
-        rs.MoveFirst();
+        // No provider to offer: the move to the first row fails, as a table without rows does.
+        if (rs.atEOF())
+            throw DbError(Err::NoCurrentRecord);
         for (; !rs.atEOF(); rs.MoveNext()) {
             const QString description = rs.fieldTextOr("Description");
             if (!description.isEmpty())

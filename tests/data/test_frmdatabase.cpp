@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -121,6 +122,19 @@ private Q_SLOTS:
         QTEST(w.find<QPushButton>("cmdBrowse")->isVisible(), "browse");
         QTEST(background(w.field("txtLoginID")), "login");
         QCOMPARE(background(w.field("txtPassword")), QColor(0xFF, 0xFF, 0xC0));
+    }
+
+    // With no provider to offer the window cannot load: a fatal report that names it.
+    void noProviderIsFatal()
+    {
+        test::DataFixture fx;
+        QCOMPARE(OpenControlDatabase(), 0);
+        fx.executeOnControl("UPDATE DataProviders SET IsSupported = 0");
+        MsgBoxScript::clear();
+        QPointer<frmDatabase> window = new frmDatabase;
+        QCOMPARE(fx.seams.endCount(), 1);
+        QVERIFY(MsgBoxScript::shown().first().text.startsWith("Unexpected Error in frmDatabase:LoadFields\r\n"));
+        delete window;
     }
 
     void onlyOneProvider()
