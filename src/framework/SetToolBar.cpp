@@ -105,9 +105,9 @@ const std::vector<ItemSpec>& items()
 
 const ItemSpec& item(ToolbarItemMask bit)
 {
-    for (const ItemSpec& spec : items())
-        if (spec.bit == bit)
-            return spec;
+    for (const ItemSpec& entry : items())
+        if (entry.bit == bit)
+            return entry;
     Q_UNREACHABLE();
 }
 
@@ -141,10 +141,10 @@ QIcon pictureOf(const QWidget* picture)
 QList<QIcon> collectPictures(const QWidget* iconSource, ToolbarItemMask mask)
 {
     QList<QIcon> pictures;
-    for (const ItemSpec& spec : items()) {
-        if (!(mask & spec.bit))
+    for (const ItemSpec& entry : items()) {
+        if (!(mask & entry.bit))
             continue;
-        for (const ButtonSpec& button : spec.buttons) {
+        for (const ButtonSpec& button : entry.buttons) {
             const QWidget* picture = control(iconSource, "imgPicture", button.icon);
             if (!picture)
                 throw RtError(NoSuchElement);
@@ -185,11 +185,11 @@ struct Builder
     {
         if (!(mask & bit))
             return;
-        const ItemSpec& spec = item(bit);
-        for (const ButtonSpec& button : spec.buttons)
-            addButton(button, spec.shownMenu);
-        if (spec.shownMenu)
-            if (QAction* shown = menuItem(target, spec.shownMenu))
+        const ItemSpec& entry = item(bit);
+        for (const ButtonSpec& button : entry.buttons)
+            addButton(button, entry.shownMenu);
+        if (entry.shownMenu)
+            if (QAction* shown = menuItem(target, entry.shownMenu))
                 shown->setVisible(true);
     }
 
@@ -296,18 +296,18 @@ void SetToolbars(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, int
 
 void EnableDisableToolbars(QWidget* window, bool enabled, ToolbarItemMask mask, int tab)
 {
-    for (const ItemSpec& spec : items()) {
-        if (!(mask & spec.bit))
+    for (const ItemSpec& entry : items()) {
+        if (!(mask & entry.bit))
             continue;
-        const bool on = valueOf(spec.valueClass, enabled, tab);
-        for (const MenuRef& ref : spec.menusBefore)
+        const bool on = valueOf(entry.valueClass, enabled, tab);
+        for (const MenuRef& ref : entry.menusBefore)
             setMenuEnabled(window, ref, on);
-        for (const ButtonSpec& button : spec.buttons) {
+        for (const ButtonSpec& button : entry.buttons) {
             if (QAction* a = ToolbarButton(window, button.key))
                 a->setEnabled(on);
             setMenuEnabled(window, button.menu, on);
         }
-        for (const MenuRef& ref : spec.menusAfter)
+        for (const MenuRef& ref : entry.menusAfter)
             setMenuEnabled(window, ref, on);
     }
 }

@@ -23,8 +23,11 @@ void EndProgram(int exitCode)
         handler()(exitCode);
         return;
     }
+    // Everything the program keeps is already on disk when it ends (the log is flushed per entry,
+    // settings per write, the databases per transaction); static destructors would only tear down
+    // database drivers under connections that are still open.
     std::fflush(nullptr);
-    std::exit(exitCode);
+    std::_Exit(exitCode);
 }
 
 void setEndProgramHandler(std::function<void(int)> h)
