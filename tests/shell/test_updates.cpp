@@ -43,21 +43,21 @@ void makeZips(const QMap<QString, QMap<QString, QByteArray>>& zips, const QStrin
 {
     QTemporaryDir dir;
     QStringList args{"-c", "import sys, zipfile\n"
-                           "for spec in sys.argv[1:]:\n"
-                           "    out, *paths = spec.split('|')\n"
+                           "for entry in sys.argv[1:]:\n"
+                           "    out, *paths = entry.split('|')\n"
                            "    with zipfile.ZipFile(out, 'w') as z:\n"
                            "        for p in paths:\n"
                            "            z.write(p, p.split('/')[-1])\n"};
     int n = 0;
     for (auto zip = zips.begin(); zip != zips.end(); ++zip) {
-        QStringList spec{into + "/" + zip.key()};
+        QStringList entry{into + "/" + zip.key()};
         const QString files = dir.filePath(QString::number(n++));
         QDir().mkpath(files);
         for (auto it = zip->begin(); it != zip->end(); ++it) {
             test::writeBytes(files + "/" + it.key(), it.value());
-            spec << files + "/" + it.key();
+            entry << files + "/" + it.key();
         }
-        args << spec.join('|');
+        args << entry.join('|');
     }
     QProcess py;
     py.start("python3", args);
