@@ -33,17 +33,33 @@ QString fixture(const QString& relativePath)
 TempProgramFolder::TempProgramFolder()
 {
     const QDir from(binDir());
+    // The databases come fresh from the build's installation image, never from a program folder
+    // that `make run` may have used.
+    const QDir image(from.filePath("../install-image"));
+    const auto isDatabase = [](const QFileInfo& f) { return f.suffix() == "CFG" || f.suffix() == "mdb"; };
     QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (info.isExecutable() && info.suffix().isEmpty())
             continue;
-        const QString rel = from.relativeFilePath(info.filePath());
-        const QString to = m_dir.filePath(rel);
-        QDir().mkpath(QFileInfo(to).path());
-        QFile::copy(info.filePath(), to);
-        QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
+        if (isDatabase(info) && image.exists(info.fileName()))
+            continue;
+        if (info.fileName().endsWith("-wal") || info.fileName().endsWith("-shm") ||
+            info.fileName().endsWith("-journal"))
+            continue;
+        copyInto(info.filePath(), from.relativeFilePath(info.filePath()));
     }
+    for (const QFileInfo& info : image.entryInfoList(QDir::Files))
+        if (isDatabase(info))
+            copyInto(info.filePath(), info.fileName());
+}
+
+void TempProgramFolder::copyInto(const QString& source, const QString& relativePath)
+{
+    const QString to = m_dir.filePath(relativePath);
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::copy(source, to);
+    QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
 }
 
 QString TempProgramFolder::path() const

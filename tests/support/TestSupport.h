@@ -26,6 +26,7 @@ public:
     bool isValid() const { return m_dir.isValid(); }
 
 private:
+    void copyInto(const QString& source, const QString& relativePath);
     QTemporaryDir m_dir;
 };
 
