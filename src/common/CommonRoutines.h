@@ -83,5 +83,7 @@ void ParseCompanyName();
 void InitCommonTables();
 QVariant FormatDateMDY(const QVariant& value);
 QVariant NumericOnly(const QVariant& value, int nullFlag);
+// VB's Trim: blanks only, not tabs or line ends.
+QString VbTrim(const QString& text);
 
 } // namespace rolvek

@@ -108,6 +108,17 @@ QVariant FormatDateMDY(const QVariant& value)
     return date.toString("MM/dd/yyyy");
 }
 
+QString VbTrim(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
 QVariant NumericOnly(const QVariant& value, int nullFlag)
 {
     if (value.isNull() || value.toString().isEmpty())

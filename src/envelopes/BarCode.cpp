@@ -32,16 +32,6 @@ int penAt300Dpi(int pixels)
     return std::max(1, int(std::lround(pixels * printer().resolution() / 300.0)));
 }
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == ' ')
-        ++first;
-    while (last > first && text[last - 1] == ' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 bool isZipDigit(QChar c)
 {
@@ -54,7 +44,7 @@ QString LastAddressLine(const AddressLines& lines)
 {
     QString last;
     for (int i = 1; i <= 5; ++i) {
-        const QString line = trimBlanks(lines[i]);
+        const QString line = VbTrim(lines[i]);
         if (!line.isEmpty())
             last = line;
     }

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int Overflow = 6;
 
-// VB's Trim: blanks only, not tabs or line ends.
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == ' ')
-        ++start;
-    while (end > start && text[end - 1] == ' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString textOf(const QWidget* w)
 {
@@ -66,7 +55,7 @@ QString faultOf(const QWidget* w, bool required, const QString& description, int
 {
     switch (controlKind(w)) {
     case ControlKind::TextBox: {
-        const QString text = trimBlanks(textOf(w));
+        const QString text = VbTrim(textOf(w));
         if (required && text.isEmpty())
             return description + " is a required field";
         if (text.size() > maxLength)
