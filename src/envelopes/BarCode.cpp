@@ -32,7 +32,6 @@ int penAt300Dpi(int pixels)
     return std::max(1, int(std::lround(pixels * printer().resolution() / 300.0)));
 }
 
-
 bool isZipDigit(QChar c)
 {
     return c >= '0' && c <= '9';
@@ -82,6 +81,14 @@ bool ValidZipScan(const ZipScan& scan)
     return true;
 }
 
+int FillZipDigits(const AddressLines& lines)
+{
+    const ZipScan scan = ScanZipDigits(LastAddressLine(lines));
+    for (int i = 1; i <= CheckSlot; ++i)
+        ZipDigits[i] = scan.digits[i];
+    return ValidZipScan(scan) ? scan.count : -1;
+}
+
 QString ZipText(const ZipDigitSlots& digits)
 {
     QString text;
@@ -114,19 +121,16 @@ QString BuildZipBarCode(short skipBars, const AddressLines& lines, const CodePos
 {
     UseFIMCode = false;
     UseBarCode = false;
-    const QString line = LastAddressLine(lines);
     BarString.clear();
-    const ZipScan scan = ScanZipDigits(line);
-    for (int i = 1; i <= CheckSlot; ++i)
-        ZipDigits[i] = scan.digits[i];
-    if (!ValidZipScan(scan))
+    const int count = FillZipDigits(lines);
+    if (count < 0)
         return {};
     const QString zip = ZipText(ZipDigits);
     if (skipBars != 0)
         return zip;
-    UseBarCode = scan.count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
+    UseBarCode = count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
     // Only a full ZIP+4 gets the FIM; an addressee without a ZIP gets none.
-    UseFIMCode = scan.count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
+    UseFIMCode = count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
     ZipDigits[CheckSlot] = PostnetCheckDigit(ZipDigits);
     BarString = PostnetBarString(ZipDigits);
     return zip;

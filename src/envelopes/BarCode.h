@@ -51,6 +51,9 @@ QString LastAddressLine(const AddressLines& lines);
 ZipScan ScanZipDigits(const QString& line);
 // False, after its message, for a ZIP of other than 0, 5 or 9 digits. The answer goes to RetVal.
 bool ValidZipScan(const ZipScan& scan);
+// Fills ZipDigits 1 to 10 from the last of the addressee lines that is not blank; the number of digits,
+// or -1 after the message of ValidZipScan.
+int FillZipDigits(const AddressLines& lines);
 // The digits of slots 1 to 9, left to right.
 QString ZipText(const ZipDigitSlots& digits);
 // The digit that brings the sum of slots 1 to 9 to a multiple of 10.
