@@ -471,6 +471,39 @@ private Q_SLOTS:
         QVERIFY(!printer().documentOpen());
     }
 
+    // An addressee block near the left edge: "TO:" goes to the edge of the page in the left column only;
+    // a stock without a bar row prints no bars, although its entries have ZIPs.
+    void narrowStockWithoutBars()
+    {
+        Seams seams;
+        const QString stock = "Narrow Stock Without Bars";
+        DataConn.Execute("DELETE FROM Labels WHERE Name = ?", {stock});
+        DataConn.Execute("INSERT INTO Labels (Name, UseTemplate, RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, "
+                         "BarCodeCol) VALUES (?, 0, 6, 3, 14, 4, NULL, 10)",
+                         {stock});
+        const QString file = pdf("narrow");
+        printToPdf(file);
+        LabelSheet sheet = makeSheet();
+        LabelQueue queue = entries(2);
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueAnswer(vbYes);
+        Recordset labels = openLabels();
+        QVERIFY(sheet.ConfirmLabelRun(labels, stock, int(queue.size())));
+        QVERIFY(sheet.PrintLabels(queue, returnLines()));
+
+        const QList<PdfWord> words = pdfWords(file);
+        // Entry 1 at place 10 (right column), entry 2 at place 9 (left column), both on the bottom row.
+        const double top = points(14 + textRowOffset(9));
+        QVERIFY(wordAt(words, nameOf(1), points(4 + 41.5), top));
+        QVERIFY(wordAt(words, "TO:", points(4 + 41.5 - 7), top));
+        QVERIFY(wordAt(words, nameOf(2), points(4), top));
+        QVERIFY(wordAt(words, "TO:", 0, top));
+        // Where the bars of a bar row of 0 would stand, above the bottom row's labels, the page is white.
+        const QList<QRect> areas = darkAreas(pdfPageImage(file, 150));
+        QVERIFY(!areas.isEmpty());
+        QVERIFY(areasInside(areas, pixelRect(QRectF(0, 80 * 144 - 30, 12240, 220), 150)).isEmpty());
+    }
+
     // A whole sheet read back: each label's return block, rule, "TO:" block and bars at its place.
     void printedSheetReadsBack()
     {
