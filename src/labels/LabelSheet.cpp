@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rolvek {
 
@@ -299,7 +300,9 @@ QList<int> LabelSheet::assignPlaces(int count)
 
 bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, RunKind kind)
 {
-    if (!m_stock)
+    // Each run needs its own confirmed count question.
+    const std::optional<LabelStock> stock = std::exchange(m_stock, std::nullopt);
+    if (!stock)
         return false;
     // A queue that outgrew the free places (marked used after it was queued) would print off the
     // sheet or over its own labels.
@@ -313,7 +316,7 @@ bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, Run
         return false;
     }
     const QList<int> places = assignPlaces(int(queue.size()));
-    if (!drawRun(queue, returnLines, places)) {
+    if (!drawRun(*stock, queue, returnLines, places)) {
         setAssigned(PlaceState::Free);
         return false;
     }
@@ -331,14 +334,15 @@ bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, Run
     return true;
 }
 
-bool LabelSheet::drawRun(const LabelQueue& queue, const ReturnLines& returnLines, const QList<int>& places)
+bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, const ReturnLines& returnLines,
+                         const QList<int>& places)
 {
     Printer& p = printer();
     try {
         p.setScaleMode(vbTwips);
         for (qsizetype r = 0; r < queue.size(); ++r) {
-            rtnZipBarCode(queue[r], &*m_stock);
-            PrintLabel(*m_stock, places[r], returnLines, queue[r]);
+            rtnZipBarCode(queue[r], &stock);
+            PrintLabel(stock, places[r], returnLines, queue[r]);
         }
         p.EndDoc();
         return true;

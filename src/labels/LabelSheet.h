@@ -79,8 +79,9 @@ public:
     // recordset over Labels, asks the count question and takes the run's positions. False: nothing prints.
     bool ConfirmLabelRun(Recordset& labels, const QString& stockName, int queued);
 
-    // "Print Label" after a confirmed count question: prints the queue at the lowest free places and asks
-    // whether the labels printed properly. True when they did: the queue is emptied and its places used.
+    // "Print Label" after a confirmed count question (each run needs its own): prints the queue at the lowest free
+    // places and asks whether the labels printed properly. True when they did: the queue is emptied and its places
+    // used.
     bool PrintLabels(LabelQueue& queue, const ReturnLines& returnLines);
     // "Print Full Sheet": a queue of at most nine entries gets copies of the last entry up to the free
     // places; returns the number added.
@@ -93,7 +94,8 @@ private:
 
     bool printRun(LabelQueue& queue, const ReturnLines& returnLines, RunKind kind);
     QList<int> assignPlaces(int count);
-    bool drawRun(const LabelQueue& queue, const ReturnLines& returnLines, const QList<int>& places);
+    bool drawRun(const LabelStock& stock, const LabelQueue& queue, const ReturnLines& returnLines,
+                 const QList<int>& places);
     void setState(int index, PlaceState state);
     void setAssigned(PlaceState to);
     void entryButtons(bool enabled);

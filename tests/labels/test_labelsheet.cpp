@@ -262,6 +262,16 @@ private Q_SLOTS:
         QCOMPARE(tagsOf(sheet), QString("0000022222"));
         QCOMPARE(sheet.Caption(9), QString("99999"));
         QCOMPARE(sheet.Caption(5), QString("55555"));
+
+        // Without a count question of its own a run prints nothing.
+        MsgBoxScript::clear();
+        const QString third = pdf("third");
+        printToPdf(third);
+        LabelQueue unasked = entries(1);
+        QVERIFY(!sheet.PrintLabels(unasked, returnLines()));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(unasked.size(), 1);
+        QVERIFY(!QFileInfo::exists(third));
     }
 
     void markingPlaces()
