@@ -80,20 +80,6 @@ QList<int> zintFim(const QString& letter)
     return places;
 }
 
-QString decodePostnet(const QString& pattern)
-{
-    static const QStringList digits = {"FFhhh", "hhhFF", "hhFhF", "hhFFh", "hFhhF",
-                                       "hFhFh", "hFFhh", "FhhhF", "FhhFh", "FhFhh"};
-    if (pattern.size() < 2 || (pattern.size() - 2) % 5 != 0)
-        return "?";
-    QString out;
-    for (int i = 1; i + 5 < pattern.size(); i += 5) {
-        const int d = int(digits.indexOf(pattern.mid(i, 5)));
-        out += d < 0 ? QChar('?') : QChar('0' + d);
-    }
-    return out;
-}
-
 double pxOf(double twips)
 {
     return twips * Dpi / 1440.0;
@@ -109,17 +95,6 @@ QList<QRect> barsIn(const QImage& page, const QRectF& twips)
         if (a.height() > a.width())
             found << a;
     return found;
-}
-
-QString patternOf(const QList<QRect>& found)
-{
-    int tallest = 0;
-    for (const QRect& b : found)
-        tallest = std::max(tallest, b.height());
-    QString out;
-    for (const QRect& b : found)
-        out += b.height() > tallest * 0.7 ? 'F' : 'h';
-    return out;
 }
 
 QString centres(const QList<QRect>& found)
@@ -371,8 +346,8 @@ private Q_SLOTS:
         const double left = (40 + feedColumn) * 144;
         const QList<QRect> found = barsIn(pdfPageImage(file, Dpi), QRectF(left - 200, top - 200, 4200, 600));
         QCOMPARE(int(found.size()), int(BarString.size()));
-        QCOMPARE(patternOf(found), zintPostnet(zip));
-        QCOMPARE(decodePostnet(patternOf(found)), ZipText(ZipDigits) + ZipDigits[10]);
+        QCOMPARE(barPattern(found), zintPostnet(zip));
+        QCOMPARE(decodePostnet(barPattern(found)), ZipText(ZipDigits) + ZipDigits[10]);
         const QString seen = centres(found);
         for (int i = 0; i < found.size(); ++i) {
             const QRect b = found[i];
@@ -482,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(fim.size(), 5);
         const QList<QRect> postnet = barsIn(page, QRectF(35 * 144 - 200, 30 * 144 - 200, 4200, 600));
         QCOMPARE(postnet.size(), 52);
-        const QString read = decodePostnet(patternOf(postnet));
+        const QString read = decodePostnet(barPattern(postnet));
         QCOMPARE(read, QString("6270412341"));
         int sum = 0;
         for (const QChar d : read)

@@ -70,33 +70,6 @@ inline QList<QRect> barsInside(const QList<QRect>& areas, const QRectF& twips, i
     return bars;
 }
 
-// The bars as F (full) and h (half), by their heights.
-inline QString barPattern(const QList<QRect>& bars)
-{
-    int tallest = 0;
-    for (const QRect& b : bars)
-        tallest = std::max(tallest, b.height());
-    QString out;
-    for (const QRect& b : bars)
-        out += b.height() > tallest * 0.7 ? 'F' : 'h';
-    return out;
-}
-
-// POSTNET read back: the digits between the frame bars, "?" for a pattern that is no digit.
-inline QString decodePostnet(const QString& pattern)
-{
-    static const QStringList digits = {"FFhhh", "hhhFF", "hhFhF", "hhFFh", "hFhhF",
-                                       "hFhFh", "hFFhh", "FhhhF", "FhhFh", "FhFhh"};
-    if (pattern.size() < 7 || (pattern.size() - 2) % 5 != 0 || pattern.front() != 'F' || pattern.back() != 'F')
-        return "?";
-    QString out;
-    for (qsizetype i = 1; i + 5 < pattern.size(); i += 5) {
-        const int d = int(digits.indexOf(pattern.mid(i, 5)));
-        out += d < 0 ? QChar('?') : QChar('0' + d);
-    }
-    return out;
-}
-
 // A ZIP's digits followed by its check digit, as the bars must spell them.
 inline QString withCheckDigit(const QString& zip)
 {

@@ -36,4 +36,10 @@ QList<QRect> darkAreas(const QImage& image, int threshold = 128);
 // Only the areas that lie wholly inside a rectangle.
 QList<QRect> areasInside(const QList<QRect>& areas, const QRect& region);
 
+// Bars read back as F (full) and h (half), by their heights against the tallest.
+QString barPattern(const QList<QRect>& bars);
+// The POSTNET digits between the frame bars of a pattern, "?" for five bars that are no digit, or "?"
+// alone for a pattern that is no bar code.
+QString decodePostnet(const QString& pattern);
+
 } // namespace rolvek::test
