@@ -10,6 +10,8 @@
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Twips.h"
+#include "envelopes/frmAddress.h"
+#include "framework/ModalWindow.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
 #include "shell/modSendEMail.h"
@@ -48,10 +50,10 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress",     "cmdPostage", "cmdPhonebook", "cmdDialer",  "cmdStamps",
+constexpr const char* NotYetAvailable[] = {"cmdPostage", "cmdPhonebook", "cmdDialer",  "cmdStamps",
                                            "cmdEnvelopes",   "cmdSetup",   "cmdReport",    "cmdLabels",  "mnuPhonebook",
-                                           "mnuEnvelopes",   "mnuStamps",  "mnuDialer",    "mnuAddress", "mnuPostage",
-                                           "mnuOneEnvelope", "mnuModem",   "mnuRates"};
+                                           "mnuEnvelopes",   "mnuStamps",  "mnuDialer",    "mnuPostage",
+                                           "mnuModem",   "mnuRates"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -111,6 +113,8 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
 {
     initShellPictures();
     m_ui->setupUi(this);
+    setIconStore(this);
+    setAboutBoxHandler([](QWidget* caller) { frmAbout::showFor(caller); });
     activationWatch();
     setUpControls();
     loadIconStore();
@@ -227,6 +231,9 @@ void MainMenu::connectHandlers()
             [this] { RetVal = rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
     connect(m_ui->mnuSupport, &QAction::triggered, this, [] { RetVal = SendSupportEMail(); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { frmAbout::showFor(this); });
+    connect(m_ui->mnuAddress, &QAction::triggered, this, &MainMenu::mnuAddress_Click);
+    connect(m_ui->cmdAddress, &QToolButton::clicked, this, [this] { runDisabled(m_ui->cmdAddress, [this] { mnuAddress_Click(); }); });
+    connect(m_ui->mnuOneEnvelope, &QAction::triggered, this, &MainMenu::mnuOneEnvelope_Click);
 }
 
 void MainMenu::setDescriptions()
@@ -326,6 +333,32 @@ void MainMenu::mnuWeb1_Click()
 void MainMenu::mnuWeb2_Click()
 {
     ShellOpenFile(Web2URL, this);
+}
+
+// The addressing window, modal; the main window shows again when it has closed.
+void MainMenu::showAddressingWindow(bool optionsFrame)
+{
+    Trap("MainMenu:mnuAddress_Click", [this, optionsFrame] {
+        ShowLoadingStatus(MsgTitle);
+        frmAddress* window = frmAddress::load();
+        if (!optionsFrame)
+            window->findChild<QWidget*>("FrameOptions")->setEnabled(false);
+        SetDefaultCursor();
+        frmAddress::showModal(window);
+        show();
+    });
+}
+
+void MainMenu::mnuAddress_Click()
+{
+    MsgTitle = "Personal Address List";
+    showAddressingWindow(true);
+}
+
+void MainMenu::mnuOneEnvelope_Click()
+{
+    MsgTitle = "Print One Envelope";
+    showAddressingWindow(false);
 }
 
 } // namespace rolvek

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void mnuContents_Click();
     void mnuWeb1_Click();
     void mnuWeb2_Click();
+    void mnuAddress_Click();
+    void mnuOneEnvelope_Click();
 
 private:
     void Form_Load();
@@ -68,6 +70,7 @@ private:
     void loadIconStore();
     void setDescriptions();
     void connectHandlers();
+    void showAddressingWindow(bool optionsFrame);
     // A button stays disabled while its handler runs.
     void runDisabled(QToolButton* button, const std::function<void()>& handler);
 

@@ -1,4 +1,4 @@
-#include "shell/PictureButton.h"
+#include "framework/PictureButton.h"
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>

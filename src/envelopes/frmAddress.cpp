@@ -1,0 +1,682 @@
+#include "envelopes/frmAddress.h"
+
+#include "ui_frmAddress.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/AddressComposer.h"
+#include "envelopes/AddressTable.h"
+#include "envelopes/FontSpec.h"
+#include "envelopes/PrintRoutines.h"
+#include "envelopes/WindowPlaces.h"
+#include "envelopes/frmLookup.h"
+#include "framework/ControlArray.h"
+#include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
+#include "framework/SetToolBar.h"
+#include "framework/modFormControls.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+#include "platform/RtError.h"
+#include "platform/db/Recordset.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLineEdit>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int DescriptionLimit = 30;
+
+// The nine address boxes show this font while the chosen fonts are not displayed.
+const char* const DesignFont = "MS Sans Serif";
+
+const char* const Ordinals[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
+
+// A font the system can draw: installed, or standing in for one through its substitution.
+bool fontAvailable(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (QFontDatabase::hasFamily(name))
+        return true;
+    for (const QString& substitute : QFont::substitutes(name)) {
+        if (QFontDatabase::hasFamily(substitute))
+            return true;
+    }
+    return false;
+}
+
+FontSpec defaultFont()
+{
+    FontSpec f;
+    f.Name = "Arial";
+    f.Size = 10;
+    return f;
+}
+
+// The font columns of a Preferences row; a Null name or size leaves the default font.
+FontSpec preferredFont(const Recordset& rs, const QString& prefix)
+{
+    FontSpec f = defaultFont();
+    if (rs.isNull(prefix + "FontName") || rs.isNull(prefix + "FontSize"))
+        return f;
+    f.Name = rs.fieldText(prefix + "FontName");
+    f.Size = rs.field(prefix + "FontSize").toFloat();
+    f.Bold = !rs.isNull(prefix + "FontBold") && rs.fieldInt(prefix + "FontBold") != 0;
+    f.Italic = !rs.isNull(prefix + "FontItalic") && rs.fieldInt(prefix + "FontItalic") != 0;
+    return f;
+}
+
+void writeFont(Recordset& rs, const QString& prefix, const FontSpec& f)
+{
+    rs.setField(prefix + "FontName", f.Name);
+    rs.setField(prefix + "FontSize", double(f.Size));
+    rs.setField(prefix + "FontBold", f.Bold ? -1 : 0);
+    rs.setField(prefix + "FontItalic", f.Italic ? -1 : 0);
+}
+
+void closeQuietly(Recordset& rs)
+{
+    if (rs.isOpen())
+        rs.Close();
+}
+
+} // namespace
+
+frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAddress>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    for (QGroupBox* frame : {m_ui->fraReturn, m_ui->fraAddressee, m_ui->fraPrinterOptions})
+        frame->setStyleSheet("QGroupBox { color: #0000FF; }");
+    m_ui->Rtitle->setInsertPolicy(QComboBox::NoInsert);
+    m_ui->Rtitle->setEditText("<none>");
+    m_ui->Current_Printer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {m_ui->lblDescription, m_ui->lblEnvelope, m_ui->lblRName, m_ui->lblRAddress,
+                          m_ui->lblMessage, m_ui->lblMName, m_ui->lblMAddress})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->cmdEnvelopeSizes->setIcon(QIcon::fromTheme("document-page-setup"));
+    m_ui->cmdFonts_0->setIcon(QIcon::fromTheme("preferences-desktop-font"));
+    m_ui->cmdFonts_1->setIcon(QIcon::fromTheme("preferences-desktop-font"));
+    m_ui->cmdPostage->setIcon(QIcon::fromTheme("accessories-calculator"));
+    m_ui->cmdAddress->setIcon(QIcon::fromTheme("x-office-address-book"));
+    m_ui->cmdSetupPrinter->setIcon(QIcon::fromTheme("printer"));
+    m_ui->cmdPrint->setIcon(QIcon::fromTheme("document-print"));
+    m_ui->cmdLabel->setIcon(QIcon::fromTheme("mail-send"));
+    m_ui->cmdReturn->setIcon(QIcon::fromTheme("go-previous"));
+    placeControls();
+    connectHandlers();
+    setUpHints();
+    Form_Load();
+}
+
+frmAddress::~frmAddress() = default;
+
+frmAddress* frmAddress::load()
+{
+    return LoadForm<frmAddress>();
+}
+
+void frmAddress::showModal(frmAddress* window)
+{
+    ShowModal(window);
+}
+
+void frmAddress::placeControls()
+{
+    rolvek::placeControls(this, {
+                                    {"Current_Printer", 2880, 0, 5295, 255},
+                                    {"fraReturn", 120, 240, 8055, 3135},
+                                    {"lblDescription", 120, 510, 1260, 255},
+                                    {"Rtitle", 1440, 480, 3735, 315},
+                                    {"lblEnvelope", 120, 870, 1260, 255},
+                                    {"EnvelopeName", 1440, 840, 3735, 315},
+                                    {"cmdEnvelopeSizes", 6600, 240, 600, 600},
+                                    {"cmdFonts_0", 7200, 240, 600, 600},
+                                    {"lblRName", 120, 1215, 1260, 255},
+                                    {"RLine_1", 1440, 1200, 3732, 288},
+                                    {"lblRAddress", 120, 1575, 1260, 255},
+                                    {"RLine_2", 1440, 1560, 3732, 288},
+                                    {"RLine_3", 1440, 1920, 3732, 288},
+                                    {"RLine_4", 1440, 2280, 3732, 288},
+                                    {"fraPrinterOptions", 5400, 960, 2535, 1335},
+                                    {"optPrinter_0", 120, 240, 2175, 255},
+                                    {"optPrinter_1", 120, 600, 2175, 255},
+                                    {"optPrinter_2", 120, 960, 2175, 255},
+                                    {"lblMessage", 120, 2670, 1260, 255},
+                                    {"cboMessage", 1440, 2640, 3735, 315},
+                                    {"fraAddressee", 120, 3240, 8055, 3015},
+                                    {"FrameOptions", 1440, 240, 5535, 855},
+                                    {"Option1", 120, 240, 2055, 255},
+                                    {"Option2", 120, 480, 2055, 255},
+                                    {"Check2", 2640, 240, 2655, 255},
+                                    {"Check3", 2640, 480, 2415, 315},
+                                    {"cmdFonts_1", 7200, 360, 600, 600},
+                                    {"lblMName", 120, 1215, 1260, 255},
+                                    {"MLine_1", 1440, 1200, 5535, 285},
+                                    {"lblMAddress", 120, 1575, 1260, 255},
+                                    {"MLine_2", 1440, 1560, 5535, 285},
+                                    {"MLine_3", 1440, 1920, 5535, 285},
+                                    {"MLine_4", 1440, 2280, 5535, 285},
+                                    {"MLine_5", 1440, 2640, 5535, 285},
+                                    {"cmdPostage", 8280, 240, 1215, 975},
+                                    {"cmdAddress", 8280, 1200, 1215, 975},
+                                    {"cmdSetupPrinter", 8280, 2160, 1215, 975},
+                                    {"cmdPrint", 8280, 3120, 1215, 975},
+                                    {"cmdLabel", 8280, 4080, 1215, 975},
+                                    {"cmdReturn", 8280, 5040, 1215, 975},
+                                });
+}
+
+void frmAddress::connectHandlers()
+{
+    connect(m_ui->cmdAddress, &QToolButton::clicked, this, &frmAddress::cmdAddress_Click);
+    connect(m_ui->cmdSetupPrinter, &QToolButton::clicked, this, &frmAddress::cmdSetupPrinter_Click);
+    connect(m_ui->mnuPSetup, &QAction::triggered, this, &frmAddress::cmdSetupPrinter_Click);
+    connect(m_ui->cmdLabel, &QToolButton::clicked, this, &frmAddress::cmdLabel_Click);
+    connect(m_ui->cmdReturn, &QToolButton::clicked, this, &frmAddress::cmdReturn_Click);
+    connect(m_ui->mnuReturn, &QAction::triggered, this, &frmAddress::cmdReturn_Click);
+    connect(m_ui->mnuAbout, &QAction::triggered, this, &frmAddress::mnuAbout_Click);
+    connect(m_ui->Rtitle, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_rtitleTyped = false;
+        Rtitle_Click();
+    });
+    connect(m_ui->Rtitle->lineEdit(), &QLineEdit::textEdited, this, [this] { m_rtitleTyped = true; });
+    for (int n = 1; n <= 4; ++n)
+        connect(RLine(n), &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
+    connect(m_ui->cmdFonts_0, &QToolButton::clicked, this, [this] { cmdFonts_Click(0); });
+    connect(m_ui->cmdFonts_1, &QToolButton::clicked, this, [this] { cmdFonts_Click(1); });
+    connect(m_ui->mnuAssignFonts_0, &QAction::triggered, this, [this] { cmdFonts_Click(0); });
+    connect(m_ui->mnuAssignFonts_1, &QAction::triggered, this, [this] { cmdFonts_Click(1); });
+    connect(m_ui->mnuFonts, &QAction::triggered, this, &frmAddress::mnuFonts_Click);
+    connect(m_ui->mnuSavePreferences, &QAction::triggered, this, &frmAddress::mnuSavePreferences_Click);
+    connect(m_ui->Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Option1_Click();
+    });
+    connect(m_ui->Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Option2_Click();
+    });
+    connect(m_ui->Check2, &QCheckBox::toggled, this, &frmAddress::Check_Click);
+    connect(m_ui->Check3, &QCheckBox::toggled, this, &frmAddress::Check_Click);
+    // The calculator and the envelope print come with their own windows and engine.
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->cmdPostage), static_cast<QWidget*>(m_ui->cmdPrint)})
+        w->setEnabled(false);
+    m_ui->mnuPostage->setEnabled(false);
+    m_ui->mnuPrint->setEnabled(false);
+}
+
+void frmAddress::setUpHints()
+{
+    QList<QWidget*> enterMovesOn = {m_ui->Option1,          m_ui->Option2,    m_ui->Check2,   m_ui->Check3,
+                                    m_ui->EnvelopeName,     m_ui->cmdEnvelopeSizes, m_ui->cmdPostage,
+                                    m_ui->cmdPrint,         m_ui->cmdSetupPrinter,  m_ui->cmdReturn,
+                                    m_ui->Rtitle,           m_ui->cmdFonts_0, m_ui->cmdFonts_1};
+    for (int n = 1; n <= 5; ++n)
+        enterMovesOn << MLine(n);
+    for (int n = 1; n <= 4; ++n)
+        enterMovesOn << RLine(n);
+    for (QWidget* w : enterMovesOn) {
+        installEnterToTab(w);
+        w->installEventFilter(this);
+    }
+}
+
+QLineEdit* frmAddress::RLine(int n) const
+{
+    return qobject_cast<QLineEdit*>(control(this, "RLine", n));
+}
+
+QLineEdit* frmAddress::MLine(int n) const
+{
+    return qobject_cast<QLineEdit*>(control(this, "MLine", n));
+}
+
+bool frmAddress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return QMainWindow::eventFilter(watched, event);
+    static const QHash<QString, QString> hints = {
+        {"Option1", "Select Home Address"},
+        {"Option2", "Select Work Address"},
+        {"Check2", "Check box if you want to use the recorded Salutation"},
+        {"Check3", "Check box if you want to add Family names to address"},
+        {"EnvelopeName", "Select the Envlope to be printed"},
+        {"cmdEnvelopeSizes", "Edit or Add new Envelope sizes"},
+        {"cmdPostage", "Calculate the Postage Required"},
+        {"cmdPrint", "Print Envelope"},
+        {"cmdSetupPrinter", "Setup Printer"},
+        {"cmdReturn", "Return to Previous Screen"},
+        {"Rtitle", "Select a return Address"},
+        {"cmdFonts_0", "Set Return Address Fonts for Envelope printing"},
+        {"cmdFonts_1", "Set To Address Fonts for Envelope printing"},
+    };
+    const QString name = watched->objectName();
+    const int index = controlIndex(watched);
+    if (controlName(watched) == "MLine")
+        SetStatusBar(this, QString("Enter %1 Line of TO: Address").arg(Ordinals[index]));
+    else if (controlName(watched) == "RLine")
+        SetStatusBar(this, QString("Enter %1 Line of Return Address").arg(Ordinals[index]));
+    else if (hints.contains(name))
+        SetStatusBar(this, hints.value(name));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmAddress::Form_Load()
+{
+    Trap("frmAddress:Form_Load", [this] {
+        SetWaitCursor();
+        MsgTitle = "Envelope Addresser";
+        SetupFormFrame(this, 1);
+        RAddrFont = defaultFont();
+        AddrFont = defaultFont();
+        LoadReturnAddr();
+        LoadComboboxes();
+        LoadPreferences();
+        m_ui->optPrinter_0->setChecked(true);
+        ReturnAddrChanged = false;
+        showActivePrinter();
+        SetDefaultCursor();
+    });
+}
+
+void frmAddress::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The load has filled the lists already; the first showing keeps them as they are.
+    m_activated = true;
+}
+
+// Runs when a window of ours that this one opened closes: the lists may have changed meanwhile.
+void frmAddress::Form_Activate()
+{
+    const QString envelope = m_ui->EnvelopeName->currentText();
+    const QString title = m_ui->Rtitle->currentText();
+    LoadReturnAddr();
+    LoadComboboxes();
+    LoadPreferences();
+    if (m_ui->EnvelopeName->currentText() != envelope)
+        selectByText(m_ui->EnvelopeName, envelope, false);
+    if (m_ui->Rtitle->currentText() != title)
+        selectByText(m_ui->Rtitle, title, true);
+    ReturnAddrChanged = false;
+    showActivePrinter();
+}
+
+void frmAddress::showActivePrinter()
+{
+    m_ui->Current_Printer->setText(ActivePrinterCaption());
+}
+
+void frmAddress::selectByText(QComboBox* list, const QString& text, bool runRtitleClick)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (runRtitleClick)
+            selectRtitle(i);
+        else
+            list->setCurrentIndex(i);
+        if (list->currentText() == text)
+            return;
+    }
+}
+
+void frmAddress::selectRtitle(int index)
+{
+    {
+        QSignalBlocker quiet(m_ui->Rtitle);
+        m_ui->Rtitle->setCurrentIndex(index);
+    }
+    m_rtitleTyped = false;
+    Rtitle_Click();
+}
+
+bool frmAddress::rtitleSelected() const
+{
+    const int i = m_ui->Rtitle->currentIndex();
+    return i >= 0 && !m_rtitleTyped && m_ui->Rtitle->itemText(i) == m_ui->Rtitle->currentText();
+}
+
+void frmAddress::LoadComboboxes()
+{
+    LoadEnvelopes();
+    RetVal = LoadComboBox(m_ui->cboMessage, "SELECT * FROM Messages ORDER BY Message", "MsgID", "Message", "<none>");
+    m_ui->cboMessage->setVisible(RetVal == 0);
+    m_ui->lblMessage->setVisible(RetVal == 0);
+    m_ui->cboMessage->setCurrentIndex(-1);
+}
+
+void frmAddress::LoadEnvelopes()
+{
+    Trap("frmAddress:LoadEnvelopes", [this] {
+        m_ui->EnvelopeName->clear();
+        closeQuietly(EnvelopesRecordset);
+        EnvelopesRecordset.Open("SELECT * FROM Envelopes", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        for (EnvelopesRecordset.atEOF() ? void() : EnvelopesRecordset.MoveFirst(); !EnvelopesRecordset.atEOF();
+             EnvelopesRecordset.MoveNext())
+            m_ui->EnvelopeName->addItem(EnvelopesRecordset.fieldTextOr("Name"));
+        if (m_ui->EnvelopeName->count() == 0) {
+            MsgText = "No Envelope Information\nStart by adding new envelope information";
+            MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitle);
+        }
+        if (!EnvelopesRecordset.atBOF() || !EnvelopesRecordset.atEOF())
+            EnvelopesRecordset.MoveFirst();
+    });
+}
+
+void frmAddress::LoadReturnAddr()
+{
+    Trap("frmAddressLoadReturnAddr", [this] {
+        SetStatusBar(this, "Loading Return Address information");
+        closeQuietly(ReturnAddrRecordset);
+        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
+                                 LockType::Optimistic);
+        if (ReturnAddrRecordset.atEOF()) {
+            MsgText = "No Return Address Information";
+            MsgBox(MsgText, vbExclamation, MsgTitle);
+            return;
+        }
+        const QString typed = m_ui->Rtitle->currentText();
+        QSignalBlocker quiet(m_ui->Rtitle);
+        m_ui->Rtitle->clear();
+        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
+            m_ui->Rtitle->addItem(ReturnAddrRecordset.fieldTextOr("Description"));
+        ReturnAddrRecordset.MoveFirst();
+        m_ui->Rtitle->setCurrentIndex(-1);
+        m_ui->Rtitle->setEditText(typed);
+        m_rtitleTyped = true;
+        RetVal = 0;
+    });
+}
+
+void frmAddress::Rtitle_Click()
+{
+    if (m_ui->Rtitle->currentIndex() < 0) {
+        MsgBox("No Return Address Selected!", vbCritical, "ERROR");
+        m_ui->Rtitle->setFocus();
+        return;
+    }
+    Trap("frmAddress:Rtitle_Click", [this] {
+        const QString description = m_ui->Rtitle->currentText();
+        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                                      FindStart::First))
+            throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
+        for (int n = 1; n <= 4; ++n)
+            RLine(n)->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n)));
+        ReturnAddrChanged = false;
+    });
+}
+
+void frmAddress::ValidReturnAddress(const QString& description)
+{
+    QString place;
+    if (description.size() > DescriptionLimit || description.isEmpty())
+        place = "Return Address Description";
+    for (int n = 1; n <= 4 && place.isEmpty(); ++n) {
+        if (RLine(n)->text().size() > DescriptionLimit)
+            place = QString("Line %1 of the Return Address").arg(n);
+    }
+    if (place.isEmpty()) {
+        RetVal = 0;
+        return;
+    }
+    MsgText = "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+              place;
+    MsgBox(MsgText, vbExclamation, MsgTitle);
+    RetVal = 9;
+}
+
+void frmAddress::TestReturnAddress()
+{
+    if (!ReturnAddrChanged)
+        return;
+    Trap("frmAddress:TestReturnAddress", [this] {
+        if (!rtitleSelected()) {
+            MsgText = "Do you want to Add this new record to the Return Address Database?\n";
+            if (MsgBox(MsgText, vbQuestion | vbYesNo, MsgTitle) != vbYes) {
+                ReturnAddrChanged = false;
+                return;
+            }
+            const QString description = m_ui->Rtitle->currentText();
+            ValidReturnAddress(description);
+            if (RetVal != 0)
+                return;
+            storeReturnAddress(true, description);
+            return;
+        }
+        MsgText = "The Return Address Information for this record has changed.\n"
+                  "Do you want to update the Return Address Database?\n";
+        if (MsgBox(MsgText, vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
+            ReturnAddrChanged = false;
+            return;
+        }
+        const QString selected = m_ui->Rtitle->currentText();
+        const QString answer = InputBox("To add a new Return Address Entry, change the description below and press "
+                                        "'OK'\n-or-\nTo update the existing entry, simply press 'OK'\n",
+                                        MsgTitle, selected);
+        if (answer.isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        ValidReturnAddress(answer);
+        if (RetVal != 0)
+            return;
+        storeReturnAddress(answer != selected, answer);
+    });
+}
+
+// Writes the lines under the description, as a new entry or over the selected one, and selects the
+// entry that was stored.
+void frmAddress::storeReturnAddress(bool newRow, const QString& description)
+{
+    if (newRow && ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0,
+                                           SearchDirection::Forward, FindStart::First)) {
+        MsgText = "A Return Address with the description '" + description +
+                  "' is stored already.\nPlease choose another description.";
+        MsgBox(MsgText, vbExclamation, MsgTitle);
+        return;
+    }
+    if (newRow) {
+        ReturnAddrRecordset.AddNew();
+    } else if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, m_ui->Rtitle->currentText()}, 0,
+                                         SearchDirection::Forward, FindStart::First)) {
+        throw RtError(Err::NoCurrentRecord, "Return address not found");
+    }
+    ReturnAddrRecordset.setField("Description", description);
+    for (int n = 1; n <= 4; ++n)
+        ReturnAddrRecordset.setField(QString("Line%1").arg(n), RLine(n)->text());
+    try {
+        ReturnAddrRecordset.Update();
+    } catch (const RtError& e) {
+        ReturnAddrRecordset.CancelUpdate();
+        if (e.number != Err::DuplicateKey)
+            throw;
+        MsgText = "A Return Address with the description '" + description +
+                  "' is stored already.\nPlease choose another description.";
+        MsgBox(MsgText, vbExclamation, MsgTitle);
+        return;
+    }
+    LoadReturnAddr();
+    selectByText(m_ui->Rtitle, description, true);
+    ReturnAddrChanged = false;
+}
+
+void frmAddress::LoadPreferences()
+{
+    Trap("frmAddress:LoadPreferences", [this] {
+        closeQuietly(PreferencesRecordset);
+        PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        const bool haveRow = !PreferencesRecordset.atEOF();
+        selectByText(m_ui->Rtitle, haveRow ? PreferencesRecordset.fieldTextOr("RAddrName") : QString(), true);
+        if (!haveRow)
+            return;
+        selectByText(m_ui->EnvelopeName, PreferencesRecordset.fieldTextOr("EnvelopeName"), false);
+        RAddrFont = preferredFont(PreferencesRecordset, "RAddr");
+        AddrFont = preferredFont(PreferencesRecordset, "Addr");
+        ShowSelectedFonts();
+    });
+}
+
+void frmAddress::SavePreferences()
+{
+    Trap("frmAddress:SavePreferences", [this] {
+        if (!PreferencesRecordset.isOpen())
+            PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic,
+                                      LockType::Optimistic);
+        if (PreferencesRecordset.atEOF())
+            PreferencesRecordset.AddNew();
+        PreferencesRecordset.setField("RAddrName", m_ui->Rtitle->currentText());
+        PreferencesRecordset.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
+        writeFont(PreferencesRecordset, "RAddr", RAddrFont);
+        writeFont(PreferencesRecordset, "Addr", AddrFont);
+        PreferencesRecordset.Update();
+    });
+}
+
+void frmAddress::ShowSelectedFonts()
+{
+    const bool chosen = m_ui->mnuFonts->isChecked();
+    const auto apply = [this](QLineEdit* box, const QString& name) {
+        if (!fontAvailable(name)) {
+            MsgBox("Invalid Font Specified '" + name + "'", vbCritical, MsgTitle);
+            return false;
+        }
+        QFont f = box->font();
+        f.setFamily(name);
+        box->setFont(f);
+        return true;
+    };
+    for (int n = 1; n <= 4; ++n) {
+        if (!apply(RLine(n), chosen ? RAddrFont.Name : DesignFont))
+            return;
+    }
+    for (int n = 1; n <= 5; ++n) {
+        if (!apply(MLine(n), chosen ? AddrFont.Name : DesignFont))
+            return;
+    }
+    update();
+}
+
+void frmAddress::cmdFonts_Click(int index)
+{
+    FontSpec& record = index == 0 ? RAddrFont : AddrFont;
+    CommonDialog& dlg = CommonDialog1();
+    dlg.CancelError = true;
+    if (record.Name.isEmpty()) {
+        record.Name = dlg.FontName;
+        record.Size = float(dlg.FontSize);
+        record.Bold = dlg.FontBold;
+        record.Italic = dlg.FontItalic;
+    }
+    dlg.FontName = record.Name;
+    dlg.FontSize = record.Size;
+    dlg.FontBold = record.Bold;
+    dlg.FontItalic = record.Italic;
+    dlg.Flags = cdlCFPrinterFonts;
+    try {
+        dlg.setAction(cdlShowFont);
+    } catch (const RtError&) {
+        return; // Cancel keeps the font as it was
+    }
+    ChosenFont.Name = dlg.FontName;
+    ChosenFont.Size = float(dlg.FontSize);
+    ChosenFont.Bold = dlg.FontBold;
+    ChosenFont.Italic = dlg.FontItalic;
+    record.Name = ChosenFont.Name;
+    record.Size = ChosenFont.Size;
+    record.Bold = ChosenFont.Bold;
+    record.Italic = ChosenFont.Italic;
+    ShowSelectedFonts();
+    SetDataChanged(this, true, 0);
+}
+
+void frmAddress::mnuFonts_Click()
+{
+    ShowSelectedFonts();
+}
+
+void frmAddress::mnuSavePreferences_Click()
+{
+    SavePreferences();
+}
+
+void frmAddress::Option1_Click()
+{
+    LoadHomeAddress(SelectedAddressIndex);
+}
+
+void frmAddress::Option2_Click()
+{
+    LoadOfficeAddress(SelectedAddressIndex);
+}
+
+void frmAddress::Check_Click()
+{
+    if (m_ui->Option1->isChecked())
+        LoadHomeAddress(SelectedAddressIndex);
+    else
+        LoadOfficeAddress(SelectedAddressIndex);
+}
+
+void frmAddress::cmdAddress_Click()
+{
+    MsgTitle = "Personal Address List";
+    SetStatusBar(this, "Loading Personal Address List Screen");
+    frmLookup::showModalFrom(this);
+    SetDefaultCursor();
+    MsgTitle = "Envelope Addresser";
+    Form_Activate();
+}
+
+void frmAddress::cmdSetupPrinter_Click()
+{
+    Trap("frmAddresscmdSetupPrinter", [this] {
+        Printer& p = printer();
+        p.KillDoc();
+        p.EndDoc();
+        p.setTrackDefault(true);
+        try {
+            CommonDialog1().setAction(cdlShowPrinter);
+        } catch (const RtError& e) {
+            if (e.number != Err::CancelSelected)
+                throw;
+        }
+        showActivePrinter();
+    });
+}
+
+void frmAddress::cmdLabel_Click()
+{
+    MsgText = "This Function is not currently supported!\n";
+    RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+}
+
+void frmAddress::mnuAbout_Click()
+{
+    ShowAboutBox(this);
+    Form_Activate();
+}
+
+void frmAddress::cmdReturn_Click()
+{
+    m_unloading = true;
+    close();
+}
+
+void frmAddress::closeEvent(QCloseEvent* event)
+{
+    m_unloading = true;
+    event->accept();
+}
+
+} // namespace rolvek

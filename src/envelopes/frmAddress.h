@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+
+namespace Ui {
+class frmAddress;
+}
+
+namespace rolvek {
+
+// The addressing window: a return address chosen from the stored ones and editable in four lines, the
+// envelope size, the printer's way of feeding envelopes, an optional special message and five addressee
+// lines typed or taken from the address lookup. Always shown modally; Return unloads it.
+class frmAddress : public QMainWindow
+{
+    Q_OBJECT
+public:
+    frmAddress();
+    ~frmAddress() override;
+
+    // The window, loaded by the first call; its load runs before the caller sets any control.
+    static frmAddress* load();
+    // Shows the window modally and returns when it has been unloaded.
+    static void showModal(frmAddress* window);
+
+    void LoadComboboxes();
+    void LoadEnvelopes();
+    void LoadReturnAddr();
+    void LoadPreferences();
+    void SavePreferences();
+    void ShowSelectedFonts();
+    void TestReturnAddress();
+    void ValidReturnAddress(const QString& description);
+    // Runs what the window's activation runs: the lists and preferences again, with the choices kept.
+    void Form_Activate();
+
+    // Whether the return-address lines were edited since the last load or selection.
+    bool ReturnAddrChanged = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void cmdAddress_Click();
+    void cmdSetupPrinter_Click();
+    void cmdLabel_Click();
+    void cmdReturn_Click();
+    void mnuAbout_Click();
+    void Rtitle_Click();
+    void cmdFonts_Click(int index);
+    void mnuFonts_Click();
+    void mnuSavePreferences_Click();
+    void Option1_Click();
+    void Option2_Click();
+    void Check_Click();
+
+private:
+    void Form_Load();
+    void placeControls();
+    void connectHandlers();
+    void setUpHints();
+    QLineEdit* RLine(int n) const;
+    QLineEdit* MLine(int n) const;
+    // Selects the entries of the list one after another from the first, each running its click
+    // handler, until one reads the text; the last stays chosen when none does.
+    void selectByText(QComboBox* list, const QString& text, bool runRtitleClick);
+    void selectRtitle(int index);
+    bool rtitleSelected() const;
+    void storeReturnAddress(bool newRow, const QString& description);
+    void showActivePrinter();
+
+    std::unique_ptr<Ui::frmAddress> m_ui;
+    bool m_activated = false;
+    bool m_unloading = false;
+    bool m_rtitleTyped = false;
+};
+
+} // namespace rolvek

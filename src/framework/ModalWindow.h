@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace rolvek {
+
+// Shows a window modally, as a VB form's Show vbModal: the program's other windows take no input,
+// and the call returns when the window hides or is unloaded.
+void ShowModal(QWidget* window);
+
+// The window whose icon store (imgPicture_0 …) the toolbars take their pictures from; the main window
+// registers itself when it loads.
+void setIconStore(QWidget* window);
+QWidget* iconStore();
+
+// The About box, which the shell provides: windows below it show it through this call.
+void setAboutBoxHandler(std::function<void(QWidget* caller)> handler);
+void ShowAboutBox(QWidget* caller);
+
+} // namespace rolvek

@@ -1,0 +1,127 @@
+#pragma once
+
+// A contacts database made from the installation's scripts, opened as the program opens it (DataConn
+// and DataConnString), with the contacts and envelope sizes a test gives.
+
+#include "TestSupport.h"
+
+#include "DatabaseMaker.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+namespace rolvek::test {
+
+// One contact as a test writes it: column name to value; a column left out is Null.
+using ContactRow = QVariantMap;
+
+// A stand-in for the main window's icon store, which the toolbars take their pictures from.
+inline std::unique_ptr<QWidget> makeIconStore()
+{
+    auto store = std::make_unique<QWidget>();
+    for (int i = 0; i < 24; ++i) {
+        QPixmap picture(32, 32);
+        picture.fill(QColor::fromHsv(i * 15, 200, 200));
+        auto* label = new QLabel(store.get());
+        label->setObjectName(QString("imgPicture_%1").arg(i));
+        label->setPixmap(picture);
+    }
+    return store;
+}
+
+// Runs the action once the condition holds (a modal window has come up), from the event loop.
+inline void runWhenShown(std::function<bool()> shown, std::function<void()> action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, shown, action] {
+        if (!shown())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(10);
+}
+
+class AddressingDatabase
+{
+public:
+    AddressingDatabase()
+    {
+        const QDir sql(sourceDir() + "/install/sql/contacts");
+        QStringList scripts;
+        for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
+            scripts << sql.filePath(name);
+        mkdb::makeLocalDatabase(file(), {}, scripts, {"rolvek", "1.00.0001"});
+        DataConn.OpenLocal(file(), {});
+        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file();
+        ensureTable("Contacts", "CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, Salutation TEXT, "
+                                "IsInactive BIT, LastName TEXT, FirstName TEXT, Street TEXT, City TEXT, State TEXT, "
+                                "Zip TEXT, Family TEXT, CompanyName TEXT, CompanyAddr1 TEXT, CompanyAddr2 TEXT, "
+                                "CompanyCity TEXT, CompanyState TEXT, CompanyZip TEXT)");
+        ensureTable("Envelopes", "CREATE TABLE Envelopes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)");
+        DataConn.Execute("DELETE FROM Envelopes");
+    }
+    ~AddressingDatabase()
+    {
+        for (Recordset* rs : {&ReturnAddrRecordset, &EnvelopesRecordset, &PreferencesRecordset}) {
+            if (rs->isOpen())
+                rs->Close();
+        }
+        DataConn.Close();
+    }
+
+    QString file() const { return m_dir.filePath("RolvekDB.mdb"); }
+
+    void addContact(const ContactRow& row)
+    {
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            names << it.key();
+            marks << "?";
+            values << it.value();
+        }
+        if (!row.contains("IsInactive")) {
+            names << "IsInactive";
+            marks << "0";
+        }
+        DataConn.Execute("INSERT INTO Contacts (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+    }
+    void addEnvelope(const QString& name) { DataConn.Execute("INSERT INTO Envelopes (Name) VALUES (?)", {name}); }
+    void addReturnAddress(const QString& description, const QStringList& lines)
+    {
+        DataConn.Execute("INSERT INTO ReturnAddresses (Description, Line1, Line2, Line3, Line4) VALUES (?, ?, ?, ?, ?)",
+                         {description, lines.value(0), lines.value(1), lines.value(2), lines.value(3)});
+    }
+    int count(const QString& table)
+    {
+        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM " + table, CursorType::Static,
+                                              LockType::ReadOnly);
+        return rs.fieldInt("n");
+    }
+
+private:
+    void ensureTable(const QString& table, const QString& create)
+    {
+        if (!DataConn.tableNames().contains(table, Qt::CaseInsensitive))
+            DataConn.Execute(create);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace rolvek::test
