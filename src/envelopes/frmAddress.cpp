@@ -33,6 +33,7 @@ namespace rolvek {
 namespace {
 
 constexpr int DescriptionLimit = 30;
+constexpr int HelpContextAddress = 1400;
 
 // The nine address boxes show this font while the chosen fonts are not displayed.
 const char* const DesignFont = "MS Sans Serif";
@@ -94,6 +95,7 @@ frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAd
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setProperty("HelpContextID", HelpContextAddress);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -516,10 +518,13 @@ void frmAddress::LoadPreferences()
     Trap("frmAddress:LoadPreferences", [this] {
         closeQuietly(PreferencesRecordset);
         PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
-        const bool haveRow = !PreferencesRecordset.atEOF();
-        selectByText(m_ui->Rtitle, haveRow ? PreferencesRecordset.fieldTextOr("RAddrName") : QString(), true);
-        if (!haveRow)
+        // Without a row the first return address stays chosen, and the fonts as they are.
+        if (PreferencesRecordset.atEOF()) {
+            if (m_ui->Rtitle->count() > 0)
+                selectRtitle(0);
             return;
+        }
+        selectByText(m_ui->Rtitle, PreferencesRecordset.fieldTextOr("RAddrName"), true);
         selectByText(m_ui->EnvelopeName, PreferencesRecordset.fieldTextOr("EnvelopeName"), false);
         RAddrFont = preferredFont(PreferencesRecordset, "RAddr");
         AddrFont = preferredFont(PreferencesRecordset, "Addr");
@@ -547,7 +552,7 @@ void frmAddress::ShowSelectedFonts()
 {
     const bool chosen = m_ui->mnuFonts->isChecked();
     const auto apply = [this](QLineEdit* box, const QString& name) {
-        if (!fontAvailable(name)) {
+        if (name != DesignFont && !fontAvailable(name)) {
             MsgBox("Invalid Font Specified '" + name + "'", vbCritical, MsgTitle);
             return false;
         }

@@ -34,6 +34,7 @@ const char* const LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL 
                               "AND (IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName";
 
 const QColor Teal(0x00, 0x80, 0x80);
+constexpr int HelpContextLookup = 1450;
 
 QTableWidgetItem* readOnlyItem(const QString& text)
 {
@@ -67,7 +68,7 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setStyleSheet(QString());
+    setProperty("HelpContextID", HelpContextLookup);
     QPalette p = palette();
     p.setColor(QPalette::Window, Teal);
     setPalette(p);

@@ -1,0 +1,353 @@
+// The addressing window: its lists, the stored return addresses with their questions, and the
+// preferences saved and applied at the next opening.
+
+#include "test_addressing_fixture.h"
+
+#include "common/CommonRoutines.h"
+#include "envelopes/FontSpec.h"
+#include "envelopes/frmAddress.h"
+#include "framework/ModalWindow.h"
+#include "platform/MsgBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+class TestFrmAddress : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Seams> m_seams;
+    std::unique_ptr<AddressingDatabase> m_db;
+    std::unique_ptr<QWidget> m_icons = makeIconStore();
+
+    static QComboBox* combo(QWidget* w, const char* name) { return w->findChild<QComboBox*>(name); }
+    static QLineEdit* line(QWidget* w, const char* name, int n)
+    {
+        return w->findChild<QLineEdit*>(QString("%1_%2").arg(name).arg(n));
+    }
+    static QStringList returnLines(QWidget* w)
+    {
+        QStringList l;
+        for (int n = 1; n <= 4; ++n)
+            l << line(w, "RLine", n)->text();
+        return l;
+    }
+    static void typeReturnAddress(QWidget* w, const QString& description, const QStringList& lines)
+    {
+        QComboBox* title = combo(w, "Rtitle");
+        title->lineEdit()->selectAll();
+        QTest::keyClick(title->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(title->lineEdit(), description);
+        for (int n = 1; n <= 4; ++n) {
+            line(w, "RLine", n)->clear();
+            QTest::keyClicks(line(w, "RLine", n), lines.value(n - 1));
+        }
+    }
+    static void choose(QComboBox* list, const QString& text)
+    {
+        list->setCurrentIndex(list->findText(text));
+        Q_EMIT list->activated(list->currentIndex());
+    }
+    QStringList storedDescriptions()
+    {
+        QStringList d;
+        Recordset rs = DataConn.OpenRecordset("SELECT Description FROM ReturnAddresses ORDER BY Description",
+                                              CursorType::Static, LockType::ReadOnly);
+        for (; !rs.atEOF(); rs.MoveNext())
+            d << rs.fieldText("Description");
+        return d;
+    }
+    QStringList texts()
+    {
+        QStringList t;
+        for (const MsgBoxRecord& r : MsgBoxScript::shown())
+            t << r.text;
+        return t;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The designed font names stand for their metric-compatible fonts, as at start-up.
+        QFont::insertSubstitution("Arial", "Liberation Sans");
+        QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+    }
+    void init()
+    {
+        m_seams = std::make_unique<Seams>();
+        setIconStore(m_icons.get());
+        m_db = std::make_unique<AddressingDatabase>();
+        MsgBoxScript::clear();
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        QCOMPARE(m_seams->endCount(), 0);
+        m_seams.reset();
+    }
+
+    void emptyTablesAreReported()
+    {
+        frmAddress w;
+        QCOMPARE(texts(), QStringList({"No Return Address Information",
+                                       "No Envelope Information\nStart by adding new envelope information"}));
+        QComboBox* messages = combo(&w, "cboMessage");
+        QCOMPARE(messages->itemText(0), QString("<none>"));
+        QCOMPARE(messages->count(), 1 + m_db->count("Messages"));
+        QCOMPARE(messages->currentIndex(), -1);
+        QCOMPARE(w.windowTitle(), ProgramTitle + " - Envelope Addresser");
+        QCOMPARE(RAddrFont.Name, QString("Arial"));
+        QCOMPARE(AddrFont.Size, 10.0f);
+    }
+
+    void preferencesSavedAndAppliedAtTheNextOpening()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addEnvelope("A2");
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        m_db->addReturnAddress("Office", {"Ann Lee", "Acme Inc"});
+        {
+            frmAddress w;
+            // No preferences row yet: the first return address is chosen and shown.
+            QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Home"));
+            QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "1 Main St", "", ""}));
+            choose(combo(&w, "Rtitle"), "Office");
+            combo(&w, "EnvelopeName")->setCurrentIndex(1);
+            AddrFont.Name = "Times New Roman";
+            AddrFont.Size = 14;
+            AddrFont.Bold = true;
+            w.SavePreferences();
+            QCOMPARE(m_db->count("Preferences"), 1);
+        }
+        RAddrFont = AddrFont = FontSpec{};
+        frmAddress w;
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Office"));
+        QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "Acme Inc", "", ""}));
+        QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("A2"));
+        QCOMPARE(AddrFont.Name, QString("Times New Roman"));
+        QCOMPARE(AddrFont.Size, 14.0f);
+        QVERIFY(AddrFont.Bold);
+        QCOMPARE(line(&w, "MLine", 1)->font().family(), QString("Times New Roman"));
+        w.SavePreferences(); // the row is written again, not added
+        QCOMPARE(m_db->count("Preferences"), 1);
+    }
+
+    void nullFontFallsBackToArial()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        DataConn.Execute("INSERT INTO Preferences (RAddrName, RAddrFontName, RAddrFontSize) VALUES ('Home', NULL, 12)");
+        frmAddress w;
+        QCOMPARE(RAddrFont.Name, QString("Arial"));
+        QCOMPARE(RAddrFont.Size, 10.0f);
+    }
+
+    void unknownFontIsNamed()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        DataConn.Execute("INSERT INTO Preferences (RAddrName, RAddrFontName, RAddrFontSize, AddrFontName, "
+                         "AddrFontSize) VALUES ('Home', 'No Such Font', 12, 'Arial', 10)");
+        frmAddress w;
+        QCOMPARE(MsgBoxScript::last().text, QString("Invalid Font Specified 'No Such Font'"));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbCritical));
+    }
+
+    void designFontWithoutTheCheckMark()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        w.findChild<QAction*>("mnuFonts")->trigger();
+        QCOMPARE(line(&w, "RLine", 2)->font().family(), QString("MS Sans Serif"));
+        w.findChild<QAction*>("mnuFonts")->trigger();
+        QCOMPARE(line(&w, "RLine", 2)->font().family(), QString("Arial"));
+    }
+
+    void newReturnAddressAddedOnYes()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        typeReturnAddress(&w, "Cabin", {"Ann Lee", "Lake Rd"});
+        MsgBoxScript::queueAnswer(vbYes);
+        w.TestReturnAddress();
+        QCOMPARE(MsgBoxScript::last().text,
+                 QString("Do you want to Add this new record to the Return Address Database?\n"));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbQuestion));
+        QCOMPARE(storedDescriptions(), QStringList({"Cabin", "Home"}));
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Cabin"));
+        QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "Lake Rd", "", ""}));
+        QVERIFY(!w.ReturnAddrChanged);
+    }
+
+    void newReturnAddressNotStoredOnNo()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        typeReturnAddress(&w, "Cabin", {"Ann Lee"});
+        MsgBoxScript::queueAnswer(vbNo);
+        w.TestReturnAddress();
+        QCOMPARE(storedDescriptions(), QStringList({"Home"}));
+        QCOMPARE(returnLines(&w).first(), QString("Ann Lee"));
+        QVERIFY(!w.ReturnAddrChanged);
+    }
+
+    void descriptionAlreadyStoredIsRefused()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        typeReturnAddress(&w, "Home", {"Someone else"});
+        MsgBoxScript::queueAnswer(vbYes);
+        w.TestReturnAddress();
+        QVERIFY(MsgBoxScript::last().text.startsWith("A Return Address with the description 'Home' is stored"));
+        QCOMPARE(storedDescriptions(), QStringList({"Home"}));
+    }
+
+    void tooLongIsRefused_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("place");
+        const QString thirtyOne(31, 'x');
+        // clang-format off
+        QTest::newRow("description") << thirtyOne << QStringList{"a"}                       << "Return Address Description";
+        QTest::newRow("empty")       << QString()  << QStringList{"a"}                       << "Return Address Description";
+        QTest::newRow("line 3")      << "Cabin"    << QStringList{"a", "b", thirtyOne, "d"}  << "Line 3 of the Return Address";
+        // clang-format on
+    }
+    void tooLongIsRefused()
+    {
+        QFETCH(QString, description);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, place);
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        typeReturnAddress(&w, description, lines);
+        MsgBoxScript::queueAnswer(vbYes);
+        w.TestReturnAddress();
+        QCOMPARE(MsgBoxScript::last().text,
+                 "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+                     place);
+        QCOMPARE(storedDescriptions(), QStringList({"Home"}));
+        QVERIFY(w.ReturnAddrChanged); // the next print asks again
+    }
+
+    void thirtyCharactersAreAccepted()
+    {
+        frmAddress w;
+        const QString thirty(30, 'y');
+        typeReturnAddress(&w, thirty, {thirty, thirty, thirty, thirty});
+        MsgBoxScript::queueAnswer(vbYes);
+        w.TestReturnAddress();
+        QCOMPARE(storedDescriptions(), QStringList({thirty}));
+    }
+
+    void selectedEntryUpdatedOrCopied_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("homeLine2");
+        QTest::newRow("same description overwrites") << "Home" << QStringList{"Home"} << "Home" << "2 New St";
+        QTest::newRow("new description adds") << "Home 2" << QStringList{"Home", "Home 2"} << "Home 2" << "1 Main St";
+    }
+    void selectedEntryUpdatedOrCopied()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, selected);
+        QFETCH(QString, homeLine2);
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        frmAddress w;
+        line(&w, "RLine", 2)->setText("2 New St");
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueInput(answer);
+        w.TestReturnAddress();
+        const QList<MsgBoxRecord> boxes = MsgBoxScript::shown();
+        QCOMPARE(boxes.first().text, QString("The Return Address Information for this record has changed.\n"
+                                             "Do you want to update the Return Address Database?\n"));
+        QCOMPARE(boxes.first().title, QString("Dialer Program"));
+        QCOMPARE(storedDescriptions(), stored);
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), selected);
+        QCOMPARE(returnLines(&w).at(1), QString("2 New St"));
+        Recordset rs = DataConn.OpenRecordset("SELECT Line2 FROM ReturnAddresses WHERE Description = 'Home'",
+                                              CursorType::Static, LockType::ReadOnly);
+        QCOMPARE(rs.fieldText("Line2"), homeLine2);
+    }
+
+    void emptyAnswerStoresNothing()
+    {
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        frmAddress w;
+        line(&w, "RLine", 2)->setText("2 New St");
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueInput(QString());
+        w.TestReturnAddress();
+        Recordset rs = DataConn.OpenRecordset("SELECT Line2 FROM ReturnAddresses", CursorType::Static,
+                                              LockType::ReadOnly);
+        QCOMPARE(rs.fieldText("Line2"), QString("1 Main St"));
+        QVERIFY(w.ReturnAddrChanged);
+    }
+
+    void unchangedLinesAskNothing()
+    {
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        MsgBoxScript::clear();
+        w.TestReturnAddress();
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+    }
+
+    void choosingAnotherEntryReplacesEdits()
+    {
+        m_db->addReturnAddress("Home", {"Ann", "1 Main St"});
+        m_db->addReturnAddress("Office", {"Ann", "Acme"});
+        frmAddress w;
+        line(&w, "RLine", 2)->setText("edited");
+        choose(combo(&w, "Rtitle"), "Office");
+        QCOMPARE(returnLines(&w).at(1), QString("Acme"));
+        QVERIFY(!w.ReturnAddrChanged);
+        QCOMPARE(storedDescriptions(), QStringList({"Home", "Office"}));
+    }
+
+    void activationKeepsTheChoices()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addEnvelope("A2");
+        m_db->addReturnAddress("Home", {"Ann"});
+        m_db->addReturnAddress("Office", {"Acme"});
+        frmAddress w;
+        choose(combo(&w, "Rtitle"), "Office");
+        combo(&w, "EnvelopeName")->setCurrentIndex(1);
+        w.findChild<QRadioButton*>("optPrinter_2")->setChecked(true);
+        line(&w, "MLine", 1)->setText("Bob");
+        line(&w, "RLine", 1)->setText("edited, not stored");
+        w.Form_Activate();
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Office"));
+        QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("A2"));
+        QCOMPARE(returnLines(&w).first(), QString("Acme"));
+        QCOMPARE(line(&w, "MLine", 1)->text(), QString("Bob"));
+        QVERIFY(w.findChild<QRadioButton*>("optPrinter_2")->isChecked());
+        QVERIFY(!w.ReturnAddrChanged);
+    }
+
+    void printLabelIsNotSupported()
+    {
+        frmAddress w;
+        MsgBoxScript::clear();
+        QTest::mouseClick(w.findChild<QWidget*>("cmdLabel"), Qt::LeftButton);
+        QCOMPARE(MsgBoxScript::last().text, QString("This Function is not currently supported!\n"));
+        QCOMPARE(MsgBoxScript::last().title, QString("Dialer Program"));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbCritical));
+    }
+};
+
+QTEST_MAIN(TestFrmAddress)
+#include "test_frmaddress.moc"
