@@ -104,8 +104,8 @@ frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAd
     m_ui->Rtitle->setInsertPolicy(QComboBox::NoInsert);
     m_ui->Rtitle->setEditText("<none>");
     m_ui->Current_Printer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* label : {m_ui->lblDescription, m_ui->lblEnvelope, m_ui->lblRName, m_ui->lblRAddress,
-                          m_ui->lblMessage, m_ui->lblMName, m_ui->lblMAddress})
+    for (QLabel* label : {m_ui->lblDescription, m_ui->lblEnvelope, m_ui->lblRName, m_ui->lblRAddress, m_ui->lblMessage,
+                          m_ui->lblMName, m_ui->lblMAddress})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_ui->cmdEnvelopeSizes->setIcon(QIcon::fromTheme("document-page-setup"));
     m_ui->cmdFonts_0->setIcon(QIcon::fromTheme("preferences-desktop-font"));
@@ -221,10 +221,10 @@ void frmAddress::connectHandlers()
 
 void frmAddress::setUpHints()
 {
-    QList<QWidget*> enterMovesOn = {m_ui->Option1,          m_ui->Option2,    m_ui->Check2,   m_ui->Check3,
-                                    m_ui->EnvelopeName,     m_ui->cmdEnvelopeSizes, m_ui->cmdPostage,
-                                    m_ui->cmdPrint,         m_ui->cmdSetupPrinter,  m_ui->cmdReturn,
-                                    m_ui->Rtitle,           m_ui->cmdFonts_0, m_ui->cmdFonts_1};
+    QList<QWidget*> enterMovesOn = {m_ui->Option1,         m_ui->Option2,          m_ui->Check2,     m_ui->Check3,
+                                    m_ui->EnvelopeName,    m_ui->cmdEnvelopeSizes, m_ui->cmdPostage, m_ui->cmdPrint,
+                                    m_ui->cmdSetupPrinter, m_ui->cmdReturn,        m_ui->Rtitle,     m_ui->cmdFonts_0,
+                                    m_ui->cmdFonts_1};
     for (int n = 1; n <= 5; ++n)
         enterMovesOn << MLine(n);
     for (int n = 1; n <= 4; ++n)
@@ -432,8 +432,9 @@ void frmAddress::ValidReturnAddress(const QString& description)
         RetVal = 0;
         return;
     }
-    MsgText = "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
-              place;
+    MsgText =
+        "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+        place;
     MsgBox(MsgText, vbExclamation, MsgTitle);
     RetVal = 9;
 }
@@ -481,8 +482,8 @@ void frmAddress::TestReturnAddress()
 // entry that was stored.
 void frmAddress::storeReturnAddress(bool newRow, const QString& description)
 {
-    if (newRow && ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0,
-                                           SearchDirection::Forward, FindStart::First)) {
+    if (newRow && ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                                           FindStart::First)) {
         MsgText = "A Return Address with the description '" + description +
                   "' is stored already.\nPlease choose another description.";
         MsgBox(MsgText, vbExclamation, MsgTitle);
@@ -536,8 +537,7 @@ void frmAddress::SavePreferences()
 {
     Trap("frmAddress:SavePreferences", [this] {
         if (!PreferencesRecordset.isOpen())
-            PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic,
-                                      LockType::Optimistic);
+            PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
         if (PreferencesRecordset.atEOF())
             PreferencesRecordset.AddNew();
         PreferencesRecordset.setField("RAddrName", m_ui->Rtitle->currentText());

@@ -91,12 +91,12 @@ void frmLookup::placeControls()
 {
     // The design's tops count from the window's top edge, above the toolbar's 630 twips.
     rolvek::placeControls(this, {
-                            {"SearchLabel", 240, 840 - 630, 2055, 255},
-                            {"SearchText", 2280, 840 - 630, 3735, 285},
-                            {"Grid1", 120, 1200 - 630, 9255, 3615},
-                            {"fraStatus", 120, 4800 - 630, 4695, 1455},
-                            {"Status", 120, 120, 4455, 1215},
-                        });
+                                    {"SearchLabel", 240, 840 - 630, 2055, 255},
+                                    {"SearchText", 2280, 840 - 630, 3735, 285},
+                                    {"Grid1", 120, 1200 - 630, 9255, 3615},
+                                    {"fraStatus", 120, 4800 - 630, 4695, 1455},
+                                    {"Status", 120, 120, 4455, 1215},
+                                });
 }
 
 void frmLookup::setUpGrid()

@@ -50,10 +50,10 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdPostage", "cmdPhonebook", "cmdDialer",  "cmdStamps",
-                                           "cmdEnvelopes",   "cmdSetup",   "cmdReport",    "cmdLabels",  "mnuPhonebook",
-                                           "mnuEnvelopes",   "mnuStamps",  "mnuDialer",    "mnuPostage",
-                                           "mnuModem",   "mnuRates"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress",   "cmdPostage", "cmdPhonebook",  "cmdDialer",  "cmdStamps",
+                                           "cmdEnvelopes", "cmdSetup",   "cmdReport",     "cmdLabels",  "mnuPhonebook",
+                                           "mnuEnvelopes", "mnuStamps",  "mnuDialer",     "mnuPostage", "mnuModem",
+                                           "mnuRates",     "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -232,7 +232,8 @@ void MainMenu::connectHandlers()
     connect(m_ui->mnuSupport, &QAction::triggered, this, [] { RetVal = SendSupportEMail(); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { frmAbout::showFor(this); });
     connect(m_ui->mnuAddress, &QAction::triggered, this, &MainMenu::mnuAddress_Click);
-    connect(m_ui->cmdAddress, &QToolButton::clicked, this, [this] { runDisabled(m_ui->cmdAddress, [this] { mnuAddress_Click(); }); });
+    connect(m_ui->cmdAddress, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdAddress, [this] { mnuAddress_Click(); }); });
     connect(m_ui->mnuOneEnvelope, &QAction::triggered, this, &MainMenu::mnuOneEnvelope_Click);
 }
 

@@ -54,11 +54,11 @@ struct CallerStub
     QCheckBox* family;
 };
 
-const ContactRow Smith{{"FirstName", "John"},      {"LastName", "Smith"},     {"Salutation", "Mr."},
-                       {"Family", "Family"},       {"Street", "12 Elm St"},   {"City", "Springfield"},
-                       {"State", "IL"},            {"Zip", "627011234"},      {"CompanyName", "Acme"},
-                       {"CompanyAddr1", "1 Road"}, {"CompanyCity", "Salem"}, {"CompanyState", "OR"},
-                       {"CompanyZip", "97301"}};
+const ContactRow Smith{
+    {"FirstName", "John"},   {"LastName", "Smith"},      {"Salutation", "Mr."},    {"Family", "Family"},
+    {"Street", "12 Elm St"}, {"City", "Springfield"},    {"State", "IL"},          {"Zip", "627011234"},
+    {"CompanyName", "Acme"}, {"CompanyAddr1", "1 Road"}, {"CompanyCity", "Salem"}, {"CompanyState", "OR"},
+    {"CompanyZip", "97301"}};
 
 // The entry that the lookup layout makes of one contact row.
 AddressEntry entryOf(AddressingDatabase& db, const ContactRow& row)
@@ -315,7 +315,8 @@ private Q_SLOTS:
         m_db->addEnvelope("#10");
         m_db->addReturnAddress("Home", {"Me"});
         m_db->addContact(Smith);
-        m_db->addContact({{"LastName", "Work"}, {"FirstName", "Only"}, {"CompanyName", "Co"}, {"CompanyAddr1", "1 Rd"}});
+        m_db->addContact(
+            {{"LastName", "Work"}, {"FirstName", "Only"}, {"CompanyName", "Co"}, {"CompanyAddr1", "1 Rd"}});
         std::unique_ptr<frmAddress> address(new frmAddress);
         auto* check2 = address->findChild<QCheckBox*>("Check2");
         check2->setChecked(true);
@@ -340,8 +341,13 @@ private Q_SLOTS:
         m_db->addContact(Smith);
         CallerStub labels("frmLabels");
         bool handedHome = false;
-        openLookup(&labels.widget, [&] { grid()->setCurrentCell(1, 1); lookup()->SelectAddress(); },
-                   [&](bool home) { handedHome = home; });
+        openLookup(
+            &labels.widget,
+            [&] {
+                grid()->setCurrentCell(1, 1);
+                lookup()->SelectAddress();
+            },
+            [&](bool home) { handedHome = home; });
         QVERIFY(handedHome);
         QVERIFY(CalledFromLabels);
         QCOMPARE(labels.lines().value(1), QString("12 Elm St"));

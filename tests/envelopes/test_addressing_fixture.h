@@ -109,8 +109,8 @@ public:
     }
     int count(const QString& table)
     {
-        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM " + table, CursorType::Static,
-                                              LockType::ReadOnly);
+        Recordset rs =
+            DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM " + table, CursorType::Static, LockType::ReadOnly);
         return rs.fieldInt("n");
     }
 

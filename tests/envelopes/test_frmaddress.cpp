@@ -231,9 +231,10 @@ private Q_SLOTS:
         typeReturnAddress(&w, description, lines);
         MsgBoxScript::queueAnswer(vbYes);
         w.TestReturnAddress();
-        QCOMPARE(MsgBoxScript::last().text,
-                 "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
-                     place);
+        QCOMPARE(
+            MsgBoxScript::last().text,
+            "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+                place);
         QCOMPARE(storedDescriptions(), QStringList({"Home"}));
         QVERIFY(w.ReturnAddrChanged); // the next print asks again
     }
@@ -254,8 +255,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("homeLine2");
-        QTest::newRow("same description overwrites") << "Home" << QStringList{"Home"} << "Home" << "2 New St";
-        QTest::newRow("new description adds") << "Home 2" << QStringList{"Home", "Home 2"} << "Home 2" << "1 Main St";
+        QTest::newRow("same description overwrites") << "Home" << QStringList{"Home"} << "Home"
+                                                     << "2 New St";
+        QTest::newRow("new description adds") << "Home 2" << QStringList{"Home", "Home 2"} << "Home 2"
+                                              << "1 Main St";
     }
     void selectedEntryUpdatedOrCopied()
     {
@@ -290,8 +293,8 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         MsgBoxScript::queueInput(QString());
         w.TestReturnAddress();
-        Recordset rs = DataConn.OpenRecordset("SELECT Line2 FROM ReturnAddresses", CursorType::Static,
-                                              LockType::ReadOnly);
+        Recordset rs =
+            DataConn.OpenRecordset("SELECT Line2 FROM ReturnAddresses", CursorType::Static, LockType::ReadOnly);
         QCOMPARE(rs.fieldText("Line2"), QString("1 Main St"));
         QVERIFY(w.ReturnAddrChanged);
     }

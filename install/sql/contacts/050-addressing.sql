@@ -2,7 +2,7 @@
 -- single row of preferences (added by the first "Save Preferences").
 
 CREATE TABLE ReturnAddresses (
-    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    ID INTEGER PRIMARY KEY,
     Description TEXT NOT NULL,
     Line1 TEXT,
     Line2 TEXT,
@@ -12,7 +12,7 @@ CREATE TABLE ReturnAddresses (
 CREATE UNIQUE INDEX ReturnAddressesDescription ON ReturnAddresses (Description);
 
 CREATE TABLE Messages (
-    MsgID INTEGER PRIMARY KEY AUTOINCREMENT,
+    MsgID INTEGER PRIMARY KEY,
     Message TEXT NOT NULL
 );
 
@@ -23,7 +23,7 @@ INSERT INTO Messages (Message) VALUES ('PHOTOS - DO NOT BEND');
 INSERT INTO Messages (Message) VALUES ('RETURN SERVICE REQUESTED');
 
 CREATE TABLE Preferences (
-    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    ID INTEGER PRIMARY KEY,
     RAddrName TEXT,
     EnvelopeName TEXT,
     Label_Name TEXT,
