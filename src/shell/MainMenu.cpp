@@ -6,6 +6,7 @@
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/frmEnvelope.h"
 #include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
@@ -50,10 +51,10 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress",   "cmdPostage", "cmdPhonebook",  "cmdDialer",  "cmdStamps",
-                                           "cmdEnvelopes", "cmdSetup",   "cmdReport",     "cmdLabels",  "mnuPhonebook",
-                                           "mnuEnvelopes", "mnuStamps",  "mnuDialer",     "mnuPostage", "mnuModem",
-                                           "mnuRates",     "mnuAddress", "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress",   "cmdPostage", "cmdPhonebook", "cmdDialer",
+                                           "cmdStamps",    "cmdSetup",   "cmdReport",    "cmdLabels",
+                                           "mnuPhonebook", "mnuStamps",  "mnuDialer",    "mnuPostage",
+                                           "mnuModem",     "mnuRates",   "mnuAddress",   "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -223,6 +224,9 @@ void MainMenu::connectHandlers()
     connect(m_ui->cmdExit, &QToolButton::clicked, this, &MainMenu::cmdExit_Click);
     connect(m_ui->mnuExit, &QAction::triggered, this, &MainMenu::mnuExit_Click);
     connect(m_ui->mnuSetupPrinter, &QAction::triggered, this, &MainMenu::mnuSetupPrinter_Click);
+    connect(m_ui->cmdEnvelopes, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); }); });
+    connect(m_ui->mnuEnvelopes, &QAction::triggered, this, &MainMenu::mnuEnvelopes_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, &MainMenu::mnuContents_Click);
     connect(m_ui->mnuWeb1, &QAction::triggered, this, &MainMenu::mnuWeb1_Click);
     connect(m_ui->mnuWeb2, &QAction::triggered, this, &MainMenu::mnuWeb2_Click);
@@ -311,6 +315,16 @@ void MainMenu::mnuExit_Click()
 {
     CloseAllDAO();
     EndProgram(0);
+}
+
+void MainMenu::mnuEnvelopes_Click()
+{
+    Trap("MainMenu:mnuEnvelopes_Click", [this] {
+        MsgTitle = "Edit Envelope Formats";
+        ShowLoadingStatus(MsgTitle);
+        frmEnvelope::showModeless(this);
+        SetDefaultCursor();
+    });
 }
 
 void MainMenu::mnuSetupPrinter_Click()

@@ -56,6 +56,7 @@ protected:
 private Q_SLOTS:
     void cmdExit_Click();
     void mnuExit_Click();
+    void mnuEnvelopes_Click();
     void mnuSetupPrinter_Click();
     void mnuContents_Click();
     void mnuWeb1_Click();

@@ -1,0 +1,29 @@
+-- Envelope sizes and where each element prints on them: height and width in inches, positions in
+-- tenths of an inch on the landscape page (lines from the top edge, columns from the left edge).
+-- A bar-code or FIM position of 0 and 0 means the element is not printed. The stock rows carry the
+-- positions the envelope size editor proposes for their sizes; the full sheet has no FIM, whose
+-- proposed line would lie above the page.
+
+CREATE TABLE Envelopes (
+    ID INTEGER PRIMARY KEY,
+    Name TEXT NOT NULL,
+    Height REAL,
+    Width REAL,
+    RAddrRow REAL,
+    RAddrCol REAL,
+    AddrRow REAL,
+    AddrCol REAL,
+    BarCodeRow REAL,
+    BarCodeCol REAL,
+    FIMCodeRow REAL,
+    FIMCodeCol REAL
+);
+
+CREATE UNIQUE INDEX EnvelopesName ON Envelopes (Name);
+
+INSERT INTO Envelopes (Name, Height, Width, RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, BarCodeCol, FIMCodeRow, FIMCodeCol) VALUES
+ ('#10', 4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83),
+ ('#6 3/4', 3.625, 6.5, 24.375, 45, 39.5, 75.5, 54.625, 72, 22.375, 83),
+ ('6 x 9', 6, 9, 12.5, 20, 39.5, 63, 66.5, 72, 10.5, 83),
+ ('A2', 4.375, 5.75, 20.625, 53, 39.5, 79.5, 58.375, 72, 18.625, 83),
+ ('Full Sheet', 8.5, 11, 0, 0, 39.5, 53, 79, 72, 0, 0);

@@ -1,0 +1,577 @@
+#include "envelopes/frmEnvelope.h"
+#include "ui_frmEnvelope.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/EnvelopeTestSheet.h"
+#include "envelopes/PrintRoutines.h"
+#include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
+#include "framework/FormFrame.h"
+#include "framework/RecordDialogs.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "platform/db/DbError.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QStyle>
+
+#include <functional>
+
+namespace rolvek {
+
+namespace {
+
+constexpr short Slot = 0;
+constexpr ToolbarItemMask EnvelopeToolbar = 0x6EA8;
+constexpr int HelpContextEnvelopes = 1300;
+const QString AreaTitle = QStringLiteral("Dialer Program");
+// The duplicate-key error as the server providers raise it.
+constexpr int ProviderDuplicateKey = int(0x80040E21);
+constexpr int InvalidPropertyArrayIndex = 381;
+constexpr int InvalidBookmark = 3159;
+
+// Places in twips: left, top, width, height, inside their frame. The frames' tops are given below
+// the toolbar, which the window keeps above its body.
+struct Place
+{
+    const char* name;
+    int left, top, width, height;
+};
+constexpr int ToolbarTwips = 630;
+constexpr Place Places[] = {
+    {"fraEnvelope", 120, 840 - ToolbarTwips, 5295, 1575},
+    {"txtNewEnvelopeName", 240, 360, 2895, 285},
+    {"chkAutoCalc", 240, 840, 4815, 255},
+    {"lblHeight", 360, 1215, 1140, 255},
+    {"txtEnvHgt", 1560, 1200, 612, 288},
+    {"lblHeightUnit", 2220, 1215, 375, 255},
+    {"lblWidth", 2760, 1215, 1140, 255},
+    {"txtEnvWid", 3960, 1200, 612, 288},
+    {"lblWidthUnit", 4620, 1215, 375, 255},
+    {"fraLocations", 120, 2400 - ToolbarTwips, 5295, 2895},
+    {"lblColumn", 2400, 360, 612, 255},
+    {"lblLine", 3720, 360, 612, 255},
+    {"lblRowRet", 360, 615, 1935, 255},
+    {"txtColRet", 2400, 600, 612, 288},
+    {"txtRowRet", 3720, 600, 612, 288},
+    {"Image1", 4560, 504, 480, 480},
+    {"lblRowAdd", 360, 975, 1935, 255},
+    {"txtColAdd", 2400, 960, 612, 288},
+    {"txtRowAdd", 3720, 960, 612, 288},
+    {"Image2", 4560, 864, 480, 480},
+    {"lblRowBar", 360, 1335, 1935, 255},
+    {"txtColBar", 2400, 1320, 612, 288},
+    {"txtRowBar", 3720, 1320, 612, 288},
+    {"Image3", 4560, 1224, 480, 480},
+    {"lblRowFIM", 360, 1695, 1935, 255},
+    {"txtColFIM", 2400, 1680, 612, 288},
+    {"txtRowFIM", 3720, 1680, 612, 288},
+    {"Image4", 4560, 1584, 480, 480},
+    {"lblNote", 120, 2160, 4935, 615},
+};
+
+// The focus hint of each field.
+const QHash<QString, QString>& fieldHints()
+{
+    static const QHash<QString, QString> hints{
+        {"txtNewEnvelopeName", "Select an Existing Envelope Description"},
+        {"txtEnvHgt", "Enter the Height of the Envelope in inches"},
+        {"txtEnvWid", "Enter the Width of the Envelope in inches"},
+        {"chkAutoCalc", "Automatically calculate Column & Line Information if checked"},
+        {"txtColRet", "Enter the Column Location for the Return Address (1-105)"},
+        {"txtRowRet", "Enter the Line Number for the Return Address (1-80)"},
+        {"txtColAdd", "Enter the Column Location for the To Address (1-105)"},
+        {"txtRowAdd", "Enter the Line Number for the To Address (1-80)"},
+        {"txtColBar", "Enter the Column Location for the PostNet Bar Code (1-105)"},
+        {"txtRowBar", "Enter the Line Number for the PostNet Bar Code (1-80)"},
+        {"txtColFIM", "Enter the Column Location for the Postal FIM Code (1-105)"},
+        {"txtRowFIM", "Enter the Line Number for the Postal FIM Code (1-80)"},
+    };
+    return hints;
+}
+
+// The numeric columns in the order the editor reads and writes them, with their fields.
+struct NumberColumn
+{
+    const char* column;
+    QLineEdit* Ui::frmEnvelope::*field;
+};
+const NumberColumn NumberColumns[] = {
+    {"Height", &Ui::frmEnvelope::txtEnvHgt},     {"Width", &Ui::frmEnvelope::txtEnvWid},
+    {"RAddrRow", &Ui::frmEnvelope::txtRowRet},   {"RAddrCol", &Ui::frmEnvelope::txtColRet},
+    {"AddrRow", &Ui::frmEnvelope::txtRowAdd},    {"AddrCol", &Ui::frmEnvelope::txtColAdd},
+    {"BarCodeRow", &Ui::frmEnvelope::txtRowBar}, {"BarCodeCol", &Ui::frmEnvelope::txtColBar},
+    {"FIMCodeRow", &Ui::frmEnvelope::txtRowFIM}, {"FIMCodeCol", &Ui::frmEnvelope::txtColFIM},
+};
+
+// A stored number as the field shows it: its plain decimal text.
+QString storedText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? plainNumber(number, QLocale::FloatingPointShortest) : value.toString();
+}
+
+void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+// The landscape envelope page, unless someone has set up a page already.
+void ensureEnvelopePage()
+{
+    if (PageHeight == 0)
+        PageHeight = 8.5f;
+    if (PageWidth == 0)
+        PageWidth = 11;
+}
+
+} // namespace
+
+frmEnvelope::frmEnvelope(QWidget* iconSource) : m_ui(std::make_unique<Ui::frmEnvelope>()), m_iconSource(iconSource)
+{
+    m_ui->setupUi(this);
+    setObjectName("frmEnvelope");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setProperty("HelpContextID", HelpContextEnvelopes);
+    m_ui->mnuD30->setSeparator(true);
+    placeControls();
+    connectHandlers();
+    installHints();
+    Form_Load();
+}
+
+frmEnvelope::~frmEnvelope() = default;
+
+frmEnvelope* frmEnvelope::loaded()
+{
+    return formSlot<frmEnvelope>();
+}
+
+frmEnvelope* frmEnvelope::showModeless(QWidget* iconSource)
+{
+    QPointer<frmEnvelope>& slot = formSlot<frmEnvelope>();
+    if (!slot) {
+        slot = new frmEnvelope(iconSource);
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ShowForm(slot);
+    return slot;
+}
+
+void frmEnvelope::showModal(QWidget* iconSource)
+{
+    frmEnvelope* form = loaded();
+    if (!form) {
+        form = new frmEnvelope(iconSource);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        formSlot<frmEnvelope>() = form;
+    }
+    form->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    ShowForm(form);
+    loop.exec();
+}
+
+void frmEnvelope::placeControls()
+{
+    for (const Place& p : Places) {
+        if (auto* w = findChild<QWidget*>(p.name))
+            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    }
+    // Bold captions, the row and size labels plain.
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    for (QLabel* label : {m_ui->lblHeight, m_ui->lblHeightUnit, m_ui->lblWidth, m_ui->lblWidthUnit, m_ui->lblRowRet,
+                          m_ui->lblRowAdd, m_ui->lblRowBar, m_ui->lblRowFIM}) {
+        QFont plain = label->font();
+        plain.setBold(false);
+        label->setFont(plain);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->fraEnvelope), static_cast<QWidget*>(m_ui->fraLocations),
+                       static_cast<QWidget*>(m_ui->chkAutoCalc)})
+        setColour(w, QPalette::WindowText, Qt::blue);
+    setColour(m_ui->lblColumn, QPalette::WindowText, Qt::red);
+    setColour(m_ui->lblLine, QPalette::WindowText, Qt::red);
+    setColour(m_ui->lblNote, QPalette::WindowText, Qt::magenta);
+    const QStyle::StandardPixmap pictures[] = {QStyle::SP_DirHomeIcon, QStyle::SP_FileDialogContentsView,
+                                               QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton};
+    QLabel* images[] = {m_ui->Image1, m_ui->Image2, m_ui->Image3, m_ui->Image4};
+    for (int i = 0; i < 4; ++i)
+        images[i]->setPixmap(style()->standardIcon(pictures[i]).pixmap(twipsToPixels(QSize(480, 480))));
+}
+
+void frmEnvelope::connectHandlers()
+{
+    for (const NumberColumn& c : NumberColumns)
+        connect(m_ui.get()->*c.field, &QLineEdit::textChanged, this, &frmEnvelope::markChanged);
+    connect(m_ui->txtEnvHgt, &QLineEdit::textChanged, this, &frmEnvelope::txtEnvHgt_Change);
+    connect(m_ui->txtEnvWid, &QLineEdit::textChanged, this, &frmEnvelope::txtEnvWid_Change);
+    connect(m_ui->txtEnvHgt, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvHgt_LostFocus);
+    connect(m_ui->txtEnvWid, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvWid_LostFocus);
+    connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+}
+
+void frmEnvelope::installHints()
+{
+    for (auto it = fieldHints().begin(); it != fieldHints().end(); ++it) {
+        QWidget* field = findChild<QWidget*>(it.key());
+        field->installEventFilter(this);
+        if (qobject_cast<QLineEdit*>(field))
+            installEnterToTab(field);
+    }
+    installEnterToTab(m_ui->chkAutoCalc);
+}
+
+bool frmEnvelope::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        SetStatusBar(this, fieldHints().value(watched->objectName()));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEnvelope::Form_Load()
+{
+    SetWaitCursor();
+    try {
+        MsgTitle = "Envelope Maintenance";
+        LoadFieldsDisabled(this);
+        SetupFormFrame(this, 1);
+        setFixedSize(size());
+        SetToolbars(m_iconSource, this, EnvelopeToolbar, 32);
+        ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+        LoadFields(Slot);
+    } catch (const RtError&) {
+        // The steps report their own failures; the window still comes up in its mode.
+    }
+    SetDefaultCursor();
+    SetDataChanged(this, false, Slot);
+}
+
+void frmEnvelope::LoadFields(short slot)
+{
+    Trap("frmEnvelope:LoadFields", [&] {
+        EnvelopesRecordset = Recordset();
+        EnvelopesRecordset.Open("SELECT * FROM Envelopes ORDER BY Name", DataConn, CursorType::Keyset,
+                                LockType::Optimistic);
+        SetStatusBar(this, DataControl(RecordAction::Open, EnvelopesRecordset, slot));
+        Display_Envelopes(slot);
+    });
+}
+
+bool frmEnvelope::hasCurrentRow() const
+{
+    return EnvelopesRecordset.isOpen() && !EnvelopesRecordset.atBOF() && !EnvelopesRecordset.atEOF();
+}
+
+bool frmEnvelope::editing() const
+{
+    return TabMode[Slot] == RecordMode::Add || TabMode[Slot] == RecordMode::Modify;
+}
+
+void frmEnvelope::Display_Envelopes(short slot)
+{
+    Trap("Display_Envelopes", [&] {
+        TabMode[slot] = RecordMode::Browse;
+        ClearFormFields(this, slot);
+        if (hasCurrentRow()) {
+            RecBookmark[slot] = EnvelopesRecordset.Bookmark();
+            m_ui->txtNewEnvelopeName->setText(EnvelopesRecordset.fieldTextOr("Name"));
+            for (const NumberColumn& c : NumberColumns)
+                (m_ui.get()->*c.field)->setText(storedText(EnvelopesRecordset.field(c.column)));
+        } else {
+            TabMode[slot] = RecordMode::Empty;
+        }
+        SetDataChanged(this, false, slot);
+        EnableDisableFormFields(this, false, slot, false);
+        if (isActiveWindow())
+            focusNextChild();
+    });
+}
+
+void frmEnvelope::Toolbar1_ButtonClick(const QString& key)
+{
+    const QHash<QString, std::function<void()>> commands = {
+        {"new", [this] { NewRecord(); }},
+        {"modify", [this] { mnuModify_Click(); }},
+        {"save", [this] { SaveRecord(); }},
+        {"delete", [this] { cmdDelete_Click(); }},
+        {"cancel", [this] { mnuCancel_Click(); }},
+        {"print", [this] { PrintTestSheet(); }},
+        {"movefirst", [this] { RecordData(RecordAction::First); }},
+        {"moveprior", [this] { RecordData(RecordAction::Prior); }},
+        {"movenext", [this] { RecordData(RecordAction::Next); }},
+        {"movelast", [this] { RecordData(RecordAction::Last); }},
+        {"return", [this] { ReturnToMenu(); }},
+    };
+    if (const auto command = commands.value(key))
+        command();
+}
+
+void frmEnvelope::NewRecord()
+{
+    if (!AbandonChanges(this, Slot))
+        return;
+    SetStatusBar(this, "Indicate whether you want to View, Modifiy or Add Records");
+    // The values shown are the starting values of the new envelope.
+    RecBookmark[Slot] = hasCurrentRow() ? EnvelopesRecordset.Bookmark() : QVariant();
+    TabMode[Slot] = RecordMode::Add;
+    EnableDisableFormFields(this, true, Slot, false);
+    m_ui->txtNewEnvelopeName->setFocus();
+}
+
+void frmEnvelope::mnuModify_Click()
+{
+    Trap("frmEnvelope:mnuModify_Click", [this] {
+        if (!AbandonChanges(this, Slot))
+            return;
+        RecBookmark[Slot] = EnvelopesRecordset.Bookmark();
+        TabMode[Slot] = RecordMode::Modify;
+        EnableDisableFormFields(this, true, Slot, false);
+        m_ui->txtEnvHgt->setFocus();
+    });
+}
+
+EnvelopeEntry frmEnvelope::entry() const
+{
+    return {m_ui->txtNewEnvelopeName->text(), m_ui->txtEnvHgt->text(), m_ui->txtEnvWid->text(), m_ui->txtColRet->text(),
+            m_ui->txtRowRet->text(),          m_ui->txtColAdd->text(), m_ui->txtRowAdd->text(), m_ui->txtColBar->text(),
+            m_ui->txtRowBar->text(),          m_ui->txtColFIM->text(), m_ui->txtRowFIM->text()};
+}
+
+void frmEnvelope::SaveRecord()
+{
+    ensureEnvelopePage();
+    EnvelopeEntry typed = entry();
+    const EnvelopeCheck check = checkEnvelope(typed, TabMode[Slot] == RecordMode::Add, m_area, PageWidth, PageHeight);
+    // A pair without a position shows it as "0" and "0", whatever the outcome.
+    m_ui->txtColBar->setText(typed.colBar);
+    m_ui->txtRowBar->setText(typed.rowBar);
+    m_ui->txtColFIM->setText(typed.colFim);
+    m_ui->txtRowFIM->setText(typed.rowFim);
+    if (check.fault != EnvelopeFault::None) {
+        showSaveFault(check);
+        return;
+    }
+    if (!ValidFields(this, Slot))
+        return;
+    if (UpdateFields())
+        Display_Envelopes(Slot);
+}
+
+void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
+{
+    switch (check.fault) {
+    case EnvelopeFault::Name:
+        MsgText = envelopeNameMessage();
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        m_ui->txtNewEnvelopeName->setFocus();
+        break;
+    case EnvelopeFault::Height:
+        MsgText = envelopeHeightMessage();
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+        break;
+    case EnvelopeFault::Width:
+        MsgText = envelopeWidthMessage();
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+        break;
+    case EnvelopeFault::Area:
+        ShowAreaError(check.what, check.element, check.dimension);
+        break;
+    case EnvelopeFault::None:
+        break;
+    }
+}
+
+void frmEnvelope::ShowAreaError(const QString& what, const QString& element, const QString& dimension)
+{
+    MsgText = areaErrorText(what, element, dimension);
+    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+}
+
+bool frmEnvelope::UpdateFields()
+{
+    bool stored = false;
+    Trap("UpdateFields", [this, &stored] {
+        Recordset& rs = EnvelopesRecordset;
+        try {
+            if (TabMode[Slot] == RecordMode::Add) {
+                rs.AddNew();
+                rs.setField("Name", m_ui->txtNewEnvelopeName->text());
+            }
+            // Numbers go in as the numbers the checks read, never as the text typed.
+            for (const NumberColumn& c : NumberColumns)
+                rs.setField(c.column, leadingNumber((m_ui.get()->*c.field)->text()));
+            rs.Update();
+            stored = true;
+        } catch (const RtError& e) {
+            if (e.number == Err::DuplicateKey || e.number == ProviderDuplicateKey) {
+                MsgText = "This record already exists in the database.\r\nEither use another Name for your entry "
+                          "-or-\r\nCancel this ADD And modify The original record";
+                RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+                rs.CancelUpdate();
+            } else if (e.number != InvalidPropertyArrayIndex) {
+                throw;
+            }
+        }
+    });
+    return stored;
+}
+
+void frmEnvelope::cmdDelete_Click()
+{
+    Trap("frmEnvelope:cmdDelete_Click", [this] {
+        if (!rtnDeleteRecord(EnvelopesRecordset, Slot, "Are you sure you want to delete this Envelope Definition?"))
+            return;
+        Display_Envelopes(Slot);
+        ShowRecordPosition(this, Slot);
+    });
+}
+
+void frmEnvelope::mnuCancel_Click()
+{
+    Trap("frmEnvelope:mnuCancel_Click", [this] {
+        if (!AbandonChanges(this, Slot))
+            return;
+        if (TabMode[Slot] == RecordMode::Add && RecBookmark[Slot].isValid()) {
+            try {
+                EnvelopesRecordset.setBookmark(RecBookmark[Slot]);
+            } catch (const RtError& e) {
+                if (e.number != InvalidBookmark && e.number != Err::ArgumentOutOfRange)
+                    throw;
+            }
+        }
+        if (!hasCurrentRow())
+            TabMode[Slot] = RecordMode::Empty;
+        Display_Envelopes(Slot);
+        ShowRecordPosition(this, Slot);
+    });
+}
+
+void frmEnvelope::PrintTestSheet()
+{
+    // Only a stored row is printed, as the toolbar offers it in browse mode alone.
+    if (TabMode[Slot] != RecordMode::Browse || !hasCurrentRow())
+        return;
+    Trap("frmEnvelope:PrintTestSheet", [] { rolvek::PrintTestSheet(EnvelopesRecordset); });
+}
+
+void frmEnvelope::RecordData(short action)
+{
+    Trap("frmEnvelope: RecordData", [this, action] {
+        SetDefaultCursor();
+        if (!AbandonChanges(this, Slot))
+            return;
+        const QString position = DataControl(action, EnvelopesRecordset, Slot);
+        if (!position.isEmpty())
+            Display_Envelopes(Slot);
+        SetStatusBar(this, position);
+    });
+}
+
+bool frmEnvelope::confirmLeaving()
+{
+    if (!DataChanged)
+        return true;
+    MsgText = "Fields have been modified.\r\nExit without updating?\r\n";
+    RetVal = MsgBox(MsgText, vbOKCancel | vbExclamation, AreaTitle);
+    return RetVal != vbCancel;
+}
+
+void frmEnvelope::ReturnToMenu()
+{
+    if (!confirmLeaving())
+        return;
+    SetDataChanged(this, false, Slot);
+    m_returning = true;
+    close();
+}
+
+void frmEnvelope::closeEvent(QCloseEvent* event)
+{
+    // The close box asks as Return does; keeping the changes keeps the window.
+    if (!m_returning && !confirmLeaving()) {
+        event->ignore();
+        return;
+    }
+    if (!m_returning)
+        SetDataChanged(this, false, Slot);
+    event->accept();
+}
+
+void frmEnvelope::markChanged()
+{
+    if (editing())
+        SetDataChanged(this, true, Slot);
+}
+
+void frmEnvelope::txtEnvHgt_Change()
+{
+    txtEnvHgt_LostFocus();
+}
+
+void frmEnvelope::txtEnvWid_Change()
+{
+    txtEnvWid_LostFocus();
+}
+
+void frmEnvelope::txtEnvHgt_LostFocus()
+{
+    if (editing() && m_ui->chkAutoCalc->isChecked())
+        CalcLines();
+}
+
+void frmEnvelope::txtEnvWid_LostFocus()
+{
+    if (editing() && m_ui->chkAutoCalc->isChecked())
+        CalcColumns();
+}
+
+void frmEnvelope::CalcPrintArea()
+{
+    ensureEnvelopePage();
+    layoutArea(m_area, leadingNumber(m_ui->txtEnvHgt->text()), leadingNumber(m_ui->txtEnvWid->text()), PageWidth,
+               PageHeight);
+}
+
+void frmEnvelope::CalcColumns()
+{
+    CalcPrintArea();
+    const AutoColumns columns = autoColumns(m_area, PageWidth);
+    m_ui->txtColRet->setText(plainNumber(columns.ret));
+    m_ui->txtColAdd->setText(plainNumber(columns.add));
+    m_ui->txtColBar->setText(plainNumber(columns.bar));
+    m_ui->txtColFIM->setText(plainNumber(columns.fim));
+}
+
+void frmEnvelope::CalcLines()
+{
+    CalcPrintArea();
+    const AutoLines lines = autoLines(m_area);
+    m_ui->txtRowRet->setText(plainNumber(lines.ret));
+    m_ui->txtRowAdd->setText(plainNumber(lines.add));
+    m_ui->txtRowBar->setText(plainNumber(lines.bar));
+    m_ui->txtRowFIM->setText(plainNumber(lines.fim));
+}
+
+} // namespace rolvek
