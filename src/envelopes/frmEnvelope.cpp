@@ -375,8 +375,17 @@ void frmEnvelope::SaveRecord()
     }
     if (!ValidFields(this, Slot))
         return;
-    if (UpdateFields())
+    if (UpdateFields()) {
+        recount();
         Display_Envelopes(Slot);
+    }
+}
+
+// The position text follows the rows that Save and Delete add and take away.
+void frmEnvelope::recount()
+{
+    RecCount[Slot] = EnvelopesRecordset.RecordCount();
+    RecPos[Slot] = hasCurrentRow() ? EnvelopesRecordset.AbsolutePosition() : 0;
 }
 
 void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
@@ -443,6 +452,7 @@ void frmEnvelope::cmdDelete_Click()
     Trap("frmEnvelope:cmdDelete_Click", [this] {
         if (!rtnDeleteRecord(EnvelopesRecordset, Slot, "Are you sure you want to delete this Envelope Definition?"))
             return;
+        recount();
         Display_Envelopes(Slot);
         ShowRecordPosition(this, Slot);
     });

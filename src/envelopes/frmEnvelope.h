@@ -71,6 +71,7 @@ private:
     void markChanged();
     bool editing() const;
     bool hasCurrentRow() const;
+    void recount();
     bool confirmLeaving();
     EnvelopeEntry entry() const;
     void showSaveFault(const EnvelopeCheck& check);
