@@ -38,7 +38,7 @@ QList<PdfWord> pdfWords(const QString& pdf)
 {
     static const QRegularExpression pageTag("<page ");
     static const QRegularExpression wordTag(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*)</word>)re");
+        R"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">(.*)</word>)re");
     QList<PdfWord> words;
     int page = 0;
     const QString html = QString::fromUtf8(runTool("pdftotext", {"-bbox", pdf, "-"}));
