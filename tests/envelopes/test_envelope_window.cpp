@@ -14,6 +14,7 @@
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
+#include "platform/Help.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/db/DbError.h"
@@ -456,6 +457,16 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(pdf));
         QVERIFY(test::pdfText(pdf).contains("Envelope Name: #6 3/4"));
         QCOMPARE(PageWidth, 11.0f);
+    }
+
+    // F1 finds the window's page, and a field's part of it, through the field rules.
+    void helpOfTheWindowAndItsFields()
+    {
+        SetHelpFile();
+        QCOMPARE(Help::topicForContext(helpContextId(m_form)), QString("frmEnvelope.html"));
+        QCOMPARE(Help::topicForContext(helpContextId(field("txtRowFIM"))), QString("frmEnvelope.html#fim"));
+        QCOMPARE(Help::topicForContext(helpContextId(field("txtNewEnvelopeName"))), QString("frmEnvelope.html#name"));
+        QCOMPARE(fieldMaxLength(field("txtNewEnvelopeName")), 50);
     }
 
     void fieldsShowTheirHints_data()

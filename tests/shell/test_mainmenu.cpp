@@ -2,6 +2,8 @@
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/frmEnvelope.h"
 #include "framework/modFormControls.h"
 #include "platform/CommonDialog.h"
 #include "platform/Help.h"
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QTest::newRow("cmdStamps") << "cmdStamps"
                                    << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << false;
         QTest::newRow("cmdEnvelopes") << "cmdEnvelopes"
-                                      << "Envelopes" << 5 << "Edit/Add an envelope description" << false;
+                                      << "Envelopes" << 5 << "Edit/Add an envelope description" << true;
         QTest::newRow("cmdSetup") << "cmdSetup"
                                   << "SETUP" << 6 << "Setup postal rates/modem" << false;
         QTest::newRow("cmdReport") << "cmdReport"
@@ -239,11 +241,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage",
-                                 "mnuOneEnvelope", "mnuModem", "mnuRates"})
+        for (const char* name : {"mnuPhonebook", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage", "mnuOneEnvelope",
+                                 "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
-        for (const char* name :
-             {"mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout"})
+        for (const char* name : {"mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
+                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()
@@ -305,6 +307,29 @@ private Q_SLOTS:
         QCOMPARE(m_seams->endCount(), 0);
         CommonDialog1().CancelError = false;
         CommonDialogScript::disable();
+    }
+
+    // The button and the menu item open the one envelope size editor beside the main window.
+    void envelopesOpensTheSizeEditor()
+    {
+        ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        m_main->findChild<QToolButton*>("cmdEnvelopes")->click();
+        frmEnvelope* editor = frmEnvelope::loaded();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->isModal());
+        QCOMPARE(editor->windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
+        QVERIFY(m_main->findChild<QToolButton*>("cmdEnvelopes")->isEnabled());
+        QVERIFY(logEntries().contains("Loading Edit Envelope Formats Screen"));
+        item("mnuEnvelopes")->trigger();
+        QCOMPARE(frmEnvelope::loaded(), editor);
+        editor->close();
+        QTRY_VERIFY(!frmEnvelope::loaded());
+        QCOMPARE(m_seams->endCount(), 0);
+        EnvelopesRecordset = Recordset();
+        DataConn.Close();
+        ControlDb.Close();
     }
 
     void activationFromAnotherWindowOfTheProgram()
