@@ -54,30 +54,30 @@ constexpr Place Places[] = {
     {"txtNewEnvelopeName", 240, 360, 2895, 285},
     {"chkAutoCalc", 240, 840, 4815, 255},
     {"lblHeight", 360, 1215, 1140, 255},
-    {"txtEnvHgt", 1560, 1200, 612, 288},
-    {"lblHeightUnit", 2220, 1215, 375, 255},
+    {"txtEnvHgt", 1560, 1200, 720, 288},
+    {"lblHeightUnit", 2340, 1215, 375, 255},
     {"lblWidth", 2760, 1215, 1140, 255},
-    {"txtEnvWid", 3960, 1200, 612, 288},
-    {"lblWidthUnit", 4620, 1215, 375, 255},
+    {"txtEnvWid", 3960, 1200, 720, 288},
+    {"lblWidthUnit", 4740, 1215, 375, 255},
     {"fraLocations", 120, 2400 - ToolbarTwips, 5295, 2895},
-    {"lblColumn", 2400, 360, 612, 255},
-    {"lblLine", 3720, 360, 612, 255},
+    {"lblColumn", 2310, 360, 900, 255},
+    {"lblLine", 3630, 360, 900, 255},
     {"lblRowRet", 360, 615, 1935, 255},
-    {"txtColRet", 2400, 600, 612, 288},
-    {"txtRowRet", 3720, 600, 612, 288},
-    {"Image1", 4560, 504, 480, 480},
+    {"txtColRet", 2400, 600, 720, 288},
+    {"txtRowRet", 3720, 600, 720, 288},
+    {"Image1", 4560, 564, 360, 360},
     {"lblRowAdd", 360, 975, 1935, 255},
-    {"txtColAdd", 2400, 960, 612, 288},
-    {"txtRowAdd", 3720, 960, 612, 288},
-    {"Image2", 4560, 864, 480, 480},
+    {"txtColAdd", 2400, 960, 720, 288},
+    {"txtRowAdd", 3720, 960, 720, 288},
+    {"Image2", 4560, 924, 360, 360},
     {"lblRowBar", 360, 1335, 1935, 255},
-    {"txtColBar", 2400, 1320, 612, 288},
-    {"txtRowBar", 3720, 1320, 612, 288},
-    {"Image3", 4560, 1224, 480, 480},
+    {"txtColBar", 2400, 1320, 720, 288},
+    {"txtRowBar", 3720, 1320, 720, 288},
+    {"Image3", 4560, 1284, 360, 360},
     {"lblRowFIM", 360, 1695, 1935, 255},
-    {"txtColFIM", 2400, 1680, 612, 288},
-    {"txtRowFIM", 3720, 1680, 612, 288},
-    {"Image4", 4560, 1584, 480, 480},
+    {"txtColFIM", 2400, 1680, 720, 288},
+    {"txtRowFIM", 3720, 1680, 720, 288},
+    {"Image4", 4560, 1644, 360, 360},
     {"lblNote", 120, 2160, 4935, 615},
 };
 
@@ -196,16 +196,18 @@ void frmEnvelope::placeControls()
         if (auto* w = findChild<QWidget*>(p.name))
             w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
     }
-    // Bold captions, the row and size labels plain.
-    QFont bold = font();
+    // Bold captions; the row and size labels plain, and the boxes too, so a position such as 21.875
+    // shows whole.
+    QFont plain = font();
+    plain.setBold(false);
+    QFont bold = plain;
     bold.setBold(true);
     setFont(bold);
+    for (QWidget* w : findChildren<QLineEdit*>())
+        w->setFont(plain);
     for (QLabel* label : {m_ui->lblHeight, m_ui->lblHeightUnit, m_ui->lblWidth, m_ui->lblWidthUnit, m_ui->lblRowRet,
-                          m_ui->lblRowAdd, m_ui->lblRowBar, m_ui->lblRowFIM}) {
-        QFont plain = label->font();
-        plain.setBold(false);
+                          m_ui->lblRowAdd, m_ui->lblRowBar, m_ui->lblRowFIM})
         label->setFont(plain);
-    }
     for (QWidget* w : {static_cast<QWidget*>(m_ui->fraEnvelope), static_cast<QWidget*>(m_ui->fraLocations),
                        static_cast<QWidget*>(m_ui->chkAutoCalc)})
         setColour(w, QPalette::WindowText, Qt::blue);
@@ -216,7 +218,7 @@ void frmEnvelope::placeControls()
                                                QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton};
     QLabel* images[] = {m_ui->Image1, m_ui->Image2, m_ui->Image3, m_ui->Image4};
     for (int i = 0; i < 4; ++i)
-        images[i]->setPixmap(style()->standardIcon(pictures[i]).pixmap(twipsToPixels(QSize(480, 480))));
+        images[i]->setPixmap(style()->standardIcon(pictures[i]).pixmap(twipsToPixels(QSize(360, 360))));
 }
 
 void frmEnvelope::connectHandlers()

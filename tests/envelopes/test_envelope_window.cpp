@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace rolvek;
@@ -407,6 +408,31 @@ private Q_SLOTS:
         click("return");
         QTRY_VERIFY(!frmEnvelope::loaded());
         QCOMPARE(MsgBoxScript::shown().size(), 0);
+    }
+
+    // Opened from another window it is modal and returns once closed, leaving the shared set on
+    // the row it showed last, in name order.
+    void modalOpeningReturnsWhenClosed()
+    {
+        SetDataChanged(m_form, false, 0);
+        m_form->close();
+        QTRY_VERIFY(!frmEnvelope::loaded());
+        bool wasModal = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            frmEnvelope* editor = frmEnvelope::loaded();
+            if (!editor || !editor->isVisible())
+                return; // still loading
+            poll.stop();
+            wasModal = editor->isModal();
+            ToolbarButton(editor, "movenext")->trigger();
+            ToolbarButton(editor, "return")->trigger();
+        });
+        poll.start(10);
+        frmEnvelope::showModal(m_icons.get());
+        QVERIFY(wasModal);
+        QVERIFY(!frmEnvelope::loaded());
+        QCOMPARE(EnvelopesRecordset.fieldText("Name"), QString("#6 3/4"));
     }
 
     void deletingEveryRowLeavesTheEmptyMode()
