@@ -16,9 +16,11 @@ namespace {
 constexpr std::array<const char*, 10> DigitBars = {"11000", "00011", "00101", "00110", "01001",
                                                    "01010", "01100", "10001", "10010", "10100"};
 
+// A full bar of 0.125 in and a half bar of 0.042 in, 21.2 bars to the inch: inside the postal
+// service's ranges (full 0.115-0.135 in, half 0.040-0.060 in, 20-24 bars an inch).
 constexpr int BarPitch = 68;
-constexpr int FullBarHeight = 160;
-constexpr int HalfBarTop = 100;
+constexpr int FullBarHeight = 180;
+constexpr int HalfBarTop = FullBarHeight - 60;
 constexpr int BarPixels = 5;
 constexpr std::array<int, 5> FimBarOffsets = {0, 80, 360, 640, 720};
 constexpr int FimBarHeight = 860;

@@ -7,6 +7,7 @@
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
 #include "envelopes/AddressTable.h"
+#include "envelopes/EnvelopePrint.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/WindowPlaces.h"
@@ -212,11 +213,11 @@ void frmAddress::connectHandlers()
     });
     connect(m_ui->Check2, &QCheckBox::toggled, this, &frmAddress::Check_Click);
     connect(m_ui->Check3, &QCheckBox::toggled, this, &frmAddress::Check_Click);
-    // The calculator and the envelope print come with their own windows and engine.
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->cmdPostage), static_cast<QWidget*>(m_ui->cmdPrint)})
-        w->setEnabled(false);
+    connect(m_ui->cmdPrint, &QToolButton::clicked, this, &frmAddress::cmdPrint_Click);
+    connect(m_ui->mnuPrint, &QAction::triggered, this, &frmAddress::cmdPrint_Click);
+    // The calculator comes with its own window.
+    m_ui->cmdPostage->setEnabled(false);
     m_ui->mnuPostage->setEnabled(false);
-    m_ui->mnuPrint->setEnabled(false);
 }
 
 void frmAddress::setUpHints()
@@ -682,6 +683,89 @@ void frmAddress::closeEvent(QCloseEvent* event)
 {
     m_unloading = true;
     event->accept();
+}
+
+// The envelope row of the chosen name, or nothing after a message that says why it cannot print.
+std::optional<EnvelopeSize> frmAddress::chosenEnvelope()
+{
+    const QString name = m_ui->EnvelopeName->currentText();
+    const bool found =
+        EnvelopesRecordset.isOpen() && !(EnvelopesRecordset.atBOF() && EnvelopesRecordset.atEOF()) &&
+        EnvelopesRecordset.Find({"Name", CompareOp::Equal, name}, 0, SearchDirection::Forward, FindStart::First);
+    if (!found) {
+        MsgText = "The envelope size '" + name + "' is no longer in the envelope table.";
+        MsgBox(MsgText, vbExclamation, MsgTitle);
+        return std::nullopt;
+    }
+    std::optional<EnvelopeSize> size = envelopeSizeOf(EnvelopesRecordset);
+    if (!size) {
+        MsgText = "The envelope size '" + name +
+                  "' has no size or print positions.\nPlease complete it in the "
+                  "envelope size editor.";
+        MsgBox(MsgText, vbExclamation, MsgTitle);
+    }
+    return size;
+}
+
+void frmAddress::cmdPrint_Click()
+{
+    Trap("frmAddress:cmdPrint_Click", [this] {
+        TestReturnAddress();
+        if (m_ui->EnvelopeName->currentIndex() < 0) {
+            MsgText = "No Envelope Size has been Selected!";
+            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            m_ui->EnvelopeName->setFocus();
+            return;
+        }
+        if (!rtitleSelected()) {
+            MsgText = "No Return Address has been Selected!";
+            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            m_ui->Rtitle->setFocus();
+            return;
+        }
+        const std::optional<EnvelopeSize> envelope = chosenEnvelope();
+        if (!envelope)
+            return;
+        MsgText = "Load Envelope into Printer";
+        RetVal = MsgBox(MsgText, vbInformation | vbOKCancel, MsgTitle);
+        if (RetVal == vbCancel)
+            return;
+        EnvelopeContent content;
+        for (int n = 1; n <= 4; ++n)
+            content.returnLines << RLine(n)->text();
+        content.message = GetSpecialMessage(GetComboValue(m_ui->cboMessage));
+        for (int n = 1; n <= 5; ++n)
+            content.addressLines[std::size_t(n)] = MLine(n)->text();
+        content.returnFont = RAddrFont;
+        content.addressFont = AddrFont;
+        printOnPage(*envelope, content);
+    });
+}
+
+// One page: a printer that fails gives the printer message, and the page is abandoned.
+void frmAddress::printOnPage(const EnvelopeSize& envelope, const EnvelopeContent& content)
+{
+    Printer& p = printer();
+    try {
+        p.setOrientation(vbPRORLandscape);
+        BuildZipBarCode(0, content.addressLines, envelope.codes);
+        PrintEnvelope(envelope, feedChosen(), content);
+        p.EndDoc();
+    } catch (const RtError& e) {
+        if (e.number != Err::PrinterError)
+            throw;
+        p.KillDoc();
+        ShowPrinterError();
+    }
+}
+
+EnvelopeFeed frmAddress::feedChosen() const
+{
+    if (m_ui->optPrinter_1->isChecked())
+        return EnvelopeFeed::Tray;
+    if (m_ui->optPrinter_2->isChecked())
+        return EnvelopeFeed::Right;
+    return EnvelopeFeed::Center;
 }
 
 } // namespace rolvek

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -12,6 +13,10 @@ class frmAddress;
 }
 
 namespace rolvek {
+
+struct EnvelopeContent;
+struct EnvelopeSize;
+enum class EnvelopeFeed;
 
 // The addressing window: a return address chosen from the stored ones and editable in four lines, the
 // envelope size, the printer's way of feeding envelopes, an optional special message and five addressee
@@ -48,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
+    void cmdPrint_Click();
     void cmdAddress_Click();
     void cmdSetupPrinter_Click();
     void cmdLabel_Click();
@@ -75,6 +81,9 @@ private:
     bool rtitleSelected() const;
     void storeReturnAddress(bool newRow, const QString& description);
     void showActivePrinter();
+    std::optional<EnvelopeSize> chosenEnvelope();
+    void printOnPage(const EnvelopeSize& envelope, const EnvelopeContent& content);
+    EnvelopeFeed feedChosen() const;
 
     std::unique_ptr<Ui::frmAddress> m_ui;
     bool m_activated = false;

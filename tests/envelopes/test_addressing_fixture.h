@@ -71,7 +71,10 @@ public:
                                 "IsInactive BIT, LastName TEXT, FirstName TEXT, Street TEXT, City TEXT, State TEXT, "
                                 "Zip TEXT, Family TEXT, CompanyName TEXT, CompanyAddr1 TEXT, CompanyAddr2 TEXT, "
                                 "CompanyCity TEXT, CompanyState TEXT, CompanyZip TEXT)");
-        ensureTable("Envelopes", "CREATE TABLE Envelopes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)");
+        ensureTable("Envelopes",
+                    "CREATE TABLE Envelopes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Height REAL, "
+                    "Width REAL, RAddrRow REAL, RAddrCol REAL, AddrRow REAL, AddrCol REAL, "
+                    "BarCodeRow REAL, BarCodeCol REAL, FIMCodeRow REAL, FIMCodeCol REAL)");
         DataConn.Execute("DELETE FROM Envelopes");
     }
     ~AddressingDatabase()
@@ -101,7 +104,14 @@ public:
         }
         DataConn.Execute("INSERT INTO Contacts (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
     }
-    void addEnvelope(const QString& name) { DataConn.Execute("INSERT INTO Envelopes (Name) VALUES (?)", {name}); }
+    void addEnvelope(const QString& name) { addEnvelope(name, {4.125, 9.5, 3, 3, 20, 40, 34, 40, 0, 0}); }
+    // Height, width, then the rows and columns of return address, addressee, bar code and FIM.
+    void addEnvelope(const QString& name, const QVariantList& sizeAndPositions)
+    {
+        DataConn.Execute("INSERT INTO Envelopes (Name, Height, Width, RAddrRow, RAddrCol, AddrRow, AddrCol, "
+                         "BarCodeRow, BarCodeCol, FIMCodeRow, FIMCodeCol) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         QVariantList{name} + sizeAndPositions);
+    }
     void addReturnAddress(const QString& description, const QStringList& lines)
     {
         DataConn.Execute("INSERT INTO ReturnAddresses (Description, Line1, Line2, Line3, Line4) VALUES (?, ?, ?, ?, ?)",

@@ -354,9 +354,20 @@ private Q_SLOTS:
             const bool full = BarString[i] == FullBar;
             QVERIFY2(qAbs(b.center().x() + 0.5 - pxOf(left + 68 * i)) <= 1.5, qPrintable(seen));
             QVERIFY2(qAbs(b.width() - 5.0 * Dpi / 300) <= 1, qPrintable(seen));
-            QVERIFY2(qAbs(b.height() - pxOf(full ? 160 : 60)) <= 1, qPrintable(seen));
-            QVERIFY2(qAbs(b.bottom() + 1 - pxOf(top + 160)) <= 1, qPrintable(seen));
+            QVERIFY2(qAbs(b.height() - pxOf(full ? 180 : 60)) <= 1, qPrintable(seen));
+            QVERIFY2(qAbs(b.bottom() + 1 - pxOf(top + 180)) <= 1, qPrintable(seen));
+            // The postal service's ranges, on the rendered page.
+            const double inches = double(b.height()) / Dpi;
+            if (full)
+                QVERIFY2(inches >= 0.115 && inches <= 0.135, qPrintable(seen));
+            else
+                QVERIFY2(inches >= 0.040 && inches <= 0.060, qPrintable(seen));
+            const double width = double(b.width()) / Dpi;
+            QVERIFY2(width >= 0.015 && width <= 0.025, qPrintable(seen));
         }
+        const double barsPerInch =
+            (found.size() - 1) / (double(found.last().center().x() - found.first().center().x()) / Dpi);
+        QVERIFY2(barsPerInch >= 20 && barsPerInch <= 24, qPrintable(QString::number(barsPerInch)));
     }
 
     void printedFimReadBack_data()

@@ -1,0 +1,238 @@
+// One envelope printed from the addressing window: the feed offsets, the refusals, and whole envelopes
+// printed to PDF and read back.
+
+#include "test_addressing_fixture.h"
+
+#include "PdfReadBack.h"
+
+#include "common/CommonRoutines.h"
+#include "envelopes/BarCode.h"
+#include "envelopes/EnvelopePrint.h"
+#include "envelopes/PrintRoutines.h"
+#include "envelopes/frmAddress.h"
+#include "framework/ModalWindow.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+namespace {
+
+constexpr int Dpi = 600;
+
+// The top of a word's box, in tenths of an inch from the page's top edge.
+double tenthsDown(const PdfWord& w)
+{
+    return w.box.top() / 7.2;
+}
+double tenthsRight(const PdfWord& w)
+{
+    return w.box.left() / 7.2;
+}
+
+const PdfWord* findWord(const QList<PdfWord>& words, const QString& text)
+{
+    for (const PdfWord& w : words) {
+        if (w.text == text)
+            return &w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestEnvelopePrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Seams> m_seams;
+    std::unique_ptr<AddressingDatabase> m_db;
+    std::unique_ptr<QWidget> m_icons = makeIconStore();
+    QTemporaryDir m_out;
+
+    QString usePdf(const QString& name)
+    {
+        const QString file = m_out.filePath(name + ".pdf");
+        printer().KillDoc();
+        printer().setTarget(PrinterTarget::pdf(file, QPageSize(QPageSize::Letter), Dpi));
+        printer().setOrientation(vbPRORPortrait);
+        return file;
+    }
+    // An addressing window with a return address, the envelope and the addressee filled in.
+    std::unique_ptr<frmAddress> filledWindow()
+    {
+        auto w = std::make_unique<frmAddress>();
+        const QStringList addressee = {"John Smith", "12 Elm St", "Springfield, IL  62701-1234", " ", " "};
+        for (int n = 1; n <= 5; ++n)
+            w->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->setText(addressee[n - 1]);
+        return w;
+    }
+    void print(frmAddress& w) { QTest::mouseClick(w.findChild<QToolButton*>("cmdPrint"), Qt::LeftButton); }
+
+private Q_SLOTS:
+    void initTestCase() { QFont::insertSubstitution("Arial", "Liberation Sans"); }
+    void init()
+    {
+        m_seams = std::make_unique<Seams>();
+        setIconStore(m_icons.get());
+        m_db = std::make_unique<AddressingDatabase>();
+        MsgBoxScript::clear();
+        PrinterLineOffset = 0;
+    }
+    void cleanup()
+    {
+        printer().KillDoc();
+        m_db.reset();
+        QCOMPARE(m_seams->endCount(), 0);
+        m_seams.reset();
+    }
+
+    void feedOffsets_data()
+    {
+        QTest::addColumn<int>("feed");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<float>("line");
+        QTest::addColumn<int>("column");
+        // clang-format off
+        QTest::newRow("#10 centre")       << 0 << 4.125 << 9.5   << 0.0f     << 0;
+        QTest::newRow("#10 tray")         << 1 << 4.125 << 9.5   << -21.375f << 0;
+        QTest::newRow("#10 right")        << 2 << 4.125 << 9.5   << 21.875f  << -12;
+        QTest::newRow("3.875 x 8.875 right") << 2 << 3.875 << 8.875 << 23.125f << -18;
+        QTest::newRow("sheet tray")       << 1 << 8.5   << 11.0  << 0.5f     << 0;
+        QTest::newRow("sheet right")      << 2 << 8.5   << 11.0  << 0.0f     << 3;
+        // clang-format on
+    }
+    void feedOffsets()
+    {
+        QFETCH(int, feed);
+        QFETCH(double, height);
+        QFETCH(double, width);
+        QFETCH(float, line);
+        QFETCH(int, column);
+        const FeedOffsets o = rolvek::feedOffsets(EnvelopeFeed(feed), height, width);
+        QCOMPARE(o.line, line);
+        QCOMPARE(int(o.column), column);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("envelope");
+        QTest::addColumn<bool>("returnAddress");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no envelope") << false << true << "No Envelope Size has been Selected!";
+        QTest::newRow("no return address") << true << false << "No Return Address has been Selected!";
+    }
+    void refusals()
+    {
+        QFETCH(bool, envelope);
+        QFETCH(bool, returnAddress);
+        QFETCH(QString, message);
+        if (envelope)
+            m_db->addEnvelope("#10");
+        if (returnAddress)
+            m_db->addReturnAddress("Home", {"Ann Lee"});
+        auto w = filledWindow();
+        const QString file = usePdf("refused");
+        MsgBoxScript::clear();
+        print(*w);
+        QCOMPARE(MsgBoxScript::last().text, message);
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void envelopeWithoutPositionsIsRefused()
+    {
+        m_db->addEnvelope("Odd", {4.0, 9.0, QVariant(), 3, 20, 40, 0, 0, 0, 0});
+        m_db->addReturnAddress("Home", {"Ann Lee"});
+        auto w = filledWindow();
+        const QString file = usePdf("odd");
+        print(*w);
+        QVERIFY(MsgBoxScript::last().text.startsWith("The envelope size 'Odd' has no size or print positions."));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void cancelAtTheLoadPromptPrintsNothing()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann Lee"});
+        auto w = filledWindow();
+        const QString file = usePdf("cancelled");
+        MsgBoxScript::queueAnswer(vbCancel);
+        print(*w);
+        QCOMPARE(MsgBoxScript::last().text, QString("Load Envelope into Printer"));
+        QVERIFY(!printer().documentOpen());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void wholeEnvelopeReadBack_data()
+    {
+        QTest::addColumn<int>("feed");
+        QTest::addColumn<double>("lineShift");
+        QTest::addColumn<double>("columnShift");
+        QTest::newRow("centre feed") << 0 << 0.0 << 0.0;
+        QTest::newRow("right feed") << 2 << 21.875 << -12.0;
+    }
+    void wholeEnvelopeReadBack()
+    {
+        QFETCH(int, feed);
+        QFETCH(double, lineShift);
+        QFETCH(double, columnShift);
+        m_db->addEnvelope("#10", {4.125, 9.5, 3, 15, 20, 40, 34, 40, 1, 60});
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        w->findChild<QRadioButton*>(QString("optPrinter_%1").arg(feed))->setChecked(true);
+        auto* messages = w->findChild<QComboBox*>("cboMessage");
+        messages->setCurrentIndex(messages->findText("PLEASE FORWARD"));
+        const QString file = usePdf(QString("envelope-%1").arg(feed));
+        printer().setScaleMode(vbInches); // as an earlier page may leave it
+        print(*w);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(pdfPageCount(file), 1);
+        const QSizeF page = pdfPageSize(file);
+        QVERIFY(page.width() > page.height()); // landscape
+
+        const QList<PdfWord> words = pdfWords(file);
+        const PdfWord* ann = findWord(words, "Ann");
+        const PdfWord* main = findWord(words, "Main");
+        const PdfWord* springfield = findWord(words, "Springfield,");
+        const PdfWord* forward = findWord(words, "FORWARD");
+        const PdfWord* john = findWord(words, "John");
+        const PdfWord* elm = findWord(words, "Elm");
+        QVERIFY(ann && main && springfield && forward && john && elm);
+        QVERIFY(qAbs(tenthsDown(*ann) - (3 + lineShift)) < 0.6);
+        QVERIFY(qAbs(tenthsRight(*ann) - (15 + columnShift)) < 0.3);
+        const double pitch = main->box.top() - ann->box.top();
+        QVERIFY(pitch > 8 && pitch < 16);
+        // The blank third line keeps its place; the message stands one empty line under the fourth.
+        QVERIFY(qAbs(springfield->box.top() - ann->box.top() - 3 * pitch) < 1);
+        QVERIFY(qAbs(forward->box.top() - springfield->box.top() - 2 * pitch) < 1);
+        QVERIFY(qAbs(tenthsDown(*john) - (20 + lineShift)) < 0.6);
+        QVERIFY(qAbs(tenthsRight(*john) - (40 + columnShift)) < 0.3);
+        QVERIFY(qAbs(elm->box.top() - john->box.top() - pitch) < 1.5);
+
+        // The bars, decoded from the page, carry the ZIP+4 and its check digit; the FIM stands at its place.
+        const QImage image = pdfPageImage(file, Dpi);
+        const auto px = [](double tenths) { return int(tenths * Dpi / 10); };
+        const QList<QRect> areas = darkAreas(image);
+        const QRect barRegion(px(40 + columnShift) - 20, px(34 + lineShift) - 20, px(32), px(3));
+        const QList<QRect> bars = areasInside(areas, barRegion);
+        QCOMPARE(decodePostnet(barPattern(bars)), QString("627011234") + ZipDigits[10]);
+        const QRect fimRegion(px(60 + columnShift) - 20, px(1 + lineShift) - 20, px(7), px(8));
+        QCOMPARE(int(areasInside(areas, fimRegion).size()), 5);
+    }
+};
+
+QTEST_MAIN(TestEnvelopePrint)
+#include "test_envelopeprint.moc"
