@@ -435,6 +435,20 @@ private Q_SLOTS:
         QCOMPARE(EnvelopesRecordset.fieldText("Name"), QString("#6 3/4"));
     }
 
+    void opensEmptyOnAnEmptyTable()
+    {
+        SetDataChanged(m_form, false, 0);
+        m_form->close();
+        QTRY_VERIFY(!frmEnvelope::loaded());
+        DataConn.Execute("DELETE FROM Envelopes");
+        openEditor();
+        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(enabledKeys(), (QStringList{"new", "return"}));
+        QCOMPARE(text("txtNewEnvelopeName"), QString());
+        QCOMPARE(text("txtColRet"), QString());
+        QCOMPARE(m_seams->endCount(), 0);
+    }
+
     void deletingEveryRowLeavesTheEmptyMode()
     {
         for (int left = 5; left > 0; --left) {
