@@ -277,17 +277,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, setting);
         QFETCH(QString, folder);
-        const QString ini = m_folder->file("Installation.ini");
-        const QByteArray saved = fileBytes(ini);
-        {
-            QSettings s(ini, QSettings::IniFormat);
-            if (setting.isEmpty())
-                s.remove("Labels/LabelTemplateFolder");
-            else
-                s.setValue("Labels/LabelTemplateFolder", setting);
-        }
+        // Through QSettings only, which keeps one parsed copy of the file for the whole process.
+        QSettings s(m_folder->file("Installation.ini"), QSettings::IniFormat);
+        const QVariant installed = s.value("Labels/LabelTemplateFolder");
+        if (setting.isEmpty())
+            s.remove("Labels/LabelTemplateFolder");
+        else
+            s.setValue("Labels/LabelTemplateFolder", setting);
+        s.sync();
         QCOMPARE(LabelTemplateFolder(), QString(folder).replace("%APP%", m_folder->path()));
-        writeFile(ini, saved);
+        s.setValue("Labels/LabelTemplateFolder", installed);
     }
 };
 
