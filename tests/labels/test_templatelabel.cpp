@@ -37,7 +37,7 @@ QString notFound(const QString& path)
     return "Unable to locate the spcified label template at: '" + path + "'";
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeTemplateFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -224,10 +224,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         Seams seams;
-        writeFile(m_folder->file("x"), SmallTemplate);
-        writeFile(m_folder->file("Outside.lbt"), SmallTemplate);
-        writeFile(m_folder->file("Templates/Other/x.lbt"), SmallTemplate);
-        writeFile(m_folder->file("Templates/Broken.lbt"), "label width=3\n");
+        writeTemplateFile(m_folder->file("x"), SmallTemplate);
+        writeTemplateFile(m_folder->file("Outside.lbt"), SmallTemplate);
+        writeTemplateFile(m_folder->file("Templates/Other/x.lbt"), SmallTemplate);
+        writeTemplateFile(m_folder->file("Templates/Broken.lbt"), "label width=3\n");
         setTemplateName(TemplateStock, name);
         const QString file = pdf(QString("refused-%1").arg(QTest::currentDataTag()));
         printToPdf(file);
