@@ -11,6 +11,7 @@
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/WindowPlaces.h"
+#include "envelopes/frmEnvelope.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
@@ -184,6 +185,7 @@ void frmAddress::placeControls()
 void frmAddress::connectHandlers()
 {
     connect(m_ui->cmdAddress, &QToolButton::clicked, this, &frmAddress::cmdAddress_Click);
+    connect(m_ui->cmdEnvelopeSizes, &QToolButton::clicked, this, &frmAddress::cmdEnvelopeSizes_Click);
     connect(m_ui->cmdSetupPrinter, &QToolButton::clicked, this, &frmAddress::cmdSetupPrinter_Click);
     connect(m_ui->mnuPSetup, &QAction::triggered, this, &frmAddress::cmdSetupPrinter_Click);
     connect(m_ui->cmdLabel, &QToolButton::clicked, this, &frmAddress::cmdLabel_Click);
@@ -641,6 +643,12 @@ void frmAddress::cmdAddress_Click()
     frmLookup::showModalFrom(this);
     SetDefaultCursor();
     MsgTitle = "Envelope Addresser";
+    Form_Activate();
+}
+
+void frmAddress::cmdEnvelopeSizes_Click()
+{
+    frmEnvelope::showModal(iconStore());
     Form_Activate();
 }
 

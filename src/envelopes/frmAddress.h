@@ -55,6 +55,7 @@ protected:
 private Q_SLOTS:
     void cmdPrint_Click();
     void cmdAddress_Click();
+    void cmdEnvelopeSizes_Click();
     void cmdSetupPrinter_Click();
     void cmdLabel_Click();
     void cmdReturn_Click();

@@ -341,6 +341,19 @@ private Q_SLOTS:
         QVERIFY(!w.ReturnAddrChanged);
     }
 
+    void renamedEnvelopeLeavesTheLastChosen()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addEnvelope("A2");
+        m_db->addEnvelope("Sheet");
+        m_db->addReturnAddress("Home", {"Ann"});
+        frmAddress w;
+        combo(&w, "EnvelopeName")->setCurrentIndex(1);
+        DataConn.Execute("UPDATE Envelopes SET Name = 'A2 card' WHERE Name = 'A2'");
+        w.Form_Activate(); // as when the size editor closes
+        QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("Sheet"));
+    }
+
     void printLabelIsNotSupported()
     {
         frmAddress w;
