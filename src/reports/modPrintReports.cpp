@@ -1,0 +1,216 @@
+#include "reports/modPrintReports.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+#include "reports/ContactColumns.h"
+#include "reports/ReportOutput.h"
+#include "reports/modReports.h"
+#include "reports/rptAddressList.h"
+#include "reports/rptPhoneList.h"
+#include "reports/rptXmasList.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QWidget>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int CantShowNonModal = 401;
+
+using Row = ReportDataControl::ColumnValue;
+
+// The stored columns are read as they are and joined here, so that a missing part leaves the
+// others standing (the database's own + would make the whole column Null).
+void addNameColumn(ReportDataControl& data)
+{
+    data.addComputedColumn("Name", [](const Row& row) { return contactName(row("LastName"), row("FirstName")); });
+}
+
+void addPhoneColumns(ReportDataControl& data)
+{
+    const struct
+    {
+        const char* name;
+        const char* area;
+        const char* number;
+    } phones[] = {{"Home", "HomeAreaCode", "HomePhone"},    {"Work", "WorkAreaCode", "WorkPhone"},
+                  {"Pager", "PagerAreaCode", "PagerPhone"}, {"Mobile", "CarPhoneAreaCode", "CarPhone"},
+                  {"FAX", "FAXAreaCode", "FAXNumber"},      {"VoiceMail", "VoiceMailAreaCode", "VoiceMail"}};
+    for (const auto& p : phones) {
+        const QString area = p.area;
+        const QString number = p.number;
+        data.addComputedColumn(p.name, [area, number](const Row& row) { return phoneNumber(row(area), row(number)); });
+    }
+}
+
+const QString PhoneColumns = "HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, PagerAreaCode, "
+                             "PagerPhone, CarPhoneAreaCode, CarPhone, FAXAreaCode, FAXNumber, VoiceMailAreaCode, "
+                             "VoiceMail ";
+
+std::shared_ptr<ActiveReport> newLayout(short reportNumber)
+{
+    switch (reportNumber) {
+    case ReportNumbers::AddressList:
+        return std::make_shared<rptAddressList>();
+    case ReportNumbers::PhoneList:
+        return std::make_shared<rptPhoneList>();
+    case ReportNumbers::ChristmasList:
+        return std::make_shared<rptXmasList>();
+    default:
+        return nullptr;
+    }
+}
+
+void addComputedColumns(short reportNumber, ReportDataControl& data)
+{
+    addNameColumn(data);
+    if (reportNumber == ReportNumbers::ChristmasList)
+        return;
+    addPhoneColumns(data);
+    if (reportNumber == ReportNumbers::AddressList)
+        data.addComputedColumn("CityStZIP",
+                               [](const Row& row) { return cityStateZip(row("City"), row("State"), row("Zip")); });
+}
+
+QString reportTitle(short reportNumber, const QString& reportName)
+{
+    if (reportNumber == ReportNumbers::ChristmasList)
+        return " " + QString::number(ReportDates[1].year()) + " " + reportName;
+    return reportName;
+}
+
+// A step of the runner: the errors it passes over let the next step run; any other ends the program.
+template <class Step> void runStep(Step&& step)
+{
+    try {
+        step();
+    } catch (const RtError& e) {
+        if (e.number == Err::PropertyNotSupported || e.number == Err::ObjectClosed || e.number == Err::InvalidUseOfNull)
+            return;
+        throw;
+    }
+}
+
+void printWithoutDialog(ActiveReport& report)
+{
+    if (!report.Run(false))
+        return;
+    try {
+        printReport(report, printer().target());
+    } catch (const RtError& e) {
+        if (e.number != Err::PrinterError)
+            throw;
+        MsgText = "The report could not be printed.\r\n" + e.description;
+        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    }
+}
+
+// Without waiting while nothing modal is up; else, and from then on, waiting for the user to close it.
+void openPreview(const std::shared_ptr<ActiveReport>& report, bool& blocking, bool maximised)
+{
+    if (!report->Run(false))
+        return;
+    try {
+        showReportPreview(report, blocking, maximised);
+    } catch (const RtError& e) {
+        if (e.number != CantShowNonModal)
+            throw;
+        blocking = true;
+        showReportPreview(report, blocking, maximised);
+    }
+}
+
+} // namespace
+
+QString reportStatement(short reportNumber)
+{
+    switch (reportNumber) {
+    case ReportNumbers::AddressList:
+        return "SELECT LastName, FirstName, Street, City, State, Zip, " + PhoneColumns + "FROM Contacts " +
+               "WHERE Street Is Not Null " + "AND NOT IsInactive " + "ORDER BY LastName, FirstName";
+    case ReportNumbers::PhoneList:
+        return "SELECT LastName, FirstName, " + PhoneColumns + "FROM Contacts " +
+               "WHERE (HomePhone Is Not Null OR WorkPhone Is Not Null " +
+               "OR FAXNumber Is Not Null OR PagerPhone Is Not Null " +
+               "OR Carphone Is Not Null OR VoiceMail Is Not Null) " + "AND NOT IsInactive " +
+               "ORDER BY LastName, FirstName";
+    case ReportNumbers::ChristmasList:
+        return QString("SELECT Codes, LastName, FirstName ") + "FROM Contacts " +
+               "WHERE (Codes = 1 OR Codes = 9) AND NOT IsInactive " + "ORDER BY LastName, FirstName";
+    default:
+        return {};
+    }
+}
+
+std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& reportName)
+{
+    std::shared_ptr<ActiveReport> report = newLayout(reportNumber);
+    if (!report)
+        return nullptr;
+    const QString statement = reportStatement(reportNumber);
+    runStep([&] { report->PageSettings.Orientation = QPageLayout::Portrait; });
+    runStep([&] {
+        report->PageSettings.TopMargin = 360;
+        report->PageSettings.LeftMargin = 720;
+        report->PageSettings.RightMargin = 720;
+        report->PageSettings.BottomMargin = 720;
+    });
+    runStep([&] { report->controlNamed("lblReportPeriod").Caption.clear(); });
+    runStep([&] {
+        ReportDataControl& data = report->DataControl1;
+        data.ConnectionString = DataConnString;
+        data.Source = statement;
+        data.UserName.clear();
+        data.Password.clear();
+        data.DatabaseName.clear();
+        data.Filter.clear();
+        data.Sort.clear();
+        addComputedColumns(reportNumber, data);
+    });
+    runStep([&] {
+        report->controlNamed("lblReportDate").Caption =
+            "Report Printed on " + QDate::currentDate().toString("MM/dd/yyyy");
+    });
+    runStep([&] { report->controlNamed("lblReportHeader").Caption = reportTitle(reportNumber, reportName); });
+    runStep([&] { report->documentName = reportName; });
+    runStep([&] { report->controlNamed("lblReportName").Caption = "Report - " + reportName; });
+    return report;
+}
+
+void PrintReports(short reportNumber, const QString& reportName, short)
+{
+    try {
+        ReportType = reportNumber;
+        bool blocking = false;
+        if (QWidget* active = QApplication::activeWindow())
+            active->repaint();
+        SetDefaultCursor();
+        std::shared_ptr<ActiveReport> report = prepareReport(ReportType, reportName);
+        if (!report)
+            return;
+        switch (ReportOutputMode) {
+        case ReportOutput::Print:
+            runStep([&] { printWithoutDialog(*report); });
+            break;
+        case ReportOutput::Pdf:
+            runStep([&] { openPreview(report, blocking, false); });
+            runStep([&] { CreatePDFFile(*report); });
+            break;
+        case ReportOutput::Text:
+            runStep([&] { CreateTextFile(*report); });
+            break;
+        default:
+            runStep([&] { openPreview(report, blocking, true); });
+            break;
+        }
+    } catch (const RtError& e) {
+        ReportUnexpectedError("PrintReports", e);
+    }
+}
+
+} // namespace rolvek

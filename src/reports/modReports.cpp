@@ -1,0 +1,89 @@
+#include "reports/modReports.h"
+
+#include "common/CommonRoutines.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
+#include "reports/ActiveReport.h"
+#include "reports/ReportOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rolvek {
+
+namespace {
+
+constexpr long cdlOFNNoNetworkButton = 0x20000;
+
+// The chosen file, after the user has agreed to replace one that exists. Cancel raises 32755.
+QString askPdfFileName()
+{
+    CommonDialog& box = CommonDialog1();
+    box.InitDir = AppFolder;
+    box.DialogTitle = "Select Output File Name";
+    box.Flags = cdlOFNExplorer | cdlOFNNoNetworkButton | cdlOFNHideReadOnly | cdlOFNPathMustExist;
+    box.CancelError = true;
+    box.Filter = "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*";
+    box.FileName = ExeName + ".pdf";
+    // The box puts the dot before it.
+    box.DefaultExt = "PDF";
+    for (;;) {
+        box.setAction(cdlShowSave);
+        const QString file = QDir(AppFolder).absoluteFilePath(box.FileName);
+        if (!QFileInfo::exists(file))
+            return file;
+        MsgText = QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?";
+        RetVal = MsgBox(MsgText, vbYesNo + vbExclamation + vbDefaultButton2, MsgTitle);
+        if (RetVal == vbYes)
+            return file;
+    }
+}
+
+void reportFailedExport(const QString& what, const RtError& error)
+{
+    MsgText = what + " could not be written.\r\n" + error.description;
+    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    WriteLog(MsgText);
+}
+
+} // namespace
+
+void CreatePDFFile(ActiveReport& report)
+{
+    const QString folder = QDir::currentPath();
+    try {
+        if (report.Run(false)) {
+            const QString file = askPdfFileName();
+            try {
+                exportReportPdf(report, file);
+            } catch (const RtError& e) {
+                reportFailedExport("The PDF file", e);
+            }
+        }
+    } catch (const RtError& e) {
+        if (e.number != Err::CancelSelected) {
+            QDir::setCurrent(folder);
+            ReportUnexpectedError("CreatePDFFile", e);
+            return;
+        }
+    }
+    QDir::setCurrent(folder);
+}
+
+QString reportTextFileName()
+{
+    return AppFolder + ExeName.toUpper() + ".TXT";
+}
+
+void CreateTextFile(ActiveReport& report)
+{
+    if (!report.Run(false))
+        return;
+    try {
+        exportReportText(report, reportTextFileName());
+    } catch (const RtError& e) {
+        reportFailedExport("The text file", e);
+    }
+}
+
+} // namespace rolvek

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+namespace rolvek {
+
+class ActiveReport;
+
+// The report last asked for by number (0 address list, 1 phone list, 2 Christmas list).
+inline short ReportType = 0;
+// The calling window whose reports the report window lists ("MainMenu", "frmPersonal").
+inline QString ReportFormKey;
+// The output of the next run.
+inline short ReportOutputMode = 2;
+namespace ReportOutput {
+constexpr short View = 2;
+constexpr short Print = 3;
+constexpr short Pdf = 4;
+constexpr short Text = 5;
+} // namespace ReportOutput
+// The report period: 0 the start, 1 the end.
+inline std::array<QDate, 3> ReportDates;
+
+// Asks for the PDF file in the shared file box (in the program folder, named after the executable;
+// an existing file is replaced only when the user says so) and writes the report there. Cancel
+// writes nothing; a failed export says why, leaves no file behind and the program goes on.
+void CreatePDFFile(ActiveReport& report);
+
+// Writes the report as text to the executable's name in capitals with ".TXT" in the program folder;
+// a failed write says why and leaves no file behind.
+void CreateTextFile(ActiveReport& report);
+// That file.
+QString reportTextFileName();
+
+} // namespace rolvek
