@@ -33,10 +33,28 @@ QPageLayout pageLayoutOf(const ActiveReport& report)
     return QPageLayout(report.PageSettings.PaperSize, report.PageSettings.Orientation, QMarginsF(0, 0, 0, 0));
 }
 
+// The device's own words where it has them, else what kind of failure it was.
+QString failureText(const QFileDevice& file)
+{
+    const QString text = file.errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    switch (file.error()) {
+    case QFileDevice::ResourceError:
+        return "There is no room left on the device";
+    case QFileDevice::OpenError:
+        return "The file could not be created";
+    case QFileDevice::PermissionsError:
+        return "Permission denied";
+    default:
+        return "The file could not be written in full";
+    }
+}
+
 RtError fileError(const QFileDevice& file, const QString& fileName)
 {
     const int number = file.error() == QFileDevice::ResourceError ? DiskFull : PathFileAccessError;
-    return RtError(number, fileName + ": " + file.errorString());
+    return RtError(number, fileName + ": " + failureText(file));
 }
 
 void openForWriting(QSaveFile& file, const QString& fileName)

@@ -1,0 +1,474 @@
+#include "PdfReadBack.h"
+#include "ReportsFixture.h"
+#include "TestSupport.h"
+
+#include "common/CommonRoutines.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+#include "reports/ActiveReport.h"
+#include "reports/ContactColumns.h"
+#include "reports/ReportOutput.h"
+#include "reports/modPrintReports.h"
+#include "reports/modReports.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+namespace {
+
+// What a preview window looked like when it was shown.
+struct PreviewSeen
+{
+    bool maximised = false;
+    bool modal = false;
+    int pages = 0;
+    QString title;
+    int fileBoxesBefore = 0;
+};
+
+// Closes each preview once it has been looked at.
+struct ClosingPreviews
+{
+    QList<PreviewSeen> seen;
+    PreviewWatcher watcher{[this](QWidget* preview) {
+        PreviewSeen s;
+        s.maximised = preview->isMaximized();
+        s.modal = preview->isModal() || QApplication::activeModalWidget() == preview;
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            s.pages = widget->pageCount();
+        }
+        s.title = preview->windowTitle();
+        s.fileBoxesBefore = int(CommonDialogScript::shown().size());
+        seen << s;
+        preview->close();
+    }};
+};
+
+// Runs the action inside a modal window, as the report window runs its reports.
+void fromModalWindow(const std::function<void()>& action)
+{
+    QDialog selection;
+    selection.setObjectName("frmReports");
+    QTimer::singleShot(0, &selection, [&] {
+        action();
+        selection.accept();
+    });
+    selection.exec();
+}
+
+void run(short mode, short number = ReportNumbers::AddressList, const QString& name = "Address List")
+{
+    ReportOutputMode = mode;
+    PrintReports(number, name, 0);
+}
+
+// The files of a folder, to see that a failure left nothing behind (the run log, which records the
+// failure, aside).
+QStringList filesIn(const QString& folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll("rolvek.log");
+    return files;
+}
+
+// Writes beyond this many bytes fail, as on a full disk, while the guard lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestPrintReports : public QObject
+{
+    Q_OBJECT
+
+    Seams m_seams;
+    QTemporaryDir m_out;
+    std::unique_ptr<ReportsFixture> m_fixture;
+
+    ReportsFixture& f() { return *m_fixture; }
+
+    void addListContacts()
+    {
+        f().addContact({{"LastName", "Adams"},
+                        {"FirstName", "Amy"},
+                        {"Street", "1 Elm"},
+                        {"HomePhone", "555-0001"},
+                        {"Codes", 1}});
+        f().addContact({{"LastName", "Brown"}, {"FirstName", "Bob"}, {"HomePhone", "555-0002"}, {"Codes", 9}});
+        f().addContact({{"LastName", "Cole"},
+                        {"FirstName", "Cy"},
+                        {"Street", "3 Oak"},
+                        {"HomePhone", "555-0003"},
+                        {"Codes", 9},
+                        {"IsInactive", -1}});
+        f().addContact({{"LastName", "Dale"}, {"Street", "4 Ash"}, {"VoiceMail", "555-0004"}, {"Codes", 4}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<ReportsFixture>();
+        MsgBoxScript::clear();
+        CommonDialogScript::enable();
+        CommonDialogScript::clear();
+        CommonDialog1() = CommonDialog();
+        ReportDates = {QDate(1900, 1, 1), QDate(2011, 6, 30), QDate()};
+    }
+    void cleanup()
+    {
+        CommonDialogScript::disable();
+        printer().setTarget(PrinterTarget());
+        m_fixture.reset();
+        QCOMPARE(m_seams.endCount(), 0);
+    }
+
+    void joinedColumnsKeepThePartsThatArePresent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<QVariant>("c");
+        QTest::addColumn<QVariant>("joined");
+        const QVariant null;
+        // clang-format off
+        QTest::newRow("name") << "name" << QVariant("Smith") << QVariant("Ann") << null << QVariant("Smith, Ann");
+        QTest::newRow("last name only") << "name" << QVariant("Smith") << null << null << QVariant("Smith");
+        QTest::newRow("blank first name") << "name" << QVariant("Smith") << QVariant("  ") << null << QVariant("Smith");
+        QTest::newRow("first name only") << "name" << null << QVariant("Ann") << null << QVariant("Ann");
+        QTest::newRow("no name") << "name" << QVariant("") << null << null << null;
+        QTest::newRow("city line") << "city" << QVariant("Peoria") << QVariant("IL") << QVariant("61602") << QVariant("Peoria, IL  61602");
+        QTest::newRow("no ZIP code") << "city" << QVariant("Peoria") << QVariant("IL") << null << QVariant("Peoria, IL");
+        QTest::newRow("no state") << "city" << QVariant("Peoria") << null << QVariant("61602") << QVariant("Peoria  61602");
+        QTest::newRow("no city") << "city" << null << QVariant("IL") << QVariant("61602") << QVariant("IL  61602");
+        QTest::newRow("nothing") << "city" << null << QVariant("") << null << null;
+        QTest::newRow("phone") << "phone" << QVariant("217") << QVariant("555-0100") << null << QVariant("217 555-0100");
+        QTest::newRow("no area code") << "phone" << null << QVariant("555-0100") << null << QVariant("555-0100");
+        QTest::newRow("area code alone") << "phone" << QVariant("217") << QVariant("") << null << null;
+        // clang-format on
+    }
+    void joinedColumnsKeepThePartsThatArePresent()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(QVariant, c);
+        QFETCH(QVariant, joined);
+        const QVariant result = kind == "name"   ? contactName(a, b)
+                                : kind == "city" ? cityStateZip(a, b, c)
+                                                 : phoneNumber(a, b);
+        QCOMPARE(result.isNull(), joined.isNull());
+        QCOMPARE(result.toString(), joined.toString());
+    }
+
+    void eachReportListsItsRows_data()
+    {
+        QTest::addColumn<short>("report");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("left");
+        // clang-format off
+        QTest::newRow("address list: a street, not inactive") << ReportNumbers::AddressList << QStringList{"Adams, Amy", "Dale"} << QStringList{"Brown", "Cole"};
+        QTest::newRow("phone list: any of six numbers") << ReportNumbers::PhoneList << QStringList{"Adams, Amy", "Brown, Bob", "Dale"} << QStringList{"Cole"};
+        QTest::newRow("christmas list: codes 1 and 9") << ReportNumbers::ChristmasList << QStringList{"Adams, Amy", "Brown, Bob"} << QStringList{"Cole", "Dale"};
+        // clang-format on
+    }
+    void eachReportListsItsRows()
+    {
+        QFETCH(short, report);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, left);
+        addListContacts();
+        std::shared_ptr<ActiveReport> r = prepareReport(report, "List");
+        QVERIFY(r->Run(false));
+        const QString text = reportText(*r);
+        int at = -1;
+        for (const QString& name : listed) {
+            const int next = text.indexOf(name);
+            QVERIFY2(next > at, qPrintable(name + " in order in\n" + text));
+            at = next;
+        }
+        for (const QString& name : left)
+            QVERIFY2(!text.contains(name), qPrintable(name));
+    }
+
+    void periodReachesOnlyTheChristmasTitle_data()
+    {
+        QTest::addColumn<short>("report");
+        QTest::addColumn<QString>("title2011");
+        QTest::addColumn<QString>("title2012");
+        QTest::newRow("address list") << ReportNumbers::AddressList << "Address List"
+                                      << "Address List";
+        QTest::newRow("christmas list") << ReportNumbers::ChristmasList << " 2011 Christmas"
+                                        << " 2012 Christmas";
+    }
+    void periodReachesOnlyTheChristmasTitle()
+    {
+        QFETCH(short, report);
+        QFETCH(QString, title2011);
+        QFETCH(QString, title2012);
+        addListContacts();
+        const QString name = report == ReportNumbers::ChristmasList ? "Christmas" : "Address List";
+        ReportDates = {QDate(2011, 1, 1), QDate(2011, 12, 31), QDate()};
+        std::shared_ptr<ActiveReport> first = prepareReport(report, name);
+        ReportDates = {QDate(1900, 1, 1), QDate(2012, 1, 2), QDate()};
+        std::shared_ptr<ActiveReport> second = prepareReport(report, name);
+        QCOMPARE(first->controlNamed("lblReportHeader").Caption, title2011);
+        QCOMPARE(second->controlNamed("lblReportHeader").Caption, title2012);
+        QVERIFY(first->Run(false) && second->Run(false));
+        const auto body = [](const ActiveReport& r) { return reportText(r).section('\n', 3); };
+        QCOMPARE(body(*first), body(*second));
+        QCOMPARE(first->controlNamed("lblReportName").Caption, "Report - " + name);
+        QCOMPARE(first->controlNamed("lblReportPeriod").Caption, QString());
+    }
+
+    void unknownReportNumberDoesNothing_data()
+    {
+        QTest::addColumn<short>("number");
+        QTest::addColumn<short>("mode");
+        QTest::newRow("5, preview") << short(5) << ReportOutput::View;
+        QTest::newRow("-1, PDF") << short(-1) << ReportOutput::Pdf;
+        QTest::newRow("3, text") << short(3) << ReportOutput::Text;
+    }
+    void unknownReportNumberDoesNothing()
+    {
+        QFETCH(short, number);
+        QFETCH(short, mode);
+        addListContacts();
+        ClosingPreviews previews;
+        run(mode, number, "List");
+        QCoreApplication::processEvents();
+        QCOMPARE(ReportType, number);
+        QCOMPARE(previews.seen.size(), 0);
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(CommonDialogScript::shown().isEmpty());
+        QVERIFY(!QFile::exists(reportTextFileName()));
+    }
+
+    void printGoesStraightToThePrinter()
+    {
+        addListContacts();
+        const QString pdf = m_out.filePath("printed.pdf");
+        printer().setTarget(PrinterTarget::pdf(pdf));
+        ClosingPreviews previews;
+        fromModalWindow([] { run(ReportOutput::Print); });
+        QCOMPARE(previews.seen.size(), 0);
+        QVERIFY(CommonDialogScript::shown().isEmpty());
+        QCOMPARE(pdfPageCount(pdf), 1);
+        QVERIFY(pdfText(pdf).contains("Adams, Amy"));
+        QCOMPARE(pdfPageSize(pdf), QSizeF(612, 792));
+    }
+
+    void previewFromTheModalWindowWaitsMaximised()
+    {
+        f().addNumberedContacts(30);
+        ClosingPreviews previews;
+        int seenWhenReturned = -1;
+        fromModalWindow([&] {
+            run(ReportOutput::View);
+            seenWhenReturned = int(previews.seen.size());
+        });
+        QCOMPARE(seenWhenReturned, 1);
+        QVERIFY(previews.seen[0].maximised);
+        QVERIFY(previews.seen[0].modal);
+        QCOMPARE(previews.seen[0].pages, 3);
+        QCOMPARE(previews.seen[0].title, QString("Address List"));
+    }
+
+    void previewWithoutAModalWindowDoesNotWait()
+    {
+        addListContacts();
+        run(ReportOutput::View);
+        QWidget* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ReportPreview" && w->isVisible())
+                preview = w;
+        QVERIFY(preview);
+        // The runner has let go of the report; the window keeps it and still draws its page.
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        widget->updatePreview();
+        QCOMPARE(widget->pageCount(), 1);
+        QVERIFY(preview->isMaximized());
+        preview->close();
+    }
+
+    void pdfShowsThePreviewThenAsksForTheFile()
+    {
+        addListContacts();
+        const QString pdf = f().file("Contacts list.pdf");
+        CommonDialogScript::queueFile(pdf);
+        ClosingPreviews previews;
+        const QString before = QDir::currentPath();
+        fromModalWindow([] { run(ReportOutput::Pdf); });
+        QCOMPARE(previews.seen.size(), 1);
+        QVERIFY(!previews.seen[0].maximised);
+        QCOMPARE(previews.seen[0].fileBoxesBefore, 0);
+        const QList<CommonDialogRecord> boxes = CommonDialogScript::shown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].action, int(cdlShowSave));
+        QCOMPARE(boxes[0].given.InitDir, AppFolder);
+        QCOMPARE(boxes[0].given.DialogTitle, QString("Select Output File Name"));
+        QCOMPARE(boxes[0].given.FileName, QString("rolvek.pdf"));
+        QVERIFY(boxes[0].given.CancelError);
+        QCOMPARE(boxes[0].given.Filter, QString("Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*"));
+        QVERIFY(pdfText(pdf).contains("Adams, Amy"));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(QDir::currentPath(), before);
+    }
+
+    void pdfTakesTheDefaultNameInTheProgramFolder()
+    {
+        addListContacts();
+        ClosingPreviews previews;
+        run(ReportOutput::Pdf);
+        QVERIFY(pdfText(f().file("rolvek.pdf")).contains("Adams, Amy"));
+    }
+
+    void cancelWritesNothingAndSaysNothing()
+    {
+        addListContacts();
+        CommonDialogScript::queueCancel();
+        ClosingPreviews previews;
+        const QStringList before = filesIn(f().folder());
+        const QString folder = QDir::currentPath();
+        run(ReportOutput::Pdf);
+        QCOMPARE(filesIn(f().folder()), before);
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(QDir::currentPath(), folder);
+    }
+
+    void anExistingFileIsReplacedOnlyWhenTheUserSaysSo_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("no, then cancel") << int(vbNo) << false;
+        QTest::newRow("yes") << int(vbYes) << true;
+    }
+    void anExistingFileIsReplacedOnlyWhenTheUserSaysSo()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        addListContacts();
+        const QString pdf = f().file("old.pdf");
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the user's own file");
+        old.close();
+        CommonDialogScript::queueFile(pdf);
+        CommonDialogScript::queueCancel();
+        MsgBoxScript::queueAnswer(answer);
+        ClosingPreviews previews;
+        run(ReportOutput::Pdf);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, pdf + " already exists.\r\nDo you want to replace it?");
+        QCOMPARE(box.buttons, int(vbYesNo));
+        QCOMPARE(box.defaultButton, 2);
+        QCOMPARE(CommonDialogScript::shown().size(), replaced ? 1 : 2);
+        QCOMPARE(fileBytes(pdf) == "the user's own file", !replaced);
+        if (replaced)
+            QVERIFY(pdfText(pdf).contains("Adams, Amy"));
+    }
+
+    void aFailedExportLeavesNoFileAndTheProgramGoesOn()
+    {
+        f().addNumberedContacts(40);
+        const QString pdf = f().file("full.pdf");
+        CommonDialogScript::queueFile(pdf);
+        const QStringList before = filesIn(f().folder());
+        ClosingPreviews previews;
+        {
+            // The PDF of three pages does not fit into what the device takes.
+            FileSizeLimit limit(4096);
+            run(ReportOutput::Pdf);
+        }
+        QCOMPARE(filesIn(f().folder()), before);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QVERIFY2(box.text.startsWith("The PDF file could not be written.\r\n" + pdf + ": "), qPrintable(box.text));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(box.title, MsgTitle);
+        // The program goes on: the next export works.
+        CommonDialogScript::queueFile(pdf);
+        run(ReportOutput::Pdf);
+        QCOMPARE(pdfPageCount(pdf), 4);
+    }
+
+    void anExportWhereNoFileCanBeMadeSaysSo()
+    {
+        addListContacts();
+        const QString pdf = f().file("no such folder/list.pdf");
+        CommonDialogScript::queueFile(pdf);
+        ClosingPreviews previews;
+        run(ReportOutput::Pdf);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(MsgBoxScript::last().text.startsWith("The PDF file could not be written.\r\n" + pdf + ": "));
+    }
+
+    void textOutputWritesTheAnnouncedFile()
+    {
+        f().addNumberedContacts(30);
+        f().addContact({{"LastName", "Zed"},
+                        {"FirstName", "Zoe"},
+                        {"Street", "9 End Road"},
+                        {"WorkPhone", "555-0900"},
+                        {"WorkExtension", "12"}});
+        ClosingPreviews previews;
+        run(ReportOutput::Text);
+        QCOMPARE(previews.seen.size(), 0);
+        const QString file = AppFolder + "ROLVEK.TXT";
+        QCOMPARE(reportTextFileName(), file);
+        const QString text = QString::fromUtf8(fileBytes(file));
+        const QStringList pages = text.split('\f');
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages[0].contains("Address List"));
+        for (int page = 1; page <= 3; ++page)
+            QVERIFY(pages[page - 1].contains(QString("Page %1 of 3").arg(page)));
+        // A contact's name and its first number share a line, the number after its caption.
+        QVERIFY(QRegularExpression("\n +Zed, Zoe +Work Phone: 555-0900 X12\n").match(pages[2]).hasMatch());
+        QVERIFY(QRegularExpression("\n +Contact 001, First +Home Phone: 217 555-0001\n").match(pages[0]).hasMatch());
+        QVERIFY(QRegularExpression("\n +001 Main Street\n +Springfield, IL  62701\n").match(pages[0]).hasMatch());
+    }
+
+    void aTextFileThatCannotBeWrittenSaysSo()
+    {
+        addListContacts();
+        // A folder holds the name: no file can take its place.
+        QVERIFY(QDir().mkpath(reportTextFileName()));
+        run(ReportOutput::Text);
+        QVERIFY(QFileInfo(reportTextFileName()).isDir());
+        QVERIFY(MsgBoxScript::last().text.startsWith("The text file could not be written.\r\n"));
+    }
+};
+
+QTEST_MAIN(TestPrintReports)
+#include "test_printreports.moc"
