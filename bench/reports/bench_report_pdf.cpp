@@ -1,0 +1,198 @@
+// The address list of 10,000 generated contacts written as a PDF file by rolvek's report engine and,
+// in the same run, by a ReportLab script that draws the same rows in the same layout. Each writer runs
+// as a process of its own, so that time, peak memory and file size are measured alike.
+//
+//   cmake --build build --target bench_report_pdf && build/bench/bench_report_pdf
+//   (ROLVEK_BENCH_OUT=<folder> keeps the database and both PDF files there)
+
+#include "DatabaseMaker.h"
+#include "common/CommonRoutines.h"
+#include "data/modOpenControlDB.h"
+#include "platform/db/Connection.h"
+#include "reports/ActiveReport.h"
+#include "reports/ReportOutput.h"
+#include "reports/modPrintReports.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace rolvek;
+
+namespace {
+
+constexpr int ContactCount = 10000;
+
+QString connectionString(const QString& db)
+{
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db;
+}
+
+// Contacts of made-up names and places, each with a street and one to four numbers.
+void generateContacts(const QString& db)
+{
+    mkdb::makeLocalDatabase(db, {}, {QString(ROLVEK_SOURCE_DIR) + "/tests/fixtures/reports/contacts.sql"},
+                            {"rolvek", "1.00.0001"});
+    Connection c;
+    c.Open(connectionString(db));
+    QRandomGenerator random(20261215);
+    const QStringList last{"Smith", "Jones", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Clark"};
+    const QStringList first{"Ann", "Bob", "Carla", "Dan", "Eve", "Frank", "Gina", "Hal", "Ida", "Joe"};
+    const auto number = [&] { return QString("555-%1").arg(random.bounded(10000), 4, 10, QChar('0')); };
+    const auto maybe = [&](int percent, const QString& value) {
+        return random.bounded(100) < percent ? QVariant(value) : QVariant();
+    };
+    Transaction t(c);
+    for (int i = 0; i < ContactCount; ++i) {
+        c.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, HomePhone, "
+                  "WorkAreaCode, WorkPhone, WorkExtension, PagerPhone, CarPhoneAreaCode, CarPhone, Codes) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {last[random.bounded(last.size())] + QString::number(i), first[random.bounded(first.size())],
+                   QString("%1 Main Street").arg(random.bounded(1, 9999)), "Springfield", "IL",
+                   QString::number(62700 + random.bounded(99)), "217", number(), maybe(60, "312"), maybe(60, number()),
+                   maybe(30, QString::number(random.bounded(100, 999))), maybe(20, number()), maybe(50, "309"),
+                   maybe(50, number()), random.bounded(1, 10)});
+    }
+    t.commit();
+    c.Close();
+}
+
+// One writer's run: seconds, peak resident memory of its process and the file it wrote.
+struct Run
+{
+    double seconds = 0;
+    double peakMegabytes = 0;
+    double fileKilobytes = 0;
+};
+
+Run runProcess(const std::vector<std::string>& args, const QString& pdf)
+{
+    QFile::remove(pdf);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss / 1024.0,
+            QFileInfo(pdf).size() / 1024.0};
+}
+
+// The database and both PDF files, in a temporary folder, or in ROLVEK_BENCH_OUT to look at them.
+struct Fixture
+{
+    QTemporaryDir temporary;
+    QDir dir{qEnvironmentVariableIsEmpty("ROLVEK_BENCH_OUT") ? temporary.path()
+                                                             : qEnvironmentVariable("ROLVEK_BENCH_OUT")};
+    QString db = dir.filePath("contacts.mdb");
+    std::string self;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+std::map<std::string, Run>& results()
+{
+    static std::map<std::string, Run> r;
+    return r;
+}
+
+void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args, const QString& pdf)
+{
+    Run total;
+    int runs = 0;
+    for (auto _ : state) {
+        const Run run = runProcess(args, pdf);
+        if (run.seconds == 0) {
+            state.SkipWithError("the writer failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        total.seconds += run.seconds;
+        total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
+        total.fileKilobytes = run.fileKilobytes;
+        ++runs;
+    }
+    total.seconds /= runs;
+    results()[name] = total;
+    state.counters["peak_MB"] = total.peakMegabytes;
+    state.counters["file_KB"] = total.fileKilobytes;
+}
+
+void BM_RolvekAddressList(benchmark::State& state)
+{
+    const QString pdf = fixture().dir.filePath("rolvek.pdf");
+    measure(state, "rolvek", {fixture().self, "--write-pdf", fixture().db.toStdString(), pdf.toStdString()}, pdf);
+}
+
+void BM_ReportLabAddressList(benchmark::State& state)
+{
+    const QString pdf = fixture().dir.filePath("reportlab.pdf");
+    measure(state, "reportlab", {"/usr/bin/python3", REPORTLAB_SCRIPT, fixture().db.toStdString(), pdf.toStdString()},
+            pdf);
+}
+
+// The child: one address list into one PDF file.
+int writePdf(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    DataConnString = connectionString(QString::fromLocal8Bit(argv[2]));
+    std::shared_ptr<ActiveReport> report = prepareReport(0, "Address List");
+    if (!report->Run(false))
+        return 1;
+    exportReportPdf(*report, QString::fromLocal8Bit(argv[3]));
+    std::printf("%d pages\n", report->pageCount());
+    return 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_RolvekAddressList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ReportLabAddressList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--write-pdf")
+        return writePdf(argc, argv);
+    QCoreApplication app(argc, argv);
+    fixture().self = QCoreApplication::applicationFilePath().toStdString();
+    QFile::remove(fixture().db);
+    generateContacts(fixture().db);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Run ours = results()["rolvek"];
+    const Run theirs = results()["reportlab"];
+    if (theirs.seconds > 0 && ours.seconds > 0)
+        std::printf("\n%d contacts, rolvek / ReportLab: time %.2f, peak memory %.2f, file size %.2f\n", ContactCount,
+                    ours.seconds / theirs.seconds, ours.peakMegabytes / theirs.peakMegabytes,
+                    ours.fileKilobytes / theirs.fileKilobytes);
+    return 0;
+}
