@@ -26,9 +26,8 @@ struct LineSettings
 bool parseParity(const QString& text, QSerialPort::Parity* parity)
 {
     static const QString letters = QStringLiteral("NEOMS");
-    static const QSerialPort::Parity values[] = {QSerialPort::NoParity, QSerialPort::EvenParity,
-                                                 QSerialPort::OddParity, QSerialPort::MarkParity,
-                                                 QSerialPort::SpaceParity};
+    static const QSerialPort::Parity values[] = {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity,
+                                                 QSerialPort::MarkParity, QSerialPort::SpaceParity};
     if (text.size() != 1)
         return false;
     const qsizetype at = letters.indexOf(text.at(0).toUpper());

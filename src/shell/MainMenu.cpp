@@ -10,6 +10,7 @@
 #include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
+#include "phonebook/frmDial.h"
 #include "platform/Twips.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
@@ -51,10 +52,9 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress",   "cmdPostage", "cmdPhonebook", "cmdDialer",
-                                           "cmdStamps",    "cmdSetup",   "cmdReport",    "cmdLabels",
-                                           "mnuPhonebook", "mnuStamps",  "mnuDialer",    "mnuPostage",
-                                           "mnuModem",     "mnuRates",   "mnuAddress",   "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdPostage", "cmdPhonebook", "cmdStamps",     "cmdSetup",
+                                           "cmdReport",  "cmdLabels",  "mnuPhonebook", "mnuStamps",     "mnuPostage",
+                                           "mnuModem",   "mnuRates",   "mnuAddress",   "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -227,6 +227,9 @@ void MainMenu::connectHandlers()
     connect(m_ui->cmdEnvelopes, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); }); });
     connect(m_ui->mnuEnvelopes, &QAction::triggered, this, &MainMenu::mnuEnvelopes_Click);
+    connect(m_ui->cmdDialer, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdDialer, [this] { mnuDialer_Click(); }); });
+    connect(m_ui->mnuDialer, &QAction::triggered, this, &MainMenu::mnuDialer_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, &MainMenu::mnuContents_Click);
     connect(m_ui->mnuWeb1, &QAction::triggered, this, &MainMenu::mnuWeb1_Click);
     connect(m_ui->mnuWeb2, &QAction::triggered, this, &MainMenu::mnuWeb2_Click);
@@ -323,6 +326,17 @@ void MainMenu::mnuEnvelopes_Click()
         MsgTitle = "Edit Envelope Formats";
         ShowLoadingStatus(MsgTitle);
         frmEnvelope::showModeless(this);
+        SetDefaultCursor();
+    });
+}
+
+void MainMenu::mnuDialer_Click()
+{
+    Trap("MainMenu:mnuDialer_Click", [this] {
+        MsgTitle = "Personal Phone List";
+        ShowLoadingStatus(MsgTitle);
+        frmDial::setMainWindow(this);
+        ShowForm(LoadForm<frmDial>());
         SetDefaultCursor();
     });
 }

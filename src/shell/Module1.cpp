@@ -11,6 +11,7 @@
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Pause.h"
+#include "postage/LoadDialerSetup.h"
 #include "shell/InitAppInfo.h"
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
@@ -86,7 +87,8 @@ void Main()
         DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         openDatabases();
         // Step 11: LoadPostalRates(0, false) fills the postage globals, with the postage part.
-        // Step 12: LoadDialerSetup() fills the dialer globals, with the dialer.
+        if (!programEnded())
+            LoadDialerSetup();
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         DoEvents();

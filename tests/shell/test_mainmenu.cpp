@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTest::newRow("cmdPhonebook") << "cmdPhonebook"
                                       << "Phonebook" << 2 << "Edit Phone/Address book" << false;
         QTest::newRow("cmdDialer") << "cmdDialer"
-                                   << "Dialer" << 3 << "Dial a phone number" << false;
+                                   << "Dialer" << 3 << "Dial a phone number" << true;
         QTest::newRow("cmdStamps") << "cmdStamps"
                                    << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << false;
         QTest::newRow("cmdEnvelopes") << "cmdEnvelopes"
@@ -241,11 +241,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name : {"mnuPhonebook", "mnuStamps", "mnuDialer", "mnuAddress", "mnuPostage", "mnuOneEnvelope",
-                                 "mnuModem", "mnuRates"})
+        for (const char* name :
+             {"mnuPhonebook", "mnuStamps", "mnuAddress", "mnuPostage", "mnuOneEnvelope", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
         for (const char* name : {"mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
-                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout"})
+                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout", "mnuDialer"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()

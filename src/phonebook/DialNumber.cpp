@@ -1,0 +1,222 @@
+#include "phonebook/DialNumber.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/CommPort.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "platform/Registry.h"
+#include "postage/LoadDialerSetup.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int ShortestNumber = 8;
+constexpr int PollMs = 20;
+constexpr double DefaultAnswerTimeout = 60;
+const QString LineSettings = QStringLiteral("300,N,8,1");
+const QString HangUp = QStringLiteral("ATH\r");
+
+enum class WaitEnd { Dialled, Failed, TimedOut, Abandoned };
+
+// Esc in any window of the program abandons the wait for the modem while the watch lives.
+class EscapeWatch : public QObject
+{
+public:
+    EscapeWatch() { qApp->installEventFilter(this); }
+    ~EscapeWatch() override { qApp->removeEventFilter(this); }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            pressed = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+int portNumberOf(const QString& stored)
+{
+    bool ok = false;
+    const int n = stored.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// A step of the serial control after the port is open: one that fails is passed over.
+template <class Step> void skipFailure(Step&& step)
+{
+    try {
+        step();
+    } catch (const RtError& e) {
+        WriteLog("Modem: " + e.description);
+    }
+}
+
+bool refuseNumber(const QString& number)
+{
+    MsgText = "Invalid Phone Number Supplied";
+    if (number.size() > 1)
+        MsgText += " (" + number + ")";
+    RetVal = MsgBox(MsgText, vbExclamation, "ERROR");
+    return false;
+}
+
+bool openPort(CommPort& port)
+{
+    SetStatusBar(QApplication::activeWindow(), "Opening port COM" + DialComPort + ": ...");
+    try {
+        port.setCommPort(portNumberOf(DialComPort));
+        port.setSettings(LineSettings);
+        port.setPortOpen(true);
+        return true;
+    } catch (const RtError& e) {
+        WriteLog("COM" + DialComPort + ": " + e.description);
+    }
+    MsgText = "COM" + DialComPort + ": not available. Change the CommPort property to another port.";
+    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    return false;
+}
+
+QString receivedText(CommPort& port)
+{
+    QString text;
+    skipFailure([&] {
+        if (port.inBufferCount() > 0)
+            text = port.input();
+    });
+    return text;
+}
+
+// Reads the modem's answer until a final result, the time-out, or the user abandons the call.
+WaitEnd waitForModem(CommPort& port)
+{
+    EscapeWatch escape;
+    const QDeadlineTimer deadline(qint64(dialAnswerTimeout() * 1000));
+    QString received;
+    for (;;) {
+        DoEvents();
+        received += receivedText(port);
+        const ModemReply reply = judgeModemReply(received);
+        if (reply.verdict == ModemVerdict::Dialled) {
+            QApplication::beep();
+            MsgText = "Please pick up the phone to complete call\r\nand either press Enter or click OK";
+            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            return WaitEnd::Dialled;
+        }
+        if (reply.verdict == ModemVerdict::Failed) {
+            QApplication::beep();
+            MsgText = "Error: " + reply.answer;
+            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            return WaitEnd::Failed;
+        }
+        if (AbandonAnswer || escape.pressed) {
+            AbandonAnswer = false;
+            MsgText = "The call has been abandoned and the modem hung up.";
+            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            return WaitEnd::Abandoned;
+        }
+        if (deadline.hasExpired()) {
+            QApplication::beep();
+            MsgText = QString("The modem did not answer within %1 seconds.\r\nThe call has been abandoned.")
+                          .arg(dialAnswerTimeout());
+            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            return WaitEnd::TimedOut;
+        }
+        skipFailure([&] { port.waitForInput(PollMs); });
+    }
+}
+
+bool dial(const QString& number)
+{
+    if (number.size() < ShortestNumber || !isDialable(number))
+        return refuseNumber(number);
+    SetWaitCursor();
+    const QString dialText = DialText(number, DialLocalArea, DialUseAreaCode);
+    const QString command = "ATDT" + dialText + ";\r";
+    CommPort& port = MSComm1();
+    if (!openPort(port)) {
+        SetDefaultCursor();
+        return false;
+    }
+    skipFailure([&] { port.clearInBuffer(); });
+    SetStatusBar(QApplication::activeWindow(), "Dialing " + dialText);
+    skipFailure([&] { port.output(command); });
+    const WaitEnd end = waitForModem(port);
+    // Only now, with the handset lifted, may the modem let go of the line.
+    SetDefaultCursor();
+    skipFailure([&] { port.output(HangUp); });
+    skipFailure([&] { port.setPortOpen(false); });
+    return end == WaitEnd::Dialled;
+}
+
+bool isFinalFailure(const QString& line)
+{
+    static const QRegularExpression failure("^(ERROR|NO CARRIER|BUSY|NO DIAL ?TONE|NO ANSWER|CONNECT\\b.*|[13478])$",
+                                            QRegularExpression::CaseInsensitiveOption);
+    return failure.match(line).hasMatch();
+}
+
+} // namespace
+
+CommPort& MSComm1()
+{
+    static CommPort port(ExeName);
+    return port;
+}
+
+bool DialNumber(const QString& number)
+{
+    bool dialled = false;
+    Trap("Module1:DialNumber", [&] { dialled = dial(number); });
+    return dialled;
+}
+
+QString DialText(const QString& number, const QString& localArea, bool useAreaCode)
+{
+    if (number.startsWith(' '))
+        return number.trimmed();
+    if (!useAreaCode && number.left(3) == localArea)
+        return number.mid(4, 8);
+    return "1-" + number;
+}
+
+bool isDialable(const QString& number)
+{
+    static const QRegularExpression dialCharacters("^[0-9 ()*#,+WPT!-]*$");
+    return dialCharacters.match(number).hasMatch();
+}
+
+ModemReply judgeModemReply(const QString& received)
+{
+    static const QRegularExpression lineEnd("[\r\n]");
+    QStringList lines = received.split(lineEnd);
+    lines.removeLast(); // a line still arriving is judged once it is whole
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.compare("OK", Qt::CaseInsensitive) == 0 || line == "0")
+            return {ModemVerdict::Dialled, line};
+        if (isFinalFailure(line))
+            return {ModemVerdict::Failed, line};
+    }
+    return {};
+}
+
+double dialAnswerTimeout()
+{
+    bool ok = false;
+    const double seconds = GetSetting(ExeName, "Dialer", "Answer Timeout").toDouble(&ok);
+    return ok && seconds > 0 ? seconds : DefaultAnswerTimeout;
+}
+
+} // namespace rolvek

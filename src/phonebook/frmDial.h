@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace Ui {
+class frmDial;
+}
+
+namespace rolvek {
+
+// The entries the dialer's last load wrote into AddressTable, and the row of the last search hit.
+inline int DialCount = 0;
+inline int DialIndex = 0;
+
+// The phone dialer: the active contacts' home, work and mobile numbers in a grid, a search by last
+// name, and Dial, which hands the chosen number to DialNumber. The main window is hidden while it
+// is open and shown again when it closes.
+class frmDial : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The window hidden while the dialer is open (the main window); set before the dialer loads.
+    static void setMainWindow(QWidget* mainWindow);
+
+    frmDial();
+    ~frmDial() override;
+
+    void ShowDialStatus(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void cmdDial_Click();
+    void cmdDone_Click();
+    void mnuDial_Click();
+    void mnuReturn_Click();
+    void mnuExit_Click();
+    void Grid1_Click(int row, int column);
+    void Grid1_DblClick();
+    void SearchText_Change(const QString& text);
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void placeControls();
+    void connectHandlers();
+    void setUpGrid();
+    void loadContacts();
+    void addEntry(int entry);
+    void dialWhenEnabled();
+    void showSelection(const QString& name);
+    QString currentCellText() const;
+
+    std::unique_ptr<Ui::frmDial> m_ui;
+    QString m_kind;              // "Home", "Work" or "Mobile": the kind of the chosen number
+    bool m_numberChosen = false; // a click or a search has chosen a phone cell
+};
+
+} // namespace rolvek

@@ -1,0 +1,48 @@
+#include "postage/LoadDialerSetup.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/db/Recordset.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace rolvek {
+
+namespace {
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("MainMenu"))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void LoadDialerSetup()
+{
+    Trap("LoadDialerSetup", [] {
+        SetWaitCursor();
+        SetStatusBar(mainWindow(), "Loading Stamp Dialer");
+        Recordset rs;
+        rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Static, LockType::ReadOnly);
+        if (rs.atEOF()) {
+            MsgText = "Please select 'setup' from the main menu to enter Modem Setup information";
+            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+        } else {
+            DialComPort = rs.fieldTextOr("COMPort");
+            DialLocalArea = rs.fieldTextOr("LocalArea");
+            DialUseAreaCode = !rs.isNull("UseAreaCode") && rs.fieldBool("UseAreaCode");
+        }
+        rs.Close();
+        SetDefaultCursor();
+    });
+}
+
+} // namespace rolvek

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace rolvek {
+
+// The modem setup: the port number as stored ("0" none, "1".."4" COM1..COM4), the user's own
+// area code, and whether every number is dialled long distance.
+inline QString DialComPort;
+inline QString DialLocalArea;
+inline bool DialUseAreaCode = false;
+
+// Reads the first row of Dialer into the three globals; without a row it asks the user to enter
+// the modem setup and leaves them as they were. A Null column reads as empty (or false).
+void LoadDialerSetup();
+
+} // namespace rolvek

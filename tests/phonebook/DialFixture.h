@@ -1,0 +1,142 @@
+#pragma once
+
+// The contacts database with its Dialer row, a fake modem behind COM1, and contacts to list.
+
+#include "DataFixture.h"
+#include "FakeModem.h"
+
+#include "framework/modDataControls.h"
+#include "phonebook/DialNumber.h"
+#include "platform/CommPort.h"
+#include "platform/Registry.h"
+#include "postage/LoadDialerSetup.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <optional>
+
+namespace rolvek::test {
+
+// A contact as the dialer reads it; a null value is stored as Null.
+struct Contact
+{
+    QVariant lastName, firstName;
+    QVariant homeArea, home;
+    QVariant workArea, work, extension;
+    QVariant carArea, car;
+    bool inactive = false;
+
+    static Contact withHome(const QVariant& last, const QVariant& first, const QVariant& area, const QVariant& number)
+    {
+        Contact c;
+        c.lastName = last;
+        c.firstName = first;
+        c.homeArea = area;
+        c.home = number;
+        return c;
+    }
+};
+
+class DialFixture
+{
+public:
+    // Without the database: the modem and the dialer globals alone, for dialling.
+    enum Kind { ModemOnly, WithDatabase };
+    explicit DialFixture(Kind kind = WithDatabase)
+    {
+        if (kind == WithDatabase) {
+            m_data.emplace();
+        } else {
+            keepSettingsPrivate();
+            m_seams.emplace();
+            ExeName = "rolvek";
+        }
+        CommPort::setDevicePath(ExeName, 1, modem.devicePath());
+        SaveSetting(ExeName, "Dialer", "Answer Timeout", "5");
+        if (m_data) {
+            DataConn.OpenLocal(m_data->contactsFile(), DefaultDbPassword);
+            ensureContactsTable();
+        }
+        setDialer("1", "505", false);
+        AbandonAnswer = false;
+        MsgTitle = "Personal Phone List";
+    }
+    ~DialFixture()
+    {
+        MSComm1().setPortOpen(false);
+        DataConn.Close();
+        DialComPort.clear();
+        DialLocalArea.clear();
+        DialUseAreaCode = false;
+        AbandonAnswer = false;
+        DeleteSetting(ExeName, "Dialer", "Answer Timeout");
+    }
+    DialFixture(const DialFixture&) = delete;
+    DialFixture& operator=(const DialFixture&) = delete;
+
+    // The stored setup and the globals as its load would leave them.
+    void setDialer(const QString& port, const QString& localArea, bool useAreaCode)
+    {
+        if (m_data)
+            DataConn.Execute("UPDATE Dialer SET COMPort = ?, LocalArea = ?, UseAreaCode = ?",
+                             {port, localArea, useAreaCode ? 1 : 0});
+        DialComPort = port;
+        DialLocalArea = localArea;
+        DialUseAreaCode = useAreaCode;
+    }
+
+    void addContacts(const QList<Contact>& contacts)
+    {
+        Transaction t(DataConn);
+        for (const Contact& c : contacts) {
+            DataConn.Execute("INSERT INTO Contacts (LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, "
+                             "WorkPhone, WorkExtension, CarPhoneAreaCode, CarPhone, IsInactive) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                             {c.lastName, c.firstName, c.homeArea, c.home, c.workArea, c.work, c.extension, c.carArea,
+                              c.car, c.inactive ? -1 : 0});
+        }
+        t.commit();
+    }
+
+    // Contacts "Name 001", "Name 002", … each with a home number.
+    void addNumberedContacts(int count)
+    {
+        QList<Contact> contacts;
+        for (int i = 1; i <= count; ++i)
+            contacts << Contact::withHome(QString("Name %1").arg(i, 3, 10, QChar('0')), "Ann", "212",
+                                          QString("555-%1").arg(i, 4, 10, QChar('0')));
+        addContacts(contacts);
+    }
+
+    DataFixture& data() { return *m_data; }
+    FakeModem modem;
+
+private:
+    std::optional<DataFixture> m_data;
+    std::optional<Seams> m_seams;
+
+    // The installed table when the installation has it; else one with the columns the dialer reads.
+    void ensureContactsTable()
+    {
+        if (DataConn.tableExists("Contacts"))
+            return;
+        DataConn.Execute("CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, "
+                         "FirstName TEXT, HomeAreaCode TEXT, HomePhone TEXT, WorkAreaCode TEXT, WorkPhone TEXT, "
+                         "WorkExtension TEXT, CarPhoneAreaCode TEXT, CarPhone TEXT, IsInactive SMALLINT)");
+    }
+};
+
+// The boxes shown, as "<title>|<text>|<icon>".
+inline QStringList boxesShown()
+{
+    QStringList boxes;
+    for (const MsgBoxRecord& r : MsgBoxScript::shown())
+        boxes << r.title + "|" + r.text + "|" + QString::number(r.icon);
+    return boxes;
+}
+
+inline const QString PickUp =
+    QStringLiteral("Please pick up the phone to complete call\r\nand either press Enter or click OK");
+
+} // namespace rolvek::test

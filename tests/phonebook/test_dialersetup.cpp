@@ -1,0 +1,110 @@
+#include "DialFixture.h"
+
+#include "framework/modFormControls.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace rolvek;
+using test::DialFixture;
+
+class TestDialerSetup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MsgBoxScript::clear(); }
+
+    // The installed row: COM1, no local area, no area code on every call.
+    void installedRow()
+    {
+        test::DataFixture fx;
+        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        DialComPort = "x";
+        DialLocalArea = "x";
+        DialUseAreaCode = true;
+        LoadDialerSetup();
+        QCOMPARE(DialComPort, QString("1"));
+        QCOMPARE(DialLocalArea, QString());
+        QCOMPARE(DialUseAreaCode, false);
+        QCOMPARE(test::boxesShown(), QStringList());
+        DataConn.Close();
+    }
+
+    void storedRow_data()
+    {
+        QTest::addColumn<QVariant>("port");
+        QTest::addColumn<QVariant>("area");
+        QTest::addColumn<QVariant>("useAreaCode");
+        QTest::addColumn<QString>("dialComPort");
+        QTest::addColumn<QString>("dialLocalArea");
+        QTest::addColumn<bool>("dialUseAreaCode");
+        // clang-format off
+        QTest::newRow("COM2, 505, always")  << QVariant("2") << QVariant("505") << QVariant(1)  << "2" << "505" << true;
+        QTest::newRow("Yes stored as -1")   << QVariant("4") << QVariant("212") << QVariant(-1) << "4" << "212" << true;
+        QTest::newRow("no port")            << QVariant("0") << QVariant("")    << QVariant(0)  << "0" << ""    << false;
+        QTest::newRow("Null columns")       << QVariant()    << QVariant()      << QVariant()   << ""  << ""    << false;
+        // clang-format on
+    }
+    void storedRow()
+    {
+        QFETCH(QVariant, port);
+        QFETCH(QVariant, area);
+        QFETCH(QVariant, useAreaCode);
+        DialFixture fx;
+        DataConn.Execute("UPDATE Dialer SET COMPort = ?, LocalArea = ?, UseAreaCode = ?", {port, area, useAreaCode});
+        DialComPort = "x";
+        DialLocalArea = "x";
+        DialUseAreaCode = true;
+        LoadDialerSetup();
+        QTEST(DialComPort, "dialComPort");
+        QTEST(DialLocalArea, "dialLocalArea");
+        QTEST(DialUseAreaCode, "dialUseAreaCode");
+        QCOMPARE(fx.data().seams.endCount(), 0);
+    }
+
+    // No row: the user is asked to enter the setup, each time, and the globals stay.
+    void emptyTable()
+    {
+        DialFixture fx;
+        DataConn.Execute("DELETE FROM Dialer");
+        MsgTitle = "Program initialization";
+        for (int i = 0; i < 2; ++i)
+            LoadDialerSetup();
+        const QString asked = "Program initialization|Please select 'setup' from the main menu to enter Modem Setup "
+                              "information|" +
+                              QString::number(vbInformation);
+        QCOMPARE(test::boxesShown(), (QStringList{asked, asked}));
+        QCOMPARE(DialComPort, QString("1"));
+        QCOMPARE(DialLocalArea, QString("505"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The status text goes to the main window's status bar.
+    void statusOnTheMainWindow()
+    {
+        DialFixture fx;
+        QMainWindow main;
+        main.setObjectName("MainMenu");
+        main.statusBar()->setObjectName("StatusBar1");
+        LoadDialerSetup();
+        QLabel* panel = statusPanel(&main, 1);
+        QVERIFY(panel);
+        QCOMPARE(panel->text(), QString("Loading Stamp Dialer"));
+    }
+
+    // A database without the table: the fatal report names the procedure.
+    void missingTableIsFatal()
+    {
+        DialFixture fx;
+        DataConn.Execute("DROP TABLE Dialer");
+        MsgBoxScript::queueAnswer(vbCancel);
+        LoadDialerSetup();
+        QCOMPARE(fx.data().seams.endCount(), 1);
+        QVERIFY(MsgBoxScript::shown().value(0).text.startsWith("Unexpected Error in LoadDialerSetup"));
+    }
+};
+
+QTEST_MAIN(TestDialerSetup)
+#include "test_dialersetup.moc"

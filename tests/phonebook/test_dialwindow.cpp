@@ -1,0 +1,393 @@
+#include "DialFixture.h"
+
+#include "envelopes/AddressTable.h"
+#include "framework/modFormControls.h"
+#include "phonebook/frmDial.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+using test::Contact;
+using test::DialFixture;
+using test::FakeModem;
+
+namespace {
+
+const QString Title = QStringLiteral("Personal Phone List");
+
+// The dialer as the main window opens it, over the fixture's contacts.
+class OpenDialer
+{
+public:
+    OpenDialer()
+    {
+        main.show();
+        frmDial::setMainWindow(&main);
+        window = LoadForm<frmDial>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    ~OpenDialer()
+    {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmDial::setMainWindow(nullptr);
+    }
+
+    QTableWidget* grid() const { return window->findChild<QTableWidget*>("Grid1"); }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = grid()->item(row, column);
+        return item ? item->text() : QString("<none>");
+    }
+    QStringList row(int r) const
+    {
+        QStringList cells;
+        for (int c = 0; c < grid()->columnCount(); ++c)
+            cells << cell(r, c);
+        return cells;
+    }
+    QString status() const { return window->findChild<QPlainTextEdit*>("Status")->toPlainText(); }
+    QLineEdit* search() const { return window->findChild<QLineEdit*>("SearchText"); }
+    QToolButton* dialButton() const { return window->findChild<QToolButton*>("cmdDial"); }
+    // Grid rows count from 1 under the header, as the user sees them.
+    void click(int gridRow, int column) const
+    {
+        if (gridRow == 0) {
+            QHeaderView* header = grid()->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+            return;
+        }
+        grid()->scrollToItem(grid()->item(gridRow - 1, column));
+        const QRect r = grid()->visualItemRect(grid()->item(gridRow - 1, column));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    int topRow() const { return grid()->rowAt(0) + 1; }
+
+    QWidget main;
+    QPointer<frmDial> window;
+};
+
+Contact contact(const QString& last, const QString& first, const QString& home, const QString& work = {},
+                const QString& extension = {}, const QString& mobile = {})
+{
+    Contact c = Contact::withHome(last, first, "505", home);
+    c.workArea = "212";
+    c.work = work;
+    c.extension = extension;
+    c.carArea = "718";
+    c.car = mobile;
+    return c;
+}
+
+} // namespace
+
+class TestDialWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MsgBoxScript::clear(); }
+
+    // Active contacts with a number, by last name and first name; Null reads as empty.
+    void listsActiveContactsWithNumbers()
+    {
+        DialFixture fx;
+        Contact nullArea = Contact::withHome("Null", QVariant(), QVariant(), "555-0001");
+        Contact inactive = contact("Inactive", "Ivy", "555-0002");
+        inactive.inactive = true;
+        Contact noNumbers = contact("Nonumber", "Nat", "");
+        fx.addContacts({contact("Smith", "John", "555-1111", "555-2222", "12"),
+                        contact("Smith", "J", "", "", "", "555-3333"), contact("Adams", "Ann", "", "555-4444", "7"),
+                        nullArea, inactive, noNumbers, contact("Baker", "Bo", "555-5555", "", "99")});
+        OpenDialer d;
+        QCOMPARE(d.grid()->rowCount(), 5);
+        QCOMPARE(DialCount, 5);
+        QCOMPARE(d.row(0), (QStringList{"Ann Adams", "", "212 555-4444", "7", ""}));
+        QCOMPARE(d.row(1), (QStringList{"Bo Baker", "505 555-5555", "", "", ""}));
+        QCOMPARE(d.row(2), (QStringList{"Null", " 555-0001", "", "", ""}));
+        QCOMPARE(d.row(3), (QStringList{"Smith", "", "", "", "718 555-3333"}));
+        QCOMPARE(d.row(4), (QStringList{"John Smith", "505 555-1111", "212 555-2222", "12", ""}));
+        QStringList headers;
+        for (int c = 0; c < 5; ++c)
+            headers << d.grid()->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, (QStringList{"Name", "Home Phone", "Work Phone", "Ext.", "Mobile Phone"}));
+        // The dialer's layout of the shared table.
+        QCOMPARE(addressTableCell(3, 1), QString("Null"));
+        QCOMPARE(addressTableCell(3, 2), QString());
+        QCOMPARE(addressTableCell(3, 3), QString(" 555-0001"));
+        QCOMPARE(addressTableCell(4, 14), QString("718 555-3333"));
+        QCOMPARE(d.window->windowTitle(), QString("Phone Dialer"));
+        QVERIFY(!d.main.isVisible());
+        QCOMPARE(d.status(), QString("Please Enter Last Name of Individual to call or use mouse to select number"));
+    }
+
+    // A Null in a later row never shows a value of the row before it.
+    void nullsDoNotCarryOver()
+    {
+        DialFixture fx;
+        Contact c = contact("Zed", "Zoe", "555-0009");
+        c.homeArea = QVariant();
+        fx.addContacts({contact("Abel", "Al", "555-0008"), c});
+        for (int entry = 1; entry <= 2; ++entry)
+            addressTableRow(entry)[3] = "left over";
+        OpenDialer d;
+        QCOMPARE(d.cell(1, 1), QString(" 555-0009"));
+        QCOMPARE(addressTableCell(2, 3), QString(" 555-0009"));
+    }
+
+    void searchShownFrom20_data()
+    {
+        QTest::addColumn<int>("contacts");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("searchShown");
+        QTest::addColumn<bool>("dialEnabled");
+        // clang-format off
+        QTest::newRow("19 contacts")          << 19 << "1" << 19 << false << true;
+        QTest::newRow("20 contacts")          << 20 << "1" << 20 << true  << true;
+        QTest::newRow("none, with a port")    << 0  << "1" << 1  << true  << true;
+        QTest::newRow("none, no port")        << 0  << "0" << 1  << true  << false;
+        QTest::newRow("port empty")           << 3  << ""  << 3  << false << false;
+        QTest::newRow("COM4")                 << 3  << "4" << 3  << false << true;
+        // clang-format on
+    }
+    void searchShownFrom20()
+    {
+        QFETCH(int, contacts);
+        QFETCH(QString, port);
+        DialFixture fx;
+        fx.setDialer(port, "505", false);
+        fx.addNumberedContacts(contacts);
+        OpenDialer d;
+        QTEST(d.grid()->rowCount(), "rows");
+        QTEST(d.search()->isVisible(), "searchShown");
+        QTEST(d.window->findChild<QLabel*>("SearchLabel")->isVisible(), "searchShown");
+        QTEST(d.dialButton()->isEnabled(), "dialEnabled");
+        QTEST(d.window->findChild<QAction*>("mnuDial")->isEnabled(), "dialEnabled");
+        QVERIFY(!d.window->findChild<QToolButton*>("cmdModem")->isEnabled());
+    }
+
+    void clickRules_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<int>("currentColumn");
+        QTest::addColumn<QString>("status");
+        // Rows: 1 Ann Adams (work only), 2 Bo Baker (home only), 3 Cy Cole (mobile only),
+        // 4 Di Dunn (home, work, extension, mobile).
+        // clang-format off
+        QTest::newRow("home cell")             << 4 << 1 << 4 << 1 << "Home number selected: \nDi Dunn\n505 555-0041";
+        QTest::newRow("work cell")             << 4 << 2 << 4 << 2 << "Work number selected: \nDi Dunn\n212 555-0042";
+        QTest::newRow("extension: work")       << 4 << 3 << 4 << 2 << "Work number selected: \nDi Dunn\n212 555-0042";
+        QTest::newRow("name: home")            << 4 << 0 << 4 << 1 << "Home number selected: \nDi Dunn\n505 555-0041";
+        QTest::newRow("mobile cell")           << 4 << 4 << 4 << 4 << "Mobile number selected: \nDi Dunn\n718 555-0043";
+        QTest::newRow("empty home: work")      << 1 << 1 << 1 << 2 << "Work number selected: \nAnn Adams\n212 555-0011";
+        QTest::newRow("empty work: home")      << 2 << 2 << 2 << 1 << "Home number selected: \nBo Baker\n505 555-0021";
+        QTest::newRow("mobile only: home")     << 3 << 1 << 3 << 1 << "Home number selected: \nCy Cole\n";
+        QTest::newRow("header: first row")     << 0 << 2 << 1 << 2 << "Work number selected: \nAnn Adams\n212 555-0011";
+        // clang-format on
+    }
+    void clickRules()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        DialFixture fx;
+        fx.addContacts({contact("Adams", "Ann", "", "555-0011"), contact("Baker", "Bo", "555-0021"),
+                        contact("Cole", "Cy", "", "", "", "555-0031"),
+                        contact("Dunn", "Di", "555-0041", "555-0042", "5", "555-0043")});
+        OpenDialer d;
+        d.click(row, column);
+        QTEST(d.grid()->currentRow() + 1, "currentRow");
+        QTEST(d.grid()->currentColumn(), "currentColumn");
+        QTEST(d.status(), "status");
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<int>("currentColumn");
+        QTest::addColumn<QString>("status");
+        // clang-format off
+        QTest::newRow("sm")          << "sm"   << 21 << 2 << "Work number selected: \nJ Smith\n212 555-9001";
+        QTest::newRow("SM")          << "SM"   << 21 << 2 << "Work number selected: \nJ Smith\n212 555-9001";
+        QTest::newRow("Sm")          << "Sm"   << 21 << 2 << "Work number selected: \nJ Smith\n212 555-9001";
+        QTest::newRow("smith, home") << "Smithe" << 23 << 1 << "Home number selected: \nKim Smithers\n505 555-9003";
+        QTest::newRow("no hit")      << "Q"    << 0 << -1 << "Please Enter Last Name of Individual to call or use mouse to select number";
+        // clang-format on
+    }
+    void search()
+    {
+        QFETCH(QString, typed);
+        DialFixture fx;
+        fx.addNumberedContacts(20);
+        fx.addContacts({contact("Smith", "J", "", "555-9001"), contact("Smith", "John", "555-9002"),
+                        contact("Smithers", "Kim", "555-9003")});
+        OpenDialer d;
+        QCOMPARE(d.cell(20, 0), QString("Smith")); // a one-letter first name is not shown
+        QTest::keyClicks(d.search(), typed);
+        QTEST(d.grid()->currentRow() + 1, "currentRow");
+        QTEST(d.grid()->currentColumn(), "currentColumn");
+        QTEST(d.status(), "status");
+        // Emptying the box changes nothing.
+        const QString before = d.status();
+        d.search()->clear();
+        QCOMPARE(d.status(), before);
+    }
+
+    void searchScrolls_data()
+    {
+        QTest::addColumn<int>("contacts");
+        QTest::addColumn<int>("hit");
+        QTest::addColumn<int>("top");
+        // clang-format off
+        QTest::newRow("40, hit 10") << 40 << 10 << 10;
+        QTest::newRow("40, hit 30") << 40 << 30 << 16;
+        QTest::newRow("25, hit 12") << 25 << 12 << 1;
+        QTest::newRow("25, hit 20") << 25 << 20 << 6;
+        // clang-format on
+    }
+    void searchScrolls()
+    {
+        QFETCH(int, contacts);
+        QFETCH(int, hit);
+        DialFixture fx;
+        fx.addNumberedContacts(contacts);
+        OpenDialer d;
+        d.grid()->scrollToBottom();
+        QTest::keyClicks(d.search(), QString("Name %1").arg(hit, 3, 10, QChar('0')));
+        QCOMPARE(DialIndex, hit);
+        QTEST(d.topRow(), "top");
+    }
+
+    // Dial sends the chosen number; after the call the search box is empty and has the focus.
+    void dialsTheChosenNumber_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Dial button") << "button";
+        QTest::newRow("Enter in the grid") << "enter";
+        QTest::newRow("double click") << "double";
+        QTest::newRow("menu") << "menu";
+    }
+    void dialsTheChosenNumber()
+    {
+        QFETCH(QString, how);
+        DialFixture fx;
+        fx.addNumberedContacts(20);
+        fx.addContacts({contact("Young", "Yvonne", "555-7777", "555-8888")});
+        fx.modem.setDialReply(FakeModem::echoThen("OK"));
+        OpenDialer d;
+        d.click(21, 2);
+        QTest::keyClicks(d.search(), "x"); // no hit: the choice stays
+        QCOMPARE(d.grid()->currentRow() + 1, 21);
+        if (how == "button") {
+            QTest::mouseClick(d.dialButton(), Qt::LeftButton);
+        } else if (how == "enter") {
+            QTest::keyClick(d.grid(), Qt::Key_Return);
+        } else if (how == "double") {
+            const QRect r = d.grid()->visualItemRect(d.grid()->item(20, 2));
+            QTest::mouseDClick(d.grid()->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            d.window->findChild<QAction*>("mnuDial")->trigger();
+        }
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), (QStringList{"ATDT1-212 555-8888;", "ATH"}));
+        QCOMPARE(test::boxesShown(), QStringList{Title + "|" + test::PickUp + "|" + QString::number(vbInformation)});
+        QCOMPARE(RetVal, 1);
+        QCOMPARE(d.status(), QString());
+        QCOMPARE(d.search()->text(), QString());
+        QTRY_VERIFY(d.search()->hasFocus());
+    }
+
+    // Nothing is chosen yet: Dial does nothing, whatever the grid's current cell holds.
+    void dialBeforeChoosing()
+    {
+        DialFixture fx;
+        fx.addContacts({contact("Young", "Yvonne", "555-7777")});
+        OpenDialer d;
+        QTest::mouseClick(d.dialButton(), Qt::LeftButton);
+        QTest::keyClick(d.grid(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(test::boxesShown(), QStringList());
+        QCOMPARE(fx.modem.received(), QByteArray());
+    }
+
+    // A number without an area code is dialled locally; a refused call leaves the window as it was.
+    void dialWithoutAreaCodeAndAfterRefusal()
+    {
+        DialFixture fx;
+        fx.setDialer("1", "505", true);
+        fx.addContacts(
+            {Contact::withHome("Local", "Lu", QVariant(), "555-4321"), contact("Cole", "Cy", "", "", "", "555-0031")});
+        fx.modem.setDialReply(FakeModem::ok());
+        OpenDialer d;
+        d.click(2, 1);
+        QTest::mouseClick(d.dialButton(), Qt::LeftButton);
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-4321;", "ATH"}));
+
+        MsgBoxScript::clear();
+        d.click(1, 1); // Cy Cole: only a mobile number, so the empty home cell is dialled
+        const QString shown = d.status();
+        QTest::mouseClick(d.dialButton(), Qt::LeftButton);
+        QCOMPARE(test::boxesShown(),
+                 QStringList{"ERROR|Invalid Phone Number Supplied|" + QString::number(vbExclamation)});
+        QCOMPARE(d.status(), shown);
+    }
+
+    void returnShowsTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("RETURN") << "cmdDone";
+        QTest::newRow("Return to Main Menu") << "mnuReturn";
+        QTest::newRow("Exit") << "mnuExit";
+        QTest::newRow("close box") << "close";
+    }
+    void returnShowsTheMainWindow()
+    {
+        QFETCH(QString, how);
+        DialFixture fx;
+        fx.addNumberedContacts(2);
+        OpenDialer d;
+        QVERIFY(!d.main.isVisible());
+        if (how == "cmdDone")
+            QTest::mouseClick(d.window->findChild<QToolButton*>("cmdDone"), Qt::LeftButton);
+        else if (how == "close")
+            d.window->close();
+        else
+            d.window->findChild<QAction*>(how)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!d.window);
+        QVERIFY(d.main.isVisible());
+        QVERIFY(!formLoaded<frmDial>());
+    }
+
+    // More contacts than the table was first made for: every one is listed and found.
+    void moreThan500Contacts()
+    {
+        DialFixture fx;
+        fx.addNumberedContacts(520);
+        OpenDialer d;
+        QCOMPARE(DialCount, 520);
+        QCOMPARE(d.grid()->rowCount(), 520);
+        QCOMPARE(d.cell(519, 0), QString("Ann Name 520"));
+        QTest::keyClicks(d.search(), "Name 517");
+        QCOMPARE(DialIndex, 517);
+        QCOMPARE(d.grid()->currentRow(), 516);
+        QCOMPARE(d.status(), QString("Home number selected: \nAnn Name 517\n212 555-0517"));
+    }
+};
+
+QTEST_MAIN(TestDialWindow)
+#include "test_dialwindow.moc"
