@@ -9,7 +9,6 @@
 #include "framework/modFormControls.h"
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"
-#include "platform/EndProgram.h"
 #include "platform/Twips.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -391,8 +390,8 @@ void frmDial::mnuExit_Click()
 
 void frmDial::closeEvent(QCloseEvent* event)
 {
-    // Return: the main window comes back, unless the program itself is closing every window.
-    if (QWidget* main = mainWindowSlot(); main && !programEnded())
+    // Return: the main window comes back (when every window is being unloaded it goes right after).
+    if (QWidget* main = mainWindowSlot())
         main->show();
     event->accept();
 }

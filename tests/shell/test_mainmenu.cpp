@@ -5,6 +5,7 @@
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
 #include "framework/modFormControls.h"
+#include "phonebook/frmDial.h"
 #include "platform/CommonDialog.h"
 #include "platform/Help.h"
 #include "platform/Printer.h"
@@ -423,6 +424,33 @@ private Q_SLOTS:
         QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
         QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
         MsgTitle = "Main Menu";
+    }
+
+    // The Dialer button opens the phone dialer in place of the main window, which comes back after.
+    void dialerButtonOpensThePhoneDialer()
+    {
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        if (!DataConn.tableExists("Contacts"))
+            DataConn.Execute("CREATE TABLE Contacts (LastName TEXT, FirstName TEXT, HomeAreaCode TEXT, HomePhone TEXT, "
+                             "WorkAreaCode TEXT, WorkPhone TEXT, WorkExtension TEXT, CarPhoneAreaCode TEXT, "
+                             "CarPhone TEXT, IsInactive SMALLINT)");
+        QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdDialer"), Qt::LeftButton);
+        QVERIFY(formLoaded<frmDial>());
+        QCOMPARE(MsgTitle, QString("Personal Phone List"));
+        QVERIFY(!mainWindow->isVisible());
+        QVERIFY(mainWindow->findChild<QToolButton*>("cmdDialer")->isEnabled());
+        QVERIFY(logEntries().contains("Loading Personal Phone List Screen"));
+        formSlot<frmDial>()->close();
+        QTRY_VERIFY(!formLoaded<frmDial>());
+        QVERIFY(mainWindow->isVisible());
+        mainWindow->findChild<QAction*>("mnuDialer")->trigger();
+        QVERIFY(formLoaded<frmDial>());
+        formSlot<frmDial>()->close();
+        QTRY_VERIFY(!formLoaded<frmDial>());
+        DataConn.Close();
     }
 
     void fatalErrorEndsWithItsOwnStatus()
