@@ -46,13 +46,6 @@ protected:
     }
 };
 
-int portNumberOf(const QString& stored)
-{
-    bool ok = false;
-    const int n = stored.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
 // A step of the serial control after the port is open: one that fails is passed over.
 template <class Step> void skipFailure(Step&& step)
 {
@@ -76,7 +69,7 @@ bool openPort(CommPort& port)
 {
     SetStatusBar(QApplication::activeWindow(), "Opening port COM" + DialComPort + ": ...");
     try {
-        port.setCommPort(portNumberOf(DialComPort));
+        port.setCommPort(DialPortNumber());
         port.setSettings(LineSettings);
         port.setPortOpen(true);
         return true;

@@ -254,9 +254,7 @@ void frmDial::addEntry(int entry)
 
 void frmDial::Form_Activate()
 {
-    bool ok = false;
-    const int port = DialComPort.trimmed().toInt(&ok);
-    const bool withPort = ok && port >= 1;
+    const bool withPort = DialPortNumber() >= 1;
     m_ui->cmdDial->setEnabled(withPort);
     m_ui->mnuDial->setEnabled(withPort);
 }

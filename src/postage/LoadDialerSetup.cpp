@@ -25,6 +25,13 @@ QWidget* mainWindow()
 
 } // namespace
 
+int DialPortNumber()
+{
+    bool ok = false;
+    const int n = DialComPort.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
 void LoadDialerSetup()
 {
     Trap("LoadDialerSetup", [] {

@@ -10,6 +10,9 @@ inline QString DialComPort;
 inline QString DialLocalArea;
 inline bool DialUseAreaCode = false;
 
+// The port's number as DialComPort holds it; 0 for none and for a text that is no number.
+int DialPortNumber();
+
 // Reads the first row of Dialer into the three globals; without a row it asks the user to enter
 // the modem setup and leaves them as they were. A Null column reads as empty (or false).
 void LoadDialerSetup();
