@@ -94,9 +94,10 @@ private Q_SLOTS:
         // The splash window first; later the main window's load, then its first activation (the
         // databases' entries come in between).
         QCOMPARE(entries.value(0), QString("Form Loaded: SplashScreen"));
-        const QStringList expected{"Form Loaded: MainMenu", "Initializing Program...",
-                                   "Please select an item from the menu bar", "Loading Main Menu Screen",
-                                   "Please select an item from the menu bar"};
+        // The modem setup is read after the main window's load and before it is shown.
+        const QStringList expected{
+            "Form Loaded: MainMenu", "Initializing Program...",  "Please select an item from the menu bar",
+            "Loading Stamp Dialer",  "Loading Main Menu Screen", "Please select an item from the menu bar"};
         qsizetype at = 0;
         for (const QString& e : expected) {
             at = entries.indexOf(e, at);
