@@ -85,5 +85,8 @@ QVariant FormatDateMDY(const QVariant& value);
 QVariant NumericOnly(const QVariant& value, int nullFlag);
 // VB's Trim: blanks only, not tabs or line ends.
 QString VbTrim(const QString& text);
+// VB's Val: the number at the start of the text, blanks, tabs and line feeds skipped; 0 when the
+// text starts with anything else.
+double VbVal(const QString& text);
 
 } // namespace rolvek

@@ -119,6 +119,27 @@ QString VbTrim(const QString& text)
     return text.mid(first, last - first);
 }
 
+double VbVal(const QString& text)
+{
+    QString number;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == ' ' || c == '\t' || c == '\n')
+            continue;
+        if (c.isDigit() && c.unicode() < 128)
+            number += c;
+        else if ((c == '-' || c == '+') && number.isEmpty())
+            number += c;
+        else if (c == '.' && !point)
+            point = true, number += c;
+        else
+            break;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
 QVariant NumericOnly(const QVariant& value, int nullFlag)
 {
     if (value.isNull() || value.toString().isEmpty())

@@ -9,6 +9,7 @@
 #include "envelopes/frmEnvelope.h"
 #include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
+#include "phonebook/frmPersonal.h"
 #include "platform/EndProgram.h"
 #include "phonebook/frmDial.h"
 #include "platform/Twips.h"
@@ -52,9 +53,9 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdPostage", "cmdPhonebook", "cmdStamps",     "cmdSetup",
-                                           "cmdReport",  "cmdLabels",  "mnuPhonebook", "mnuStamps",     "mnuPostage",
-                                           "mnuModem",   "mnuRates",   "mnuAddress",   "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdPostage", "cmdStamps",  "cmdSetup",
+                                           "cmdReport",  "cmdLabels",  "mnuStamps",  "mnuPostage",
+                                           "mnuModem",   "mnuRates",   "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -242,6 +243,9 @@ void MainMenu::connectHandlers()
     connect(m_ui->cmdAddress, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdAddress, [this] { mnuAddress_Click(); }); });
     connect(m_ui->mnuOneEnvelope, &QAction::triggered, this, &MainMenu::mnuOneEnvelope_Click);
+    connect(m_ui->mnuPhonebook, &QAction::triggered, this, &MainMenu::mnuPhonebook_Click);
+    connect(m_ui->cmdPhonebook, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdPhonebook, [this] { mnuPhonebook_Click(); }); });
 }
 
 void MainMenu::setDescriptions()
@@ -337,6 +341,16 @@ void MainMenu::mnuDialer_Click()
         ShowLoadingStatus(MsgTitle);
         frmDial::setMainWindow(this);
         ShowForm(LoadForm<frmDial>());
+        SetDefaultCursor();
+    });
+}
+
+void MainMenu::mnuPhonebook_Click()
+{
+    Trap("MainMenu:mnuPhonebook_Click", [this] {
+        MsgTitle = "Maintain Database";
+        ShowLoadingStatus(MsgTitle);
+        frmPersonal::open(this);
         SetDefaultCursor();
     });
 }

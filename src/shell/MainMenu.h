@@ -57,6 +57,7 @@ private Q_SLOTS:
     void cmdExit_Click();
     void mnuExit_Click();
     void mnuEnvelopes_Click();
+    void mnuPhonebook_Click();
     void mnuSetupPrinter_Click();
     void mnuDialer_Click();
     void mnuContents_Click();

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("cmdPostage") << "cmdPostage"
                                     << "Calculate Postage" << 1 << "Calculate first class postage" << false;
         QTest::newRow("cmdPhonebook") << "cmdPhonebook"
-                                      << "Phonebook" << 2 << "Edit Phone/Address book" << false;
+                                      << "Phonebook" << 2 << "Edit Phone/Address book" << true;
         QTest::newRow("cmdDialer") << "cmdDialer"
                                    << "Dialer" << 3 << "Dial a phone number" << true;
         QTest::newRow("cmdStamps") << "cmdStamps"
@@ -242,10 +242,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name :
-             {"mnuPhonebook", "mnuStamps", "mnuAddress", "mnuPostage", "mnuOneEnvelope", "mnuModem", "mnuRates"})
+        for (const char* name : {"mnuStamps", "mnuAddress", "mnuPostage", "mnuOneEnvelope", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
-        for (const char* name : {"mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
+        for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
                                  "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout", "mnuDialer"})
             QTest::newRow(name) << name << true;
     }

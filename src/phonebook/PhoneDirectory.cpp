@@ -1,0 +1,314 @@
+#include "phonebook/PhoneDirectory.h"
+
+#include "common/CommonRoutines.h"
+#include "data/SqlDialect.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/RtError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
+
+namespace rolvek {
+
+namespace {
+
+struct Source
+{
+    int typeId;
+    const char* kind;
+    const char* table;
+    const char* lastName;
+    const char* firstName;
+    QStringList numberColumns; // joined one after the other, Null as empty
+};
+
+// The sources of the rebuild, in the order they are listed.
+const std::vector<Source>& sources()
+{
+    static const std::vector<Source> table = {
+        {1, "Home Phone", "Contacts", "LastName", "FirstName", {"HomeCountryCode", "HomeAreaCode", "HomePhone"}},
+        {2, "Work Phone", "Contacts", "LastName", "FirstName", {"WorkCountryCode", "WorkAreaCode", "WorkPhone"}},
+        {3, "FAX Number", "Contacts", "LastName", "FirstName", {"FAXCountryCode", "FAXAreaCode", "FAXNumber"}},
+        {4, "Pager Number", "Contacts", "LastName", "FirstName", {"PagerCountryCode", "PagerAreaCode", "PagerPhone"}},
+        {5,
+         "Mobile Number",
+         "Contacts",
+         "LastName",
+         "FirstName",
+         {"CarPhoneCountryCode", "CarPhoneAreaCode", "CarPhone"}},
+        {6,
+         "Voice Mail",
+         "Contacts",
+         "LastName",
+         "FirstName",
+         {"VoiceMailCountryCode", "VoiceMailAreaCode", "VoiceMail"}},
+        {7, "Customer Phone", "Customers", "LastName", "FirstName", {"PhoneNumber"}},
+        {8, "Customer Mobile", "Customers", "LastName", "FirstName", {"MobileNumber"}},
+        {9, "Other Numbers", "OtherPhoneDirectory", "LastName", "FirstName", {"PhoneNumber"}},
+    };
+    return table;
+}
+
+const QStringList OutlookPhoneColumns = {"Phone",    "Mobile Phone", "Pager Phone", "Business FAX",
+                                         "Home FAX", "Other FAX",    "Home2 Phone", "Assistant Phone Number"};
+const QStringList CoverPhoneColumns = {"PhoneNumber", "FAXNumber"};
+const QStringList DirectoryIndexes = {"PhoneNumber", "LastName", "FirstName"};
+
+// An error the fatal reporter has been given already.
+struct AlreadyReported
+{
+};
+
+// What the rebuild does after an error, by the error's text.
+enum class Next { StopRebuild, GoOn, Fatal };
+
+Next classify(const RtError& e)
+{
+    // A server names an index that exists already a duplicate key.
+    if (e.number == Err::DuplicateKey) {
+        WriteLog(e.description);
+        return Next::GoOn;
+    }
+    const QString text = e.description;
+    const auto has = [&text](const char* words) { return text.contains(words, Qt::CaseInsensitive); };
+    if (has("not a valid path")) {
+        WriteLog(text);
+        return Next::StopRebuild;
+    }
+    if (has("has an index") || has("already exists") || has("Duplicate key name")) {
+        WriteLog(text);
+        return Next::GoOn;
+    }
+    if (has("does not exist"))
+        return Next::GoOn;
+    if (has("Customers") || has("OtherPhoneDirectory")) {
+        WriteLog(text);
+        return Next::GoOn;
+    }
+    return Next::Fatal;
+}
+
+QString joinedNumber(const Recordset& rs, const QStringList& columns)
+{
+    QString number;
+    for (const QString& column : columns)
+        number += rs.fieldTextOr(column);
+    return number;
+}
+
+// A number worth listing: longer than 2 characters, blanks trimmed.
+bool isListed(const Recordset& rs, const QString& column)
+{
+    return VbTrim(rs.fieldTextOr(column)).size() > 2;
+}
+
+// The rows of a source table, read once however many sources it has.
+class SourceTables
+{
+public:
+    Recordset& rows(const QString& table)
+    {
+        auto it = m_tables.find(table);
+        if (it == m_tables.end())
+            it = m_tables.insert(table, DataConn.OpenRecordset(CleanSQL("SELECT * FROM " + table), CursorType::Static,
+                                                               LockType::ReadOnly));
+        Recordset& rs = it.value();
+        if (rs.RecordCount() > 0)
+            rs.MoveFirst();
+        return rs;
+    }
+
+private:
+    QHash<QString, Recordset> m_tables;
+};
+
+void listSource(const Source& source, SourceTables& tables)
+{
+    Recordset& rs = tables.rows(source.table);
+    const QString numberColumn = source.numberColumns.last();
+    for (; !rs.atEOF(); rs.MoveNext()) {
+        if (!isListed(rs, numberColumn))
+            continue;
+        const QString last = rs.fieldTextOr(source.lastName);
+        const QString first = rs.fieldTextOr(source.firstName);
+        InsertIntoPhoneDirectory(last, first, (first + " " + last).trimmed(),
+                                 directoryNumber(joinedNumber(rs, source.numberColumns)), source.kind,
+                                 QString::number(source.typeId));
+    }
+}
+
+void createIndex(const QString& name)
+{
+    DataConn.Execute(CleanSQL("CREATE   INDEX " + name + " " + "ON PhoneDirectory (" + name + " ASC)"));
+}
+
+// The directory's numbers, compared as Jet compares text: without regard to case.
+QSet<QString> directoryNumbers()
+{
+    QSet<QString> numbers;
+    Recordset rs = DataConn.OpenRecordset(CleanSQL("SELECT PhoneNumber FROM PhoneDirectory"), CursorType::ForwardOnly,
+                                          LockType::ReadOnly);
+    for (; !rs.atEOF(); rs.MoveNext())
+        numbers.insert(rs.fieldTextOr("PhoneNumber").toLower());
+    return numbers;
+}
+
+// Adds the numbers of each phone column of an import table that the directory lacks; `add` writes
+// the row of one number. An error naming the table (a missing table) is logged and ends the import.
+template <class AddRow> int importNumbers(const QString& table, const QStringList& phoneColumns, AddRow add)
+{
+    try {
+        QSet<QString> known = directoryNumbers();
+        for (int n = 1; n <= phoneColumns.size(); ++n) {
+            const QString column = phoneColumns.at(n - 1);
+            Recordset rs =
+                DataConn.OpenRecordset(CleanSQL("SELECT * FROM " + table), CursorType::Static, LockType::ReadOnly);
+            for (; !rs.atEOF(); rs.MoveNext()) {
+                if (!isListed(rs, column))
+                    continue;
+                const QString number = importedNumber(rs.fieldTextOr(column));
+                if (known.contains(number.toLower()))
+                    continue;
+                add(rs, number, n);
+                known.insert(number.toLower());
+            }
+            rs.Close();
+        }
+    } catch (const RtError& e) {
+        if (!e.description.contains(table, Qt::CaseInsensitive))
+            throw;
+        WriteLog(e.description);
+    }
+    return 0;
+}
+
+QString removeAll(QString text, const QStringList& parts)
+{
+    for (const QString& part : parts)
+        text.remove(part, Qt::CaseInsensitive);
+    return text;
+}
+
+QString cutAt(const QString& text, const QString& marker)
+{
+    const qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive);
+    return at < 0 ? text : text.left(at);
+}
+
+// Runs one step of the rebuild; false when its error ends the rebuild.
+template <class Step> bool rebuildStep(Step step)
+{
+    try {
+        step();
+    } catch (const RtError& e) {
+        const Next next = classify(e);
+        if (next == Next::Fatal)
+            throw;
+        return next != Next::StopRebuild;
+    }
+    return true;
+}
+
+// The rebuild's steps; false when an error ended it early.
+bool rebuild()
+{
+    DataConn.Execute(CleanSQL("DELETE FROM PhoneDirectory"));
+    SourceTables tables;
+    for (const Source& source : sources())
+        if (!rebuildStep([&] { listSource(source, tables); }))
+            return false;
+    RetVal = ImportAddressBook();
+    RetVal = ImportCoverLetterContacts();
+    for (const QString& index : DirectoryIndexes)
+        if (!rebuildStep([&] { createIndex(index); }))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString directoryNumber(const QString& number)
+{
+    QString digits = removeAll(number, {"-", ".", " "});
+    if (digits.size() == 10 && VbVal(digits) > 0)
+        digits.prepend('1');
+    return digits;
+}
+
+QString importedNumber(const QString& number)
+{
+    QString digits = cutAt(cutAt(removeAll(number, {"-", ".", " ", "(", ")"}), "ext"), "x");
+    if (digits.size() == 10)
+        digits.prepend('1');
+    return digits;
+}
+
+void splitCoverLetterName(const QString& fullName, QString& firstName, QString& lastName)
+{
+    const QString rest = removeAll(fullName, {"Mr. ", "Ms. ", "Mrs. ", "Dr. "});
+    const qsizetype blank = rest.indexOf(' ');
+    firstName = blank < 0 ? QString() : rest.left(blank);
+    lastName = blank < 0 ? rest : rest.mid(blank + 1);
+}
+
+void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName, const QString& fullName,
+                              const QString& phoneNumber, const QString& kind, const QString& typeId)
+{
+    try {
+        DataConn.Execute(CleanSQL("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, "
+                                  "TypeID) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {lastName, firstName, fullName, phoneNumber, kind, typeId.toInt()});
+    } catch (const RtError& e) {
+        ReportUnexpectedError("frmPersonal:InsertIntoPhoneDirectory", e);
+        throw AlreadyReported{};
+    }
+}
+
+int ImportAddressBook()
+{
+    return importNumbers("OutlookAddressBook", OutlookPhoneColumns,
+                         [](const Recordset& rs, const QString& number, int n) {
+                             const QString last = rs.fieldTextOr("Last");
+                             const QString first = rs.fieldTextOr("First");
+                             InsertIntoPhoneDirectory(last, first, first + " " + last, number,
+                                                      "Outlook " + QString::number(n), QString::number(10 + n));
+                         });
+}
+
+int ImportCoverLetterContacts()
+{
+    return importNumbers("Cover1", CoverPhoneColumns, [](const Recordset& rs, const QString& number, int n) {
+        QString first;
+        QString last;
+        const bool named = !rs.isNull("FullName") && !rs.isNull("Salutation") &&
+                           !rs.fieldText("Salutation").contains("Sir", Qt::CaseInsensitive);
+        if (named)
+            splitCoverLetterName(rs.fieldText("FullName"), first, last);
+        InsertIntoPhoneDirectory(last, first, rs.fieldTextOr("Company"), number, "Agency " + QString::number(n),
+                                 QString::number(20 + n));
+    });
+}
+
+int UpdatePhoneDirectory()
+{
+    try {
+        Transaction transaction(DataConn);
+        const bool complete = rebuild();
+        transaction.commit();
+        if (!complete)
+            RetVal = rtnSaveINIData(SettingsGroup::UserOptions, 0);
+    } catch (const RtError& e) {
+        ReportUnexpectedError("frmPersonal:UpdatePhoneDirectory", e);
+    } catch (const AlreadyReported&) {
+        // the rebuild is undone; the report has been made
+    }
+    return 0;
+}
+
+} // namespace rolvek

@@ -1,0 +1,90 @@
+#include "phonebook/ZipPlus4.h"
+
+#include "common/CommonRoutines.h"
+#include "framework/modFormControls.h"
+#include "platform/Http.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+
+#include <QApplication>
+#include <QUrl>
+
+namespace rolvek {
+
+namespace {
+
+const QString ResultsPath = QStringLiteral("/zip4/zcl_0_results.jsp");
+const QString NoZipPlus4 =
+    QStringLiteral("Unable to obtain ZIP+4 Information: Invalid or Incomplete Address Information");
+
+void tellNoZipPlus4()
+{
+    MsgText = NoZipPlus4;
+    RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+}
+
+// Both parts must be numbers in range; the separator between them is not examined.
+bool isZipPlus4(const QString& candidate)
+{
+    const double zip5 = VbVal(candidate.left(5));
+    const double plus4 = VbVal(candidate.right(4));
+    return zip5 > 0 && zip5 <= 99999 && plus4 > 0 && plus4 <= 9999;
+}
+
+} // namespace
+
+QString ZipPlus4Site()
+{
+    QString site = GetSetting(ExeName, "Web", "ZIP4Site", DefaultZipPlus4Site).trimmed();
+    while (site.endsWith('/'))
+        site.chop(1);
+    return site;
+}
+
+QString URLEncodeField(const QString& value)
+{
+    QString text = value;
+    text.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
+    // Encoded before the blanks turn into "+", so a "+" typed by the user stays a "+".
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ")).replace(' ', '+');
+}
+
+QString ZipPlus4Url(const QString& street, const QString& city, const QString& state)
+{
+    return ZipPlus4Site() + ResultsPath + "?visited=1&pagenumber=0&firmname=&address2=" + URLEncodeField(street) +
+           "&address1=&city=" + URLEncodeField(city) + "&state=" + URLEncodeField(state) +
+           "&urbanization=&zip5=&submit.x=6&submit.y=15";
+}
+
+QString ZipPlus4FromPage(const QString& page, const QString& state)
+{
+    const QString marker = "&nbsp;" + URLEncodeField(state) + "&nbsp;&nbsp;";
+    const qsizetype first = page.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (first < 0)
+        return {};
+    const qsizetype second = page.indexOf(marker, first + marker.size(), Qt::CaseInsensitive);
+    if (second < 0)
+        return {};
+    const QString candidate = page.mid(second + marker.size(), 10);
+    return isZipPlus4(candidate) ? candidate : QString();
+}
+
+QString GetZipPlus4(const QString& street, const QString& city, const QString& state)
+{
+    SetWaitCursor();
+    SetStatusBar(QApplication::activeWindow(), "Locating USPS ZIP+4 for address...");
+    const Http::Response answer = Http::get(ZipPlus4Url(street, city, state), ZipPlus4TimeoutMs);
+    // A page that did not come (no connection, time-out, an error status) holds no ZIP+4 either.
+    const QString zip = answer.ok() ? ZipPlus4FromPage(QString::fromUtf8(answer.body), state) : QString();
+    SetDefaultCursor();
+    if (zip.isEmpty()) {
+        if (!answer.ok())
+            WriteLog(QString("ZIP+4 page not obtained: status %1, network error %2")
+                         .arg(answer.status)
+                         .arg(answer.networkError));
+        tellNoZipPlus4();
+    }
+    return zip;
+}
+
+} // namespace rolvek

@@ -1,0 +1,721 @@
+#include "phonebook/frmPersonal.h"
+
+#include "ui_frmPersonal.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "common/modShellUtl.h"
+#include "data/SqlDialect.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "framework/ControlArray.h"
+#include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
+#include "framework/FormFrame.h"
+#include "framework/RecordDialogs.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "phonebook/PhoneDirectory.h"
+#include "phonebook/ZipPlus4.h"
+#include "platform/MsgBox.h"
+#include "platform/RtError.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QHash>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+namespace rolvek {
+
+namespace {
+
+constexpr ToolbarItemMask EditorToolbar = 0x6EB8;
+
+// How a Contacts column travels between the table and its control.
+enum class Kind {
+    Text,  // text as stored, the empty text for an empty field
+    Phone, // as Text; a change flags the phone directory for a rebuild
+    Stamp, // the date of the last save, shown as stored and written as today
+    Date,  // "MM/DD/YYYY", Null when the field holds no date
+    Check, // Yes/No
+    Combo, // the item data of the chosen category, Null for none
+};
+
+struct Field
+{
+    const char* control;
+    const char* column;
+    Kind kind;
+    const char* hint; // the status text its focus writes
+};
+
+// In the order a contact is shown; the office frame takes the name after LastName.
+constexpr Field Fields[] = {
+    {"txtSalutation", "Salutation", Kind::Text, "Please enter the Salutation (eg,Mr., Mrs., Ms.)"},
+    {"txtDateOfLastUpdate", "DateOfLastUpdate", Kind::Stamp, "Date Records last updated"},
+    {"chkInactive", "IsInactive", Kind::Check, "Entry is Inactive"},
+    {"txtFirstName", "FirstName", Kind::Text, "Please enter the First Name"},
+    {"txtMiddleName", "MiddleName", Kind::Text, "Please enter the Middle Name"},
+    {"txtLastName", "LastName", Kind::Text, "Please enter the Last Name"},
+    {"txtHomeAreaCode", "HomeAreaCode", Kind::Text, "Please enter the Home Phone Area Code"},
+    {"txtHomePhone", "HomePhone", Kind::Phone, "Please enter the Home Phone Number"},
+    {"txtPagerAreaCode", "PagerAreaCode", Kind::Text, "Please enter the Pager Area Code"},
+    {"txtPagerNumber", "PagerPhone", Kind::Phone, "Please enter the Pager Number"},
+    {"txtCarAreaCode", "CarPhoneAreaCode", Kind::Text, "Please enter the Mobile Phone Area Code"},
+    {"txtCarPhone", "CarPhone", Kind::Phone, "Please enter the Moble Phone Number"},
+    {"txtVoiceAreaCode", "VoiceMailAreaCode", Kind::Text, "Please enter the Voice Mail Area Code"},
+    {"txtVoiceNumber", "VoiceMail", Kind::Phone, "Please enter the Voice Mail Number"},
+    {"txtWorkAreaCode", "WorkAreaCode", Kind::Text, "Please enter the Work Phone Area Code"},
+    {"txtWorkPhone", "WorkPhone", Kind::Phone, "Please enter the Work Phone Number"},
+    {"txtWorkExtension", "WorkExtension", Kind::Text, "Please enter the Work Phone Extension"},
+    {"txtStreet", "Street", Kind::Text, "Please enter the Street Address"},
+    {"txtCity", "City", Kind::Text, "Please enter the City"},
+    {"txtState", "State", Kind::Text, "Please enter the State"},
+    {"txtZip", "Zip", Kind::Text, "Please enter the ZIP +4"},
+    {"txtHomeEmail", "EMailAddress", Kind::Text, "Please enter the Home Email Address"},
+    {"txtSpouse", "Spouse", Kind::Text, "Please enter the Spouse's Name"},
+    {"txtFamily", "Family", Kind::Text, "Please enter the Family Members (or 'Family')"},
+    {"txtBirthDate", "BirthDate", Kind::Date, "Please enter the Birth date"},
+    {"cboCodes", "Codes", Kind::Combo, "Please select a Special Code"},
+    {"txtCompanyName", "CompanyName", Kind::Text, "Please enter the Company Name"},
+    {"txtCompanyAddr1", "CompanyAddr1", Kind::Text, "Please enter the Company Address Line 1"},
+    {"txtCompanyAddr2", "CompanyAddr2", Kind::Text, "Please enter the Company Address Line 2"},
+    {"txtCompanyCity", "CompanyCity", Kind::Text, "Please enter the Company City"},
+    {"txtCompanyState", "CompanyState", Kind::Text, "Please enter the Company State"},
+    {"txtCompanyZip", "CompanyZip", Kind::Text, "Please enter the Company ZIP +4"},
+    {"txtCompanyTitle", "Title", Kind::Text, "Please enter the Position at Company"},
+    {"txtFAXAreaCode", "FAXAreaCode", Kind::Text, "Please enter the FAX Number Area Code"},
+    {"txtFAXNumber", "FAXNumber", Kind::Phone, "Please enter the FAX Number"},
+    {"txtFAXExtension", "FAXExtension", Kind::Text, "Please enter the FAX Number Extension"},
+    {"txtWorkEmail", "EMailWork", Kind::Text, "Please enter the Work Email Address"},
+};
+
+// Places in twips: left, top, width, height (on the window's body, a tab page or a frame).
+struct Place
+{
+    const char* control;
+    int left, top, width, height;
+};
+
+constexpr Place Places[] = {
+    {"SSTab1", 0, 810, 9495, 4575},
+    {"fraHome", 120, 120, 7455, 3975},
+    {"lblHome_0", 120, 240, 1935, 255},
+    {"txtSalutation", 2160, 240, 1455, 285},
+    {"lblHome_1", 3675, 240, 1020, 255},
+    {"txtDateOfLastUpdate", 4800, 240, 975, 285},
+    {"lblHome_2", 5835, 240, 1140, 255},
+    {"chkInactive", 7080, 240, 255, 255},
+    {"lblHome_3", 120, 600, 1935, 255},
+    {"txtFirstName", 2160, 600, 1695, 285},
+    {"txtMiddleName", 3960, 600, 1215, 285},
+    {"txtLastName", 5280, 600, 2055, 285},
+    {"lblHome_4", 120, 960, 1935, 255},
+    {"txtStreet", 2160, 960, 5175, 285},
+    {"lblHome_5", 120, 1320, 1935, 255},
+    {"txtCity", 2160, 1320, 3615, 285},
+    {"txtState", 5880, 1320, 375, 285},
+    {"txtZip", 6360, 1320, 975, 285},
+    {"lblHome_6", 120, 1680, 1935, 255},
+    {"txtHomeEmail", 2160, 1680, 5175, 285},
+    {"lblHome_7", 120, 2040, 1935, 255},
+    {"cboCodes", 2160, 2040, 5175, 315},
+    {"lblHome_8", 120, 2400, 1935, 255},
+    {"txtHomeAreaCode", 2160, 2400, 375, 285},
+    {"txtHomePhone", 2640, 2400, 855, 285},
+    {"lblHome_9", 3555, 2400, 1620, 255},
+    {"txtSpouse", 5280, 2400, 2055, 285},
+    {"lblHome_10", 120, 2760, 1935, 255},
+    {"txtPagerAreaCode", 2160, 2760, 375, 285},
+    {"txtPagerNumber", 2640, 2760, 855, 285},
+    {"lblHome_11", 3555, 2760, 1620, 255},
+    {"txtFamily", 5280, 2760, 2055, 285},
+    {"lblHome_12", 120, 3120, 1935, 255},
+    {"txtCarAreaCode", 2160, 3120, 375, 285},
+    {"txtCarPhone", 2640, 3120, 855, 285},
+    {"lblHome_13", 3555, 3120, 1620, 255},
+    {"txtBirthDate", 5280, 3120, 1095, 285},
+    {"lblHome_14", 120, 3480, 1935, 255},
+    {"txtVoiceAreaCode", 2160, 3480, 375, 285},
+    {"txtVoiceNumber", 2640, 3480, 855, 285},
+    {"cmdAddress_0", 7800, 120, 1335, 975},
+    {"cmdCopy_0", 7800, 1080, 1335, 975},
+    {"cmdDial_0", 7800, 2040, 1335, 975},
+    {"cmdDial_2", 7800, 3000, 1335, 975},
+    {"fraWork", 120, 120, 7455, 3975},
+    {"lblWork_0", 120, 480, 1935, 255},
+    {"txtCompanyTitle", 2160, 480, 4215, 285},
+    {"lblWork_1", 120, 840, 1935, 255},
+    {"txtCompanyName", 2160, 840, 4215, 285},
+    {"lblWork_2", 120, 1200, 1935, 255},
+    {"txtCompanyAddr1", 2160, 1200, 4215, 285},
+    {"txtCompanyAddr2", 2160, 1560, 4215, 285},
+    {"lblWork_3", 120, 1920, 1935, 255},
+    {"txtCompanyCity", 2160, 1920, 2655, 285},
+    {"txtCompanyState", 4920, 1920, 375, 285},
+    {"txtCompanyZip", 5400, 1920, 975, 285},
+    {"lblWork_4", 120, 2280, 1935, 255},
+    {"txtWorkAreaCode", 2160, 2280, 375, 285},
+    {"txtWorkPhone", 2640, 2280, 855, 285},
+    {"lblWork_5", 3555, 2280, 660, 255},
+    {"txtWorkExtension", 4320, 2280, 855, 285},
+    {"lblWork_6", 120, 2640, 1935, 255},
+    {"txtFAXAreaCode", 2160, 2640, 375, 285},
+    {"txtFAXNumber", 2640, 2640, 855, 285},
+    {"lblWork_7", 3555, 2640, 660, 255},
+    {"txtFAXExtension", 4320, 2640, 855, 285},
+    {"lblWork_8", 120, 3000, 1935, 255},
+    {"txtWorkEmail", 2160, 3000, 4215, 285},
+    {"cmdAddress_1", 7800, 120, 1335, 975},
+    {"cmdCopy_1", 7800, 1080, 1335, 975},
+    {"cmdDial_1", 7800, 2040, 1335, 975},
+};
+
+const QString BrowseSql = QStringLiteral("SELECT * FROM Contacts ORDER BY LastName, FirstName");
+const QString CodesSql = QStringLiteral("SELECT Code, Description FROM Codes ORDER BY Description");
+
+bool isEditing(short mode)
+{
+    return mode == RecordMode::Modify || mode == RecordMode::Add;
+}
+
+// One of the program's own windows; a message box or a toolkit dialog is none.
+bool isProgramWindow(const QWidget* w)
+{
+    return w && QByteArray(w->metaObject()->className()).startsWith("rolvek::");
+}
+
+bool isDuplicateName(const RtError& e)
+{
+    return e.number == Err::DuplicateKey || e.description.contains("duplicate values", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPersonal>()), m_mainWindow(mainWindow)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    m_ui->mnuD1->setSeparator(true);
+    m_ui->mnuD2->setSeparator(true);
+    m_ui->mnuD30->setSeparator(true);
+    m_ui->mnuD31->setSeparator(true);
+    placeControls();
+    connectFieldHandlers();
+    connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
+    connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+}
+
+frmPersonal::~frmPersonal() = default;
+
+frmPersonal* frmPersonal::open(QWidget* mainWindow)
+{
+    QPointer<frmPersonal>& slot = formSlot<frmPersonal>();
+    if (!slot) {
+        slot = new frmPersonal(mainWindow);
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+        slot->Form_Load();
+    }
+    if (slot)
+        ShowForm(slot);
+    return slot;
+}
+
+void frmPersonal::placeControls()
+{
+    for (const Place& p : Places) {
+        if (auto* w = findChild<QWidget*>(p.control))
+            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    }
+    QPalette blue = m_ui->fraHome->palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+    m_ui->fraHome->setPalette(blue);
+    m_ui->fraWork->setPalette(blue);
+}
+
+// ---- Opening and activation ----
+
+void frmPersonal::Form_Load()
+{
+    Trap(objectName() + ":Form_Load", [this] {
+        SetWaitCursor();
+        MsgTitle = "Kestrove Maintenance";
+        LoadFieldsDisabled(this);
+        SetupFormFrame(this, 1);
+        SetToolbars(m_mainWindow, this, EditorToolbar, 32);
+        ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+        RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
+        // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
+        TabMode[1] = RecordMode::Browse;
+        RecPos[1] = RecCount[1] = 0;
+        LoadFields();
+        SetStatusBar(m_mainWindow, QString());
+        SetStatusBar(this, "Select 'New', 'Modify' or 'Reports' from Toolbar");
+        SetDefaultCursor();
+        if (m_mainWindow)
+            m_mainWindow->hide();
+        SetStatusBar(this, QString());
+    });
+}
+
+void frmPersonal::LoadFields()
+{
+    Trap(objectName() + ":LoadFields", [this] {
+        ContactsRecordset = Recordset();
+        ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
+        try {
+            ContactsRecordset.MoveFirst();
+        } catch (const RtError& e) {
+            if (e.number != Err::NoCurrentRecord)
+                throw;
+            TabMode[CurrentTab] = RecordMode::Empty;
+        }
+        DataControl(RecordAction::Open, ContactsRecordset, CurrentTab);
+        DisplayFields(CurrentTab, false);
+    });
+}
+
+void frmPersonal::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_leftFor = QApplication::activeWindow();
+        return;
+    }
+    // Coming back from a message box is no activation; the first showing and a return from
+    // another window of the program are.
+    if (m_activatedOnce && !isProgramWindow(m_leftFor))
+        return;
+    m_activatedOnce = true;
+    Form_Activate();
+}
+
+void frmPersonal::Form_Activate()
+{
+    if (TabMode[CurrentTab] == RecordMode::Browse)
+        m_ui->txtSalutation->setFocus();
+    m_ui->SSTab1->setCurrentIndex(0);
+}
+
+// ---- Tabs ----
+
+void frmPersonal::SSTab1_Click(int index)
+{
+    const int previousTab = m_previousTab;
+    m_previousTab = index;
+    if (DataChanged || m_ui->mnuCancel->isEnabled()) {
+        for (short tab : {short(0), short(1)}) {
+            if (!isEditing(TabMode[tab]))
+                continue;
+            if (tab == index)
+                return;
+            QApplication::beep();
+            m_ui->SSTab1->setCurrentIndex(previousTab);
+            return;
+        }
+    }
+    CurrentTab = short(index);
+    // Each tab keeps counters of its own, counted when it is shown, so either tab can navigate.
+    recount(CurrentTab);
+    DisplayFields(CurrentTab, false);
+    if (QAction* newRecord = ToolbarButton(this, "new")) {
+        if (QWidget* button = m_ui->Toolbar1->widgetForAction(newRecord))
+            button->setEnabled(CurrentTab == 0 && newRecord->isEnabled());
+    }
+}
+
+// ---- Commands ----
+
+void frmPersonal::Toolbar1_ButtonClick(const QString& key)
+{
+    const QHash<QString, std::function<void()>> commands = {
+        {"new", [this] { mnuNew_Click(); }},
+        {"modify", [this] { mnuModify_Click(); }},
+        {"save", [this] { mnuSave_Click(); }},
+        {"delete", [this] { mnuDelete_Click(); }},
+        {"cancel", [this] { mnuCancel_Click(); }},
+        {"findnext", [this] { FindNext(); }},
+        {"movefirst", [this] { RecordData(RecordAction::First); }},
+        {"moveprior", [this] { RecordData(RecordAction::Prior); }},
+        {"movenext", [this] { RecordData(RecordAction::Next); }},
+        {"movelast", [this] { RecordData(RecordAction::Last); }},
+        {"return", [this] { mnuReturn_Click(); }},
+    };
+    if (const auto command = commands.value(key))
+        command();
+}
+
+bool frmPersonal::hasCurrentRow() const
+{
+    return ContactsRecordset.isOpen() && !ContactsRecordset.atBOF() && !ContactsRecordset.atEOF();
+}
+
+void frmPersonal::recount(short slot)
+{
+    try {
+        RecCount[slot] = ContactsRecordset.isOpen() ? ContactsRecordset.RecordCount() : 0;
+        RecPos[slot] = hasCurrentRow() ? ContactsRecordset.AbsolutePosition() : 0;
+    } catch (const RtError&) {
+        // a set without counts keeps the counted ones
+    }
+}
+
+void frmPersonal::mnuNew_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    try {
+        RecBookmark[CurrentTab] = hasCurrentRow() ? ContactsRecordset.Bookmark() : QVariant();
+        blankFields();
+        TabMode[CurrentTab] = RecordMode::Add;
+        EnableDisableFormFields(this, true, CurrentTab, false);
+        m_ui->txtSalutation->setFocus();
+    } catch (const RtError&) {
+        // the command ends quietly at the failing step
+    }
+}
+
+void frmPersonal::mnuModify_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    Trap(objectName() + ":mnuModify", [this] {
+        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+        TabMode[CurrentTab] = RecordMode::Modify;
+        EnableDisableFormFields(this, true, CurrentTab, false);
+        m_ui->txtSalutation->setFocus();
+    });
+}
+
+void frmPersonal::mnuSave_Click()
+{
+    if (ValidFields(this, CurrentTab))
+        UpdateFields();
+}
+
+void frmPersonal::mnuCancel_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    try {
+        if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid())
+            ContactsRecordset.setBookmark(RecBookmark[CurrentTab]);
+    } catch (const RtError&) {
+        // the set stays where it stands
+    }
+    try {
+        if (ContactsRecordset.RecordCount() == 0)
+            TabMode[CurrentTab] = RecordMode::Empty;
+    } catch (const RtError&) {
+    }
+    DisplayFields(CurrentTab, false);
+}
+
+void frmPersonal::mnuDelete_Click()
+{
+    Trap(objectName() + ":cmdDelete_click", [this] {
+        if (!rtnDeleteRecord(ContactsRecordset, CurrentTab))
+            return;
+        SetDataChanged(this, false, CurrentTab);
+        if (hasCurrentRow())
+            TabMode[CurrentTab] = RecordMode::Browse;
+        recount(0);
+        recount(1);
+        DisplayFields(CurrentTab, false);
+    });
+}
+
+void frmPersonal::RecordData(short action)
+{
+    SetDefaultCursor();
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    Trap(objectName() + ": RecordData", [this, action] {
+        const QString position = DataControl(action, ContactsRecordset, CurrentTab);
+        if (!position.isEmpty())
+            DisplayFields(CurrentTab, false);
+        SetStatusBar(this, position);
+    });
+}
+
+void frmPersonal::FindNext()
+{
+    FindDataRecord(ContactsRecordset, FindCriteria, true);
+    DisplayFields(CurrentTab, true);
+}
+
+void frmPersonal::mnuReturn_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    // The editor holds no file open, and the run log stays open so the run's entries are kept.
+    m_returned = true;
+    close();
+    if (m_mainWindow)
+        m_mainWindow->show();
+}
+
+void frmPersonal::closeEvent(QCloseEvent* event)
+{
+    if (!m_returned)
+        mnuReturn_Click(); // a close by the user runs Return, whose question may keep the window
+    if (m_returned)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Display and save ----
+
+void frmPersonal::blankFields()
+{
+    ClearFormFields(this, 0);
+    ClearFormFields(this, 1);
+    // Every data control, whether or not a field rule names it, so no contact's text is carried
+    // into the next one.
+    const bool wasShowing = m_showing;
+    m_showing = true;
+    for (const Field& f : Fields) {
+        if (auto* line = findChild<QLineEdit*>(f.control))
+            line->clear();
+        else if (auto* check = findChild<QCheckBox*>(f.control))
+            check->setChecked(false);
+        else if (auto* combo = findChild<QComboBox*>(f.control))
+            combo->setCurrentIndex(-1);
+    }
+    m_showing = wasShowing;
+}
+
+void frmPersonal::showRow()
+{
+    const Recordset& rs = ContactsRecordset;
+    for (const Field& f : Fields) {
+        const QString column = f.column;
+        switch (f.kind) {
+        case Kind::Check:
+            m_ui->chkInactive->setChecked(!rs.isNull(column) && rs.fieldBool(column));
+            break;
+        case Kind::Combo:
+            RetVal = SetComboElement(m_ui->cboCodes, rs.field(column), 0);
+            break;
+        default:
+            findChild<QLineEdit*>(f.control)->setText(rs.fieldTextOr(column));
+            break;
+        }
+        if (column == "LastName")
+            m_ui->fraWork->setTitle(m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text());
+    }
+}
+
+void frmPersonal::DisplayFields(short slot, bool searchNote)
+{
+    Trap(objectName() + ":DisplayFields", [this, slot, searchNote] {
+        SetDataChanged(this, false, slot);
+        SetWaitCursor();
+        m_showing = true;
+        blankFields();
+        SetDataChanged(this, false, slot);
+        if (hasCurrentRow()) {
+            showRow();
+            TabMode[slot] = RecordMode::Browse;
+        } else {
+            // No contact to show, whatever the mode was: the tab is empty.
+            TabMode[slot] = RecordMode::Empty;
+        }
+        m_showing = false;
+        SetDataChanged(this, false, slot);
+        EnableDisableFormFields(this, false, slot, false);
+        if (searchNote)
+            SetStatusBar(this, "Viewing matching search records");
+        else
+            ShowRecordPosition(this, slot);
+        SetDefaultCursor();
+    });
+    m_showing = false;
+}
+
+bool frmPersonal::updateRow()
+{
+    Recordset& rs = ContactsRecordset;
+    if (TabMode[CurrentTab] == RecordMode::Add)
+        rs.AddNew();
+    for (const Field& f : Fields) {
+        const QString column = f.column;
+        switch (f.kind) {
+        case Kind::Stamp:
+            rs.setField(column, QDate::currentDate().toString("MM/dd/yyyy"));
+            break;
+        case Kind::Check:
+            rs.setField(column, IsChecked(m_ui->chkInactive) ? -1 : 0);
+            break;
+        case Kind::Date:
+            rs.setField(column, FormatDateMDY(m_ui->txtBirthDate->text()));
+            break;
+        case Kind::Combo:
+            rs.setField(column, GetComboValue(m_ui->cboCodes));
+            break;
+        default:
+            rs.setField(column, findChild<QLineEdit*>(f.control)->text());
+            break;
+        }
+    }
+    try {
+        rs.Update();
+    } catch (const RtError& e) {
+        if (!isDuplicateName(e))
+            throw;
+        showDuplicateName();
+        rs.CancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+void frmPersonal::showDuplicateName()
+{
+    MsgText = "A record for '" + m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text() +
+              "' already exists in the database.\nPlease change the user name, or edit the existing record.\n"
+              "Add Contact Process terminated.";
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+}
+
+void frmPersonal::UpdateFields()
+{
+    Trap(objectName() + ":UpdateFields", [this] {
+        const bool adding = TabMode[CurrentTab] == RecordMode::Add;
+        if (!updateRow())
+            return;
+        if (PhoneChanged && UOpt0)
+            RetVal = UpdatePhoneDirectory();
+        if (adding) {
+            RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+            recount(0);
+            recount(1);
+        }
+        DisplayFields(CurrentTab, false);
+    });
+}
+
+// ---- Fields ----
+
+void frmPersonal::connectFieldHandlers()
+{
+    for (const Field& f : Fields) {
+        QWidget* w = findChild<QWidget*>(f.control);
+        w->installEventFilter(this);
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (f.kind == Kind::Stamp)
+                continue; // shown only: no change or key handler
+            installEnterToTab(line);
+            connect(line, &QLineEdit::textChanged, this,
+                    f.kind == Kind::Phone ? &frmPersonal::markPhoneChanged : &frmPersonal::markChanged);
+        }
+    }
+    installComboKeyPress(m_ui->cboCodes);
+    connect(m_ui->cboCodes, &QComboBox::currentIndexChanged, this, &frmPersonal::markChanged);
+    connect(m_ui->chkInactive, &QCheckBox::toggled, this, &frmPersonal::markChanged);
+}
+
+void frmPersonal::markChanged()
+{
+    if (m_showing || !isVisible() || !isEditing(TabMode[CurrentTab]))
+        return;
+    SetDataChanged(this, true, CurrentTab);
+}
+
+void frmPersonal::markPhoneChanged()
+{
+    if (m_showing || !isVisible() || !isEditing(TabMode[CurrentTab]))
+        return;
+    SetDataChanged(this, true, CurrentTab);
+    PhoneChanged = true;
+}
+
+bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
+{
+    const QString name = watched->objectName();
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        for (const Field& f : Fields) {
+            if (name == f.control)
+                SetStatusBar(this, f.hint);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_ui->txtState || watched == m_ui->txtCompanyState)
+            upperCaseState(static_cast<QLineEdit*>(watched));
+        else if (watched == m_ui->txtBirthDate)
+            formatBirthDate();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_ui->txtZip) {
+            txtZip_DblClick();
+            return true;
+        }
+        if (watched == m_ui->txtCompanyZip) {
+            txtCompanyZip_DblClick();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmPersonal::upperCaseState(QLineEdit* state)
+{
+    state->setText(state->text().toUpper());
+}
+
+void frmPersonal::formatBirthDate()
+{
+    m_ui->txtBirthDate->setText(FormatDateMDY(m_ui->txtBirthDate->text()).toString());
+}
+
+void frmPersonal::txtZip_DblClick()
+{
+    lookUpZip(m_ui->txtZip, m_ui->txtStreet->text(), m_ui->txtCity->text(), m_ui->txtState->text());
+}
+
+void frmPersonal::txtCompanyZip_DblClick()
+{
+    // A first office line that begins with a house number is the street; otherwise it names the
+    // building and the second line is the street.
+    const QString first = m_ui->txtCompanyAddr1->text();
+    const QString second = m_ui->txtCompanyAddr2->text();
+    const bool numbered = !first.isEmpty() && first[0] >= '1' && first[0] <= '9';
+    lookUpZip(m_ui->txtCompanyZip, numbered ? first + " " + second : second, m_ui->txtCompanyCity->text(),
+              m_ui->txtCompanyState->text());
+}
+
+void frmPersonal::lookUpZip(QLineEdit* zip, const QString& street, const QString& city, const QString& state)
+{
+    if (zip->text().size() > 5) {
+        QApplication::beep();
+        return;
+    }
+    const QString code = GetZipPlus4(street, city, state);
+    if (code.isEmpty() || !isEditing(TabMode[CurrentTab]))
+        return;
+    MsgText = "Do you want to update the zipcode to '" + code + "'";
+    RetVal = MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle);
+    if (RetVal == vbYes)
+        zip->setText(code);
+}
+
+} // namespace rolvek

@@ -1,0 +1,195 @@
+// The phone directory: its rebuild from the contacts and the optional tables, the two imports, and
+// the contact editor's save that sets it off.
+#include "PhonebookFixture.h"
+
+#include "framework/SetToolBar.h"
+#include "phonebook/PhoneDirectory.h"
+#include "phonebook/frmPersonal.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace rolvek;
+using test::ContactRow;
+
+namespace {
+
+// The directory's rows as "TypeID Number LastName,FirstName|FullName", in the order written.
+QStringList directory(Connection c)
+{
+    QStringList rows;
+    Recordset rs =
+        c.OpenRecordset("SELECT * FROM PhoneDirectory ORDER BY rowid", CursorType::Static, LockType::ReadOnly);
+    for (; !rs.atEOF(); rs.MoveNext())
+        rows << QString("%1 %2 %3,%4|%5")
+                    .arg(rs.fieldInt("TypeID"))
+                    .arg(rs.fieldTextOr("PhoneNumber"), rs.fieldTextOr("LastName"), rs.fieldTextOr("FirstName"),
+                         rs.fieldTextOr("FullName"));
+    return rows;
+}
+
+QStringList logLines()
+{
+    CloseAllDAO();
+    return test::logEntries(AppFolder + ExeName + ".log");
+}
+
+} // namespace
+
+class TestPhoneDirectory : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::PhonebookFixture> m_fixture;
+    QPointer<frmPersonal> m_editor;
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<test::PhonebookFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void directoryNumbers_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("rebuilt");
+        QTest::addColumn<QString>("imported");
+        // clang-format off
+        QTest::newRow("area code and number") << "217555-1234" << "12175551234" << "12175551234";
+        QTest::newRow("with country code") << "1217555-1234" << "12175551234" << "12175551234";
+        QTest::newRow("dots and blanks") << "217.555 1234" << "12175551234" << "12175551234";
+        QTest::newRow("ten zeros") << "0000000000" << "0000000000" << "10000000000";
+        QTest::newRow("brackets and ext.") << "(217) 555-1234 ext. 12" << "(217)5551234ext12" << "12175551234";
+        QTest::newRow("x extension") << "217.555.1234 x12" << "2175551234x12" << "12175551234";
+        QTest::newRow("local number") << "555-1234" << "5551234" << "5551234";
+        // clang-format on
+    }
+    void directoryNumbers()
+    {
+        QFETCH(QString, number);
+        QTEST(directoryNumber(number), "rebuilt");
+        QTEST(importedNumber(number), "imported");
+    }
+
+    void coverLetterNames_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        // clang-format off
+        QTest::newRow("Mrs.") << "Mrs. Ann Lee" << "Ann" << "Lee";
+        QTest::newRow("Dr. in lower case") << "dr. Jo Van Dyke" << "Jo" << "Van Dyke";
+        QTest::newRow("one word") << "Mr. Smith" << "" << "Smith";
+        // clang-format on
+    }
+    void coverLetterNames()
+    {
+        QFETCH(QString, fullName);
+        QString first;
+        QString last;
+        splitCoverLetterName(fullName, first, last);
+        QTEST(first, "first");
+        QTEST(last, "last");
+    }
+
+    void rebuildListsEveryPhoneKindOfTheContacts()
+    {
+        m_fixture->addContacts({
+            ContactRow{{"LastName", "Adams"},
+                       {"FirstName", "Bob"},
+                       {"HomeAreaCode", "217"},
+                       {"HomePhone", "555-1234"},
+                       {"WorkCountryCode", "1"},
+                       {"WorkAreaCode", "312"},
+                       {"WorkPhone", "555-9000"},
+                       {"FAXNumber", "55"},
+                       {"FAXAreaCode", "312"},
+                       {"PagerPhone", "555-7777"},
+                       {"CarPhone", " 555-8888 "},
+                       {"VoiceMail", "555-6666"}},
+            ContactRow{{"LastName", "O'Neil"}, {"HomePhone", "555-0000"}},
+        });
+        QCOMPARE(UpdatePhoneDirectory(), 0);
+        QCOMPARE(directory(m_fixture->contacts()),
+                 (QStringList{"1 12175551234 Adams,Bob|Bob Adams", "1 5550000 O'Neil,|O'Neil",
+                              "2 13125559000 Adams,Bob|Bob Adams", "4 5557777 Adams,Bob|Bob Adams",
+                              "5 5558888 Adams,Bob|Bob Adams", "6 5556666 Adams,Bob|Bob Adams"}));
+        // Without the optional tables: two lines for Customers, one for each other table.
+        const QStringList log = logLines();
+        const auto mentions = [&log](const char* table) {
+            return std::count_if(log.begin(), log.end(), [table](const QString& l) { return l.contains(table); });
+        };
+        QCOMPARE(mentions("'Customers'"), 2);
+        QCOMPARE(mentions("'OtherPhoneDirectory'"), 1);
+        QCOMPARE(mentions("'OutlookAddressBook'"), 1);
+        QCOMPARE(mentions("'Cover1'"), 1);
+    }
+
+    void rebuildStartsAfreshAndKeepsItsIndexes()
+    {
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}}});
+        UpdatePhoneDirectory();
+        UpdatePhoneDirectory();
+        QCOMPARE(directory(m_fixture->contacts()).size(), 1);
+        Recordset indexes = m_fixture->contacts().OpenRecordset(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PhoneDirectory' ORDER BY name",
+            CursorType::Static, LockType::ReadOnly);
+        QStringList names;
+        for (; !indexes.atEOF(); indexes.MoveNext())
+            names << indexes.fieldText("name");
+        QCOMPARE(names, (QStringList{"FirstName", "LastName", "PhoneNumber"}));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+    }
+
+    void importsAddOnlyNumbersTheDirectoryLacks()
+    {
+        Connection c = m_fixture->contacts();
+        c.Execute("CREATE TABLE OutlookAddressBook (Last TEXT, First TEXT, [Phone] TEXT, [Mobile Phone] TEXT, "
+                  "[Pager Phone] TEXT, [Business FAX] TEXT, [Home FAX] TEXT, [Other FAX] TEXT, [Home2 Phone] TEXT, "
+                  "[Assistant Phone Number] TEXT)");
+        c.Execute("INSERT INTO OutlookAddressBook (Last, First, [Phone], [Mobile Phone], [Assistant Phone Number]) "
+                  "VALUES ('Lee', 'Ann', '(217) 555-1234', '217.555.4321 x9', '(217) 555-4321 ext. 2')");
+        c.Execute(
+            "CREATE TABLE Cover1 (Company TEXT, Salutation TEXT, FullName TEXT, PhoneNumber TEXT, FAXNumber TEXT)");
+        c.Execute("INSERT INTO Cover1 VALUES ('Acme', 'Dear Sir', 'Mr. Jim Fox', '312-555-0001', '')");
+        c.Execute("INSERT INTO Cover1 VALUES ('Ajax', 'Dear Ms. Kay', 'Ms. Kay Lind', '312 555 0002', '312-555-0003')");
+        c.Close();
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomeAreaCode", "217"}, {"HomePhone", "555-1234"}}});
+        UpdatePhoneDirectory();
+        QCOMPARE(directory(m_fixture->contacts()),
+                 (QStringList{"1 12175551234 Adams,|Adams", "12 12175554321 Lee,Ann|Ann Lee", "21 13125550001 ,|Acme",
+                              "21 13125550002 Lind,Kay|Ajax", "22 13125550003 Lind,Kay|Ajax"}));
+    }
+
+    void saveAfterAPhoneEditRebuilds_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<int>("listed");
+        // clang-format off
+        QTest::newRow("phone, option on") << true << "txtHomePhone" << 2;
+        QTest::newRow("area code only") << true << "txtHomeAreaCode" << 0;
+        QTest::newRow("phone, option off") << false << "txtHomePhone" << 0;
+        // clang-format on
+    }
+    void saveAfterAPhoneEditRebuilds()
+    {
+        QFETCH(bool, option);
+        QFETCH(QString, edited);
+        UOpt0 = option;
+        frmPersonal::PhoneChanged = false;
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}},
+                                ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-9999"}}});
+        m_editor = m_fixture->openEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        ToolbarButton(m_editor, "modify")->trigger();
+        auto* field = m_editor->findChild<QLineEdit*>(edited);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, "7");
+        ToolbarButton(m_editor, "save")->trigger();
+        QTEST(int(directory(m_fixture->contacts()).size()), "listed");
+    }
+};
+
+QTEST_MAIN(TestPhoneDirectory)
+#include "test_phonedirectory.moc"
