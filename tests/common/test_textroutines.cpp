@@ -18,11 +18,20 @@ class TestTextRoutines : public QObject
 
     QTemporaryDir m_dir;
 
-    void writeCompanyText(const QString& text)
+    // Each writing gets a time of its own: the settings reader keeps a file it has read until its
+    // time or size changes, and two writings of one size within a second look alike to it.
+    void writeInstallation(const QByteArray& content)
     {
+        static int writings = 0;
         QFile f(AppFolder + "Installation.ini");
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Company]\nCompanyText=\"" + text.toUtf8() + "\"\n");
+        f.write(content);
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(++writings), QFileDevice::FileModificationTime));
+    }
+    void writeCompanyText(const QString& text)
+    {
+        writeInstallation("[Company]\nCompanyText=\"" + text.toUtf8() + "\"\n");
     }
 
 private Q_SLOTS:
@@ -85,10 +94,7 @@ private Q_SLOTS:
 
     void installationValueWithCommas()
     {
-        QFile f(AppFolder + "Installation.ini");
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Company]\nLine4=Springfield, IL 62701\n");
-        f.close();
+        writeInstallation("[Company]\nLine4=Springfield, IL 62701\n");
         QCOMPARE(InstallSetting("Company", "Line4"), QString("Springfield, IL 62701"));
     }
 
