@@ -56,7 +56,6 @@ public:
         SaveSetting(ExeName, "Dialer", "Answer Timeout", "5");
         if (m_data) {
             DataConn.OpenLocal(m_data->contactsFile(), DefaultDbPassword);
-            ensureContactsTable();
         }
         setDialer("1", "505", false);
         AbandonAnswer = false;
@@ -115,16 +114,6 @@ public:
 private:
     std::optional<DataFixture> m_data;
     std::optional<Seams> m_seams;
-
-    // The installed table when the installation has it; else one with the columns the dialer reads.
-    void ensureContactsTable()
-    {
-        if (DataConn.tableExists("Contacts"))
-            return;
-        DataConn.Execute("CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, "
-                         "FirstName TEXT, HomeAreaCode TEXT, HomePhone TEXT, WorkAreaCode TEXT, WorkPhone TEXT, "
-                         "WorkExtension TEXT, CarPhoneAreaCode TEXT, CarPhone TEXT, IsInactive SMALLINT)");
-    }
 };
 
 // The boxes shown, as "<title>|<text>|<icon>".

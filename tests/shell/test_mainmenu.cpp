@@ -432,10 +432,6 @@ private Q_SLOTS:
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
-        if (!DataConn.tableExists("Contacts"))
-            DataConn.Execute("CREATE TABLE Contacts (LastName TEXT, FirstName TEXT, HomeAreaCode TEXT, HomePhone TEXT, "
-                             "WorkAreaCode TEXT, WorkPhone TEXT, WorkExtension TEXT, CarPhoneAreaCode TEXT, "
-                             "CarPhone TEXT, IsInactive SMALLINT)");
         QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdDialer"), Qt::LeftButton);
         QVERIFY(formLoaded<frmDial>());
         QCOMPARE(MsgTitle, QString("Personal Phone List"));
