@@ -23,6 +23,8 @@
 #include "platform/Printer.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
+#include "postage/PostalRates.h"
+#include "postage/frmPostage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -190,6 +192,8 @@ void frmAddress::connectHandlers()
     connect(m_ui->mnuPSetup, &QAction::triggered, this, &frmAddress::cmdSetupPrinter_Click);
     connect(m_ui->cmdLabel, &QToolButton::clicked, this, &frmAddress::cmdLabel_Click);
     connect(m_ui->cmdReturn, &QToolButton::clicked, this, &frmAddress::cmdReturn_Click);
+    connect(m_ui->cmdPostage, &QToolButton::clicked, this, &frmAddress::cmdPostage_Click);
+    connect(m_ui->mnuPostage, &QAction::triggered, this, &frmAddress::cmdPostage_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmAddress::cmdReturn_Click);
     connect(m_ui->mnuAbout, &QAction::triggered, this, &frmAddress::mnuAbout_Click);
     connect(m_ui->Rtitle, qOverload<int>(&QComboBox::activated), this, [this] {
@@ -217,9 +221,6 @@ void frmAddress::connectHandlers()
     connect(m_ui->Check3, &QCheckBox::toggled, this, &frmAddress::Check_Click);
     connect(m_ui->cmdPrint, &QToolButton::clicked, this, &frmAddress::cmdPrint_Click);
     connect(m_ui->mnuPrint, &QAction::triggered, this, &frmAddress::cmdPrint_Click);
-    // The calculator comes with its own window.
-    m_ui->cmdPostage->setEnabled(false);
-    m_ui->mnuPostage->setEnabled(false);
 }
 
 void frmAddress::setUpHints()
@@ -679,6 +680,13 @@ void frmAddress::mnuAbout_Click()
 {
     ShowAboutBox(this);
     Form_Activate();
+}
+
+// The calculator, modally, with "Oversized?" ticked when the chosen envelope (or none) is not a
+// standard letter.
+void frmAddress::cmdPostage_Click()
+{
+    frmPostage::showForItem(rtnIsOversize(m_ui->EnvelopeName->currentText()), true);
 }
 
 void frmAddress::cmdReturn_Click()

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void cmdSetupPrinter_Click();
     void cmdLabel_Click();
     void cmdReturn_Click();
+    void cmdPostage_Click();
     void mnuAbout_Click();
     void Rtitle_Click();
     void cmdFonts_Click(int index);

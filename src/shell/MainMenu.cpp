@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
+#include "postage/frmPostage.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
 #include "shell/modSendEMail.h"
@@ -53,9 +54,8 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdPostage", "cmdStamps",  "cmdSetup",
-                                           "cmdReport",  "cmdLabels",  "mnuStamps",  "mnuPostage",
-                                           "mnuModem",   "mnuRates",   "mnuAddress", "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup", "cmdReport",  "cmdLabels",
+                                           "mnuStamps",  "mnuModem",  "mnuRates", "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -224,6 +224,9 @@ void MainMenu::connectHandlers()
 {
     connect(m_ui->cmdExit, &QToolButton::clicked, this, &MainMenu::cmdExit_Click);
     connect(m_ui->mnuExit, &QAction::triggered, this, &MainMenu::mnuExit_Click);
+    connect(m_ui->cmdPostage, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdPostage, [] { mnuPostage_Click(); }); });
+    connect(m_ui->mnuPostage, &QAction::triggered, this, &MainMenu::mnuPostage_Click);
     connect(m_ui->mnuSetupPrinter, &QAction::triggered, this, &MainMenu::mnuSetupPrinter_Click);
     connect(m_ui->cmdEnvelopes, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); }); });
@@ -353,6 +356,11 @@ void MainMenu::mnuPhonebook_Click()
         frmPersonal::open(this);
         SetDefaultCursor();
     });
+}
+
+void MainMenu::mnuPostage_Click()
+{
+    frmPostage::showBeside();
 }
 
 void MainMenu::mnuSetupPrinter_Click()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void mnuExit_Click();
     void mnuEnvelopes_Click();
     void mnuPhonebook_Click();
+    static void mnuPostage_Click();
     void mnuSetupPrinter_Click();
     void mnuDialer_Click();
     void mnuContents_Click();

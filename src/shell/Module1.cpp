@@ -12,6 +12,7 @@
 #include "platform/EndProgram.h"
 #include "platform/Pause.h"
 #include "postage/LoadDialerSetup.h"
+#include "postage/PostalRates.h"
 #include "shell/InitAppInfo.h"
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
@@ -86,9 +87,10 @@ void Main()
         setFieldColours();
         DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         openDatabases();
-        // Step 11: LoadPostalRates(0, false) fills the postage globals, with the postage part.
-        if (!programEnded())
+        if (!programEnded()) {
+            LoadPostalRates(Ounces(), false);
             LoadDialerSetup();
+        }
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         DoEvents();

@@ -94,10 +94,14 @@ private Q_SLOTS:
         // The splash window first; later the main window's load, then its first activation (the
         // databases' entries come in between).
         QCOMPARE(entries.value(0), QString("Form Loaded: SplashScreen"));
-        // The modem setup is read after the main window's load and before it is shown.
-        const QStringList expected{
-            "Form Loaded: MainMenu", "Initializing Program...",  "Please select an item from the menu bar",
-            "Loading Stamp Dialer",  "Loading Main Menu Screen", "Please select an item from the menu bar"};
+        // The rates and then the modem setup are read after the main window's load and before it is shown.
+        const QStringList expected{"Form Loaded: MainMenu",
+                                   "Initializing Program...",
+                                   "Please select an item from the menu bar",
+                                   "Loading Stamp Rates",
+                                   "Loading Stamp Dialer",
+                                   "Loading Main Menu Screen",
+                                   "Please select an item from the menu bar"};
         qsizetype at = 0;
         for (const QString& e : expected) {
             at = entries.indexOf(e, at);

@@ -7,9 +7,12 @@
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
+#include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
+#include "postage/frmPostage.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -352,6 +355,45 @@ private Q_SLOTS:
         DataConn.Execute("UPDATE Envelopes SET Name = 'A2 card' WHERE Name = 'A2'");
         w.Form_Activate(); // as when the size editor closes
         QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("Sheet"));
+    }
+
+    // The calculator opens modally with "Oversized?" ticked when the chosen envelope is not a standard
+    // letter, and when none is chosen.
+    void calculatePostagePresetsOversized_data()
+    {
+        QTest::addColumn<QString>("envelope");
+        QTest::addColumn<bool>("oversized");
+        QTest::newRow("No. 10") << "No. 10" << false;
+        QTest::newRow("6 x 6 card") << "Square card" << true;
+        QTest::newRow("none chosen") << "" << true;
+    }
+    void calculatePostagePresetsOversized()
+    {
+        QFETCH(QString, envelope);
+        QFETCH(bool, oversized);
+        if (!DataConn.columnNames("Envelopes").contains("Height", Qt::CaseInsensitive)) {
+            DataConn.Execute("ALTER TABLE Envelopes ADD COLUMN Height REAL");
+            DataConn.Execute("ALTER TABLE Envelopes ADD COLUMN Width REAL");
+        }
+        DataConn.Execute("INSERT INTO Envelopes (Name, Height, Width) VALUES ('No. 10', 4.125, 9.5)");
+        DataConn.Execute("INSERT INTO Envelopes (Name, Height, Width) VALUES ('Square card', 6, 6)");
+        frmAddress w;
+        QComboBox* list = combo(&w, "EnvelopeName");
+        list->setCurrentIndex(list->findText(envelope));
+        QCOMPARE(list->currentText(), envelope);
+        bool ticked = !oversized;
+        bool modal = false;
+        runWhenShown([] { return formLoaded<frmPostage>() && frmPostage::instance()->isVisible(); },
+                     [&] {
+                         ticked = frmPostage::instance()->findChild<QCheckBox*>("chkOversized")->isChecked();
+                         modal = frmPostage::instance()->isModal() ||
+                                 frmPostage::instance()->windowModality() == Qt::ApplicationModal;
+                         frmPostage::instance()->close();
+                     });
+        QTest::mouseClick(w.findChild<QWidget*>("cmdPostage"), Qt::LeftButton);
+        QTRY_VERIFY(!formLoaded<frmPostage>());
+        QCOMPARE(ticked, oversized);
+        QVERIFY(modal);
     }
 
     void printLabelIsNotSupported()

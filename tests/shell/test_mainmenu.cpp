@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("cmdAddress") << "cmdAddress"
                                     << "Address an Envelope" << 0 << "Address an envelope" << false;
         QTest::newRow("cmdPostage") << "cmdPostage"
-                                    << "Calculate Postage" << 1 << "Calculate first class postage" << false;
+                                    << "Calculate Postage" << 1 << "Calculate first class postage" << true;
         QTest::newRow("cmdPhonebook") << "cmdPhonebook"
                                       << "Phonebook" << 2 << "Edit Phone/Address book" << true;
         QTest::newRow("cmdDialer") << "cmdDialer"
@@ -242,10 +242,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name : {"mnuStamps", "mnuAddress", "mnuPostage", "mnuOneEnvelope", "mnuModem", "mnuRates"})
+        for (const char* name : {"mnuStamps", "mnuAddress", "mnuOneEnvelope", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << false;
         for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
-                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout", "mnuDialer"})
+                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout", "mnuDialer", "mnuPostage"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()
@@ -253,6 +253,30 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, enabled);
         QCOMPARE(item(name)->isEnabled(), enabled);
+    }
+
+    // The calculator opens beside the main window; asking again brings the same one forward.
+    void calculatePostageOpensOneCalculator()
+    {
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        auto calculators = [] {
+            QList<QWidget*> found;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmPostage" && w->isVisible())
+                    found << w;
+            return found;
+        };
+        auto* b = m_main->findChild<QToolButton*>("cmdPostage");
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(calculators().size(), 1);
+        QPointer<QWidget> calculator = calculators().first();
+        QCOMPARE(calculator->windowTitle(), ProgramTitle + " - Calculate Postage");
+        QVERIFY(b->isEnabled());
+        item("mnuPostage")->trigger();
+        QCOMPARE(calculators(), QList<QWidget*>{calculator.data()});
+        calculator->close();
+        QTRY_VERIFY(!calculator);
+        DataConn.Close();
     }
 
     void databaseMenuHoldsTheLocalCheck()

@@ -1,0 +1,322 @@
+#include "postage/frmPostage.h"
+
+#include "ui_frmPostage.h"
+
+#include "common/CommonRoutines.h"
+#include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "postage/PostalRates.h"
+#include "postage/StampCombinationModel.h"
+#include "postage/StampSearch.h"
+#include "postage/StampValues.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int HelpContextPostage = 1600;
+
+// Places of the controls in twips: left, top, width, height (inside their frame).
+struct Place
+{
+    const char* name;
+    int left, top, width, height;
+};
+constexpr Place Places[] = {
+    {"cmdRates", 4980, 60, 1095, 735},          {"cmdEdit", 6090, 60, 1095, 735},
+    {"cmdStamps", 7200, 60, 1095, 735},         {"cmdDone", 8310, 60, 1095, 735},
+    {"Frame1", 120, 840, 9390, 2760},           {"Label1_0", 120, 330, 2880, 255},
+    {"txtWeightOz", 3060, 300, 855, 285},       {"Label1_1", 120, 690, 2880, 255},
+    {"cboStampCount", 3060, 660, 855, 315},     {"chkOversized", 120, 1080, 3795, 255},
+    {"Label2_0", 360, 1335, 4800, 225},         {"chkRigid", 120, 1620, 3795, 255},
+    {"Label2_1", 360, 1875, 4800, 225},         {"chkNonUniform", 120, 2160, 3795, 255},
+    {"Label2_2", 360, 2415, 4800, 225},         {"Label3_0", 5280, 330, 2400, 255},
+    {"FirstOunceValue", 7800, 300, 1335, 285},  {"Label3_1", 5280, 690, 2400, 255},
+    {"SecondOunceValue", 7800, 660, 1335, 285}, {"Label3_2", 5280, 1050, 2400, 255},
+    {"txtOversized", 7800, 1020, 1335, 285},    {"Label3_3", 5280, 1410, 2400, 255},
+    {"RequiredPostage", 7800, 1380, 1335, 285}, {"StampsFrame", 120, 3720, 9390, 2820},
+    {"StampRpt", 120, 270, 9150, 2430},
+};
+constexpr int GridWidthTwips = 9150;
+// Room for the grid's vertical scroll bar once the rows outgrow it.
+constexpr int ScrollBarTwips = 252;
+constexpr int RowsBeforeScrollBar = 10;
+constexpr int MaxStampLimit = 7;
+
+const char* const ShapeTip = "Over 11-1/2\" long -or- 6-1/8\" high -or- 1/4\" thick";
+
+void setBackground(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+frmPostage::frmPostage()
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::frmPostage>())
+{
+    m_ui->setupUi(this);
+    setProperty("HelpContextID", HelpContextPostage);
+    m_combinations = new StampCombinationModel(this);
+    m_ui->StampRpt->setModel(m_combinations);
+    placeControls();
+    connectHandlers();
+    Form_Load();
+}
+
+frmPostage::~frmPostage() = default;
+
+frmPostage* frmPostage::instance()
+{
+    return LoadForm<frmPostage>();
+}
+
+void frmPostage::showBeside()
+{
+    ShowForm(instance());
+}
+
+void frmPostage::showForItem(bool oversized, bool modal)
+{
+    frmPostage* calculator = instance();
+    calculator->setOversized(oversized);
+    if (modal)
+        ShowModal(calculator);
+    else
+        ShowForm(calculator);
+}
+
+void frmPostage::setOversized(bool on)
+{
+    m_ui->chkOversized->setChecked(on);
+}
+
+StampCombinationModel* frmPostage::combinations() const
+{
+    return m_combinations;
+}
+
+void frmPostage::placeControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_ui->menuBar);
+    layout->addWidget(m_ui->fraBody, 1);
+    layout->addWidget(m_ui->StatusBar1);
+    for (const Place& p : Places) {
+        if (auto* w = findChild<QWidget*>(p.name))
+            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    }
+    for (QAction* separator : {m_ui->mnuD1, m_ui->mnuD2, m_ui->mnuD30})
+        separator->setSeparator(true);
+    for (QToolButton* b : {m_ui->cmdRates, m_ui->cmdEdit, m_ui->cmdStamps, m_ui->cmdDone}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFocusPolicy(Qt::StrongFocus); // a click leaves the weight field, which reloads the rates
+    }
+    m_ui->cmdRates->setIcon(QIcon::fromTheme("accessories-calculator"));
+    m_ui->cmdEdit->setIcon(QIcon::fromTheme("x-office-spreadsheet"));
+    m_ui->cmdStamps->setIcon(QIcon::fromTheme("edit-find"));
+    m_ui->cmdDone->setIcon(QIcon::fromTheme("go-previous"));
+    for (QCheckBox* box : {m_ui->chkOversized, m_ui->chkRigid, m_ui->chkNonUniform})
+        box->setToolTip(ShapeTip);
+    QTableView* grid = m_ui->StampRpt;
+    grid->verticalHeader()->hide();
+    // Every row the same height, so the view never measures the rows it does not show.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The stamps and rates come with the stamp inventory and the setup window.
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->cmdRates), static_cast<QWidget*>(m_ui->cmdEdit)})
+        w->setEnabled(false);
+    m_ui->mnuRates->setEnabled(false);
+    m_ui->mnuStamp->setEnabled(false);
+}
+
+void frmPostage::connectHandlers()
+{
+    connect(m_ui->cmdStamps, &QToolButton::clicked, this, &frmPostage::cmdStamps_Click);
+    connect(m_ui->mnuStamps, &QAction::triggered, this, &frmPostage::cmdStamps_Click);
+    connect(m_ui->cmdDone, &QToolButton::clicked, this, &frmPostage::cmdDone_Click);
+    connect(m_ui->mnuReturn, &QAction::triggered, this, &frmPostage::mnuReturn_Click);
+    connect(m_ui->mnuAbout, &QAction::triggered, this, &frmPostage::mnuAbout_Click);
+    connect(m_ui->mnuContents, &QAction::triggered, this, &frmPostage::mnuContents_Click);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->txtWeightOz), static_cast<QWidget*>(m_ui->cboStampCount),
+                       static_cast<QWidget*>(m_ui->chkOversized), static_cast<QWidget*>(m_ui->chkRigid),
+                       static_cast<QWidget*>(m_ui->chkNonUniform)})
+        installEnterToTab(w);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->txtWeightOz), static_cast<QWidget*>(m_ui->cboStampCount),
+                       static_cast<QWidget*>(m_ui->chkOversized), static_cast<QWidget*>(m_ui->cmdRates),
+                       static_cast<QWidget*>(m_ui->cmdEdit), static_cast<QWidget*>(m_ui->cmdStamps),
+                       static_cast<QWidget*>(m_ui->cmdDone)})
+        w->installEventFilter(this);
+}
+
+void frmPostage::Form_Load()
+{
+    MsgTitle = "Calculate Postage";
+    SetupFormFrame(this, 1);
+    setFixedSize(size());
+    ShowRates(Ounces::whole(1));
+    LoadStampValues();
+    LoadStampCountCombo();
+    SetDefaultCursor();
+}
+
+void frmPostage::ShowRates(const Ounces& weightOz)
+{
+    LoadPostalRates(weightOz, false);
+    m_ui->StampsFrame->setVisible(false);
+    for (QWidget* w : {m_ui->FirstOunceValue, m_ui->SecondOunceValue, m_ui->txtOversized, m_ui->RequiredPostage})
+        setBackground(w, ColorLocked);
+    showRateTexts();
+}
+
+void frmPostage::showRateTexts()
+{
+    m_ui->FirstOunceValue->setText(PostRate1.format00());
+    m_ui->SecondOunceValue->setText(PostRate2.format00());
+    m_ui->txtOversized->setText(PostRate3.format00());
+}
+
+void frmPostage::LoadStampCountCombo()
+{
+    m_ui->cboStampCount->clear();
+    for (int i = 1; i <= MaxStampLimit; ++i)
+        m_ui->cboStampCount->addItem(QString::number(i), i);
+    RetVal = SetComboElement(m_ui->cboStampCount, 5, 0);
+}
+
+void frmPostage::cmdStamps_Click()
+{
+    MsgTitle = "Calculate Postage";
+    const Ounces weight = Ounces::fromText(m_ui->txtWeightOz->text());
+    const qint64 stampLimit = wholeNumberOf(m_ui->cboStampCount->currentText());
+    const bool package =
+        m_ui->chkRigid->checkState() != Qt::Unchecked || m_ui->chkNonUniform->checkState() != Qt::Unchecked;
+    if (LoadPostalRates(weight, package) == RateLoad::NoRates)
+        return; // nothing to price with; the notice has said so
+    showRateTexts();
+    // The rates as shown, in whole cents.
+    const qint64 rate1 = Currency::fromVariant(m_ui->FirstOunceValue->text()).cents();
+    const qint64 rate2 = Currency::fromVariant(m_ui->SecondOunceValue->text()).cents();
+    const qint64 rate3 = Currency::fromVariant(m_ui->txtOversized->text()).cents();
+    if (weight < Ounces::whole(1) || weight > PostMaxOunces) {
+        MsgText =
+            QString("Invalid weight!") + "\r\n" + "Must be between 1 and" + PostMaxOunces.vbStr() + " ounces" + "\r\n";
+        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        m_ui->txtWeightOz->setFocus();
+        return;
+    }
+    if (stampLimit < 1 || stampLimit > MaxStampLimit) {
+        MsgText = QString("Invalid number of stamps specified!") + "\r\n" + "Must be in the range of 1-7." + "\r\n";
+        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        m_ui->cboStampCount->setFocus();
+        return;
+    }
+    const bool surcharge = m_ui->chkOversized->checkState() != Qt::Unchecked || package;
+    const qint64 postage = rate1 + weight.extraOunces() * rate2 + (surcharge ? rate3 : 0);
+    m_ui->RequiredPostage->setText(dollarsText(postage));
+    m_combinations->clear(int(stampLimit));
+    FindStampCombinations(int(stampLimit), postage);
+    m_ui->StampsFrame->setVisible(true);
+}
+
+void frmPostage::setColumnWidths(int stampLimit, int reservedTwips)
+{
+    const int width = int(std::nearbyint(double(GridWidthTwips - reservedTwips) / stampLimit - 20));
+    for (int k = 0; k < stampLimit; ++k)
+        m_ui->StampRpt->setColumnWidth(k, twipsToPixels(width));
+}
+
+void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
+{
+    m_combinations->clear(stampLimit);
+    setColumnWidths(stampLimit, 0);
+    std::vector<qint64> cents = StampCents();
+    StampCombinations rows = SearchStampCombinations(cents, stampLimit, postageCents);
+    const std::size_t found = rows.rowCount();
+    m_combinations->setCombinations(std::move(rows), std::move(cents));
+    if (found >= RowsBeforeScrollBar)
+        setColumnWidths(stampLimit, ScrollBarTwips);
+    if (found > 0) {
+        MsgText = countText(qint64(found)) + " stamp combinations found!";
+        SetStatusBar(this, MsgText);
+        return;
+    }
+    MsgText = "Sorry, there are no stamp combinations possible with " + QString(" %1").arg(stampLimit) + " stamps!";
+    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+}
+
+void frmPostage::txtWeightOz_LostFocus()
+{
+    ShowRates(Ounces::fromText(m_ui->txtWeightOz->text()));
+}
+
+void frmPostage::cmdDone_Click()
+{
+    mnuReturn_Click();
+}
+
+void frmPostage::mnuReturn_Click()
+{
+    close();
+}
+
+void frmPostage::mnuAbout_Click()
+{
+    ShowAboutBox(this);
+}
+
+void frmPostage::mnuContents_Click()
+{
+    rtnHelpContents(QString());
+}
+
+void frmPostage::closeEvent(QCloseEvent* event)
+{
+    // The close box unloads the window as RETURN does; nothing can keep it open.
+    event->accept();
+    QDialog::closeEvent(event);
+}
+
+bool frmPostage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        static const QHash<QString, QString> hints{
+            {"txtWeightOz", "Enter the weight of the item in ounces"},
+            {"cboStampCount", "Enter the maximum number of stamps to use"},
+            {"chkOversized", "Is the envelope oversized?"},
+            {"cmdRates", "Change the postal rates"},
+            {"cmdEdit", "Edit the Stamp Inventory"},
+            {"cmdStamps", "List possible stamp combinations"},
+            {"cmdDone", "Return to previoius screen"},
+        };
+        const QString hint = hints.value(watched->objectName());
+        if (!hint.isEmpty())
+            SetStatusBar(this, hint);
+    } else if (event->type() == QEvent::FocusOut && watched == m_ui->txtWeightOz) {
+        // Leaving the field, not the window: a message box or another window takes no focus from it.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            txtWeightOz_LostFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace rolvek

@@ -1,0 +1,332 @@
+// The postage calculator as a user drives it, over a contacts database of the test's own.
+#include "PostageFixture.h"
+
+#include "framework/modFormControls.h"
+#include "platform/Twips.h"
+#include "postage/StampCombinationModel.h"
+#include "postage/frmPostage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+class TestFrmPostage : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::PostageFixture> m_fx;
+    QPointer<frmPostage> m_window;
+
+    template <class T> T* control(const char* name) const { return m_window->findChild<T*>(name); }
+    QString text(const char* name) const { return control<QLineEdit>(name)->text(); }
+    QString status() const { return statusPanel(m_window, 1)->text(); }
+
+    void open()
+    {
+        m_window = frmPostage::instance();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        MsgBoxScript::clear();
+    }
+    // Types the weight, leaves the field for the stamp count and clicks "Show Stamps".
+    void showStamps(const QString& weight, int stamps)
+    {
+        auto* field = control<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, weight);
+        control<QComboBox>("cboStampCount")->setCurrentIndex(stamps - 1);
+        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
+    }
+    QStringList rowTexts() const
+    {
+        QStringList rows;
+        for (int r = 0; r < m_window->combinations()->rowCount(); ++r)
+            rows << m_window->combinations()->rowText(r);
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<test::PostageFixture>();
+        m_fx->setTwoTiers();
+        m_fx->setStamps({0.02, 0.20, 0.41, 0.42, 0.44});
+        MsgTitle = "Main Menu";
+    }
+    void cleanup()
+    {
+        if (m_window)
+            m_window->close();
+        QTRY_VERIFY(!m_window);
+        m_fx.reset();
+    }
+
+    void opensWithTheRatesForOneOunce()
+    {
+        open();
+        QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Calculate Postage"));
+        QCOMPARE(text("txtWeightOz"), QString("1"));
+        QCOMPARE(text("FirstOunceValue"), QString("0.44"));
+        QCOMPARE(text("SecondOunceValue"), QString("0.20"));
+        QCOMPARE(text("txtOversized"), QString("0.20"));
+        QCOMPARE(control<QComboBox>("cboStampCount")->currentText(), QString("5"));
+        QCOMPARE(control<QComboBox>("cboStampCount")->count(), 7);
+        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
+        QCOMPARE(StampCount, 5);
+        QCOMPARE(control<QLineEdit>("RequiredPostage")->palette().color(QPalette::Base), ColorLocked);
+    }
+
+    void postageOfAWeight_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("postage");
+        // 44 cents for the first ounce and 20 for each further one, to 4 ounces; then 60 and 30.
+        // clang-format off
+        QTest::newRow("1")    << "1"    << "$0.44";
+        QTest::newRow("1.05") << "1.05" << "$0.44";
+        QTest::newRow("1.09") << "1.09" << "$0.44";
+        QTest::newRow("1.1")  << "1.1"  << "$0.64";
+        QTest::newRow("1.5")  << "1.5"  << "$0.64";
+        QTest::newRow("2")    << "2"    << "$0.64";
+        QTest::newRow("2.05") << "2.05" << "$0.64";
+        QTest::newRow("2.1")  << "2.1"  << "$0.84";
+        QTest::newRow("2.2")  << "2.2"  << "$0.84";
+        QTest::newRow("13")   << "13"   << "$4.20";
+        // clang-format on
+    }
+    void postageOfAWeight()
+    {
+        QFETCH(QString, weight);
+        open();
+        showStamps(weight, 7);
+        QTEST(text("RequiredPostage"), "postage");
+        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+    }
+
+    void anInvalidWeightIsRefused_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QStringList>("boxes");
+        const QString invalid = "Invalid weight!\r\nMust be between 1 and 13 ounces\r\n";
+        // The limit named is the loaded tier's: a light weight loads the 4-ounce tier.
+        const QString invalidLight = "Invalid weight!\r\nMust be between 1 and 4 ounces\r\n";
+        const QString notice14 = "No rate information was found for Letters/Packages weighing 14 ounces.\r\n"
+                                 "Please select 'setup' from the main menu to enter postal rate information for "
+                                 "Letters/Packages of this weight.";
+        // clang-format off
+        QTest::newRow("0.5")                    << "0.5" << QStringList{invalidLight};
+        QTest::newRow("not a number")           << "abc" << QStringList{invalidLight};
+        // Above every tier in force, though an older date's tier reaches 20 ounces.
+        QTest::newRow("14, above every tier")   << "14"  << QStringList{notice14, invalid};
+        // clang-format on
+    }
+    void anInvalidWeightIsRefused()
+    {
+        QFETCH(QString, weight);
+        open();
+        showStamps("1", 3);
+        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+        MsgBoxScript::clear();
+        // Straight from the weight field to the button, as a user does.
+        auto* field = control<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, weight);
+        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
+        QStringList shown;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            shown << box.text;
+        shown.removeDuplicates(); // leaving the field may give the notice once more
+        QTEST(shown, "boxes");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
+        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    }
+
+    void theStampsThatPay84Cents_data()
+    {
+        QTest::addColumn<int>("stamps");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("status");
+        // clang-format off
+        QTest::newRow("3 stamps") << 3 << QStringList{"42¢\t42¢\t", "41¢\t41¢\t2¢\t", "44¢\t20¢\t20¢\t"}
+                                  << "3 stamp combinations found!";
+        QTest::newRow("2 stamps") << 2 << QStringList{"42¢\t42¢\t"} << "1 stamp combinations found!";
+        // clang-format on
+    }
+    void theStampsThatPay84Cents()
+    {
+        QFETCH(int, stamps);
+        open();
+        showStamps("2.1", stamps);
+        QCOMPARE(text("RequiredPostage"), QString("$0.84"));
+        QTEST(rowTexts(), "rows");
+        QTEST(status(), "status");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        StampCombinationModel* grid = m_window->combinations();
+        QCOMPARE(grid->columnCount(), stamps + 1);
+        QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QString("Stamp # 1"));
+        QCOMPARE(grid->headerData(stamps - 1, Qt::Horizontal).toString(), QString("Stamp # %1").arg(stamps));
+        QCOMPARE(grid->index(0, stamps).data().toString(), QString());
+        QCOMPARE(control<QTableView>("StampRpt")->model(), grid);
+    }
+
+    void noCombinationSaysSorry()
+    {
+        open();
+        showStamps("2.1", 1);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, QString("Sorry, there are no stamp combinations possible with  1 stamps!"));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QCOMPARE(m_window->combinations()->rowCount(), 0);
+        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+    }
+
+    void theShapeBoxes_data()
+    {
+        QTest::addColumn<bool>("oversized");
+        QTest::addColumn<bool>("rigid");
+        QTest::addColumn<bool>("nonUniform");
+        QTest::addColumn<QString>("postage");
+        // Rigid or non-uniform items take the widest tier (60 + 30 cents); the surcharge counts once.
+        // clang-format off
+        QTest::newRow("none")          << false << false << false << "$0.64";
+        QTest::newRow("oversized")     << true  << false << false << "$0.84";
+        QTest::newRow("rigid")         << false << true  << false << "$1.30";
+        QTest::newRow("non-uniform")   << false << false << true  << "$1.30";
+        QTest::newRow("all three")     << true  << true  << true  << "$1.30";
+        // clang-format on
+    }
+    void theShapeBoxes()
+    {
+        QFETCH(bool, oversized);
+        QFETCH(bool, rigid);
+        QFETCH(bool, nonUniform);
+        open();
+        control<QCheckBox>("chkOversized")->setChecked(oversized);
+        control<QCheckBox>("chkRigid")->setChecked(rigid);
+        control<QCheckBox>("chkNonUniform")->setChecked(nonUniform);
+        showStamps("2", 5);
+        QTEST(text("RequiredPostage"), "postage");
+    }
+
+    void ratesToComeWaitForTheirDay()
+    {
+        const QDate today = QDate::currentDate();
+        m_fx->setRates({{today.addDays(-1), 4, 0.44, 0.20, 0.20}, {today.addDays(1), 4, 0.99, 0.50, 0.50}});
+        open();
+        QCOMPARE(text("FirstOunceValue"), QString("0.44"));
+        showStamps("1", 3);
+        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+    }
+
+    void anEmptyRateTableGivesNoSearch()
+    {
+        m_fx->setRates({});
+        open();
+        showStamps("1", 3);
+        // Leaving the weight field and the search each say so; neither goes on to a weight check.
+        QVERIFY(!MsgBoxScript::shown().isEmpty());
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            QVERIFY2(box.text.startsWith("No postal rates have been entered."), qPrintable(box.text));
+        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
+        QCOMPARE(text("RequiredPostage"), QString());
+    }
+
+    // Thirty values of 1 to 30 cents pay a dollar in 153,015 ways: every row is kept and shown.
+    void aLargeListKeepsEveryRow()
+    {
+        QList<double> values;
+        for (int cents = 1; cents <= 30; ++cents)
+            values << cents / 100.0;
+        m_fx->setStamps(values);
+        m_fx->setRates({{QDate::currentDate(), 4, 0.40, 0.60, 0.20}});
+        open();
+        showStamps("2", 7);
+        QCOMPARE(text("RequiredPostage"), QString("$1.00"));
+        QCOMPARE(m_window->combinations()->rowCount(), 153015);
+        QCOMPARE(status(), QString("153,015 stamp combinations found!"));
+        // Four stamps at least, the smallest as small as it can be.
+        QCOMPARE(m_window->combinations()->rowText(0), QString("30¢\t30¢\t30¢\t10¢\t"));
+        QCOMPARE(m_window->combinations()->rowText(153014), QString("15¢\t15¢\t14¢\t14¢\t14¢\t14¢\t14¢\t"));
+        auto* grid = control<QTableView>("StampRpt");
+        grid->scrollToBottom();
+        QCOMPARE(grid->model()->index(153014, 0).data().toString(), QString("15¢"));
+    }
+
+    void theColumnsNarrowForTheScrollBarAtTheTenthRow()
+    {
+        m_fx->setStamps({0.01, 0.02, 0.03, 0.04, 0.05, 0.06});
+        m_fx->setRates({{QDate::currentDate(), 4, 0.06, 0.00, 0.00}});
+        open();
+        auto* grid = control<QTableView>("StampRpt");
+        showStamps("1", 2);
+        QCOMPARE(m_window->combinations()->rowCount(), 4);
+        QCOMPARE(grid->columnWidth(0), twipsToPixels(9150 / 2 - 20));
+        showStamps("1", 4);
+        QCOMPARE(m_window->combinations()->rowCount(), 9);
+        QCOMPARE(grid->columnWidth(0), twipsToPixels(9150 / 4 - 20));
+        showStamps("1", 5);
+        QCOMPARE(m_window->combinations()->rowCount(), 10);
+        QCOMPARE(grid->columnWidth(0), twipsToPixels((9150 - 252) / 5 - 20));
+    }
+
+    void leavingTheWeightFieldReloadsTheRatesAndHidesTheStamps()
+    {
+        open();
+        showStamps("2.1", 3);
+        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+        auto* field = control<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "5");
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(text("FirstOunceValue"), QString("0.60"));
+        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
+        QCOMPARE(status(), QString("Enter the maximum number of stamps to use"));
+    }
+
+    void enterMovesOnAndFocusShowsTheHint()
+    {
+        open();
+        auto* field = control<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        QCOMPARE(status(), QString("Enter the weight of the item in ounces"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<QComboBox>("cboStampCount")));
+    }
+
+    void theItemsWindowsPresetOversized()
+    {
+        frmPostage::showForItem(true, false);
+        m_window = frmPostage::instance();
+        QVERIFY(control<QCheckBox>("chkOversized")->isChecked());
+        frmPostage::showForItem(false, false);
+        QCOMPARE(frmPostage::instance(), m_window.data());
+        QVERIFY(!control<QCheckBox>("chkOversized")->isChecked());
+    }
+
+    void closingUnloadsAsReturnDoes()
+    {
+        open();
+        QTest::mouseClick(control<QToolButton>("cmdDone"), Qt::LeftButton);
+        QTRY_VERIFY(!m_window);
+        open();
+        m_window->close();
+        QTRY_VERIFY(!m_window);
+    }
+};
+
+QTEST_MAIN(TestFrmPostage)
+#include "test_frmpostage.moc"
