@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -383,13 +384,20 @@ private Q_SLOTS:
         QCOMPARE(list->currentText(), envelope);
         bool ticked = !oversized;
         bool modal = false;
-        runWhenShown([] { return formLoaded<frmPostage>() && frmPostage::instance()->isVisible(); },
-                     [&] {
-                         ticked = frmPostage::instance()->findChild<QCheckBox*>("chkOversized")->isChecked();
-                         modal = frmPostage::instance()->isModal() ||
-                                 frmPostage::instance()->windowModality() == Qt::ApplicationModal;
-                         frmPostage::instance()->close();
-                     });
+        // Closed once it has come up and taken the focus, as a user would find it.
+        QElapsedTimer waited;
+        waited.start();
+        runWhenShown(
+            [&waited] {
+                return formLoaded<frmPostage>() && frmPostage::instance()->isVisible() &&
+                       (QApplication::activeWindow() == frmPostage::instance() || waited.elapsed() > 2000);
+            },
+            [&] {
+                ticked = frmPostage::instance()->findChild<QCheckBox*>("chkOversized")->isChecked();
+                modal = frmPostage::instance()->isModal() ||
+                        frmPostage::instance()->windowModality() == Qt::ApplicationModal;
+                frmPostage::instance()->close();
+            });
         QTest::mouseClick(w.findChild<QWidget*>("cmdPostage"), Qt::LeftButton);
         QTRY_VERIFY(!formLoaded<frmPostage>());
         QCOMPARE(ticked, oversized);
