@@ -21,6 +21,7 @@
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
+#include "reports/frmReports.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -354,6 +355,7 @@ void frmPersonal::Toolbar1_ButtonClick(const QString& key)
         {"movenext", [this] { RecordData(RecordAction::Next); }},
         {"movelast", [this] { RecordData(RecordAction::Last); }},
         {"return", [this] { mnuReturn_Click(); }},
+        {"print", [] { ShowReportMenu("frmPersonal"); }},
     };
     if (const auto command = commands.value(key))
         command();

@@ -16,6 +16,7 @@
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
 #include "postage/frmPostage.h"
+#include "reports/frmReports.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
 #include "shell/modSendEMail.h"
@@ -54,8 +55,8 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup", "cmdReport",  "cmdLabels",
-                                           "mnuStamps",  "mnuModem",  "mnuRates", "mnuAddress", "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup",   "cmdLabels",     "mnuStamps",
+                                           "mnuModem",   "mnuRates",  "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -249,6 +250,9 @@ void MainMenu::connectHandlers()
     connect(m_ui->mnuPhonebook, &QAction::triggered, this, &MainMenu::mnuPhonebook_Click);
     connect(m_ui->cmdPhonebook, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdPhonebook, [this] { mnuPhonebook_Click(); }); });
+    // The report window, modal; its errors and its result are the report window's own.
+    connect(m_ui->cmdReport, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdReport, [] { ShowReportMenu("MainMenu"); }); });
 }
 
 void MainMenu::setDescriptions()

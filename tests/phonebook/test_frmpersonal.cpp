@@ -4,6 +4,8 @@
 
 #include "framework/SetToolBar.h"
 #include "phonebook/frmPersonal.h"
+#include "reports/frmReports.h"
+#include "reports/modReports.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -586,6 +589,36 @@ private Q_SLOTS:
         field("txtFirstName")->setFocus();
         QTest::keyClick(field("txtFirstName"), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), field("txtMiddleName"));
+    }
+
+    // Print, on the toolbar and as "&Print Reports..." in the menu, opens the editor's reports.
+    void printOpensTheEditorsReports()
+    {
+        m_fixture->addNamed({"Adams,Bob"});
+        openEditor();
+        QStringList listed;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            frmReports* window = frmReports::loaded();
+            if (!listed.isEmpty() || !window || !window->isVisible())
+                return;
+            auto* names = window->findChild<QComboBox*>("cboReportNames");
+            for (int i = 0; i < names->count(); ++i)
+                listed << names->itemText(i);
+            window->mnuReturn_Click();
+        });
+        poll.start(20);
+        QVERIFY(offered("print"));
+        press("print");
+        QCOMPARE(listed, (QStringList{"Address List", "Christmas List", "Phone List"}));
+        QCOMPARE(ReportFormKey, QString("frmPersonal"));
+        QTRY_VERIFY(!frmReports::loaded());
+        auto* menu = m_editor->findChild<QAction*>("mnuPrint");
+        QCOMPARE(menu->shortcut(), QKeySequence("Ctrl+P"));
+        listed.clear();
+        menu->trigger();
+        QCOMPARE(listed.size(), 3);
+        QVERIFY(m_editor->isVisible());
     }
 };
 

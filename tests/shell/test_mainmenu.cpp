@@ -11,6 +11,8 @@
 #include "platform/Printer.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "reports/frmReports.h"
+#include "reports/modReports.h"
 #include "shell/MainMenu.h"
 #include "shell/Module1.h"
 #include "shell/SplashScreen.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -116,7 +120,7 @@ private Q_SLOTS:
         QTest::newRow("cmdSetup") << "cmdSetup"
                                   << "SETUP" << 6 << "Setup postal rates/modem" << false;
         QTest::newRow("cmdReport") << "cmdReport"
-                                   << "REPORTS" << 7 << "Print a report list" << false;
+                                   << "REPORTS" << 7 << "Print a report list" << true;
         QTest::newRow("cmdLabels") << "cmdLabels"
                                    << "Mailing Labels" << 9 << "Print Labels" << false;
         QTest::newRow("cmdExit") << "cmdExit"
@@ -353,6 +357,36 @@ private Q_SLOTS:
         QCOMPARE(m_seams->endCount(), 0);
         EnvelopesRecordset = Recordset();
         DataConn.Close();
+        ControlDb.Close();
+    }
+
+    // The button opens the report window of the main window's reports, modally, and stays off meanwhile.
+    void reportsOpensTheReportWindow()
+    {
+        ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        auto* button = m_main->findChild<QToolButton*>("cmdReport");
+        bool seen = false;
+        bool disabled = false;
+        int listed = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            frmReports* window = frmReports::loaded();
+            if (seen || !window || !window->isVisible())
+                return;
+            seen = true;
+            disabled = !button->isEnabled();
+            listed = window->findChild<QComboBox*>("cboReportNames")->count();
+            window->mnuReturn_Click();
+        });
+        poll.start(20);
+        button->click();
+        QVERIFY(seen);
+        QVERIFY(disabled);
+        QCOMPARE(listed, 3);
+        QCOMPARE(ReportFormKey, QString("MainMenu"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!frmReports::loaded());
+        QCOMPARE(m_seams->endCount(), 0);
         ControlDb.Close();
     }
 

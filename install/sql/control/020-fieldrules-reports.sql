@@ -15,11 +15,13 @@ CREATE TABLE FormFieldsDisabled (
 );
 
 CREATE TABLE Reports (
-    ReportNumber SMALLINT NOT NULL PRIMARY KEY,
+    ReportNumber SMALLINT NOT NULL,
     ReportName TEXT,
-    ReportForm TEXT,
+    ReportForm TEXT NOT NULL,
     IsActive BIT NOT NULL DEFAULT 0,
     DateRange SMALLINT NOT NULL DEFAULT 0,
     UseStartDate BIT NOT NULL DEFAULT 0,
-    UseEndDate BIT NOT NULL DEFAULT 0
+    UseEndDate BIT NOT NULL DEFAULT 0,
+    -- One report is offered by several windows.
+    PRIMARY KEY (ReportForm, ReportNumber)
 );
