@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 
 #include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -250,6 +254,37 @@ private Q_SLOTS:
         QCOMPARE(body(*first), body(*second));
         QCOMPARE(first->controlNamed("lblReportName").Caption, "Report - " + name);
         QCOMPARE(first->controlNamed("lblReportPeriod").Caption, QString());
+    }
+
+    // The installed contacts database, as the editor leaves its rows: empty texts rather than Null.
+    void theInstalledContactsTableReads()
+    {
+        const QString installed = f().file("RolvekDB.mdb");
+        DataConn.Close();
+        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + installed +
+                         ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+        DataConn.Open(DataConnString);
+        DataConn.Execute("DELETE FROM Contacts");
+        DataConn.Execute(
+            "INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, "
+            "HomePhone, WorkAreaCode, WorkPhone, WorkExtension, CarPhoneAreaCode, CarPhone, Codes, "
+            "IsInactive) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {"Young", "", "8 Pine Road", "Dover", "DE", "", "", "555-0800", "302", "555-0801", "", "", "", 9, 0});
+        for (short report : {ReportNumbers::AddressList, ReportNumbers::PhoneList, ReportNumbers::ChristmasList}) {
+            std::shared_ptr<ActiveReport> r = prepareReport(report, "List");
+            QVERIFY(r->Run(false));
+            const QString text = reportText(*r);
+            QVERIFY2(QRegularExpression("\\n +Young +").match(text).hasMatch() || text.contains(" Young\n"),
+                     qPrintable(text));
+            QVERIFY(!text.contains("Young,"));
+            if (report == ReportNumbers::AddressList) {
+                QVERIFY(text.contains("Dover, DE\n"));
+                QVERIFY(text.contains("Home Phone: 555-0800"));
+                QVERIFY(text.contains("Work Phone: 302 555-0801\n"));
+                QVERIFY(!text.contains("Mobile Phone:"));
+            }
+        }
+        DataConn.Close();
     }
 
     void unknownReportNumberDoesNothing_data()
