@@ -8,8 +8,10 @@
 #include "envelopes/AddressComposer.h"
 #include "envelopes/AddressTable.h"
 #include "envelopes/EnvelopePrint.h"
+#include "envelopes/FontChoice.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/ReturnAddressStore.h"
 #include "envelopes/WindowPlaces.h"
 #include "envelopes/frmEnvelope.h"
 #include "envelopes/frmLookup.h"
@@ -36,7 +38,6 @@ namespace rolvek {
 
 namespace {
 
-constexpr int DescriptionLimit = 30;
 constexpr int HelpContextAddress = 1400;
 
 // The nine address boxes show this font while the chosen fonts are not displayed.
@@ -56,27 +57,6 @@ bool fontAvailable(const QString& name)
             return true;
     }
     return false;
-}
-
-FontSpec defaultFont()
-{
-    FontSpec f;
-    f.Name = "Arial";
-    f.Size = 10;
-    return f;
-}
-
-// The font columns of a Preferences row; a Null name or size leaves the default font.
-FontSpec preferredFont(const Recordset& rs, const QString& prefix)
-{
-    FontSpec f = defaultFont();
-    if (rs.isNull(prefix + "FontName") || rs.isNull(prefix + "FontSize"))
-        return f;
-    f.Name = rs.fieldText(prefix + "FontName");
-    f.Size = rs.field(prefix + "FontSize").toFloat();
-    f.Bold = !rs.isNull(prefix + "FontBold") && rs.fieldInt(prefix + "FontBold") != 0;
-    f.Italic = !rs.isNull(prefix + "FontItalic") && rs.fieldInt(prefix + "FontItalic") != 0;
-    return f;
 }
 
 void writeFont(Recordset& rs, const QString& prefix, const FontSpec& f)
@@ -285,8 +265,8 @@ void frmAddress::Form_Load()
         SetWaitCursor();
         MsgTitle = "Envelope Addresser";
         SetupFormFrame(this, 1);
-        RAddrFont = defaultFont();
-        AddrFont = defaultFont();
+        RAddrFont = DefaultAddressFont();
+        AddrFont = DefaultAddressFont();
         LoadReturnAddr();
         LoadComboboxes();
         LoadPreferences();
@@ -425,22 +405,16 @@ void frmAddress::Rtitle_Click()
 
 void frmAddress::ValidReturnAddress(const QString& description)
 {
-    QString place;
-    if (description.size() > DescriptionLimit || description.isEmpty())
-        place = "Return Address Description";
-    for (int n = 1; n <= 4 && place.isEmpty(); ++n) {
-        if (RLine(n)->text().size() > DescriptionLimit)
-            place = QString("Line %1 of the Return Address").arg(n);
-    }
-    if (place.isEmpty()) {
+    QStringList lines;
+    for (int n = 1; n <= 4; ++n)
+        lines << RLine(n)->text();
+    const QString part =
+        description.isEmpty() ? "Return Address Description" : ReturnAddressTooLong(description, lines);
+    if (part.isEmpty()) {
         RetVal = 0;
         return;
     }
-    MsgText =
-        "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
-        place;
-    MsgBox(MsgText, vbExclamation, MsgTitle);
-    RetVal = 9;
+    ShowReturnAddressTooLong(part);
 }
 
 void frmAddress::TestReturnAddress()
@@ -486,33 +460,11 @@ void frmAddress::TestReturnAddress()
 // entry that was stored.
 void frmAddress::storeReturnAddress(bool newRow, const QString& description)
 {
-    if (newRow && ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
-                                           FindStart::First)) {
-        MsgText = "A Return Address with the description '" + description +
-                  "' is stored already.\nPlease choose another description.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
-        return;
-    }
-    if (newRow) {
-        ReturnAddrRecordset.AddNew();
-    } else if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, m_ui->Rtitle->currentText()}, 0,
-                                         SearchDirection::Forward, FindStart::First)) {
-        throw RtError(Err::NoCurrentRecord, "Return address not found");
-    }
-    ReturnAddrRecordset.setField("Description", description);
+    QStringList lines;
     for (int n = 1; n <= 4; ++n)
-        ReturnAddrRecordset.setField(QString("Line%1").arg(n), RLine(n)->text());
-    try {
-        ReturnAddrRecordset.Update();
-    } catch (const RtError& e) {
-        ReturnAddrRecordset.CancelUpdate();
-        if (e.number != Err::DuplicateKey)
-            throw;
-        MsgText = "A Return Address with the description '" + description +
-                  "' is stored already.\nPlease choose another description.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
+        lines << RLine(n)->text();
+    if (!StoreReturnAddress(newRow, m_ui->Rtitle->currentText(), description, lines))
         return;
-    }
     LoadReturnAddr();
     selectByText(m_ui->Rtitle, description, true);
     ReturnAddrChanged = false;
@@ -531,8 +483,8 @@ void frmAddress::LoadPreferences()
         }
         selectByText(m_ui->Rtitle, PreferencesRecordset.fieldTextOr("RAddrName"), true);
         selectByText(m_ui->EnvelopeName, PreferencesRecordset.fieldTextOr("EnvelopeName"), false);
-        RAddrFont = preferredFont(PreferencesRecordset, "RAddr");
-        AddrFont = preferredFont(PreferencesRecordset, "Addr");
+        RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
+        AddrFont = PreferredFont(PreferencesRecordset, "Addr");
         ShowSelectedFonts();
     });
 }
@@ -578,33 +530,8 @@ void frmAddress::ShowSelectedFonts()
 
 void frmAddress::cmdFonts_Click(int index)
 {
-    FontSpec& record = index == 0 ? RAddrFont : AddrFont;
-    CommonDialog& dlg = CommonDialog1();
-    dlg.CancelError = true;
-    if (record.Name.isEmpty()) {
-        record.Name = dlg.FontName;
-        record.Size = float(dlg.FontSize);
-        record.Bold = dlg.FontBold;
-        record.Italic = dlg.FontItalic;
-    }
-    dlg.FontName = record.Name;
-    dlg.FontSize = record.Size;
-    dlg.FontBold = record.Bold;
-    dlg.FontItalic = record.Italic;
-    dlg.Flags = cdlCFPrinterFonts;
-    try {
-        dlg.setAction(cdlShowFont);
-    } catch (const RtError&) {
-        return; // Cancel keeps the font as it was
-    }
-    ChosenFont.Name = dlg.FontName;
-    ChosenFont.Size = float(dlg.FontSize);
-    ChosenFont.Bold = dlg.FontBold;
-    ChosenFont.Italic = dlg.FontItalic;
-    record.Name = ChosenFont.Name;
-    record.Size = ChosenFont.Size;
-    record.Bold = ChosenFont.Bold;
-    record.Italic = ChosenFont.Italic;
+    if (!ChooseFont(index == 0 ? RAddrFont : AddrFont))
+        return;
     ShowSelectedFonts();
     SetDataChanged(this, true, 0);
 }

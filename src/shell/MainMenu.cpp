@@ -14,6 +14,7 @@
 #include "phonebook/frmDial.h"
 #include "platform/Twips.h"
 #include "envelopes/frmAddress.h"
+#include "labels/frmLabels.h"
 #include "framework/ModalWindow.h"
 #include "postage/frmPostage.h"
 #include "reports/frmReports.h"
@@ -55,7 +56,7 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup",   "cmdLabels",     "mnuStamps",
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup",   "mnuStamps",
                                            "mnuModem",   "mnuRates",  "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
@@ -253,6 +254,8 @@ void MainMenu::connectHandlers()
     // The report window, modal; its errors and its result are the report window's own.
     connect(m_ui->cmdReport, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdReport, [] { ShowReportMenu("MainMenu"); }); });
+    connect(m_ui->cmdLabels, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdLabels, [this] { cmdLabels_Click(); }); });
 }
 
 void MainMenu::setDescriptions()
@@ -365,6 +368,11 @@ void MainMenu::mnuPhonebook_Click()
 void MainMenu::mnuPostage_Click()
 {
     frmPostage::showBeside();
+}
+
+void MainMenu::cmdLabels_Click()
+{
+    Trap("MainMenu:cmdLabels_Click", [] { frmLabels::showModeless(); });
 }
 
 void MainMenu::mnuSetupPrinter_Click()

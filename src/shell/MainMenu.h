@@ -61,6 +61,7 @@ private Q_SLOTS:
     static void mnuPostage_Click();
     void mnuSetupPrinter_Click();
     void mnuDialer_Click();
+    void cmdLabels_Click();
     void mnuContents_Click();
     void mnuWeb1_Click();
     void mnuWeb2_Click();

@@ -4,6 +4,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
+#include "labels/frmLabels.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"
 #include "platform/CommonDialog.h"
@@ -21,6 +22,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("cmdReport") << "cmdReport"
                                    << "REPORTS" << 7 << "Print a report list" << true;
         QTest::newRow("cmdLabels") << "cmdLabels"
-                                   << "Mailing Labels" << 9 << "Print Labels" << false;
+                                   << "Mailing Labels" << 9 << "Print Labels" << true;
         QTest::newRow("cmdExit") << "cmdExit"
                                  << "EXIT" << 8 << "Exit Rolvek Address Book" << true;
     }
@@ -504,6 +506,29 @@ private Q_SLOTS:
         formSlot<frmDial>()->close();
         QTRY_VERIFY(!formLoaded<frmDial>());
         DataConn.Close();
+    }
+
+    // Mailing Labels opens the label window in place of the main window, which comes back when it closes.
+    void mailingLabelsOpensTheLabelWindow()
+    {
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        QToolButton* labels = mainWindow->findChild<QToolButton*>("cmdLabels");
+        QTest::mouseClick(labels, Qt::LeftButton);
+        QVERIFY(formLoaded<frmLabels>());
+        frmLabels* window = formSlot<frmLabels>();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isModal());
+        QCOMPARE(window->findChild<QComboBox*>("cboLabelName")->count(), 2);
+        QVERIFY(!mainWindow->isVisible());
+        QVERIFY(labels->isEnabled());
+        window->close();
+        QTRY_VERIFY(!formLoaded<frmLabels>());
+        QVERIFY(mainWindow->isVisible());
+        DataConn.Close();
+        MsgTitle = "Main Menu";
     }
 
     void fatalErrorEndsWithItsOwnStatus()

@@ -1,0 +1,94 @@
+#include "envelopes/ReturnAddressStore.h"
+
+#include "common/CommonRoutines.h"
+#include "data/modOpenDatabases.h"
+#include "platform/MsgBox.h"
+#include "platform/RtError.h"
+#include "platform/db/Recordset.h"
+
+namespace rolvek {
+
+namespace {
+
+bool findDescription(const QString& description)
+{
+    return ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                                    FindStart::First);
+}
+
+void showStoredAlready(const QString& description)
+{
+    MsgText = "A Return Address with the description '" + description +
+              "' is stored already.\nPlease choose another description.";
+    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+}
+
+} // namespace
+
+FontSpec DefaultAddressFont()
+{
+    FontSpec f;
+    f.Name = "Arial";
+    f.Size = 10;
+    return f;
+}
+
+FontSpec PreferredFont(const Recordset& rs, const QString& prefix)
+{
+    FontSpec f = DefaultAddressFont();
+    if (rs.isNull(prefix + "FontName") || rs.isNull(prefix + "FontSize"))
+        return f;
+    f.Name = rs.fieldText(prefix + "FontName");
+    f.Size = rs.field(prefix + "FontSize").toFloat();
+    f.Bold = !rs.isNull(prefix + "FontBold") && rs.fieldInt(prefix + "FontBold") != 0;
+    f.Italic = !rs.isNull(prefix + "FontItalic") && rs.fieldInt(prefix + "FontItalic") != 0;
+    return f;
+}
+
+QString ReturnAddressTooLong(const QString& description, const QStringList& lines)
+{
+    if (description.size() > ReturnAddressLimit)
+        return "Return Address Description";
+    for (int n = 1; n <= lines.size(); ++n) {
+        if (lines[n - 1].size() > ReturnAddressLimit)
+            return QString("Line %1 of the Return Address").arg(n);
+    }
+    return {};
+}
+
+void ShowReturnAddressTooLong(const QString& part)
+{
+    MsgText =
+        "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+        part;
+    MsgBox(MsgText, vbExclamation, MsgTitle);
+    RetVal = 9;
+}
+
+bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QString& description,
+                        const QStringList& lines)
+{
+    if (newEntry && findDescription(description)) {
+        showStoredAlready(description);
+        return false;
+    }
+    if (newEntry)
+        ReturnAddrRecordset.AddNew();
+    else if (!findDescription(oldDescription))
+        throw RtError(Err::NoCurrentRecord, "Return address not found");
+    ReturnAddrRecordset.setField("Description", description);
+    for (int n = 1; n <= 4; ++n)
+        ReturnAddrRecordset.setField(QString("Line%1").arg(n), lines.value(n - 1));
+    try {
+        ReturnAddrRecordset.Update();
+    } catch (const RtError& e) {
+        ReturnAddrRecordset.CancelUpdate();
+        if (e.number != Err::DuplicateKey)
+            throw;
+        showStoredAlready(description);
+        return false;
+    }
+    return true;
+}
+
+} // namespace rolvek

@@ -1,0 +1,766 @@
+#include "labels/frmLabels.h"
+
+#include "ui_frmLabels.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/AddressComposer.h"
+#include "envelopes/AddressTable.h"
+#include "envelopes/FontChoice.h"
+#include "envelopes/FontSpec.h"
+#include "envelopes/PrintRoutines.h"
+#include "envelopes/ReturnAddressStore.h"
+#include "envelopes/WindowPlaces.h"
+#include "envelopes/frmLookup.h"
+#include "framework/ControlArray.h"
+#include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "labels/LabelZip.h"
+#include "labels/TemplateLabel.h"
+#include "platform/MsgBox.h"
+#include "platform/RtError.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int HelpContextLabels = 1500;
+constexpr int ReturnLineCount = 4;
+constexpr int AddressLineCount = 5;
+constexpr int QueueColumns = 5;
+constexpr int HeadedColumnTwips = 2605;
+
+const char* const Ordinals[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
+
+void setBackColor(QWidget* w, const QColor& colour)
+{
+    if (!colour.isValid())
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+void showMessage(const QString& text, int flags, const QString& title = MsgTitle)
+{
+    MsgText = text;
+    RetVal = MsgBox(MsgText, flags, title);
+}
+
+// A label of the sheet as its place button shows it: blank when free, struck through when used.
+QIcon placePicture(bool used)
+{
+    QPixmap picture(32, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(used ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 31, 15), 3, 3);
+    if (used) {
+        p.drawLine(4, 4, 28, 12);
+        p.drawLine(4, 12, 28, 4);
+    }
+    return QIcon(picture);
+}
+
+QTableWidgetItem* queueItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return item;
+}
+
+} // namespace
+
+frmLabels::frmLabels()
+    : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLabels>()),
+      m_sheet({[this](int index) { showPlace(index); },
+               [this](bool enabled) {
+                   m_ui->cmdAddList->setEnabled(enabled);
+                   m_ui->cmdDuplicate->setEnabled(enabled);
+               }}),
+      m_usedPicture(placePicture(true)), m_freePicture(placePicture(false))
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setProperty("HelpContextID", HelpContextLabels);
+    QFont bold = font();
+    bold.setBold(true);
+    for (QGroupBox* frame : {m_ui->fraReturn, m_ui->fraAddressee}) {
+        frame->setStyleSheet("QGroupBox { color: #0000FF; }");
+        frame->setFont(bold);
+    }
+    m_ui->mnuD30->setSeparator(true);
+    m_ui->mnuD31->setSeparator(true);
+    m_ui->Rtitle->setInsertPolicy(QComboBox::NoInsert);
+    m_ui->Rtitle->setEditText("<none>");
+    m_ui->Current_Printer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {m_ui->lblDescription, m_ui->lblLabelName, m_ui->lblRName, m_ui->lblRAddress, m_ui->lblMName,
+                          m_ui->lblMAddress})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->lblMark->setAlignment(Qt::AlignCenter);
+    m_ui->cmdPostage->setIcon(QIcon::fromTheme("accessories-calculator"));
+    m_ui->cmdAddress->setIcon(QIcon::fromTheme("x-office-address-book"));
+    m_ui->cmdSetupPrinter->setIcon(QIcon::fromTheme("printer"));
+    m_ui->cmdPrint->setIcon(QIcon::fromTheme("document-print"));
+    m_ui->cmdPrintSheet->setIcon(QIcon::fromTheme("document-print-preview"));
+    m_ui->cmdReturn->setIcon(QIcon::fromTheme("go-previous"));
+    placeControls();
+    setUpGrid();
+    setUpPlaces();
+    connectHandlers();
+    setUpHints();
+    Form_Load();
+}
+
+frmLabels::~frmLabels()
+{
+    if (LabelsRecordset.isOpen())
+        LabelsRecordset.Close();
+}
+
+frmLabels* frmLabels::showModeless()
+{
+    frmLabels* w = LoadForm<frmLabels>();
+    ShowForm(w);
+    return w;
+}
+
+void frmLabels::placeControls()
+{
+    rolvek::placeControls(this,
+                          {
+                              {"Current_Printer", 2880, 0, 5295, 255},    {"fraReturn", 120, 240, 8055, 2535},
+                              {"lblDescription", 120, 270, 1260, 255},    {"Rtitle", 1440, 240, 3735, 315},
+                              {"lblLabelName", 120, 630, 1260, 255},      {"cboLabelName", 1440, 600, 3735, 315},
+                              {"lblRName", 120, 975, 1260, 255},          {"RLine_1", 1440, 960, 3732, 288},
+                              {"lblRAddress", 120, 1335, 1260, 255},      {"RLine_2", 1440, 1320, 3732, 288},
+                              {"RLine_3", 1440, 1680, 3732, 288},         {"RLine_4", 1440, 2040, 3732, 288},
+                              {"lblMark", 5400, 180, 2535, 255},          {"fraLabels", 5400, 420, 2535, 2010},
+                              {"fraAddressee", 120, 2820, 8055, 3435},    {"lblMName", 120, 255, 1260, 255},
+                              {"MLine_1", 1440, 240, 4095, 285},          {"lblMAddress", 120, 555, 1260, 255},
+                              {"MLine_2", 1440, 540, 4095, 285},          {"MLine_3", 1440, 840, 4095, 285},
+                              {"MLine_4", 1440, 1140, 4095, 285},         {"MLine_5", 1440, 1440, 4095, 285},
+                              {"chkSelect_0", 5640, 240, 2295, 255},      {"chkSelect_1", 5640, 540, 2295, 255},
+                              {"cmdClear", 5640, 900, 1455, 375},         {"cmdAddList", 5640, 1320, 1455, 375},
+                              {"cmdDuplicate", 5640, 1320, 1455, 375},    {"grdAddressees", 120, 1800, 7815, 1515},
+                              {"cmdPostage", 8280, 240, 1215, 975},       {"cmdAddress", 8280, 1200, 1215, 975},
+                              {"cmdSetupPrinter", 8280, 2160, 1215, 975}, {"cmdPrint", 8280, 3120, 1215, 975},
+                              {"cmdPrintSheet", 8280, 4080, 1215, 975},   {"cmdReturn", 8280, 5040, 1215, 975},
+                          });
+    // Two columns of five, laid out as the labels lie on the sheet.
+    for (int i = 0; i < LabelSheet::Places; ++i) {
+        const int column = i % 2;
+        const int row = i / 2;
+        if (QToolButton* b = cmdUsedLabel(i))
+            b->setGeometry(twipsToPixels(QRect(120 + column * 1185, 240 + row * 345, 1110, 330)));
+    }
+}
+
+void frmLabels::setUpGrid()
+{
+    QTableWidget* g = m_ui->grdAddressees;
+    g->horizontalHeader()->setVisible(false);
+    g->verticalHeader()->setVisible(false);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setWordWrap(false);
+    g->setColumnCount(QueueColumns);
+    g->setRowCount(1);
+    const char* headings[] = {"Name", "Address Line 1", "Address Line 2"};
+    QFont bold = g->font();
+    bold.setBold(true);
+    for (int c = 0; c < 3; ++c) {
+        auto* head = new QTableWidgetItem(QString::fromLatin1(headings[c]));
+        head->setFlags(Qt::ItemIsEnabled);
+        head->setFont(bold);
+        g->setItem(0, c, head);
+        g->setColumnWidth(c, twipsToPixels(HeadedColumnTwips));
+    }
+    g->setCurrentCell(0, 0);
+}
+
+void frmLabels::setUpPlaces()
+{
+    for (int i = 0; i < LabelSheet::Places; ++i) {
+        QToolButton* b = cmdUsedLabel(i);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(24, 12));
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdUsedLabel_Click(i); });
+        showPlace(i);
+    }
+}
+
+void frmLabels::showPlace(int index)
+{
+    QToolButton* b = cmdUsedLabel(index);
+    if (!b)
+        return;
+    b->setText(m_sheet.Caption(index));
+    b->setIcon(m_sheet.LabelUsed(index) ? m_usedPicture : m_freePicture);
+    b->setProperty("Tag", m_sheet.Tag(index));
+}
+
+void frmLabels::connectHandlers()
+{
+    connect(m_ui->cboLabelName, qOverload<int>(&QComboBox::activated), this, &frmLabels::cboLabelName_Click);
+    for (int n = 1; n <= AddressLineCount; ++n)
+        connect(MLine(n), &QLineEdit::textChanged, this, [this, n] { MLine_Change(n); });
+    for (int n = 1; n <= ReturnLineCount; ++n)
+        connect(RLine(n), &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
+    connect(m_ui->Rtitle, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_rtitleTyped = false;
+        Rtitle_Click();
+    });
+    connect(m_ui->Rtitle->lineEdit(), &QLineEdit::textEdited, this, [this] { m_rtitleTyped = true; });
+    connect(m_ui->cmdAddList, &QPushButton::clicked, this, &frmLabels::cmdAddList_Click);
+    connect(m_ui->cmdDuplicate, &QPushButton::clicked, this, &frmLabels::cmdDuplicate_Click);
+    connect(m_ui->cmdClear, &QPushButton::clicked, this, &frmLabels::cmdClear_Click);
+    connect(m_ui->cmdAddress, &QToolButton::clicked, this, &frmLabels::cmdAddress_Click);
+    connect(m_ui->chkSelect_0, &QCheckBox::clicked, this, &frmLabels::chkSelect_Click);
+    connect(m_ui->chkSelect_1, &QCheckBox::clicked, this, &frmLabels::chkSelect_Click);
+    connect(m_ui->cmdPostage, &QToolButton::clicked, this, &frmLabels::cmdPostage_Click);
+    connect(m_ui->mnuPostage, &QAction::triggered, this, &frmLabels::cmdPostage_Click);
+    connect(m_ui->cmdReturn, &QToolButton::clicked, this, &frmLabels::cmdReturn_Click);
+    connect(m_ui->mnuReturn, &QAction::triggered, this, &frmLabels::cmdReturn_Click);
+    connect(m_ui->cmdPrint, &QToolButton::clicked, this, &frmLabels::cmdPrint_Click);
+    connect(m_ui->mnuPrint, &QAction::triggered, this, &frmLabels::cmdPrint_Click);
+    connect(m_ui->cmdPrintSheet, &QToolButton::clicked, this, &frmLabels::cmdPrintSheet_Click);
+    connect(m_ui->cmdSetupPrinter, &QToolButton::clicked, this, &frmLabels::cmdSetupPrinter_Click);
+    connect(m_ui->mnuPSetup, &QAction::triggered, this, &frmLabels::cmdSetupPrinter_Click);
+    connect(m_ui->mnuAssignFonts_0, &QAction::triggered, this, [this] { mnuAssignFonts_Click(0); });
+    connect(m_ui->mnuAssignFonts_1, &QAction::triggered, this, [this] { mnuAssignFonts_Click(1); });
+    connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    // The calculator comes with its own window.
+    m_ui->cmdPostage->setEnabled(false);
+    m_ui->mnuPostage->setEnabled(false);
+}
+
+void frmLabels::setUpHints()
+{
+    QList<QWidget*> enterMovesOn = {m_ui->Rtitle, m_ui->cmdPostage, m_ui->cmdPrint, m_ui->cmdSetupPrinter,
+                                    m_ui->cmdReturn};
+    for (int n = 1; n <= AddressLineCount; ++n)
+        enterMovesOn << MLine(n);
+    for (int n = 1; n <= ReturnLineCount; ++n)
+        enterMovesOn << RLine(n);
+    for (QWidget* w : enterMovesOn) {
+        installEnterToTab(w);
+        w->installEventFilter(this);
+    }
+}
+
+bool frmLabels::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return QMainWindow::eventFilter(watched, event);
+    static const QHash<QString, QString> hints = {
+        {"Rtitle", "Select a return Address"},
+        {"cmdPostage", "Calculate the Postage Required"},
+        {"cmdPrint", "Print Label"},
+        {"cmdSetupPrinter", "Setup Printer"},
+        {"cmdReturn", "Return to Previous Screen"},
+    };
+    const QString name = controlName(watched);
+    const int index = controlIndex(watched);
+    if (name == "MLine" || name == "RLine") {
+        const QString of = name == "MLine" ? " Line of TO: Address" : " Line of Return Address";
+        SetStatusBar(this, QString("Enter ") + Ordinals[index] + of);
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    } else if (hints.contains(watched->objectName())) {
+        SetStatusBar(this, hints.value(watched->objectName()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QLineEdit* frmLabels::RLine(int n) const
+{
+    return qobject_cast<QLineEdit*>(control(this, "RLine", n));
+}
+
+QLineEdit* frmLabels::MLine(int n) const
+{
+    return qobject_cast<QLineEdit*>(control(this, "MLine", n));
+}
+
+QToolButton* frmLabels::cmdUsedLabel(int index) const
+{
+    return qobject_cast<QToolButton*>(control(this, "cmdUsedLabel", index));
+}
+
+void frmLabels::Form_Load()
+{
+    Trap("frmLabels:Form_Load", [this] {
+        SetWaitCursor();
+        MsgTitle = "Label Addresser";
+        SetupFormFrame(this, 1);
+        RAddrFont = DefaultAddressFont();
+        AddrFont = DefaultAddressFont();
+        for (int n = 1; n <= ReturnLineCount; ++n)
+            setBackColor(RLine(n), ColorHighlight);
+        setBackColor(m_ui->grdAddressees, ColorLocked);
+        LoadReturnAddr();
+        LoadLabels();
+        LoadPreferences();
+        // An empty stock list leaves nothing to choose; the window still opens.
+        if (m_ui->cboLabelName->count() > 0) {
+            m_ui->cboLabelName->setCurrentIndex(0);
+            cboLabelName_Click();
+        }
+        setBackColor(m_ui->cboLabelName, ColorEditable);
+        setBackColor(m_ui->Rtitle, ColorLocked);
+        ResetUsedLabels(true);
+        m_ui->fraLabels->setEnabled(true);
+        m_ui->cmdDuplicate->setVisible(false);
+        m_ui->cmdAddList->setVisible(false);
+        m_ui->Current_Printer->setText(ActivePrinterCaption());
+        m_ui->cmdAddList->setEnabled(true);
+        if (QWidget* main = iconStore())
+            main->hide();
+        SetDefaultCursor();
+        ReturnAddrChanged = false;
+    });
+}
+
+void frmLabels::LoadLabels()
+{
+    Trap("LoadLabels", [this] {
+        if (LabelsRecordset.isOpen())
+            LabelsRecordset.Close();
+        LabelsRecordset.Open("SELECT * FROM Labels", DataConn, CursorType::Static, LockType::ReadOnly);
+        if (LabelsRecordset.atEOF()) {
+            showMessage("No Label Information\r\nStart by adding new Label information", vbInformation);
+            return;
+        }
+        m_ui->cboLabelName->clear();
+        for (LabelsRecordset.MoveFirst(); !LabelsRecordset.atEOF(); LabelsRecordset.MoveNext())
+            m_ui->cboLabelName->addItem(LabelsRecordset.fieldTextOr("Name"), LabelsRecordset.fieldInt("UseTemplate"));
+        LabelsRecordset.MoveFirst();
+    });
+}
+
+bool frmLabels::sheetStockChosen() const
+{
+    return GetComboValue(m_ui->cboLabelName).toInt() == 0;
+}
+
+void frmLabels::cboLabelName_Click()
+{
+    RetVal = GetComboValue(m_ui->cboLabelName).toInt();
+    const bool sheet = RetVal == 0;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->fraLabels), static_cast<QWidget*>(m_ui->lblMark),
+                       static_cast<QWidget*>(m_ui->cmdPrintSheet), static_cast<QWidget*>(m_ui->grdAddressees)})
+        w->setVisible(sheet);
+    if (!sheet)
+        m_ui->cmdAddList->setVisible(false);
+    setPrintPicture(sheet ? "Printer4.ico" : "Brother.ico");
+}
+
+void frmLabels::setPrintPicture(const QString& iconName)
+{
+    for (const QString& file : {AppFolder + iconName, AppFolder + "Graphics/" + iconName}) {
+        if (QFileInfo(file).isFile()) {
+            m_ui->cmdPrint->setIcon(QIcon(file));
+            return;
+        }
+    }
+}
+
+void frmLabels::MLine_Change(int index)
+{
+    SetDataChanged(this, true, 0);
+    if (VbTrim(MLine(index)->text()).isEmpty()) {
+        m_ui->cmdAddList->setVisible(false);
+        m_ui->cmdClear->setVisible(false);
+        m_ui->cmdDuplicate->setVisible(queueCount() > 0);
+        return;
+    }
+    m_ui->cmdDuplicate->setVisible(false);
+    if (m_ui->cboLabelName->currentIndex() < 0 || sheetStockChosen())
+        m_ui->cmdAddList->setVisible(true);
+    m_ui->cmdClear->setVisible(true);
+}
+
+int frmLabels::queueCount() const
+{
+    return m_ui->grdAddressees->rowCount() - 1;
+}
+
+AddressLines frmLabels::typedLines() const
+{
+    AddressLines lines;
+    for (int n = 1; n <= AddressLineCount; ++n)
+        lines[std::size_t(n)] = MLine(n)->text();
+    return lines;
+}
+
+LabelQueue frmLabels::queuedEntries() const
+{
+    const QTableWidget* g = m_ui->grdAddressees;
+    LabelQueue queue;
+    for (int r = 1; r < g->rowCount(); ++r) {
+        AddressLines entry;
+        for (int c = 0; c < QueueColumns; ++c) {
+            const QTableWidgetItem* cell = g->item(r, c);
+            entry[std::size_t(c + 1)] = cell ? cell->text() : QString();
+        }
+        queue << entry;
+    }
+    return queue;
+}
+
+void frmLabels::appendEntry(const AddressLines& entry)
+{
+    QTableWidget* g = m_ui->grdAddressees;
+    const int row = g->rowCount();
+    g->insertRow(row);
+    for (int c = 0; c < QueueColumns; ++c)
+        g->setItem(row, c, queueItem(entry[std::size_t(c + 1)]));
+    g->setCurrentCell(row, 0);
+}
+
+// The grid shows the queue as the sheet left it after a run.
+void frmLabels::showQueue(const LabelQueue& queue)
+{
+    m_ui->grdAddressees->setRowCount(1);
+    m_ui->grdAddressees->setCurrentCell(0, 0);
+    for (const AddressLines& entry : queue)
+        appendEntry(entry);
+}
+
+bool frmLabels::rtnLabelRoom()
+{
+    return m_sheet.rtnLabelRoom(queueCount());
+}
+
+void frmLabels::ResetUsedLabels(bool all)
+{
+    m_sheet.ResetUsedLabels(all);
+}
+
+void frmLabels::cmdUsedLabel_Click(int index)
+{
+    m_sheet.ToggleUsedLabel(index);
+}
+
+void frmLabels::cmdAddList_Click()
+{
+    if (VbTrim(MLine(1)->text()).isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (!rtnLabelRoom())
+        return;
+    m_ui->cmdPrintSheet->setEnabled(queueCount() == 0);
+    const AddressLines entry = typedLines();
+    LastEntry = entry;
+    for (int n = 1; n <= AddressLineCount; ++n)
+        MLine(n)->clear();
+    appendEntry(entry);
+    RemoveBlankGridRow(m_ui->grdAddressees);
+    m_ui->cmdDuplicate->setVisible(true);
+    MLine(1)->setFocus();
+    SetDataChanged(this, false, 0);
+}
+
+void frmLabels::cmdDuplicate_Click()
+{
+    if (queueCount() == 0) {
+        QApplication::beep();
+    } else if (rtnLabelRoom()) {
+        appendEntry(queuedEntries().constLast());
+        RemoveBlankGridRow(m_ui->grdAddressees);
+        m_ui->cmdDuplicate->setVisible(true);
+        m_ui->cmdAddList->setVisible(false);
+    }
+    MLine(1)->setFocus();
+}
+
+void frmLabels::cmdClear_Click()
+{
+    for (int n = 1; n <= AddressLineCount; ++n)
+        MLine(n)->clear();
+    SetDataChanged(this, false, 0);
+}
+
+void frmLabels::cmdAddress_Click()
+{
+    if (DataChanged)
+        cmdAddList_Click();
+    MsgTitle = "Personal Address List";
+    SetStatusBar(this, "Loading Personal Address List Screen");
+    // The lookup writes the five lines itself, through the window it recorded as its caller.
+    frmLookup::showModalFrom(this, [this](bool) { MLine(1)->setFocus(); });
+    SetDefaultCursor();
+}
+
+void frmLabels::chkSelect_Click()
+{
+    // The composers write into the lookup's caller: only a lookup opened from here recomposes these lines.
+    if (CallingForm.data() != this || !CalledFromLabels)
+        return;
+    LoadHomeAddress(SelectedAddressIndex);
+}
+
+void frmLabels::cmdPostage_Click() {}
+
+void frmLabels::mnuAssignFonts_Click(int index)
+{
+    ChooseFont(index == 0 ? RAddrFont : AddrFont);
+}
+
+void frmLabels::cmdReturn_Click()
+{
+    close();
+}
+
+void frmLabels::closeEvent(QCloseEvent* event)
+{
+    if (QWidget* main = iconStore())
+        main->show();
+    event->accept();
+}
+
+void frmLabels::cmdSetupPrinter_Click()
+{
+    m_ui->Current_Printer->setText(SetupLabelPrinter());
+}
+
+ReturnLines frmLabels::returnLines() const
+{
+    ReturnLines lines;
+    for (int n = 1; n <= ReturnLineCount; ++n)
+        lines[std::size_t(n)] = RLine(n)->text();
+    return lines;
+}
+
+QStringList frmLabels::returnLineList() const
+{
+    QStringList lines;
+    for (int n = 1; n <= ReturnLineCount; ++n)
+        lines << RLine(n)->text();
+    return lines;
+}
+
+bool frmLabels::ValidFieldsLabel(bool useTemplate)
+{
+    if (!useTemplate && DataChanged)
+        cmdAddList_Click();
+    TestReturnAddress();
+    if (m_ui->cboLabelName->currentIndex() < 0) {
+        showMessage("No Label Size has been Selected!", vbExclamation);
+        m_ui->cboLabelName->setFocus();
+        return false;
+    }
+    if (!rtitleSelected()) {
+        showMessage("No Return Address has been Selected!", vbExclamation);
+        m_ui->Rtitle->setFocus();
+        return false;
+    }
+    if (useTemplate)
+        return true;
+    return m_sheet.ConfirmLabelRun(LabelsRecordset, m_ui->cboLabelName->currentText(), queueCount());
+}
+
+void frmLabels::cmdPrint_Click()
+{
+    RetVal = GetComboValue(m_ui->cboLabelName).toInt();
+    if (RetVal != 0) {
+        if (ValidFieldsLabel(true))
+            PrintTemplateLabel(m_ui->cboLabelName->currentText(), returnLines(), typedLines());
+        SetDataChanged(this, false, 0);
+        return;
+    }
+    if (!ValidFieldsLabel(false))
+        return;
+    LabelQueue queue = queuedEntries();
+    if (m_sheet.PrintLabels(queue, returnLines()))
+        showQueue(queue);
+}
+
+void frmLabels::cmdPrintSheet_Click()
+{
+    if (DataChanged)
+        cmdAddList_Click();
+    LabelQueue queue = queuedEntries();
+    const int copies = m_sheet.PadFullSheet(queue, LastEntry);
+    for (qsizetype i = queue.size() - copies; i < queue.size(); ++i)
+        appendEntry(queue[i]);
+    if (!ValidFieldsLabel(false))
+        return;
+    queue = queuedEntries();
+    if (m_sheet.PrintFullSheet(queue, returnLines()))
+        showQueue(queue);
+}
+
+std::optional<LabelStock> frmLabels::chosenStock()
+{
+    if (!LabelsRecordset.isOpen() || m_ui->cboLabelName->currentIndex() < 0)
+        return std::nullopt;
+    return FindLabelStock(LabelsRecordset, m_ui->cboLabelName->currentText());
+}
+
+QString frmLabels::rtnZipBarCode(std::optional<int> row)
+{
+    if (!row)
+        return rolvek::rtnZipBarCode(typedLines());
+    const LabelQueue queue = queuedEntries();
+    const std::optional<LabelStock> stock = chosenStock();
+    if (*row < 1 || *row > queue.size() || !stock)
+        return {};
+    return rolvek::rtnZipBarCode(queue[*row - 1], &*stock);
+}
+
+// ---- Return addresses and preferences ----
+
+void frmLabels::LoadReturnAddr()
+{
+    Trap("frmLabels:LoadReturnAddr", [this] {
+        SetStatusBar(this, "Loading Return Address information");
+        if (ReturnAddrRecordset.isOpen())
+            ReturnAddrRecordset.Close();
+        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
+                                 LockType::Optimistic);
+        if (ReturnAddrRecordset.atEOF()) {
+            showMessage("No Return Address Information", vbExclamation);
+            return;
+        }
+        const QString typed = m_ui->Rtitle->currentText();
+        QSignalBlocker quiet(m_ui->Rtitle);
+        m_ui->Rtitle->clear();
+        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
+            m_ui->Rtitle->addItem(ReturnAddrRecordset.fieldText("Description"));
+        ReturnAddrRecordset.MoveFirst();
+        m_ui->Rtitle->setCurrentIndex(-1);
+        m_ui->Rtitle->setEditText(typed);
+        m_rtitleTyped = true;
+        RetVal = 0;
+    });
+}
+
+void frmLabels::selectRtitle(int index)
+{
+    {
+        QSignalBlocker quiet(m_ui->Rtitle);
+        m_ui->Rtitle->setCurrentIndex(index);
+    }
+    m_rtitleTyped = false;
+    Rtitle_Click();
+}
+
+// Chooses the entries one after another from the first until one reads the text; the last stays
+// chosen when none does.
+void frmLabels::selectByText(const QString& text)
+{
+    for (int i = 0; i < m_ui->Rtitle->count(); ++i) {
+        selectRtitle(i);
+        if (m_ui->Rtitle->currentText() == text)
+            return;
+    }
+}
+
+bool frmLabels::rtitleSelected() const
+{
+    const int i = m_ui->Rtitle->currentIndex();
+    return i >= 0 && !m_rtitleTyped && m_ui->Rtitle->itemText(i) == m_ui->Rtitle->currentText();
+}
+
+void frmLabels::Rtitle_Click()
+{
+    if (m_ui->Rtitle->currentIndex() < 0) {
+        MsgBox("No Return Address Selected!", vbCritical, "ERROR");
+        m_ui->Rtitle->setFocus();
+        return;
+    }
+    Trap("Rtitle_Click", [this] {
+        const QString description = m_ui->Rtitle->currentText();
+        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                                      FindStart::First))
+            throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
+        for (int n = 1; n <= ReturnLineCount; ++n)
+            RLine(n)->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n)));
+        ReturnAddrChanged = false;
+    });
+}
+
+void frmLabels::LoadPreferences()
+{
+    Trap("LoadPreferences", [this] {
+        if (PreferencesRecordset.isOpen())
+            PreferencesRecordset.Close();
+        PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        if (PreferencesRecordset.atEOF())
+            return;
+        selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
+        RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
+        AddrFont = PreferredFont(PreferencesRecordset, "Addr");
+    });
+}
+
+void frmLabels::rtnReturnAddrLength()
+{
+    const QString description = m_ui->Rtitle->currentText();
+    // An entry without a description could never be chosen again.
+    if (VbTrim(description).isEmpty()) {
+        showMessage("A Return Address needs a Description.\r\nPlease enter the Return Address Description",
+                    vbExclamation);
+        RetVal = 9;
+        return;
+    }
+    const QString part = ReturnAddressTooLong(description, returnLineList());
+    if (part.isEmpty()) {
+        RetVal = 0;
+        return;
+    }
+    ShowReturnAddressTooLong(part);
+}
+
+void frmLabels::TestReturnAddress()
+{
+    if (!ReturnAddrChanged)
+        return;
+    Trap("TestReturnAddress", [this] {
+        const QString description = m_ui->Rtitle->currentText();
+        const bool newEntry = !rtitleSelected();
+        if (newEntry)
+            showMessage("Do you want to Add this new record to the Return Address Database?\r\n", vbQuestion | vbYesNo);
+        else
+            showMessage("The Return Address Information for this record has changed.\r\n"
+                        "Do you want to update the Return Address Database?\r\n",
+                        vbQuestion | vbYesNo, "Dialer Program");
+        if (RetVal != vbYes) {
+            ReturnAddrChanged = false;
+            return;
+        }
+        rtnReturnAddrLength();
+        if (RetVal > 0)
+            return;
+        if (!StoreReturnAddress(newEntry, description, description, returnLineList()))
+            return;
+        LoadReturnAddr();
+        selectByText(description);
+        ReturnAddrChanged = false;
+    });
+}
+
+} // namespace rolvek

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "envelopes/BarCode.h"
+#include "labels/LabelSheet.h"
+#include "platform/db/Recordset.h"
+
+#include <QIcon>
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+namespace Ui {
+class frmLabels;
+}
+
+namespace rolvek {
+
+// The label window: a label stock, a return address chosen from the stored ones and editable in four
+// lines, addressees typed or taken from the address lookup and queued for a sheet of ten labels, the
+// sheet's used places, and the prints. Modeless; the main window is hidden while it is open.
+class frmLabels : public QMainWindow
+{
+    Q_OBJECT
+public:
+    frmLabels();
+    ~frmLabels() override;
+
+    // Loads the window on first use and shows it beside the others.
+    static frmLabels* showModeless();
+
+    void LoadLabels();
+    void LoadReturnAddr();
+    void LoadPreferences();
+    void TestReturnAddress();
+    void rtnReturnAddrLength();
+    // The checks before a print; true when it may go on.
+    bool ValidFieldsLabel(bool useTemplate);
+    bool rtnLabelRoom();
+    void ResetUsedLabels(bool all);
+    // The ZIP digits of the typed lines (no row) or of queued entry row (1 on) with its bars.
+    QString rtnZipBarCode(std::optional<int> row);
+
+    // The queued entries, in the grid's order below its heading.
+    LabelQueue queuedEntries() const;
+    const LabelSheet& sheet() const { return m_sheet; }
+
+    // The return-address lines were edited since they were loaded or chosen.
+    bool ReturnAddrChanged = false;
+    // The lines of the entry Add to List queued last.
+    AddressLines LastEntry;
+    // Static and read-only over Labels while the window is open.
+    Recordset LabelsRecordset;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void cboLabelName_Click();
+    void MLine_Change(int index);
+    void cmdAddList_Click();
+    void cmdDuplicate_Click();
+    void cmdClear_Click();
+    void cmdAddress_Click();
+    void chkSelect_Click();
+    void cmdPostage_Click();
+    void cmdReturn_Click();
+    void cmdPrint_Click();
+    void cmdPrintSheet_Click();
+    void cmdSetupPrinter_Click();
+    void cmdUsedLabel_Click(int index);
+    void Rtitle_Click();
+    void mnuAssignFonts_Click(int index);
+
+private:
+    void Form_Load();
+    void placeControls();
+    void connectHandlers();
+    void setUpHints();
+    void setUpGrid();
+    void setUpPlaces();
+    void showPlace(int index);
+    QLineEdit* RLine(int n) const;
+    QLineEdit* MLine(int n) const;
+    QToolButton* cmdUsedLabel(int index) const;
+    ReturnLines returnLines() const;
+    QStringList returnLineList() const;
+    AddressLines typedLines() const;
+    int queueCount() const;
+    void appendEntry(const AddressLines& entry);
+    void showQueue(const LabelQueue& queue);
+    bool sheetStockChosen() const;
+    std::optional<LabelStock> chosenStock();
+    void setPrintPicture(const QString& iconName);
+    void selectRtitle(int index);
+    void selectByText(const QString& text);
+    bool rtitleSelected() const;
+
+    std::unique_ptr<Ui::frmLabels> m_ui;
+    LabelSheet m_sheet;
+    QIcon m_usedPicture;
+    QIcon m_freePicture;
+    bool m_rtitleTyped = false;
+};
+
+} // namespace rolvek
