@@ -23,6 +23,8 @@
 #include "labels/LabelZip.h"
 #include "labels/TemplateLabel.h"
 #include "platform/MsgBox.h"
+#include "postage/PostalRates.h"
+#include "postage/frmPostage.h"
 #include "platform/RtError.h"
 
 #include <QApplication>
@@ -84,6 +86,18 @@ QTableWidgetItem* queueItem(const QString& text)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     return item;
+}
+
+bool isEnvelopeSize(const QString& name)
+{
+    bool found = false;
+    Trap("cmdPostage_Click", [&] {
+        Recordset rs = DataConn.OpenRecordset("SELECT Name FROM Envelopes WHERE Name = ?", CursorType::Static,
+                                              LockType::ReadOnly, {name});
+        found = !rs.atEOF();
+        rs.Close();
+    });
+    return found;
 }
 
 } // namespace
@@ -250,9 +264,6 @@ void frmLabels::connectHandlers()
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
     connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
-    // The calculator comes with its own window.
-    m_ui->cmdPostage->setEnabled(false);
-    m_ui->mnuPostage->setEnabled(false);
 }
 
 void frmLabels::setUpHints()
@@ -522,7 +533,13 @@ void frmLabels::chkSelect_Click()
     LoadHomeAddress(SelectedAddressIndex);
 }
 
-void frmLabels::cmdPostage_Click() {}
+// The calculator beside the window, "Oversized?" ticked for a stock that names an envelope size other
+// than a standard letter; a stock that names no envelope is a label and comes up unticked.
+void frmLabels::cmdPostage_Click()
+{
+    const QString stock = m_ui->cboLabelName->currentText();
+    frmPostage::showForItem(isEnvelopeSize(stock) && rtnIsOversize(stock), false);
+}
 
 void frmLabels::mnuAssignFonts_Click(int index)
 {

@@ -16,6 +16,7 @@
 #include "labels/frmLabels.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "postage/frmPostage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -572,6 +573,36 @@ private Q_SLOTS:
         for (const PdfWord& word : pdfWords(pdf("full")))
             printed += word.text == "Jane" ? 1 : 0;
         QCOMPARE(printed, 8);
+    }
+
+    // The calculator comes up beside the window; only a stock named as an oversized envelope ticks its box.
+    void calculatorPresetFromTheStock_data()
+    {
+        QTest::addColumn<QString>("stockName");
+        QTest::addColumn<bool>("oversized");
+        QTest::newRow("a label stock") << SheetStock << false;
+        QTest::newRow("an oversized envelope") << "Square card" << true;
+        QTest::newRow("a letter envelope") << "No. 10" << false;
+    }
+    void calculatorPresetFromTheStock()
+    {
+        QFETCH(QString, stockName);
+        QFETCH(bool, oversized);
+        m_db->addEnvelope("No. 10", {4.125, 9.5, 3, 3, 20, 40, 34, 40, 0, 0});
+        m_db->addEnvelope("Square card", {6, 6, 3, 3, 20, 40, 34, 40, 0, 0});
+        DataConn.Execute("UPDATE Labels SET Name = ? WHERE UseTemplate = 0", {stockName});
+        frmLabels w;
+        w.show();
+        QCOMPARE(child<QComboBox>(&w, "cboLabelName")->currentText(), stockName);
+        click(&w, "cmdPostage");
+        QVERIFY(formLoaded<frmPostage>());
+        frmPostage* calculator = frmPostage::instance();
+        QVERIFY(calculator->isVisible());
+        QVERIFY(!calculator->isModal());
+        QCOMPARE(calculator->findChild<QCheckBox*>("chkOversized")->isChecked(), oversized);
+        QVERIFY(w.isVisible());
+        calculator->close();
+        QTRY_VERIFY(!formLoaded<frmPostage>());
     }
 
     void templateLabel_data()
