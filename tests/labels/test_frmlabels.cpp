@@ -14,6 +14,7 @@
 #include "framework/modFormControls.h"
 #include "labels/LabelZip.h"
 #include "labels/frmLabels.h"
+#include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "postage/frmPostage.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -543,6 +545,32 @@ private Q_SLOTS:
         const QRectF fourth = wordBox(pdfWords(pdf("again")), "Name4");
         QVERIFY(qAbs(fourth.top() - (14 + 60 + 0.5) * 7.2) < 2.5 && qAbs(fourth.left() - 10 * 7.2) < 1.5);
         QCOMPARE(w.queuedEntries().size(), 1);
+    }
+
+    // The printer chosen in the dialog is the one the labels print on; a cancelled dialog keeps it.
+    void setupPrinterChoosesWhereLabelsPrint()
+    {
+        frmLabels w;
+        chooseReturnAddress(&w, "Home");
+        queueEntry(&w, "Name1");
+        CommonDialogScript::enable();
+        PrinterTarget office = PrinterTarget::pdf(pdf("office"), QPageSize(QPageSize::Letter), 600);
+        office.deviceName = "Office Laser";
+        CommonDialogScript::queuePrinter(office);
+        click(&w, "cmdSetupPrinter");
+        QCOMPARE(child<QLabel>(&w, "Current_Printer")->text(), QString("Active Printer: Office Laser"));
+        CommonDialog1().CancelError = true;
+        CommonDialogScript::queueCancel();
+        child<QAction>(&w, "mnuPSetup")->trigger();
+        CommonDialog1().CancelError = false;
+        CommonDialogScript::disable();
+        QCOMPARE(child<QLabel>(&w, "Current_Printer")->text(), QString("Active Printer: Office Laser"));
+        MsgBoxScript::clear();
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueAnswer(vbYes);
+        child<QAction>(&w, "mnuPrint")->trigger();
+        QCOMPARE(texts(), QStringList({countQuestion(1), "Did the labels print properly?"}));
+        QVERIFY(!wordBox(pdfWords(pdf("office")), "Name1").isNull());
     }
 
     // Print Full Sheet pads the queue to the free places; the copies stay when the count is declined.
