@@ -13,6 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "postage/LoadDialerSetup.h"
+#include "postage/frmSetup.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -153,14 +154,13 @@ void frmDial::placeControls()
     setCentralWidget(m_ui->fraBody);
     setFixedSize(m_ui->fraBody->width(), m_ui->fraBody->height() + m_ui->menuBar->sizeHint().height());
     move(twipsToPixels(WindowPlaceTwips.x()), twipsToPixels(WindowPlaceTwips.y()));
-    // The setup window comes with the postal rates; until then there is nothing to open.
-    m_ui->cmdModem->setEnabled(false);
 }
 
 void frmDial::connectHandlers()
 {
     connect(m_ui->cmdDial, &QToolButton::clicked, this, &frmDial::cmdDial_Click);
     connect(m_ui->cmdDone, &QToolButton::clicked, this, &frmDial::cmdDone_Click);
+    connect(m_ui->cmdModem, &QToolButton::clicked, this, [] { frmSetup::showModemOnly(); });
     connect(m_ui->mnuDial, &QAction::triggered, this, &frmDial::mnuDial_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmDial::mnuReturn_Click);
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmDial::mnuExit_Click);

@@ -199,6 +199,24 @@ QString countText(qint64 count)
     return count < 0 ? "-" + digits : digits;
 }
 
+bool isNumericText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = (t.startsWith('-') || t.startsWith('+')) ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 qint64 wholeNumberOf(const QString& text)
 {
     return qint64(std::nearbyint(Ounces::fromText(text).toDouble()));

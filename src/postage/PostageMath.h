@@ -73,6 +73,10 @@ QString dollarsText(qint64 cents);
 // A count as "#,##0;-#,##0": "1,024".
 QString countText(qint64 count);
 
+// Whether the whole text, blanks around it aside, is one number: a sign, digits and at most one
+// decimal point (".32", "00", "1.5").
+bool isNumericText(const QString& text);
+
 // The stamp limit typed or chosen: the leading number of the text, rounded to a whole number with
 // halves to even, as a conversion to a whole number goes.
 qint64 wholeNumberOf(const QString& text);

@@ -6,8 +6,8 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
+#include "postage/PostageWindows.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <optional>
@@ -15,15 +15,6 @@
 namespace rolvek {
 
 namespace {
-
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("MainMenu"))
-            return w;
-    }
-    return nullptr;
-}
 
 // A date column as a day: local files hold ISO text, servers a date; a time of day is dropped.
 QDate dayOf(const QVariant& value)
@@ -126,7 +117,7 @@ RateLoad LoadPostalRates(const Ounces& weightOz, bool takeLast)
     Trap("LoadPostalRates", [&] {
         SetWaitCursor();
         const QDate inForce = RateDateInForce(QDate::currentDate());
-        SetStatusBar(mainWindow(), "Loading Stamp Rates");
+        SetStatusBar(MainMenuWindow(), "Loading Stamp Rates");
         const QList<Tier> tiers = inForce.isValid() ? tiersOf(inForce) : QList<Tier>();
         if (tiers.isEmpty()) {
             SetDefaultCursor();

@@ -8,10 +8,13 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "postage/PostageWindows.h"
 #include "postage/PostalRates.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"
 #include "postage/StampValues.h"
+#include "postage/frmSetup.h"
+#include "postage/frmStamps.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -26,13 +29,7 @@ namespace {
 
 constexpr int HelpContextPostage = 1600;
 
-// Places of the controls in twips: left, top, width, height (inside their frame).
-struct Place
-{
-    const char* name;
-    int left, top, width, height;
-};
-constexpr Place Places[] = {
+constexpr std::initializer_list<TwipsPlace> Places = {
     {"cmdRates", 4980, 60, 1095, 735},          {"cmdEdit", 6090, 60, 1095, 735},
     {"cmdStamps", 7200, 60, 1095, 735},         {"cmdDone", 8310, 60, 1095, 735},
     {"Frame1", 120, 840, 9390, 2760},           {"Label1_0", 120, 330, 2880, 255},
@@ -118,10 +115,7 @@ void frmPostage::placeControls()
     layout->setMenuBar(m_ui->menuBar);
     layout->addWidget(m_ui->fraBody, 1);
     layout->addWidget(m_ui->StatusBar1);
-    for (const Place& p : Places) {
-        if (auto* w = findChild<QWidget*>(p.name))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
+    placeControlsInTwips(this, Places);
     for (QAction* separator : {m_ui->mnuD1, m_ui->mnuD2, m_ui->mnuD30})
         separator->setSeparator(true);
     for (QToolButton* b : {m_ui->cmdRates, m_ui->cmdEdit, m_ui->cmdStamps, m_ui->cmdDone}) {
@@ -141,17 +135,16 @@ void frmPostage::placeControls()
     grid->horizontalHeader()->setHighlightSections(false);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The stamps and rates come with the stamp inventory and the setup window.
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->cmdRates), static_cast<QWidget*>(m_ui->cmdEdit)})
-        w->setEnabled(false);
-    m_ui->mnuRates->setEnabled(false);
-    m_ui->mnuStamp->setEnabled(false);
 }
 
 void frmPostage::connectHandlers()
 {
     connect(m_ui->cmdStamps, &QToolButton::clicked, this, &frmPostage::cmdStamps_Click);
     connect(m_ui->mnuStamps, &QAction::triggered, this, &frmPostage::cmdStamps_Click);
+    connect(m_ui->cmdRates, &QToolButton::clicked, this, &frmPostage::cmdRates_Click);
+    connect(m_ui->mnuRates, &QAction::triggered, this, &frmPostage::cmdRates_Click);
+    connect(m_ui->cmdEdit, &QToolButton::clicked, this, &frmPostage::cmdEdit_Click);
+    connect(m_ui->mnuStamp, &QAction::triggered, this, &frmPostage::cmdEdit_Click);
     connect(m_ui->cmdDone, &QToolButton::clicked, this, &frmPostage::cmdDone_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmPostage::mnuReturn_Click);
     connect(m_ui->mnuAbout, &QAction::triggered, this, &frmPostage::mnuAbout_Click);
@@ -261,6 +254,19 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
     }
     MsgText = "Sorry, there are no stamp combinations possible with " + QString(" %1").arg(stampLimit) + " stamps!";
     RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+}
+
+void frmPostage::cmdRates_Click()
+{
+    frmSetup::showRatesModal();
+    // The setup's return has reloaded the rates in force; the other boxes keep their texts.
+    m_ui->FirstOunceValue->setText(PostRate1.plainText());
+    m_ui->SecondOunceValue->setText(PostRate2.plainText());
+}
+
+void frmPostage::cmdEdit_Click()
+{
+    frmStamps::showFromActive();
 }
 
 void frmPostage::txtWeightOz_LostFocus()

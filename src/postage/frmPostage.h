@@ -46,6 +46,8 @@ protected:
 
 private Q_SLOTS:
     void cmdStamps_Click();
+    void cmdRates_Click();
+    void cmdEdit_Click();
     void cmdDone_Click();
     void mnuReturn_Click();
     void mnuAbout_Click();

@@ -17,6 +17,8 @@
 #include "labels/frmLabels.h"
 #include "framework/ModalWindow.h"
 #include "postage/frmPostage.h"
+#include "postage/frmSetup.h"
+#include "postage/frmStamps.h"
 #include "reports/frmReports.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLogoff.h"
@@ -56,8 +58,7 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
 
 // Buttons and menu items whose windows come with later parts of the program; they stay disabled
 // until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "cmdStamps", "cmdSetup",   "mnuStamps",
-                                           "mnuModem",   "mnuRates",  "mnuAddress", "mnuOneEnvelope"};
+constexpr const char* NotYetAvailable[] = {"cmdAddress", "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -229,6 +230,13 @@ void MainMenu::connectHandlers()
     connect(m_ui->cmdPostage, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdPostage, [] { mnuPostage_Click(); }); });
     connect(m_ui->mnuPostage, &QAction::triggered, this, &MainMenu::mnuPostage_Click);
+    connect(m_ui->cmdStamps, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdStamps, [] { mnuStamps_Click(); }); });
+    connect(m_ui->mnuStamps, &QAction::triggered, this, &MainMenu::mnuStamps_Click);
+    connect(m_ui->cmdSetup, &QToolButton::clicked, this,
+            [this] { runDisabled(m_ui->cmdSetup, [] { frmSetup::showAsIs(); }); });
+    connect(m_ui->mnuModem, &QAction::triggered, this, [] { frmSetup::showModemOnly(); });
+    connect(m_ui->mnuRates, &QAction::triggered, this, [] { frmSetup::showRatesOnly(); });
     connect(m_ui->mnuSetupPrinter, &QAction::triggered, this, &MainMenu::mnuSetupPrinter_Click);
     connect(m_ui->cmdEnvelopes, &QToolButton::clicked, this,
             [this] { runDisabled(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); }); });
@@ -373,6 +381,11 @@ void MainMenu::mnuPostage_Click()
 void MainMenu::cmdLabels_Click()
 {
     Trap("MainMenu:cmdLabels_Click", [] { frmLabels::showModeless(); });
+}
+
+void MainMenu::mnuStamps_Click()
+{
+    frmStamps::showFromActive();
 }
 
 void MainMenu::mnuSetupPrinter_Click()

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void mnuEnvelopes_Click();
     void mnuPhonebook_Click();
     static void mnuPostage_Click();
+    static void mnuStamps_Click();
     void mnuSetupPrinter_Click();
     void mnuDialer_Click();
     void cmdLabels_Click();

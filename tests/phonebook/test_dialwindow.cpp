@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTEST(d.window->findChild<QLabel*>("SearchLabel")->isVisible(), "searchShown");
         QTEST(d.dialButton()->isEnabled(), "dialEnabled");
         QTEST(d.window->findChild<QAction*>("mnuDial")->isEnabled(), "dialEnabled");
-        QVERIFY(!d.window->findChild<QToolButton*>("cmdModem")->isEnabled());
+        QVERIFY(d.window->findChild<QToolButton*>("cmdModem")->isEnabled());
     }
 
     void clickRules_data()

@@ -4,6 +4,8 @@
 // test lays into it.
 
 #include "TestSupport.h"
+// The icon-store stand-in and the wait for a modal window, shared with the envelope tests.
+#include "../envelopes/test_addressing_fixture.h"
 
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"

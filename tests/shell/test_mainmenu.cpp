@@ -116,11 +116,11 @@ private Q_SLOTS:
         QTest::newRow("cmdDialer") << "cmdDialer"
                                    << "Dialer" << 3 << "Dial a phone number" << true;
         QTest::newRow("cmdStamps") << "cmdStamps"
-                                   << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << false;
+                                   << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << true;
         QTest::newRow("cmdEnvelopes") << "cmdEnvelopes"
                                       << "Envelopes" << 5 << "Edit/Add an envelope description" << true;
         QTest::newRow("cmdSetup") << "cmdSetup"
-                                  << "SETUP" << 6 << "Setup postal rates/modem" << false;
+                                  << "SETUP" << 6 << "Setup postal rates/modem" << true;
         QTest::newRow("cmdReport") << "cmdReport"
                                    << "REPORTS" << 7 << "Print a report list" << true;
         QTest::newRow("cmdLabels") << "cmdLabels"
@@ -248,10 +248,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name : {"mnuStamps", "mnuAddress", "mnuOneEnvelope", "mnuModem", "mnuRates"})
+        for (const char* name : {"mnuAddress", "mnuOneEnvelope"})
             QTest::newRow(name) << name << false;
-        for (const char* name : {"mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2",
-                                 "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout", "mnuDialer", "mnuPostage"})
+        for (const char* name :
+             {"mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck",
+              "mnuAutoUpdate", "mnuAbout", "mnuDialer", "mnuPostage", "mnuStamps", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << true;
     }
     void onlyBuiltFeaturesAreEnabled()
@@ -282,6 +283,40 @@ private Q_SLOTS:
         QCOMPARE(calculators(), QList<QWidget*>{calculator.data()});
         calculator->close();
         QTRY_VERIFY(!calculator);
+        DataConn.Close();
+    }
+
+    // SETUP shows a fresh setup window with both frames; the Setup menu's items one frame each.
+    void setupOpensWithItsFrames_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("rates");
+        QTest::addColumn<bool>("modem");
+        QTest::newRow("SETUP") << "cmdSetup" << true << true;
+        QTest::newRow("Setup Modem") << "mnuModem" << false << true;
+        QTest::newRow("Setup Postal Rates") << "mnuRates" << true << false;
+    }
+    void setupOpensWithItsFrames()
+    {
+        QFETCH(QString, command);
+        const bool mainShown = m_main->isVisible();
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        if (auto* b = m_main->findChild<QToolButton*>(command))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            item(command)->trigger();
+        QPointer<QWidget> setup;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmSetup" && w->isVisible())
+                setup = w;
+        QVERIFY(setup);
+        QTEST(!setup->findChild<QWidget*>("Rates_Frame")->isHidden(), "rates");
+        QTEST(!setup->findChild<QWidget*>("Modem_Frame")->isHidden(), "modem");
+        setup->close();
+        QTRY_VERIFY(!setup);
+        // The setup's return shows the main window; the tests after this one start from it hidden.
+        QVERIFY(m_main->isVisible());
+        m_main->setVisible(mainShown);
         DataConn.Close();
     }
 

@@ -1,0 +1,308 @@
+#include "postage/frmSetup.h"
+
+#include "ui_frmSetup.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
+#include "framework/RecordDialogs.h"
+#include "framework/SetToolBar.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+#include "postage/LoadDialerSetup.h"
+#include "postage/PostalRates.h"
+#include "postage/PostageMath.h"
+#include "postage/PostageWindows.h"
+
+#include <QCloseEvent>
+#include <QHash>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int HelpContextSetup = 1750;
+constexpr QSize WindowTwips(5880, 3495);
+// The save and return buttons.
+constexpr ToolbarItemMask SetupToolbar = ToolbarItem::Save | ToolbarItem::Return;
+
+constexpr std::initializer_list<TwipsPlace> Places = {
+    {"Rates_Frame", 60, 60, 2820, 1860},      {"Label1_0", 120, 300, 1320, 255},
+    {"txt1stOunce", 1440, 270, 1260, 285},    {"Label1_1", 120, 660, 1320, 255},
+    {"txt2ndOunce", 1440, 630, 1260, 285},    {"Label1_2", 120, 1020, 1320, 255},
+    {"txtOversize", 1440, 990, 1260, 285},    {"Label1_3", 120, 1380, 1320, 255},
+    {"txtEffDate", 1440, 1350, 1260, 285},    {"Modem_Frame", 2940, 60, 2820, 1860},
+    {"Label2_0", 120, 300, 1320, 255},        {"cboComPort", 1440, 270, 1260, 315},
+    {"Label2_1", 120, 660, 1320, 255},        {"txtAreaCode", 1440, 630, 1260, 285},
+    {"chkUseAreaCode", 120, 1020, 2580, 255},
+};
+
+// The dates a user types: month, day and year, the way the field shows them.
+QDate typedDate(const QString& text)
+{
+    for (const char* format : {"M/d/yyyy", "M-d-yyyy", "yyyy-M-d"}) {
+        const QDate d = QDate::fromString(text.trimmed(), format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+frmSetup::frmSetup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmSetup>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setProperty("HelpContextID", HelpContextSetup);
+    placeControls();
+    connectHandlers();
+    Form_Load();
+}
+
+frmSetup::~frmSetup() = default;
+
+frmSetup* frmSetup::instance()
+{
+    return LoadForm<frmSetup>();
+}
+
+void frmSetup::showAsIs()
+{
+    ShowForm(instance());
+}
+
+void frmSetup::showRatesOnly()
+{
+    instance()->setFramesVisible(true, false);
+    ShowForm(instance());
+}
+
+void frmSetup::showModemOnly()
+{
+    instance()->setFramesVisible(false, true);
+    ShowForm(instance());
+}
+
+void frmSetup::showRatesModal()
+{
+    instance()->setFramesVisible(true, false);
+    ShowModal(instance());
+}
+
+void frmSetup::setFramesVisible(bool rates, bool modem)
+{
+    m_ui->Rates_Frame->setVisible(rates);
+    m_ui->Modem_Frame->setVisible(modem);
+}
+
+void frmSetup::placeControls()
+{
+    setCentralWidget(m_ui->fraBody);
+    placeControlsInTwips(this, Places);
+    m_ui->Toolbar1->setMovable(false);
+}
+
+void frmSetup::connectHandlers()
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->txt1stOunce), static_cast<QWidget*>(m_ui->txt2ndOunce),
+                       static_cast<QWidget*>(m_ui->cboComPort), static_cast<QWidget*>(m_ui->txtAreaCode)})
+        installEnterToTab(w);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->txt1stOunce), static_cast<QWidget*>(m_ui->txt2ndOunce),
+                       static_cast<QWidget*>(m_ui->txtOversize), static_cast<QWidget*>(m_ui->txtEffDate),
+                       static_cast<QWidget*>(m_ui->cboComPort), static_cast<QWidget*>(m_ui->txtAreaCode)})
+        w->installEventFilter(this);
+}
+
+void frmSetup::Form_Load()
+{
+    MsgTitle = "Setup Postage/Com";
+    SetupFormFrame(this, 1);
+    setFixedSize(twipsToPixels(WindowTwips));
+    m_ui->cboComPort->addItems({"NONE", "COM1", "COM2", "COM3", "COM4"});
+    SetToolbars(iconStore(), this, SetupToolbar, 32);
+    ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    LoadFields();
+    SetDefaultCursor();
+}
+
+void frmSetup::LoadFields()
+{
+    Trap("frmSetup:LoadFields", [this] {
+        LoadDialerSetup();
+        const int port = DialPortNumber();
+        m_ui->cboComPort->setCurrentIndex(port > 0 && port <= 4 ? port : -1);
+        if (!DialLocalArea.isEmpty())
+            m_ui->txtAreaCode->setText(DialLocalArea);
+        m_ui->chkUseAreaCode->setChecked(DialUseAreaCode);
+        LoadPostalRates(Ounces(), false);
+        const auto shown = [](const Currency& rate) { return rate.units() > 0 ? rate.plainText() : QString(); };
+        m_ui->txt1stOunce->setText(shown(PostRate1));
+        m_ui->txt2ndOunce->setText(shown(PostRate2));
+        m_ui->txtOversize->setText(shown(PostRate3));
+        m_ui->txtEffDate->setText(PostRateDate.toString("MM/dd/yyyy"));
+    });
+}
+
+void frmSetup::Toolbar1_ButtonClick(const QString& key)
+{
+    if (key == "save")
+        mnuSave();
+    else if (key == "return")
+        ReturnToMainMenu();
+}
+
+bool frmSetup::refuse(const QString& message, QWidget* field, const QString& title)
+{
+    SetDefaultCursor();
+    MsgText = message;
+    RetVal = MsgBox(MsgText, vbExclamation, title);
+    field->setFocus();
+    return false;
+}
+
+void frmSetup::mnuSave()
+{
+    Trap("SetupCom:mnuSave", [this] {
+        // The modem part is stored first, whatever the rates' checks find afterwards.
+        if (!m_ui->Modem_Frame->isHidden() && !saveModem())
+            return;
+        if (!m_ui->Rates_Frame->isHidden() && !saveRates())
+            return;
+        SetDefaultCursor();
+        ReturnToMainMenu();
+    });
+}
+
+bool frmSetup::saveModem()
+{
+    if (m_ui->cboComPort->currentIndex() < 0)
+        return refuse("Invalid COM Port specified", m_ui->cboComPort, MsgTitle);
+    const QString area = m_ui->txtAreaCode->text();
+    if (area.size() != 3 || !isNumericText(area))
+        return refuse("Invalid or missing Area Code", m_ui->txtAreaCode, MsgTitle);
+    SetWaitCursor();
+    DialComPort = QString::number(m_ui->cboComPort->currentIndex());
+    DialLocalArea = area;
+    DialUseAreaCode = m_ui->chkUseAreaCode->isChecked();
+    Recordset rs;
+    rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Dynamic, LockType::Optimistic);
+    if (rs.atEOF())
+        rs.AddNew();
+    rs.setField("COMPort", DialComPort);
+    rs.setField("LocalArea", DialLocalArea);
+    rs.setField("UseAreaCode", DialUseAreaCode ? 1 : 0);
+    rs.Update();
+    rs.Close();
+    return true;
+}
+
+bool frmSetup::saveRates()
+{
+    const QString invalid = "Invalid or missing Postal Rate ";
+    const QString first = m_ui->txt1stOunce->text();
+    if (!isNumericText(first) || Currency::fromVariant(first).units() < 3200 || first.size() < 2)
+        return refuse(invalid + "for first ounce", m_ui->txt1stOunce, MsgTitle);
+    const QString additional = m_ui->txt2ndOunce->text();
+    if (additional.size() < 2 || !isNumericText(additional))
+        return refuse(invalid + "for each additional ounce", m_ui->txt2ndOunce, MsgTitle);
+    const QString oversize = m_ui->txtOversize->text();
+    if (oversize.size() < 2 || !isNumericText(oversize))
+        return refuse(invalid + "for oversize charge", m_ui->txtOversize, MsgTitle);
+    SetWaitCursor();
+    // Money is kept in whole cents.
+    const Currency rate1 = Currency::fromCents(Currency::fromVariant(first).cents());
+    const Currency rate2 = Currency::fromCents(Currency::fromVariant(additional).cents());
+    const Currency rate3 = Currency::fromCents(Currency::fromVariant(oversize).cents());
+    if (m_ui->txtEffDate->text().trimmed().isEmpty())
+        m_ui->txtEffDate->setText(QDate::currentDate().toString("MM/dd/yyyy"));
+    const QDate effective = typedDate(m_ui->txtEffDate->text());
+    if (!effective.isValid())
+        return refuse(QString("Invalid Effective Date") + "\r\n" + "Please enter the date as MM/DD/YYYY",
+                      m_ui->txtEffDate, MsgTitle);
+    Recordset later = DataConn.OpenRecordset("SELECT * FROM Rates WHERE EffectiveDate >= ?", CursorType::Static,
+                                             LockType::ReadOnly, {effective});
+    const bool taken = !later.atEOF();
+    later.Close();
+    if (taken)
+        return refuse("A new Effective date must be entered", m_ui->txtEffDate, ProgramTitle);
+    try {
+        DataConn.Execute("INSERT INTO Rates (EffectiveDate, Rate1, Rate2, Rate3) VALUES (?, ?, ?, ?)",
+                         {effective, rate1.text(), rate2.text(), rate3.text()});
+    } catch (const DbError& e) {
+        if (e.number != Err::DuplicateKey)
+            throw;
+        return refuse("You have already updated rates for this date", m_ui->txtEffDate, MsgTitle);
+    }
+    PostRate1 = rate1;
+    PostRate2 = rate2;
+    PostRate3 = rate3;
+    PostRateDate = effective;
+    return true;
+}
+
+bool frmSetup::leaveForMainMenu()
+{
+    if (!AbandonChanges(this, 0))
+        return false;
+    // The globals drop whatever was typed and not stored.
+    LoadPostalRates(Ounces(), false);
+    SetDataChanged(this, false, 0);
+    if (QWidget* main = MainMenuWindow())
+        main->show();
+    SetDefaultCursor();
+    return true;
+}
+
+void frmSetup::ReturnToMainMenu()
+{
+    if (!leaveForMainMenu())
+        return;
+    m_returning = true;
+    close();
+}
+
+void frmSetup::closeEvent(QCloseEvent* event)
+{
+    // The close box returns as Return does, and always closes.
+    if (!m_returning) {
+        m_returning = true;
+        leaveForMainMenu();
+    }
+    event->accept();
+}
+
+void frmSetup::txtEffDate_LostFocus()
+{
+    const QDate d = typedDate(m_ui->txtEffDate->text());
+    if (d.isValid())
+        m_ui->txtEffDate->setText(d.toString("MM/dd/yyyy"));
+}
+
+bool frmSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        static const QHash<QString, QString> hints{
+            {"txt1stOunce", "Enter the current Postal rate for the first ounce of postage (e.g., .32)"},
+            {"txt2ndOunce", "Enter the current Postal rate for the second ounce of postage (e.g., .23)"},
+            {"cboComPort", "Select a COM port from the list"},
+            {"txtAreaCode", "Enter your local Area Code"},
+        };
+        if (watched == m_ui->txtOversize || watched == m_ui->txtEffDate)
+            SelectFieldText();
+        const QString hint = hints.value(watched->objectName());
+        if (!hint.isEmpty())
+            SetStatusBar(this, hint);
+    } else if (event->type() == QEvent::FocusOut && watched == m_ui->txtEffDate) {
+        txtEffDate_LostFocus();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace rolvek

@@ -1,0 +1,399 @@
+#include "postage/frmStamps.h"
+
+#include "ui_frmStamps.h"
+
+#include "common/CommonRoutines.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
+#include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
+#include "framework/RecordDialogs.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "platform/Twips.h"
+#include "platform/db/DbError.h"
+#include "postage/PostageMath.h"
+#include "postage/PostageWindows.h"
+#include "postage/StampValues.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace rolvek {
+
+namespace {
+
+constexpr int HelpContextStamps = 1700;
+constexpr QSize WindowTwips(6045, 3585);
+constexpr ToolbarItemMask StampsToolbar = 0x6E08; // new, modify, save, cancel, delete, return
+constexpr int GridWidthTwips = 2895;
+
+constexpr std::initializer_list<TwipsPlace> Places = {
+    {"fraInventory", 60, 60, 3135, 2040},   {"grdStamps", 120, 240, 2895, 1680},
+    {"fraStampsNew", 3255, 60, 2700, 2040}, {"StampValueLabel", 120, 360, 1440, 255},
+    {"txtStampValue", 1620, 330, 915, 285}, {"Label3", 120, 840, 1440, 255},
+    {"txtStampCount", 1620, 810, 915, 285},
+};
+
+// "$1.00" for a dollar or more, else the cents with two digits and the cent sign, right-aligned in
+// five characters: "  37¢", "  05¢".
+QString valueText(double value)
+{
+    const Currency amount = Currency::fromVariant(value);
+    if (amount.units() >= 10000)
+        return "$" + amount.format00();
+    return QString("%1").arg(QString("%1").arg(amount.cents(), 2, 10, QChar('0')) + QChar(0x00A2), 5);
+}
+
+QString quantityText(int quantity)
+{
+    return quantity == 0 ? QString() : countText(quantity);
+}
+
+QString messageOnce(const QStringList& lines)
+{
+    return lines.join("\r\n");
+}
+
+} // namespace
+
+frmStamps::frmStamps() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmStamps>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setProperty("HelpContextID", HelpContextStamps);
+    placeControls();
+    connectHandlers();
+    Form_Load();
+}
+
+frmStamps::~frmStamps() = default;
+
+void frmStamps::showFromActive()
+{
+    QWidget* opener = QApplication::activeWindow();
+    const bool overModal = opener && opener->windowModality() != Qt::NonModal;
+    frmStamps* window = LoadForm<frmStamps>();
+    if (overModal)
+        ShowModal(window);
+    else
+        ShowForm(window);
+}
+
+void frmStamps::placeControls()
+{
+    setCentralWidget(m_ui->fraBody);
+    placeControlsInTwips(this, Places);
+    m_ui->mnuD1->setSeparator(true);
+    m_ui->Toolbar1->setMovable(false);
+    QTableWidget* grid = m_ui->grdStamps;
+    grid->setColumnCount(2);
+    grid->setHorizontalHeaderLabels({"Stamp Value", "Quantity"});
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void frmStamps::connectHandlers()
+{
+    for (QLineEdit* field : {m_ui->txtStampValue, m_ui->txtStampCount}) {
+        installEnterToTab(field);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textChanged, this, &frmStamps::fieldChanged);
+    }
+    m_ui->grdStamps->installEventFilter(this);
+    connect(m_ui->grdStamps, &QTableWidget::cellDoubleClicked, this, &frmStamps::grdStamps_DblClick);
+}
+
+void frmStamps::Form_Load()
+{
+    SetWaitCursor();
+    MsgTitle = "Stamp Inventory";
+    LoadFieldsDisabled(this);
+    SetupFormFrame(this, 0);
+    setFixedSize(twipsToPixels(WindowTwips));
+    SetToolbars(iconStore(), this, StampsToolbar, 32);
+    ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    LoadStampGrid();
+    // The opener is still the active window while this one loads.
+    ReturnForm = QApplication::activeWindow();
+    if (ReturnForm == this)
+        ReturnForm = nullptr;
+    if (ReturnForm)
+        ReturnForm->hide();
+    SetDefaultCursor();
+    SetStatusBar(this, QString());
+}
+
+void frmStamps::Form_Activate()
+{
+    Unloading = false;
+    MsgTitle = "Stamp Inventory";
+    StatusDefault = "Please press a command button or select an function from the menu bar";
+    LoadFieldsDisabled(this);
+    SetDefaultCursor();
+}
+
+void frmStamps::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmStamps::LoadStampGrid()
+{
+    LoadStampValues();
+    QTableWidget* grid = m_ui->grdStamps;
+    const int width = int(std::nearbyint((GridWidthTwips - 320) / 2.0));
+    grid->setColumnWidth(0, twipsToPixels(width));
+    grid->setColumnWidth(1, twipsToPixels(width));
+    grid->clearContents();
+    // An empty inventory keeps one blank row under the heading.
+    grid->setRowCount(std::max(StampCount, 1));
+    for (int i = 1; i <= StampCount; ++i) {
+        auto* value = new QTableWidgetItem(valueText(StampValue[std::size_t(i)]));
+        auto* quantity = new QTableWidgetItem(quantityText(StampQty[std::size_t(i)]));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->setItem(i - 1, 0, value);
+        grid->setItem(i - 1, 1, quantity);
+    }
+    // The current row is the heading: no stamp is chosen until the user clicks one.
+    grid->setCurrentCell(-1, -1);
+    grid->clearSelection();
+    TabMode[0] = StampCount > 0 ? RecordMode::Browse : RecordMode::Empty;
+    EnableDisableFormFields(this, false, 0, false);
+}
+
+void frmStamps::DisplayFields(int tab)
+{
+    ClearFormFields(this, tab);
+    LoadStampGrid();
+}
+
+void frmStamps::fieldChanged()
+{
+    const short mode = TabMode[0];
+    if (mode != RecordMode::Browse && mode != RecordMode::Empty && isVisible())
+        SetDataChanged(this, true, 0);
+}
+
+bool frmStamps::findStampRow()
+{
+    const int row = m_ui->grdStamps->currentRow();
+    if (row < 0 || row >= StampCount)
+        return false;
+    const Currency wanted = Currency::fromVariant(StampValue[std::size_t(row + 1)]);
+    StampCriteria = "Postage=" + wanted.plainText();
+    if (!StampsRecordset.isOpen())
+        return false;
+    for (StampsRecordset.MoveFirst(); !StampsRecordset.atEOF(); StampsRecordset.MoveNext()) {
+        if (Currency::fromVariant(StampsRecordset.field("Postage")) == wanted)
+            return true;
+    }
+    return false;
+}
+
+void frmStamps::Toolbar1_ButtonClick(const QString& key)
+{
+    Trap("frmStamps:Toolbar1", [&] {
+        if (!isVisible())
+            return;
+        m_ui->Toolbar1->setEnabled(false);
+        if (key == "new")
+            mnuNew_Click();
+        else if (key == "modify")
+            mnuModify_Click();
+        else if (key == "save")
+            mnuSave_Click();
+        else if (key == "cancel")
+            mnuCancel_Click();
+        else if (key == "delete")
+            mnuDelete_Click();
+        else if (key == "return")
+            mnuReturn_Click();
+        if (!Unloading)
+            m_ui->Toolbar1->setEnabled(true);
+    });
+}
+
+void frmStamps::mnuNew_Click()
+{
+    Trap("frmStamps:mnuNew_Click", [this] {
+        if (!AbandonChanges(this, 0))
+            return;
+        ClearFormFields(this, 0);
+        TabMode[0] = RecordMode::Add;
+        EnableDisableFormFields(this, true, 0, false);
+        m_ui->txtStampValue->setFocus();
+    });
+}
+
+void frmStamps::mnuModify_Click()
+{
+    Trap("frmStamps:mnuModify_Click", [this] {
+        QTableWidgetItem* cell = m_ui->grdStamps->currentItem();
+        if (!cell || cell->text().isEmpty() || m_ui->grdStamps->currentRow() >= StampCount) {
+            QApplication::beep();
+            return;
+        }
+        if (!AbandonChanges(this, 0))
+            return;
+        if (!findStampRow()) {
+            QApplication::beep();
+            return;
+        }
+        m_ui->StampValueLabel->setText("Stamp Value:");
+        {
+            // Filling the fields is no change of the user's.
+            const short mode = TabMode[0];
+            TabMode[0] = RecordMode::Browse;
+            m_ui->txtStampValue->setText(Currency::fromVariant(StampsRecordset.field("Postage")).plainText());
+            m_ui->txtStampCount->setText(StampsRecordset.fieldTextOr("Quantity", "0"));
+            TabMode[0] = mode;
+        }
+        TabMode[0] = RecordMode::Modify;
+        EnableDisableFormFields(this, true, 0, false);
+        m_ui->txtStampCount->setFocus();
+    });
+}
+
+void frmStamps::mnuSave_Click()
+{
+    if (ValidFields(this, 0))
+        UpdateFields();
+}
+
+void frmStamps::UpdateFields()
+{
+    Trap("frmStamps:UpdateFields", [this] {
+        const QString valueTyped = m_ui->txtStampValue->text();
+        const QString countTyped = m_ui->txtStampCount->text();
+        const Currency value = Currency::fromCents(Currency::fromVariant(valueTyped).cents());
+        if (!isNumericText(valueTyped) || value.units() <= 0) {
+            MsgText = messageOnce({"Invalid Stamp Value", "Please enter the value in dollars (e.g., .44 or 1.00)"});
+            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            m_ui->txtStampValue->setFocus();
+            return;
+        }
+        bool whole = false;
+        const int count = countTyped.trimmed().toInt(&whole);
+        if (!whole || count < 0 || count > 32767) {
+            MsgText = messageOnce({"Invalid Stamp Count", "Please enter a whole number from 0 to 32,767"});
+            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            m_ui->txtStampCount->setFocus();
+            return;
+        }
+        if (TabMode[0] == RecordMode::Add)
+            StampsRecordset.AddNew();
+        StampsRecordset.setField("Postage", value.text());
+        StampsRecordset.setField("Quantity", count);
+        try {
+            StampsRecordset.Update();
+        } catch (const DbError& e) {
+            const QString text = e.description.toLower();
+            if (e.number != Err::DuplicateKey && !text.contains("violation of primary key") &&
+                !text.contains("duplicate values in the index"))
+                throw;
+            MsgText = messageOnce({"This record already exists in the database.",
+                                   "Either use another Name for your entry -or-",
+                                   "Cancel this ADD And modify The original record"});
+            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            StampsRecordset.CancelUpdate();
+            return;
+        }
+        DisplayFields(0);
+    });
+}
+
+void frmStamps::mnuCancel_Click()
+{
+    Trap("frmStamps:mnuCancel_Click", [this] {
+        if (!AbandonChanges(this, 0))
+            return;
+        DisplayFields(0);
+        showStampCount();
+    });
+}
+
+void frmStamps::mnuDelete_Click()
+{
+    Trap("frmStamps:mnuDelete_Click", [this] {
+        if (!findStampRow())
+            return; // no stamp chosen: nothing to delete
+        rtnDeleteRecord(StampsRecordset, 0);
+        LoadStampGrid();
+        showStampCount();
+    });
+}
+
+void frmStamps::showStampCount()
+{
+    SetStatusBar(this, StampCount == 1 ? QString("1 stamp value") : countText(StampCount) + " stamp values");
+}
+
+bool frmStamps::mnuReturn_Click()
+{
+    if (!AbandonChanges(this, 0))
+        return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmReports")) {
+            w->close();
+            DoEvents();
+        }
+    }
+    SetDataChanged(this, false, 0);
+    QWidget* back = ReturnForm ? ReturnForm.data() : MainMenuWindow();
+    if (back)
+        back->show();
+    SetDefaultCursor();
+    m_returned = true;
+    Unloading = true;
+    close();
+    return true;
+}
+
+void frmStamps::closeEvent(QCloseEvent* event)
+{
+    Unloading = true;
+    if (!m_returned && isVisible() && !mnuReturn_Click()) {
+        Unloading = false;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmStamps::grdStamps_DblClick()
+{
+    // A double click in any mode goes through Modify, which asks before it drops an edit.
+    Pause(100);
+    mnuModify_Click();
+}
+
+bool frmStamps::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_ui->txtStampValue)
+            SetStatusBar(this, "Value of Stamp in Inventory");
+        else if (watched == m_ui->txtStampCount)
+            SetStatusBar(this, "Number of Stamps in Inventory");
+        else if (watched == m_ui->grdStamps)
+            SetStatusBar(this, "To modify Stamp Count, double click on entry");
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace rolvek

@@ -1,0 +1,273 @@
+// The stamp inventory as a user keeps it, and the calculator's next search over it.
+#include "PostageFixture.h"
+
+#include "data/modOpenControlDB.h"
+#include "framework/ModalWindow.h"
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
+#include "postage/StampCombinationModel.h"
+#include "postage/frmPostage.h"
+#include "postage/frmStamps.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+class TestFrmStamps : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::PostageFixture> m_fx;
+    std::unique_ptr<QWidget> m_icons;
+    QPointer<frmStamps> m_window;
+
+    template <class T> T* control(const char* name) const { return m_window->findChild<T*>(name); }
+    QTableWidget* grid() const { return control<QTableWidget>("grdStamps"); }
+    void command(const char* key) { ToolbarButton(m_window, key)->trigger(); }
+    void type(const char* name, const QString& text)
+    {
+        auto* field = control<QLineEdit>(name);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    QStringList rows() const
+    {
+        QStringList r;
+        for (int i = 0; i < grid()->rowCount(); ++i)
+            r << (grid()->item(i, 0) ? grid()->item(i, 0)->text() : QString()) + "|" +
+                     (grid()->item(i, 1) ? grid()->item(i, 1)->text() : QString());
+        return r;
+    }
+    int rowOf(const QString& value) const
+    {
+        for (int i = 0; i < grid()->rowCount(); ++i)
+            if (grid()->item(i, 0) && grid()->item(i, 0)->text() == value)
+                return i;
+        return -1;
+    }
+    QList<QPair<qint64, int>> stored()
+    {
+        QList<QPair<qint64, int>> s;
+        Recordset rs = DataConn.OpenRecordset("SELECT Postage, Quantity FROM Stamps ORDER BY Postage",
+                                              CursorType::Static, LockType::ReadOnly);
+        for (; !rs.atEOF(); rs.MoveNext())
+            s << qMakePair(Currency::fromVariant(rs.field("Postage")).cents(), rs.fieldInt("Quantity"));
+        return s;
+    }
+    void open()
+    {
+        m_window = LoadForm<frmStamps>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        MsgBoxScript::clear();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<test::PostageFixture>();
+        ControlDb.OpenLocal(m_fx->folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        m_icons = test::makeIconStore();
+        setIconStore(m_icons.get());
+        m_fx->setStamps({0.05, 0.37, 1.00, 12.50});
+        DataConn.Execute("UPDATE Stamps SET Quantity = 7 WHERE Postage = 0.37");
+        DataConn.Execute("UPDATE Stamps SET Quantity = 1200 WHERE Postage = 1");
+        DataChanged = false;
+    }
+    void cleanup()
+    {
+        if (m_window) {
+            DataChanged = false;
+            m_window->close();
+        }
+        QTRY_VERIFY(!m_window);
+        setIconStore(nullptr);
+        m_icons.reset();
+        ControlDb.Close();
+        m_fx.reset();
+    }
+
+    void listsEveryValueWithItsCount()
+    {
+        open();
+        QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Stamp Inventory"));
+        QCOMPARE(rows(), (QStringList{"  05¢|", "  37¢|7", "$1.00|1,200", "$12.50|"}));
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
+        QVERIFY(!ToolbarButton(m_window, "save")->isEnabled());
+        QVERIFY(!control<QLineEdit>("txtStampValue")->isEnabled() || control<QLineEdit>("txtStampValue")->isReadOnly());
+    }
+
+    void aNewStampIsStoredAndSearched()
+    {
+        open();
+        command("new");
+        QCOMPARE(TabMode[0], RecordMode::Add);
+        type("txtStampValue", ".07");
+        type("txtStampCount", "12");
+        QVERIFY(ToolbarButton(m_window, "save")->isEnabled());
+        command("save");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {7, 12}, {37, 7}, {100, 1200}, {1250, 0}}));
+        QCOMPARE(rows().at(1), QString("  07¢|12"));
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        // The calculator's next search knows the new value without being reopened.
+        frmPostage* calculator = frmPostage::instance();
+        calculator->FindStampCombinations(2, 12);
+        QCOMPARE(calculator->combinations()->rowText(0), QString("7¢\t5¢\t"));
+        calculator->close();
+    }
+
+    void aListedValueIsRefusedAsADuplicate()
+    {
+        open();
+        command("new");
+        type("txtStampValue", "0.37");
+        type("txtStampCount", "3");
+        command("save");
+        QCOMPARE(MsgBoxScript::last().text, QString("This record already exists in the database.\r\n"
+                                                    "Either use another Name for your entry -or-\r\n"
+                                                    "Cancel this ADD And modify The original record"));
+        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("0.37"));
+        QCOMPARE(stored().size(), 4);
+    }
+
+    void entriesThatAreNoNumbersAreRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("value not a number") << "abc" << "3"   << "Invalid Stamp Value\r\nPlease enter the value in dollars (e.g., .44 or 1.00)";
+        QTest::newRow("value 0")            << "0"   << "3"   << "Invalid Stamp Value\r\nPlease enter the value in dollars (e.g., .44 or 1.00)";
+        QTest::newRow("count a fraction")   << ".09" << "2.5" << "Invalid Stamp Count\r\nPlease enter a whole number from 0 to 32,767";
+        QTest::newRow("count negative")     << ".09" << "-1"  << "Invalid Stamp Count\r\nPlease enter a whole number from 0 to 32,767";
+        // clang-format on
+    }
+    void entriesThatAreNoNumbersAreRefused()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, count);
+        open();
+        command("new");
+        type("txtStampValue", value);
+        type("txtStampCount", count);
+        command("save");
+        QTEST(MsgBoxScript::last().text, "message");
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+    }
+
+    void aCountIsChanged()
+    {
+        open();
+        grid()->setCurrentCell(rowOf("$1.00"), 0);
+        command("modify");
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(control<QLabel>("StampValueLabel")->text(), QString("Stamp Value:"));
+        QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("1"));
+        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("1200"));
+        QVERIFY(!ToolbarButton(m_window, "save")->isEnabled());
+        type("txtStampCount", "30");
+        command("save");
+        QCOMPARE(stored().at(2), qMakePair(qint64(100), 30));
+        QCOMPARE(rows().at(2), QString("$1.00|30"));
+    }
+
+    // Until the user picks a stamp the heading row is current: nothing to change or delete.
+    void noStampChosenChangesNothing()
+    {
+        open();
+        command("modify");
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        command("delete");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+    }
+
+    void aStampIsDeletedAfterTheQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("Yes") << int(vbYes) << 3;
+        QTest::newRow("No") << int(vbNo) << 4;
+    }
+    void aStampIsDeletedAfterTheQuestion()
+    {
+        QFETCH(int, answer);
+        open();
+        grid()->setCurrentCell(rowOf("  37¢"), 0);
+        MsgBoxScript::queueAnswer(answer);
+        command("delete");
+        QCOMPARE(MsgBoxScript::last().text, QString("Are you sure you want to delete this record?"));
+        QTEST(int(stored().size()), "left");
+        QCOMPARE(rowOf("  37¢") >= 0, answer == vbNo);
+    }
+
+    void deletingTheLastValueLeavesTheEmptyMode()
+    {
+        m_fx->setStamps({0.44});
+        open();
+        grid()->setCurrentCell(0, 0);
+        MsgBoxScript::queueAnswer(vbYes);
+        command("delete");
+        QCOMPARE(MsgBoxScript::last().text, QString("No Stamp Inventory Information"));
+        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
+        QVERIFY(!ToolbarButton(m_window, "modify")->isEnabled());
+        QVERIFY(!ToolbarButton(m_window, "delete")->isEnabled());
+    }
+
+    // A double click while a change is unsaved asks before it drops the change.
+    void aDoubleClickAsksBeforeDroppingAnEdit_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("No keeps the edit") << int(vbNo) << "99";
+        QTest::newRow("Yes loads the row") << int(vbYes) << "7";
+    }
+    void aDoubleClickAsksBeforeDroppingAnEdit()
+    {
+        QFETCH(int, answer);
+        open();
+        grid()->setCurrentCell(rowOf("$1.00"), 0);
+        command("modify");
+        type("txtStampCount", "99");
+        MsgBoxScript::queueAnswer(answer);
+        const int row = rowOf("  37¢");
+        const QPoint cell = grid()->visualItemRect(grid()->item(row, 1)).center();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(MsgBoxScript::last().text, QString("The changes that you are currently working on have not been "
+                                                    "saved\nDo you want to abandon the changes that you have made?"));
+        QTEST(control<QLineEdit>("txtStampCount")->text(), "count");
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+    }
+
+    void returnShowsTheWindowItCameFrom()
+    {
+        QWidget opener;
+        opener.setObjectName("frmOpener");
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        opener.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &opener);
+        open();
+        QVERIFY(!opener.isVisible());
+        command("return");
+        QTRY_VERIFY(!m_window);
+        QVERIFY(opener.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrmStamps)
+#include "test_frmstamps.moc"
