@@ -2,10 +2,10 @@
 
 #include "common/CommonRoutines.h"
 #include "data/SqlDialect.h"
-#include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/RtError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QHash>
@@ -60,13 +60,27 @@ const QStringList OutlookPhoneColumns = {"Phone",    "Mobile Phone", "Pager Phon
 const QStringList CoverPhoneColumns = {"PhoneNumber", "FAXNumber"};
 const QStringList DirectoryIndexes = {"PhoneNumber", "LastName", "FirstName"};
 
+// An optional table the database lacks: the line the log has for it, and nothing read.
+bool tableMissing(const QString& table)
+{
+    if (DataConn.tableExists(table))
+        return false;
+    WriteLog(tableNotFoundError(table).description);
+    return true;
+}
+
 // An error the fatal reporter has been given already.
 struct AlreadyReported
 {
 };
 
-// What the rebuild does after an error, by the error's text.
-enum class Next { StopRebuild, GoOn, Fatal };
+// A table's file or folder cannot be reached: the rebuild ends and is undone.
+struct RebuildStopped
+{
+};
+
+// What the rebuild does after an error, by the error's text (a path that cannot be reached stops it).
+enum class Next { GoOn, Fatal };
 
 Next classify(const RtError& e)
 {
@@ -79,7 +93,7 @@ Next classify(const RtError& e)
     const auto has = [&text](const char* words) { return text.contains(words, Qt::CaseInsensitive); };
     if (has("not a valid path")) {
         WriteLog(text);
-        return Next::StopRebuild;
+        throw RebuildStopped{};
     }
     if (has("has an index") || has("already exists") || has("Duplicate key name")) {
         WriteLog(text);
@@ -130,6 +144,8 @@ private:
 
 void listSource(const Source& source, SourceTables& tables)
 {
+    if (tableMissing(source.table))
+        return;
     Recordset& rs = tables.rows(source.table);
     const QString numberColumn = source.numberColumns.last();
     for (; !rs.atEOF(); rs.MoveNext()) {
@@ -143,9 +159,11 @@ void listSource(const Source& source, SourceTables& tables)
     }
 }
 
-void createIndex(const QString& name)
+// Named after the table as well, so no index of another table can hold the name.
+void createIndex(const QString& column)
 {
-    DataConn.Execute(CleanSQL("CREATE   INDEX " + name + " " + "ON PhoneDirectory (" + name + " ASC)"));
+    DataConn.Execute(
+        CleanSQL("CREATE   INDEX PhoneDirectory_" + column + " " + "ON PhoneDirectory (" + column + " ASC)"));
 }
 
 // The directory's numbers, compared as Jet compares text: without regard to case.
@@ -163,6 +181,8 @@ QSet<QString> directoryNumbers()
 // the row of one number. An error naming the table (a missing table) is logged and ends the import.
 template <class AddRow> int importNumbers(const QString& table, const QStringList& phoneColumns, AddRow add)
 {
+    if (tableMissing(table))
+        return 0;
     try {
         QSet<QString> known = directoryNumbers();
         for (int n = 1; n <= phoneColumns.size(); ++n) {
@@ -181,7 +201,8 @@ template <class AddRow> int importNumbers(const QString& table, const QStringLis
             rs.Close();
         }
     } catch (const RtError& e) {
-        if (!e.description.contains(table, Qt::CaseInsensitive))
+        if (e.description.contains("not a valid path", Qt::CaseInsensitive) ||
+            !e.description.contains(table, Qt::CaseInsensitive))
             throw;
         WriteLog(e.description);
     }
@@ -201,34 +222,41 @@ QString cutAt(const QString& text, const QString& marker)
     return at < 0 ? text : text.left(at);
 }
 
-// Runs one step of the rebuild; false when its error ends the rebuild.
-template <class Step> bool rebuildStep(Step step)
+// One row of the directory, its values bound.
+void insertRow(const QString& lastName, const QString& firstName, const QString& fullName, const QString& phoneNumber,
+               const QString& kind, const QString& typeId)
+{
+    DataConn.Execute(CleanSQL("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, TypeID) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+                     {lastName, firstName, fullName, phoneNumber, kind, typeId.toInt()});
+}
+
+// Runs one step of the rebuild; an error the rebuild passes over is logged (or not) by its kind.
+template <class Step> void rebuildStep(Step step)
 {
     try {
         step();
     } catch (const RtError& e) {
-        const Next next = classify(e);
-        if (next == Next::Fatal)
+        if (classify(e) == Next::Fatal)
             throw;
-        return next != Next::StopRebuild;
     }
-    return true;
 }
 
-// The rebuild's steps; false when an error ended it early.
-bool rebuild()
+void rebuild()
 {
     DataConn.Execute(CleanSQL("DELETE FROM PhoneDirectory"));
     SourceTables tables;
     for (const Source& source : sources())
-        if (!rebuildStep([&] { listSource(source, tables); }))
-            return false;
-    RetVal = ImportAddressBook();
-    RetVal = ImportCoverLetterContacts();
+        rebuildStep([&] { listSource(source, tables); });
+    try {
+        RetVal = ImportAddressBook();
+        RetVal = ImportCoverLetterContacts();
+    } catch (const RtError& e) {
+        if (classify(e) == Next::Fatal)
+            throw;
+    }
     for (const QString& index : DirectoryIndexes)
-        if (!rebuildStep([&] { createIndex(index); }))
-            return false;
-    return true;
+        rebuildStep([&] { createIndex(index); });
 }
 
 } // namespace
@@ -261,9 +289,7 @@ void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName,
                               const QString& phoneNumber, const QString& kind, const QString& typeId)
 {
     try {
-        DataConn.Execute(CleanSQL("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, "
-                                  "TypeID) VALUES (?, ?, ?, ?, ?, ?)"),
-                         {lastName, firstName, fullName, phoneNumber, kind, typeId.toInt()});
+        insertRow(lastName, firstName, fullName, phoneNumber, kind, typeId);
     } catch (const RtError& e) {
         ReportUnexpectedError("frmPersonal:InsertIntoPhoneDirectory", e);
         throw AlreadyReported{};
@@ -276,8 +302,8 @@ int ImportAddressBook()
                          [](const Recordset& rs, const QString& number, int n) {
                              const QString last = rs.fieldTextOr("Last");
                              const QString first = rs.fieldTextOr("First");
-                             InsertIntoPhoneDirectory(last, first, first + " " + last, number,
-                                                      "Outlook " + QString::number(n), QString::number(10 + n));
+                             insertRow(last, first, first + " " + last, number, "Outlook " + QString::number(n),
+                                       QString::number(10 + n));
                          });
 }
 
@@ -297,16 +323,17 @@ int ImportCoverLetterContacts()
 
 int UpdatePhoneDirectory()
 {
+    // One transaction: a rebuild that ends early leaves the directory as it was.
     try {
         Transaction transaction(DataConn);
-        const bool complete = rebuild();
+        rebuild();
         transaction.commit();
-        if (!complete)
-            RetVal = rtnSaveINIData(SettingsGroup::UserOptions, 0);
+    } catch (const RebuildStopped&) {
+        // logged; the old directory stays
     } catch (const RtError& e) {
         ReportUnexpectedError("frmPersonal:UpdatePhoneDirectory", e);
     } catch (const AlreadyReported&) {
-        // the rebuild is undone; the report has been made
+        // the report has been made
     }
     return 0;
 }

@@ -16,9 +16,12 @@
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
+#include "framework/ModalWindow.h"
 #include "phonebook/PhoneDirectory.h"
+#include "phonebook/SearchScreen.h"
 #include "phonebook/ZipPlus4.h"
 #include "platform/MsgBox.h"
+#include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "reports/frmReports.h"
@@ -40,6 +43,8 @@ namespace rolvek {
 namespace {
 
 constexpr ToolbarItemMask EditorToolbar = 0x6EB8;
+// The data engine rejects a criterion as malformed.
+constexpr int MalformedCriterion = 3077;
 
 // How a Contacts column travels between the table and its control.
 enum class Kind {
@@ -349,6 +354,7 @@ void frmPersonal::Toolbar1_ButtonClick(const QString& key)
         {"save", [this] { mnuSave_Click(); }},
         {"delete", [this] { mnuDelete_Click(); }},
         {"cancel", [this] { mnuCancel_Click(); }},
+        {"search", [this] { FindRecords(); }},
         {"findnext", [this] { FindNext(); }},
         {"movefirst", [this] { RecordData(RecordAction::First); }},
         {"moveprior", [this] { RecordData(RecordAction::Prior); }},
@@ -458,6 +464,145 @@ void frmPersonal::FindNext()
 {
     FindDataRecord(ContactsRecordset, FindCriteria, true);
     DisplayFields(CurrentTab, true);
+}
+
+// ---- Search ----
+
+void frmPersonal::FindRecords()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    Trap(objectName() + ":FindRecords", [this] {
+        SearchScreen* dialog = SearchScreen::load();
+        dialog->setOptionCaption(0, "Search for Last Name");
+        dialog->setOptionCaption(1, "Search for Company Name");
+        dialog->setOptionCaption(2, "Search for Phone Number");
+        ShowModal(dialog);
+        SetWaitCursor();
+        SetStatusBar(this, "Searching...");
+        DoEvents();
+        try {
+            if (!SearchArgument.isEmpty())
+                searchContacts(SearchArgument, SearchOption);
+        } catch (const RtError& e) {
+            if (e.number != MalformedCriterion)
+                throw;
+            SetDefaultCursor();
+            return; // a criterion the engine rejects ends the search quietly
+        }
+        DisplayFields(CurrentTab, false);
+        SetDefaultCursor();
+        SetStatusBar(this, QString());
+    });
+}
+
+void frmPersonal::searchContacts(const QString& text, short option)
+{
+    const bool criterion =
+        option == 2 ? criterionForPhone(text) : criterionForName(option == 0 ? "LastName" : "CompanyName", text);
+    if (!criterion)
+        return;
+    if (FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty()) {
+        tellNothingFound(text);
+        return;
+    }
+    findFromTop();
+    if (!hasCurrentRow())
+        tellNothingFound(text);
+}
+
+// The contacts whose column holds the text anywhere, the user's "*" standing for any text and
+// every other character, "%" and "_" among them, for itself. The text reaches the database only
+// as a bound pattern.
+bool frmPersonal::criterionForName(const QString& column, const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == '*') {
+            escaped += WildcardAny.isEmpty() ? QString("%") : WildcardAny;
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '!')
+            escaped += '!';
+        escaped += c;
+    }
+    const QString pattern = "%" + escaped + "%";
+    Recordset ids = DataConn.OpenRecordset(
+        CleanSQL("SELECT ID FROM Contacts WHERE " + column + " LIKE ? ESCAPE '!' ORDER BY LastName, FirstName"),
+        CursorType::ForwardOnly, LockType::ReadOnly, {pattern});
+    QVariantList matches;
+    for (; !ids.atEOF(); ids.MoveNext())
+        matches << ids.field("ID");
+    FindCriteria = Criterion{"ID", CompareOp::In, matches};
+    return true;
+}
+
+bool frmPersonal::criterionForPhone(const QString& text)
+{
+    QString digits = text;
+    digits.remove(' ').remove('(').remove(')');
+    QString area;
+    if (digits.size() == 11)
+        area = digits.left(3);
+    else if (digits.size() != 8) {
+        MsgText = "Invalid Phone Number entered.  Must be in the form 'AAA NNN-NNNN' where 'AAA' is the Area Code "
+                  "(if used) and 'NNN-NNNN' is the 7-digit phone number.";
+        RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        return false;
+    }
+    const QString number = digits.right(8);
+    const QList<std::pair<const char*, const char*>> kinds = {
+        {"HomeAreaCode", "HomePhone"},   {"WorkAreaCode", "WorkPhone"},    {"FAXAreaCode", "FAXNumber"},
+        {"PagerAreaCode", "PagerPhone"}, {"CarPhoneAreaCode", "CarPhone"}, {"VoiceMailAreaCode", "VoiceMail"}};
+    QStringList conditions;
+    QVariantList params;
+    for (const auto& [areaColumn, numberColumn] : kinds) {
+        if (area.isEmpty()) {
+            conditions << QString("%1 = ?").arg(numberColumn);
+            params << number;
+        } else {
+            conditions << QString("(%1 = ? AND %2 = ?)").arg(areaColumn, numberColumn);
+            params << area << number;
+        }
+    }
+    if (hasCurrentRow())
+        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+    Recordset ids = DataConn.OpenRecordset(CleanSQL("SELECT ID FROM Contacts WHERE " + conditions.join(" OR ")),
+                                           CursorType::ForwardOnly, LockType::ReadOnly, params);
+    QVariantList first;
+    if (!ids.atEOF())
+        first << ids.field("ID");
+    // Several contacts with the number: the first the query returns is the one found.
+    FindCriteria = Criterion{"ID", CompareOp::In, first};
+    return true;
+}
+
+void frmPersonal::findFromTop()
+{
+    if (hasCurrentRow())
+        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+    try {
+        ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First);
+    } catch (const RtError& e) {
+        if (e.number != Err::NoCurrentRecord)
+            throw; // an empty set has no match
+    }
+}
+
+void frmPersonal::tellNothingFound(const QString& text)
+{
+    // The text as the user's wildcard reads.
+    QString shown = text;
+    shown.replace('*', WildcardAny.isEmpty() ? QString("%") : WildcardAny);
+    MsgText = "No information found for '" + shown + "'\nBe sure the correct key and search function were specified";
+    SetDefaultCursor();
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    try {
+        if (RecBookmark[CurrentTab].isValid())
+            ContactsRecordset.setBookmark(RecBookmark[CurrentTab]);
+    } catch (const RtError&) {
+        // the contact shown before is gone: the set stays where the search left it
+    }
 }
 
 void frmPersonal::mnuReturn_Click()

@@ -57,6 +57,7 @@ private slots:
     void mnuDelete_Click();
     void mnuReturn_Click();
     void FindNext();
+    void FindRecords();
     void RecordData(short action);
 
 private:
@@ -78,6 +79,11 @@ private:
     void blankFields();
     void showRow();
     void recount(short slot);
+    void searchContacts(const QString& text, short option);
+    bool criterionForName(const QString& column, const QString& text);
+    bool criterionForPhone(const QString& text);
+    void findFromTop();
+    void tellNothingFound(const QString& text);
     bool hasCurrentRow() const;
 
     std::unique_ptr<Ui::frmPersonal> m_ui;

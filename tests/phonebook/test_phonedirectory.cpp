@@ -136,8 +136,70 @@ private Q_SLOTS:
         QStringList names;
         for (; !indexes.atEOF(); indexes.MoveNext())
             names << indexes.fieldText("name");
-        QCOMPARE(names, (QStringList{"FirstName", "LastName", "PhoneNumber"}));
+        QCOMPARE(names,
+                 (QStringList{"PhoneDirectory_FirstName", "PhoneDirectory_LastName", "PhoneDirectory_PhoneNumber"}));
         QVERIFY(MsgBoxScript::shown().isEmpty());
+        // The second rebuild found each index there already, and said so once for each.
+        const QStringList log = logLines();
+        QCOMPARE(std::count_if(log.begin(), log.end(), [](const QString& l) { return l.contains("already exists"); }),
+                 3);
+    }
+
+    void indexNamesOfOtherTablesDoNotStandInTheWay()
+    {
+        Connection c = m_fixture->contacts();
+        c.Execute("CREATE INDEX LastName ON Contacts (LastName)");
+        c.Close();
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}}});
+        UpdatePhoneDirectory();
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND "
+                                  "tbl_name = 'PhoneDirectory' AND sql LIKE '%LastName%'"),
+                 1);
+    }
+
+    // A fault injected into the directory's inserts part-way through, as a failing disk or a linked
+    // table out of reach would give one: in the listing of the contacts, or in an import.
+    void failedRebuildLeavesTheOldDirectory_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QString>("reportedAt");
+        // clang-format off
+        QTest::newRow("listing, unexpected") << "disk I/O fault" << 2 << "frmPersonal:InsertIntoPhoneDirectory";
+        QTest::newRow("import, unexpected") << "disk I/O fault" << 11 << "frmPersonal:UpdatePhoneDirectory";
+        QTest::newRow("import, path out of reach") << "not a valid path" << 11 << "";
+        // clang-format on
+    }
+    void failedRebuildLeavesTheOldDirectory()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, typeId);
+        QFETCH(QString, reportedAt);
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1111"}},
+                                ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-2222"}}});
+        UpdatePhoneDirectory();
+        const QStringList before = directory(m_fixture->contacts());
+        QCOMPARE(before.size(), 2);
+        UOpt0 = true;
+        Connection c = m_fixture->contacts();
+        c.Execute("UPDATE Contacts SET WorkPhone = '555-3333'");
+        c.Execute("CREATE TABLE OutlookAddressBook (Last TEXT, First TEXT, [Phone] TEXT)");
+        c.Execute("INSERT INTO OutlookAddressBook VALUES ('Lee', 'Ann', '555-4444')");
+        c.Execute(QString("CREATE TRIGGER InjectedFault BEFORE INSERT ON PhoneDirectory WHEN NEW.TypeID = %1 "
+                          "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                      .arg(typeId)
+                      .arg(fault));
+        c.Close();
+        MsgBoxScript::clear();
+        UpdatePhoneDirectory();
+        QCOMPARE(directory(m_fixture->contacts()), before);
+        QStringList reports;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            reports << box.text.section("\r\n", 0, 0);
+        QCOMPARE(reports, reportedAt.isEmpty() ? QStringList() : QStringList{"Unexpected Error in " + reportedAt});
+        QVERIFY(UOpt0);
+        if (reportedAt.isEmpty())
+            QVERIFY(logLines().contains(fault));
     }
 
     void importsAddOnlyNumbersTheDirectoryLacks()

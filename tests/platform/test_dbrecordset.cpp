@@ -316,6 +316,12 @@ void TestDbRecordset::findsForwardAndBackward_data()
     QTest::newRow("nothing backward") << "LastName" << int(CompareOp::Equal) << QVariant("Zed") << last << back << 0
                                       << "";
     QTest::newRow("null never equals") << "Codes" << int(CompareOp::Equal) << QVariant() << first << fwd << 0 << "";
+    QTest::newRow("in a list, skip one") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{7, 99}) << first
+                                         << fwd << 1 << "Smith";
+    QTest::newRow("in a list of names") << "LastName" << int(CompareOp::In) << QVariant(QVariantList{"ngo", "Zed"})
+                                        << first << fwd << 0 << "Ngo";
+    QTest::newRow("in an empty list") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{}) << first << fwd << 0
+                                      << "";
 }
 
 void TestDbRecordset::findsForwardAndBackward()

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace rolvek::detail {
 
 namespace {
@@ -102,6 +104,11 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
         return false;
     if (op == CompareOp::Like)
         return likeMatches(value.toString(), wanted.toString());
+    if (op == CompareOp::In) {
+        const QVariantList values = wanted.toList();
+        return std::any_of(values.begin(), values.end(),
+                           [&value](const QVariant& one) { return !one.isNull() && compare(value, one) == 0; });
+    }
     const int c = compare(value, wanted);
     if (c == -2)
         return op == CompareOp::NotEqual;

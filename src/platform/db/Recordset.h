@@ -41,6 +41,7 @@ enum class CompareOp {
     Like,   // * or % any text, ? or _ one character, without regard to case
     IsNull, // value unused
     IsNotNull,
+    In, // value: a QVariantList; equal to one of its values
 };
 
 // One condition on a column of the recordset: Find takes one, Filter all of a list (AND).

@@ -1,0 +1,190 @@
+#include "phonebook/SearchScreen.h"
+
+#include "ui_SearchScreen.h"
+
+#include "data/SqlDialect.h"
+#include "framework/ControlArray.h"
+#include "framework/modFormControls.h"
+#include "platform/Pause.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+
+namespace rolvek {
+
+namespace {
+
+struct Place
+{
+    const char* control;
+    int left, top, width, height;
+};
+
+// Places in twips: left, top, width, height (the frame's contents relative to the frame).
+constexpr Place Places[] = {
+    {"fraSearch", 0, 120, 5055, 3015},        {"Label1_0", 120, 360, 1455, 255},
+    {"SearchText", 1680, 360, 3135, 285},     {"SearchOptionLabel", 120, 720, 1455, 255},
+    {"cmdOption_0", 1680, 720, 495, 495},     {"cmdOption_1", 1680, 1200, 495, 495},
+    {"cmdOption_2", 1680, 1680, 495, 495},    {"SearchLabel_0", 2280, 840, 2655, 255},
+    {"SearchLabel_1", 2280, 1320, 2655, 255}, {"SearchLabel_2", 2280, 1800, 2655, 255},
+    {"Line1", 240, 2280, 4800, 15},           {"cmdReturn", 1680, 2400, 495, 495},
+    {"Label2", 2280, 2520, 2175, 255},        {"StatusBar1", 0, 3135, 5040, 375},
+};
+const QSize WindowTwips(5040, 3510);
+const QPoint ScreenPlaceTwips(3480, 1320);
+
+QToolButton* option(const QWidget* form, int i)
+{
+    return qobject_cast<QToolButton*>(control(form, "cmdOption", i));
+}
+
+QLabel* optionLabel(const QWidget* form, int i)
+{
+    return qobject_cast<QLabel*>(control(form, "SearchLabel", i));
+}
+
+} // namespace
+
+SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_unique<Ui::SearchScreen>())
+{
+    m_ui->setupUi(this);
+    setObjectName("SearchScreen");
+    setProperty("HelpContextID", 1150);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(grey);
+    QPalette blue = m_ui->fraSearch->palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->fraSearch), static_cast<QWidget*>(m_ui->Label1_0),
+                       static_cast<QWidget*>(m_ui->SearchOptionLabel)})
+        w->setPalette(blue);
+    QPalette white = m_ui->Line1->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_ui->Line1->setPalette(white);
+    for (const Place& p : Places) {
+        if (auto* w = findChild<QWidget*>(p.control))
+            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    }
+    setFixedSize(twipsToPixels(WindowTwips));
+    for (int i = 0; i < 3; ++i) {
+        QToolButton* b = option(this, i);
+        b->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdOption_Click(short(i)); });
+        b->installEventFilter(this);
+    }
+    m_ui->cmdReturn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_ui->cmdReturn->installEventFilter(this);
+    connect(m_ui->cmdReturn, &QToolButton::clicked, this, &SearchScreen::cmdReturn_Click);
+    m_ui->SearchText->installEventFilter(this);
+    installEnterToTab(m_ui->SearchText);
+    Form_Load();
+}
+
+SearchScreen::~SearchScreen() = default;
+
+SearchScreen* SearchScreen::load()
+{
+    return LoadForm<SearchScreen>();
+}
+
+void SearchScreen::setOptionCaption(int i, const QString& caption)
+{
+    optionLabel(this, i)->setText(caption);
+}
+
+void SearchScreen::Form_Load()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    move(origin + QPoint(twipsToPixels(ScreenPlaceTwips.x()), twipsToPixels(ScreenPlaceTwips.y())));
+    SetStatusBar(this, QString());
+    if (QLabel* panel = statusPanel(this, 1))
+        panel->setMinimumWidth(twipsToPixels(5040));
+}
+
+void SearchScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Form_Activate();
+}
+
+void SearchScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+        Form_Deactivate();
+}
+
+void SearchScreen::Form_Activate()
+{
+    SearchArgument.clear();
+    m_handingBack = false;
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = !optionLabel(this, i)->text().isEmpty();
+        optionLabel(this, i)->setVisible(shown);
+        option(this, i)->setVisible(shown);
+    }
+    m_ui->SearchText->setFocus();
+}
+
+void SearchScreen::Form_Deactivate()
+{
+    // The hand-back of an option is what the caller reads once the dialog has gone.
+    if (m_handingBack)
+        return;
+    SearchArgument.clear();
+    SetDefaultCursor();
+}
+
+bool SearchScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_ui->SearchText)
+            SetStatusBar(this, "Enter search argument described under 'Search Option'");
+        else if (watched == m_ui->cmdReturn)
+            SetStatusBar(this, "Cancel Search");
+        else
+            SetStatusBar(this, "Locate the specified record");
+    } else if (event->type() == QEvent::FocusOut && watched == m_ui->SearchText) {
+        SetStatusBar(this, QString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchScreen::cmdOption_Click(int index)
+{
+    SearchOption = short(index);
+    DoEvents();
+    // The whole text, apostrophes included: the search binds it as a value.
+    SearchArgument = m_ui->SearchText->text();
+    DoEvents();
+    m_handingBack = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    close();
+}
+
+void SearchScreen::cmdReturn_Click()
+{
+    SearchArgument.clear();
+    m_handingBack = true;
+    hide();
+}
+
+void SearchScreen::closeEvent(QCloseEvent* event)
+{
+    // The close box cancels the search, and then the dialog is unloaded.
+    if (!m_handingBack && isVisible())
+        cmdReturn_Click();
+    setAttribute(Qt::WA_DeleteOnClose);
+    event->accept();
+}
+
+} // namespace rolvek

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class SearchScreen;
+}
+
+namespace rolvek {
+
+// What the search dialog hands back: the text to search for (empty: no search) and the option
+// chosen (0, 1 or 2). Only the dialog writes them.
+inline QString SearchArgument;
+inline short SearchOption = 0;
+
+// The contact editor's search dialog: a search text and up to three options whose captions the
+// caller sets (an option without a caption is hidden). Choosing an option hands the text back and
+// unloads the dialog; Cancel hands nothing back and only hides it, keeping the text for next time.
+class SearchScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SearchScreen();
+    ~SearchScreen() override;
+
+    // The one dialog, loaded on first use.
+    static SearchScreen* load();
+    // Sets the caption of option row i.
+    void setOptionCaption(int i, const QString& caption);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void cmdOption_Click(int index);
+    void cmdReturn_Click();
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+
+    std::unique_ptr<Ui::SearchScreen> m_ui;
+    bool m_handingBack = false; // an option or Cancel is ending the dialog
+};
+
+} // namespace rolvek

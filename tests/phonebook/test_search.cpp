@@ -1,0 +1,229 @@
+// The contact editor's search: the search dialog, a search by last name, company or phone number,
+// Find Next, and the texts that must find nothing.
+#include "PhonebookFixture.h"
+
+#include "framework/SetToolBar.h"
+#include "phonebook/SearchScreen.h"
+#include "phonebook/frmPersonal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace rolvek;
+using test::ContactRow;
+
+namespace {
+
+const QString InvalidPhone = "Invalid Phone Number entered.  Must be in the form 'AAA NNN-NNNN' where 'AAA' is the "
+                             "Area Code (if used) and 'NNN-NNNN' is the 7-digit phone number.";
+
+QString nothingFound(const QString& text)
+{
+    return "No information found for '" + text + "'\nBe sure the correct key and search function were specified";
+}
+
+// The address book every search runs on, in the editor's order: Adams, Brown, O'Brien, Olsen,
+// Smith, Smyth, Zeta.
+const QList<ContactRow>& book()
+{
+    static const QList<ContactRow> rows = {
+        {{"LastName", "Smith"},
+         {"FirstName", "Al"},
+         {"CompanyName", "Acme Tools"},
+         {"HomeAreaCode", "312"},
+         {"HomePhone", "555-1234"}},
+        {{"LastName", "Smyth"},
+         {"FirstName", "Bo"},
+         {"CompanyName", "Zenith"},
+         {"WorkAreaCode", "212"},
+         {"WorkPhone", "555-1234"}},
+        {{"LastName", "Adams"}, {"FirstName", "Cy"}, {"CompanyName", "Big Acme"}, {"CarPhone", "555-9876"}},
+        {{"LastName", "Olsen"}, {"FirstName", "Di"}, {"CompanyName", "100% Cotton"}},
+        {{"LastName", "O'Brien"}, {"FirstName", "Ed"}, {"CompanyName", "Under_score"}},
+        {{"LastName", "Brown"}, {"FirstName", "Fay"}},
+        {{"LastName", "Zeta"}, {"FirstName", "Gil"}},
+    };
+    return rows;
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::PhonebookFixture> m_fixture;
+    QPointer<frmPersonal> m_editor;
+    QString m_shownText; // the dialog's text when it came up
+
+    QString lastName() const { return m_editor->findChild<QLineEdit*>("txtLastName")->text(); }
+    void press(const QString& key) const { ToolbarButton(m_editor, key)->trigger(); }
+    void moveTo(const QString& last)
+    {
+        press("movefirst");
+        for (int i = 0; i < 10 && lastName() != last; ++i)
+            press("movenext");
+        QCOMPARE(lastName(), last);
+    }
+    // Runs `act` on the search dialog once it is up, while the editor waits for it.
+    void whenDialogShown(std::function<void(SearchScreen*)> act)
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, act] {
+            SearchScreen* dialog = formSlot<SearchScreen>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        });
+        poll->start(10);
+    }
+    // Runs the search; the dialog, once up, gets the text and the option (-1: Cancel).
+    void search(const QString& text, int option)
+    {
+        whenDialogShown([this, text, option](SearchScreen* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>("SearchText");
+            m_shownText = field->text();
+            field->setText(text);
+            const QString button = option < 0 ? QString("cmdReturn") : QString("cmdOption_%1").arg(option);
+            QTest::mouseClick(dialog->findChild<QToolButton*>(button), Qt::LeftButton);
+        });
+        MsgBoxScript::clear();
+        press("search");
+    }
+    QStringList boxes() const { return test::PhonebookFixture::boxTexts(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<test::PhonebookFixture>();
+        m_fixture->addContacts(book());
+        m_editor = m_fixture->openEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        moveTo("Brown");
+    }
+    void cleanup()
+    {
+        if (SearchScreen* dialog = formSlot<SearchScreen>())
+            delete dialog;
+        m_fixture.reset();
+    }
+
+    void findsTheFirstMatchInTheEditorsOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("next"); // after Find Next
+        // clang-format off
+        QTest::newRow("last name anywhere") << "mit" << 0 << "Smith" << "Smith";
+        QTest::newRow("star is any text") << "Sm*th" << 0 << "Smith" << "Smyth";
+        QTest::newRow("any case") << "SMYTH" << 0 << "Smyth" << "Smyth";
+        QTest::newRow("apostrophe kept") << "O'Brien" << 0 << "O'Brien" << "O'Brien";
+        QTest::newRow("company") << "Acme" << 1 << "Adams" << "Smith";
+        QTest::newRow("percent is itself") << "%" << 1 << "Olsen" << "Olsen";
+        QTest::newRow("underscore is itself") << "r_s" << 1 << "O'Brien" << "O'Brien";
+        QTest::newRow("area code in brackets") << "(212) 555-1234" << 2 << "Smyth" << "Smyth";
+        QTest::newRow("area code") << "312 555-1234" << 2 << "Smith" << "Smith";
+        QTest::newRow("number alone") << "555-9876" << 2 << "Adams" << "Adams";
+        // clang-format on
+    }
+    void findsTheFirstMatchInTheEditorsOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, option);
+        search(text, option);
+        QTEST(lastName(), "found");
+        QCOMPARE(boxes(), QStringList());
+        press("findnext");
+        QTEST(lastName(), "next");
+        QCOMPARE(statusPanel(m_editor, 1)->text(), QString("Viewing matching search records"));
+    }
+
+    void nothingFoundReturnsToTheContactShownBefore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("no such name") << "Sm*q" << 0 << nothingFound("Sm%q");
+        QTest::newRow("a statement of SQL") << "' OR 1=1 --" << 0 << nothingFound("' OR 1=1 --");
+        QTest::newRow("percent in a name") << "%" << 0 << nothingFound("%");
+        QTest::newRow("apostrophe alone") << "'" << 1 << nothingFound("'");
+        QTest::newRow("unknown number") << "212 555-0000" << 2 << nothingFound("212 555-0000");
+        QTest::newRow("number of another area") << "415 555-9876" << 2 << nothingFound("415 555-9876");
+        QTest::newRow("twelve characters") << "212-555-1234" << 2 << InvalidPhone;
+        QTest::newRow("seven characters") << "555 1234" << 2 << InvalidPhone;
+        // clang-format on
+    }
+    void nothingFoundReturnsToTheContactShownBefore()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, option);
+        search(text, option);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QTEST(box.text, "message");
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(box.title, QString("Kestrove Maintenance"));
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(lastName(), QString("Brown"));
+        QCOMPARE(m_fixture->contactCount(), book().size());
+    }
+
+    void emptyTextOrCancelSearchesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("option");
+        // clang-format off
+        QTest::newRow("empty text") << "" << 0;
+        QTest::newRow("cancel") << "Smith" << -1;
+        // clang-format on
+    }
+    void emptyTextOrCancelSearchesNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, option);
+        search(text, option);
+        QCOMPARE(lastName(), QString("Brown"));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(!formSlot<SearchScreen>() || !formSlot<SearchScreen>()->isVisible());
+    }
+
+    void dialogKeepsItsTextOnlyAfterCancel()
+    {
+        search("Zeta", -1);
+        QVERIFY(formSlot<SearchScreen>()); // hidden, not unloaded
+        search("Zeta", 0);
+        QCOMPARE(m_shownText, QString("Zeta"));
+        QCOMPARE(lastName(), QString("Zeta"));
+        QVERIFY(!formSlot<SearchScreen>()); // an option unloads it
+        search("Adams", 0);
+        QCOMPARE(m_shownText, QString());
+    }
+
+    void dialogShowsTheCallersOptions()
+    {
+        QStringList captions;
+        QString caption;
+        whenDialogShown([&](SearchScreen* dialog) {
+            caption = dialog->windowTitle();
+            for (int i = 0; i < 3; ++i)
+                captions << dialog->findChild<QLabel*>(QString("SearchLabel_%1").arg(i))->text();
+            QCOMPARE(statusPanel(dialog, 1)->text(), QString("Enter search argument described under 'Search Option'"));
+            QTest::mouseClick(dialog->findChild<QToolButton*>("cmdReturn"), Qt::LeftButton);
+        });
+        press("search");
+        QCOMPARE(caption, QString("Search Screen"));
+        QCOMPARE(captions, (QStringList{"Search for Last Name", "Search for Company Name", "Search for Phone Number"}));
+    }
+};
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
