@@ -110,5 +110,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The connection goes before the application object does.
+    DataConn.Close();
+    DataConn = Connection();
     return 0;
 }
