@@ -1,3 +1,4 @@
+#include "platform/DesignedLook.h"
 #include "shell/Module1.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    rolvek::useDesignedLook();
     rolvek::Main();
     return app.exec();
 }

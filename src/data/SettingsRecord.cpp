@@ -4,6 +4,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modSecurity.h"
 #include "platform/db/DbError.h"
+#include "platform/VbConvert.h"
 #include "platform/db/Recordset.h"
 
 #include <limits>
@@ -26,28 +27,12 @@ RtError typeMismatch()
 
 short toShort(const QString& text)
 {
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw typeMismatch();
-    if (number < std::numeric_limits<short>::min() || number > std::numeric_limits<short>::max())
-        throw RtError(6, "Overflow");
-    return short(qRound(number));
+    return CInt(text);
 }
 
-// A non-zero number or "True" is true; "0" or "False" is false.
 bool toBool(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.compare("True", Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare("False", Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok)
-        throw typeMismatch();
-    return number != 0;
+    return CBool(text);
 }
 
 QDate toDate(const QString& text)

@@ -5,6 +5,7 @@
 #include "common/CommonRoutines.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "platform/BusyPointer.h"
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -25,21 +26,6 @@ namespace rolvek {
 
 namespace {
 
-// Places of the controls in twips: left, top, width, height.
-struct Place
-{
-    const char* name;
-    int left, top, width, height;
-};
-constexpr Place Places[] = {
-    {"lblDataProvider", 120, 120, 2775, 255}, {"cboDataProvider", 120, 360, 5175, 315},
-    {"lblDataSource", 120, 840, 2775, 255},   {"txtDataSource", 120, 1080, 5175, 285},
-    {"cmdBrowse", 3840, 1440, 1455, 375},     {"Label1_2", 120, 1560, 1455, 255},
-    {"txtLoginID", 120, 1800, 1335, 285},     {"Label1_3", 1560, 1560, 1455, 255},
-    {"txtPassword", 1560, 1800, 1335, 285},   {"lblServer", 120, 2280, 2775, 255},
-    {"txtServer", 120, 2520, 5175, 285},      {"cmdBuildConnection", 2040, 3000, 1455, 375},
-    {"cmdReturn", 3840, 3000, 1455, 375},
-};
 constexpr QSize BodyTwips(5415, 3495);
 
 // The designed backgrounds: light yellow for login and password, white for the server.
@@ -53,22 +39,6 @@ void setBackground(QWidget* w, const QColor& colour)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     w->setPalette(p);
-}
-
-// The program has one mouse pointer, as the screen has: the hourglass replaces it, and the
-// default brings back the arrow, whatever was set before.
-void showHourglass()
-{
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void showDefaultCursor()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 frmDatabase::Services& services()
@@ -115,10 +85,21 @@ void frmDatabase::placeControls()
     layout->addWidget(m_ui->fraBody);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->fraBody->setFixedSize(twipsToPixels(BodyTwips));
-    for (const Place& p : Places) {
-        if (auto* w = m_ui->fraBody->findChild<QWidget*>(p.name))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
+    rolvek::placeControls(m_ui->fraBody, {
+                                             {"lblDataProvider", 120, 120, 2775, 255},
+                                             {"cboDataProvider", 120, 360, 5175, 315},
+                                             {"lblDataSource", 120, 840, 2775, 255},
+                                             {"txtDataSource", 120, 1080, 5175, 285},
+                                             {"cmdBrowse", 3840, 1440, 1455, 375},
+                                             {"Label1_2", 120, 1560, 1455, 255},
+                                             {"txtLoginID", 120, 1800, 1335, 285},
+                                             {"Label1_3", 1560, 1560, 1455, 255},
+                                             {"txtPassword", 1560, 1800, 1335, 285},
+                                             {"lblServer", 120, 2280, 2775, 255},
+                                             {"txtServer", 120, 2520, 5175, 285},
+                                             {"cmdBuildConnection", 2040, 3000, 1455, 375},
+                                             {"cmdReturn", 3840, 3000, 1455, 375},
+                                         });
     setBackground(m_ui->txtLoginID, DesignedHighlight);
     setBackground(m_ui->txtPassword, DesignedHighlight);
     setBackground(m_ui->txtServer, Qt::white);
@@ -143,14 +124,14 @@ void frmDatabase::connectHandlers()
 
 void frmDatabase::Form_Load()
 {
-    showHourglass();
+    showBusyPointer();
     MsgTitle = "Select Database";
     if (services().setupFrame)
         services().setupFrame(this);
     else
         setWindowTitle(ProgramTitle + " - " + MsgTitle);
     LoadFields();
-    showDefaultCursor();
+    showDefaultPointer();
 }
 
 void frmDatabase::LoadFields()
@@ -332,7 +313,7 @@ void frmDatabase::mnuReturn_Click()
             return;
         }
     }
-    showDefaultCursor();
+    showDefaultPointer();
     m_unloading = true;
     done(QDialog::Rejected);
 }

@@ -7,6 +7,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/VbConvert.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -40,17 +41,6 @@ QString& lastGateVersion()
 {
     static QString v;
     return v;
-}
-
-short leadingNumber(const QString& part)
-{
-    qsizetype i = 0;
-    while (i < part.size() && part[i].isSpace())
-        ++i;
-    long long value = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
-        value = qMin<long long>(value * 10 + (part[i].unicode() - '0'), SHRT_MAX);
-    return short(value);
 }
 
 bool oneOf(int number, std::initializer_list<int> numbers)
@@ -203,9 +193,9 @@ ProgramVersion parseVersion(const QString& text)
 {
     const QStringList parts = text.split('.');
     ProgramVersion v;
-    v.majorNumber = leadingNumber(parts.value(0));
-    v.minorNumber = leadingNumber(parts.value(1));
-    v.revision = leadingNumber(parts.value(2));
+    v.majorNumber = leadingDigits(parts.value(0));
+    v.minorNumber = leadingDigits(parts.value(1));
+    v.revision = leadingDigits(parts.value(2));
     return v;
 }
 

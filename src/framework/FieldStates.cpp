@@ -537,15 +537,13 @@ void ClearFormFields(QWidget* window, int tab)
         ReportUnexpectedError("ClearFormFields", RtError(Err::SubscriptOutOfRange));
         return;
     }
-    const short saved = TabMode[tab];
-    TabMode[tab] = RecordMode::Browse;
+    const BrowseModeHold browse(tab);
     const WindowRules* store = rulesOf(window, false);
     for (QWidget* w : formControls(window)) {
         const FieldRule* rule = firstRule(store, controlName(w));
         if (rule && rule->tabNumber == tab)
             clearControl(w);
     }
-    TabMode[tab] = saved;
 }
 
 } // namespace rolvek

@@ -190,6 +190,14 @@ QString recordPositionText(int position, int count)
     return text;
 }
 
+BrowseModeHold::BrowseModeHold(int tab) : m_tab(tab)
+{
+    if (!isTabSlot(tab))
+        throw RtError(Err::SubscriptOutOfRange);
+    m_mode = TabMode[tab];
+    TabMode[tab] = RecordMode::Browse;
+}
+
 QString DataControl(short action, Recordset& rs, short slot)
 {
     if (action >= 10) {

@@ -40,6 +40,22 @@ inline bool isNavigationSlot(int slot)
     return slot >= 0 && slot < int(RecPos.size());
 }
 
+// Holds TabMode(tab) at browse for as long as it lives, so that no change handler marks the record
+// changed while a routine fills or blanks fields, and gives the tab its mode back on every way out.
+// A tab outside 0..20 throws RtError 9.
+class BrowseModeHold
+{
+public:
+    explicit BrowseModeHold(int tab);
+    ~BrowseModeHold() { TabMode[m_tab] = m_mode; }
+    BrowseModeHold(const BrowseModeHold&) = delete;
+    BrowseModeHold& operator=(const BrowseModeHold&) = delete;
+
+private:
+    int m_tab;
+    short m_mode;
+};
+
 // Record navigation actions of DataControl.
 namespace RecordAction {
 constexpr short Open = 0;

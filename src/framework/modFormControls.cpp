@@ -6,11 +6,13 @@
 #include "data/modOpenControlDB.h"
 #include "framework/FieldStates.h"
 #include "framework/modDataControls.h"
+#include "platform/BusyPointer.h"
 #include "platform/Help.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/VbConvert.h"
 #include "platform/db/Recordset.h"
 
 #include <QAbstractButton>
@@ -193,63 +195,14 @@ double secondsOfDay()
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-// The number a text begins with, blanks skipped, as the original's Val reads it ("3 sec" gives 3).
-double leadingNumber(const QString& text)
-{
-    QString digits;
-    bool point = false;
-    for (const QChar c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        if (digits.isEmpty() && (c == '-' || c == '+')) {
-            digits += c;
-        } else if (c.isDigit()) {
-            digits += c;
-        } else if (c == '.' && !point) {
-            point = true;
-            digits += c;
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    return ok ? value : 0;
-}
-
-// Whole seconds as the original's integer conversion rounds them (halves to even).
-short wholeSeconds(double value)
-{
-    const double rounded = std::nearbyint(value);
-    if (rounded > std::numeric_limits<short>::max() || rounded < std::numeric_limits<short>::min())
-        throw RtError(Err::Overflow);
-    return short(rounded);
-}
-
 short writeKeyPressTime(const QString& text)
 {
     QVariant value = text;
     RetVal = SetRegValue(RegRoot::LocalMachine, keyPressTimeKey(), KeyPressTimeValue, value, REG_SZ) ? -1 : 0;
-    return wholeSeconds(leadingNumber(value.toString()));
+    return CIntOf(Val(value.toString()));
 }
 
 // ---- Combo boxes ----
-
-bool isNumeric(const QVariant& value, double* number)
-{
-    if (value.typeId() == QMetaType::Bool) {
-        *number = value.toBool() ? -1 : 0;
-        return true;
-    }
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-        bool ok = false;
-        *number = value.toString().trimmed().toDouble(&ok);
-        return ok;
-    }
-    bool ok = false;
-    *number = value.toDouble(&ok);
-    return ok;
-}
 
 // The id column's value as item data: a text that is no number gives 0; Null is an error.
 int itemDataOf(const QVariant& id)
@@ -257,12 +210,9 @@ int itemDataOf(const QVariant& id)
     if (id.isNull())
         throw RtError(Err::InvalidUseOfNull);
     double number = 0;
-    if (!isNumeric(id, &number))
+    if (!vbNumber(id, &number))
         return 0;
-    const double rounded = std::nearbyint(number);
-    if (rounded > std::numeric_limits<int>::max() || rounded < std::numeric_limits<int>::min())
-        throw RtError(Err::Overflow);
-    return int(rounded);
+    return CLngOf(number);
 }
 
 void fillComboBox(QComboBox* combo, Recordset& rs, const QVariant& idColumn, const QString& textColumn)
@@ -387,16 +337,12 @@ void MenuNotAvailable()
 
 void SetWaitCursor()
 {
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    showBusyPointer();
 }
 
 void SetDefaultCursor()
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    showDefaultPointer();
 }
 
 // ---- Keys and focus ----
@@ -491,7 +437,7 @@ short GetKeyPressTime(short newDelay)
         return writeKeyPressTime(QString::number(newDelay));
     QString value;
     if (ReadRegValue(RegRoot::LocalMachine, keyPressTimeKey(), KeyPressTimeValue, value))
-        return wholeSeconds(leadingNumber(value));
+        return CIntOf(Val(value));
     return writeKeyPressTime("1");
 }
 
@@ -528,15 +474,12 @@ int SetComboElement(QComboBox* combo, const QVariant& value, int tab)
 {
     int result = -1;
     Trap("SetComboElement", [&] {
-        if (tab < 0 || tab >= int(TabMode.size()))
-            throw RtError(Err::SubscriptOutOfRange);
-        const short mode = TabMode[tab];
-        TabMode[tab] = RecordMode::Browse; // the click handlers then leave the record unchanged
+        const BrowseModeHold browse(tab); // the click handlers then leave the record unchanged
         double number = 0;
         if (value.isNull()) {
             combo->setCurrentIndex(-1);
             result = 0;
-        } else if (!isNumeric(value, &number)) {
+        } else if (!vbNumber(value, &number)) {
             combo->setCurrentIndex(-1);
         } else {
             for (int i = 0; i < combo->count(); ++i) {
@@ -547,7 +490,6 @@ int SetComboElement(QComboBox* combo, const QVariant& value, int tab)
                 }
             }
         }
-        TabMode[tab] = mode;
     });
     return result;
 }
@@ -598,6 +540,22 @@ void CenterForm(QWidget* window)
     window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
+static QPointer<QWidget>& mainFormSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void setMainForm(QWidget* window)
+{
+    mainFormSlot() = window;
+}
+
+QWidget* mainForm()
+{
+    return mainFormSlot();
+}
+
 void UnloadAllForms()
 {
     QList<QPointer<QWidget>> forms;
@@ -605,7 +563,7 @@ void UnloadAllForms()
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!isForm(w))
             continue;
-        if (w->objectName() == QLatin1String("MainMenu"))
+        if (w == mainForm())
             mainWindow = w;
         else
             forms.prepend(w);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtDebug>
 #include <QWidget>
 
 #include <cmath>
@@ -39,6 +40,16 @@ QRect twipsToPixels(QRect twips)
 void setWidgetSizeTwips(QWidget* w, int widthTwips, int heightTwips)
 {
     w->resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+void placeControls(QWidget* container, std::initializer_list<TwipsPlace> places)
+{
+    for (const TwipsPlace& p : places) {
+        if (auto* w = container->findChild<QWidget*>(p.name))
+            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+        else
+            qWarning("placeControls: %s has no control %s", qPrintable(container->objectName()), p.name);
+    }
 }
 
 } // namespace rolvek

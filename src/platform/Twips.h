@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace rolvek {
@@ -18,5 +20,15 @@ QRect twipsToPixels(QRect twips);
 
 // Sizes a window by its outer size in twips, as a form's Width and Height give it.
 void setWidgetSizeTwips(QWidget* w, int widthTwips, int heightTwips);
+
+// One control's place in its container as the design gives it, in twips.
+struct TwipsPlace
+{
+    const char* name; // the control's objectName
+    int left, top, width, height;
+};
+// Places the named descendants of the container; a name that none has is a fault of the table
+// and is warned of.
+void placeControls(QWidget* container, std::initializer_list<TwipsPlace> places);
 
 } // namespace rolvek

@@ -120,6 +120,7 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
     m_ui->setupUi(this);
     setIconStore(this);
     setAboutBoxHandler([](QWidget* caller) { frmAbout::showFor(caller); });
+    setMainForm(this);
     activationWatch();
     setUpControls();
     loadIconStore();

@@ -55,15 +55,17 @@ frmAbout::~frmAbout() = default;
 
 void frmAbout::placeControls()
 {
-    m_ui->Picture2->setGeometry(twipsToPixels(QRect(120, 120, 975, 2655)));
-    m_ui->Picture1->setGeometry(twipsToPixels(QRect(240, 120, 495, 495)));
-    m_ui->txtAbout->setGeometry(twipsToPixels(QRect(1200, 120, 4335, 495)));
-    m_ui->txtCopyright->setGeometry(twipsToPixels(QRect(1200, 720, 4335, 975)));
-    m_ui->Line2->setGeometry(twipsToPixels(QRect(120, 2880, 5400, 15)));
-    m_ui->lblWarning->setGeometry(twipsToPixels(QRect(120, 3000, 3735, 1335)));
-    m_ui->cmdOkay->setGeometry(twipsToPixels(QRect(4080, 3120, 1455, 300)));
-    m_ui->cmdEULA->setGeometry(twipsToPixels(QRect(4080, 3480, 1455, 300)));
-    m_ui->cmdSystem->setGeometry(twipsToPixels(QRect(4080, 3840, 1455, 300)));
+    rolvek::placeControls(this, {
+                                    {"Picture2", 120, 120, 975, 2655},
+                                    {"Picture1", 240, 120, 495, 495},
+                                    {"txtAbout", 1200, 120, 4335, 495},
+                                    {"txtCopyright", 1200, 720, 4335, 975},
+                                    {"Line2", 120, 2880, 5400, 15},
+                                    {"lblWarning", 120, 3000, 3735, 1335},
+                                    {"cmdOkay", 4080, 3120, 1455, 300},
+                                    {"cmdEULA", 4080, 3480, 1455, 300},
+                                    {"cmdSystem", 4080, 3840, 1455, 300},
+                                });
     setWidgetSizeTwips(this, 5685, 4500);
     setFixedSize(size());
 }

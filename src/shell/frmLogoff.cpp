@@ -36,9 +36,11 @@ frmLogoff::~frmLogoff() = default;
 
 void frmLogoff::Form_Load()
 {
-    m_ui->lblMessage->setGeometry(twipsToPixels(QRect(120, 0, 6735, 2175)));
-    m_ui->cmdLogoff->setGeometry(twipsToPixels(QRect(2880, 2400, 1215, 375)));
-    m_ui->ProgressBar1->setGeometry(twipsToPixels(QRect(120, 2880, 6735, 255)));
+    placeControls(this, {
+                            {"lblMessage", 120, 0, 6735, 2175},
+                            {"cmdLogoff", 2880, 2400, 1215, 375},
+                            {"ProgressBar1", 120, 2880, 6735, 255},
+                        });
     setWidgetSizeTwips(this, 6960, 3195);
     setFixedSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -7,6 +7,7 @@
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
 #include "platform/EndProgram.h"
+#include "platform/BusyPointer.h"
 #include "platform/Http.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
@@ -40,31 +41,6 @@ const QString ScriptName = QStringLiteral("Update.sh");
 const QStringList UpdateFiles{InstallerName, QStringLiteral("ReadMe.txt"), PackName, QStringLiteral("version.txt")};
 
 constexpr int UnpackTimeoutMs = 120000;
-
-// The hourglass while the check works; off while the user is asked.
-class BusyCursor
-{
-public:
-    BusyCursor() { on(); }
-    ~BusyCursor() { off(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void on()
-    {
-        if (!m_on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_on = true;
-    }
-    void off()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
 
 // The status line of the active window; without one the text is only not shown.
 void status(const QString& text)
@@ -246,7 +222,7 @@ void manualUpdate(const QStringList& fields, int count)
     RetVal = ShellOpen(address);
 }
 
-void offerUpdate(const QStringList& fields, int count, const QString& thisVersion, BusyCursor& busy)
+void offerUpdate(const QStringList& fields, int count, const QString& thisVersion, BusyPointer& busy)
 {
     busy.off();
     WriteLog("A new version is available: " + fields[1]);
@@ -263,7 +239,7 @@ void offerUpdate(const QStringList& fields, int count, const QString& thisVersio
     manualUpdate(fields, count);
 }
 
-void updateCheck(bool silent, BusyCursor& busy)
+void updateCheck(bool silent, BusyPointer& busy)
 {
     status("Checking for Program Updates...");
     TestDatabaseStatus();
@@ -375,7 +351,7 @@ bool InternetGetFile(const QString& url, const QString& path, bool deleteFirst)
 
 void mnuUpdateCheck_Click(bool silent)
 {
-    BusyCursor busy;
+    BusyPointer busy;
     try {
         updateCheck(silent, busy);
     } catch (const RtError& e) {

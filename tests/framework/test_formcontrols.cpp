@@ -610,15 +610,16 @@ private Q_SLOTS:
             QStringList* m_log;
             bool m_refuse;
         };
-        Form mainWindow("MainMenu", &closed, false);
+        Form mainWindow("frmMain", &closed, false);
         Form editor("frmEnvelope", &closed, true);
         Form other("frmPostage", &closed, false);
+        setMainForm(&mainWindow);
         for (QWidget* w :
              {static_cast<QWidget*>(&mainWindow), static_cast<QWidget*>(&editor), static_cast<QWidget*>(&other)})
             w->show();
         UnloadAllForms();
         QCOMPARE(closed.size(), 3);
-        QCOMPARE(closed.last(), QString("MainMenu"));
+        QCOMPARE(closed.last(), QString("frmMain"));
         QVERIFY(editor.isVisible()); // its own unload refused
         QVERIFY(!other.isVisible());
         QVERIFY(!mainWindow.isVisible());

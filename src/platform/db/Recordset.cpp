@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionState.h"
 #include "platform/db/CriterionMatch.h"
 #include "platform/db/DbError.h"
+#include "platform/VbConvert.h"
 #include "platform/db/SelectShape.h"
 
 #include <QHash>
@@ -601,33 +602,30 @@ QString Recordset::fieldTextOr(const QString& name, const QString& whenNull) con
     return v.isNull() ? whenNull : v.toString();
 }
 
+namespace {
+
+// A field's conversion fails as this layer's errors do.
+template <class Convert> auto converted(Convert&& convert)
+{
+    try {
+        return convert();
+    } catch (const DbError&) {
+        throw;
+    } catch (const RtError& e) {
+        throw DbError(e.number);
+    }
+}
+
+} // namespace
+
 int Recordset::fieldInt(const QString& name) const
 {
-    const QVariant v = field(name);
-    if (v.isNull())
-        throw DbError(Err::InvalidUseOfNull);
-    bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    if (!ok)
-        throw DbError(13); // type mismatch
-    return int(qRound64(d));
+    return converted([&] { return CLng(field(name)); });
 }
 
 bool Recordset::fieldBool(const QString& name) const
 {
-    const QVariant v = field(name);
-    if (v.isNull())
-        throw DbError(Err::InvalidUseOfNull);
-    const QString text = v.toString().trimmed();
-    if (text.compare("true", Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare("false", Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (!ok)
-        throw DbError(13);
-    return d != 0;
+    return converted([&] { return CBool(field(name)); });
 }
 
 bool Recordset::isNull(const QString& name) const

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "framework/SetToolBar.h"
+#include "framework/DataWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-
-#include <QMainWindow>
 
 #include <memory>
 
@@ -14,10 +12,8 @@ class TestDataWindow;
 
 namespace rolvek::test {
 
-// A small data window over the table Items, built the way the program's data windows are:
-// its load loads the field rules and builds the toolbar, its commands switch the record modes
-// through the framework, and its fields mark the record changed while it is edited.
-class TestDataWindow : public QMainWindow
+// A small data window over the table Items, built the way the program's data windows are.
+class TestDataWindow : public DataWindow
 {
     Q_OBJECT
 
@@ -32,41 +28,20 @@ public:
     void Form_Load(const Connection& data);
 
     Recordset& browseSet() { return m_rs; }
-    // The criterion Find Next looks for.
-    Criterion FindCriteria;
-    // Whether the window was left through Return.
-    bool returned() const { return m_returned; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    void Toolbar1_ButtonClick(const QString& key);
-    void mnuNew_Click();
-    void mnuModify_Click();
-    void mnuSave_Click();
-    void mnuCancel_Click();
-    void mnuDelete_Click();
-    void mnuReturn_Click();
-    void FindRecords();
-    void FindNext();
-    void RecordData(short action);
+    Recordset& records(int) override { return m_rs; }
+    void showRecord(int tab) override;
+    void writeRecord(int tab) override;
+    QWidget* firstField(int tab) override;
+    void clearForNew() override;
 
 private:
-    void LoadFields();
-    void DisplayFields(int tab);
-    void UpdateFields();
-    bool hasCurrentRow() const;
-    void connectChangeHandlers();
-    void markChanged();
-
     std::unique_ptr<Ui::TestDataWindow> m_ui;
     QWidget* m_iconSource;
     ToolbarItemMask m_mask;
     Connection m_data;
     Recordset m_rs;
-    int CurrentTab = 0;
-    bool m_returned = false;
 };
 
 } // namespace rolvek::test

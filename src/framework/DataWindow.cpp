@@ -1,0 +1,229 @@
+#include "framework/DataWindow.h"
+
+#include "common/Trap.h"
+#include "framework/ControlArray.h"
+#include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
+#include "framework/FormFrame.h"
+#include "framework/RecordDialogs.h"
+#include "framework/modFormControls.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+
+namespace rolvek {
+
+namespace {
+
+int tabOfField(QWidget* window, QWidget* field, int currentTab)
+{
+    const FieldRule* rule = fieldRuleFor(window, controlName(field));
+    return rule && rule->tabNumber >= 0 ? rule->tabNumber : currentTab;
+}
+
+} // namespace
+
+void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands)
+{
+    ConnectToolbar(window, [commands = std::move(commands)](const QString& key) {
+        if (const auto command = commands.value(key))
+            command();
+    });
+}
+
+void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab)
+{
+    for (QWidget* w : formControls(window)) {
+        const auto changed = [window, w, currentTab] {
+            const int tab = tabOfField(window, w, currentTab());
+            if (!isTabSlot(tab) || !window->isVisible())
+                return;
+            if (TabMode[tab] != RecordMode::Browse && TabMode[tab] != RecordMode::Empty)
+                SetDataChanged(window, true, tab);
+        };
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            QObject::connect(line, &QLineEdit::textChanged, window, changed);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            QObject::connect(plain, &QPlainTextEdit::textChanged, window, changed);
+        else if (auto* rich = qobject_cast<QTextEdit*>(w))
+            QObject::connect(rich, &QTextEdit::textChanged, window, changed);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            QObject::connect(combo, &QComboBox::currentIndexChanged, window, changed);
+        else if (auto* list = qobject_cast<QListWidget*>(w))
+            QObject::connect(list, &QListWidget::currentRowChanged, window, changed);
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            QObject::connect(check, &QCheckBox::stateChanged, window, changed);
+        else if (auto* option = qobject_cast<QRadioButton*>(w))
+            QObject::connect(option, &QRadioButton::toggled, window, changed);
+    }
+}
+
+DataWindow::DataWindow(QWidget* parent) : QMainWindow(parent) {}
+
+void DataWindow::LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int sizePreset, int imageSize)
+{
+    LoadFieldsDisabled(this);
+    SetupFormFrame(this, sizePreset);
+    SetToolbars(iconSource, this, mask, imageSize);
+    ConnectToolbarCommands(this, toolbarCommands());
+    MarkChangesOnEdit(this, [this] { return CurrentTab; });
+}
+
+ToolbarCommands DataWindow::toolbarCommands()
+{
+    return {
+        {"new", [this] { mnuNew_Click(); }},
+        {"modify", [this] { mnuModify_Click(); }},
+        {"save", [this] { mnuSave_Click(); }},
+        {"cancel", [this] { mnuCancel_Click(); }},
+        {"delete", [this] { mnuDelete_Click(); }},
+        {"search", [this] { FindRecords(); }},
+        {"findnext", [this] { FindNext(); }},
+        {"movefirst", [this] { RecordData(RecordAction::First); }},
+        {"moveprior", [this] { RecordData(RecordAction::Prior); }},
+        {"movenext", [this] { RecordData(RecordAction::Next); }},
+        {"movelast", [this] { RecordData(RecordAction::Last); }},
+        {"return", [this] { mnuReturn_Click(); }},
+    };
+}
+
+QWidget* DataWindow::firstField(int)
+{
+    return nullptr;
+}
+
+void DataWindow::clearForNew()
+{
+    ClearFormFields(this, CurrentTab);
+}
+
+bool DataWindow::hasCurrentRow(int tab)
+{
+    const Recordset& rs = records(tab);
+    return rs.isOpen() && !rs.atBOF() && !rs.atEOF();
+}
+
+void DataWindow::DisplayFields(int tab)
+{
+    Trap(objectName() + ":DisplayFields", [&] {
+        if (hasCurrentRow(tab)) {
+            showRecord(tab);
+            TabMode[tab] = RecordMode::Browse;
+        } else {
+            ClearFormFields(this, tab);
+            TabMode[tab] = RecordMode::Empty;
+        }
+        EnableDisableFormFields(this, false, tab, false);
+    });
+}
+
+void DataWindow::UpdateFields()
+{
+    Trap(objectName() + ":UpdateFields", [&] {
+        Recordset& rs = records(CurrentTab);
+        if (TabMode[CurrentTab] == RecordMode::Add)
+            rs.AddNew();
+        writeRecord(CurrentTab);
+        rs.Update();
+        DisplayFields(CurrentTab);
+    });
+}
+
+void DataWindow::editRecord(short mode)
+{
+    TabMode[CurrentTab] = mode;
+    EnableDisableFormFields(this, true, CurrentTab, false);
+    if (QWidget* field = firstField(CurrentTab))
+        field->setFocus();
+}
+
+void DataWindow::mnuNew_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    RecBookmark[CurrentTab] = hasCurrentRow(CurrentTab) ? records(CurrentTab).Bookmark() : QVariant();
+    clearForNew();
+    editRecord(RecordMode::Add);
+}
+
+void DataWindow::mnuModify_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    RecBookmark[CurrentTab] = records(CurrentTab).Bookmark();
+    editRecord(RecordMode::Modify);
+}
+
+void DataWindow::mnuSave_Click()
+{
+    if (ValidFields(this, CurrentTab))
+        UpdateFields();
+}
+
+void DataWindow::mnuCancel_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid())
+        records(CurrentTab).setBookmark(RecBookmark[CurrentTab]);
+    DisplayFields(CurrentTab);
+}
+
+void DataWindow::mnuDelete_Click()
+{
+    if (!rtnDeleteRecord(records(CurrentTab), CurrentTab))
+        return;
+    DisplayFields(CurrentTab);
+    ShowRecordPosition(this, CurrentTab);
+}
+
+void DataWindow::mnuReturn_Click()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    m_returned = true;
+    close();
+}
+
+void DataWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_returned)
+        mnuReturn_Click(); // the close box runs Return, and its question may keep the window
+    if (m_returned)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void DataWindow::FindRecords()
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    FindDataRecord(records(CurrentTab), FindCriteria, false);
+    DisplayFields(CurrentTab);
+}
+
+void DataWindow::FindNext()
+{
+    FindDataRecord(records(CurrentTab), FindCriteria, true);
+    DisplayFields(CurrentTab);
+    SetStatusBar(this, "Viewing matching search records");
+}
+
+void DataWindow::RecordData(short action)
+{
+    if (!AbandonChanges(this, CurrentTab))
+        return;
+    const QString position = DataControl(action, records(CurrentTab), CurrentTab);
+    if (!position.isEmpty())
+        DisplayFields(CurrentTab);
+    SetStatusBar(this, position);
+}
+
+} // namespace rolvek

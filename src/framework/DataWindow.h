@@ -1,0 +1,94 @@
+#pragma once
+
+#include "framework/SetToolBar.h"
+#include "framework/modDataControls.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace rolvek {
+
+// A toolbar's keys ("new", "movefirst", …) and what each runs.
+using ToolbarCommands = QHash<QString, std::function<void()>>;
+
+// Runs the command of a toolbar button's key, and of the menu item that shares its action; a key
+// without a command does nothing.
+void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands);
+
+// Every field of the window (text boxes, lists, combo boxes, check boxes and option buttons) marks
+// its tab's record changed when the user changes it: the tab of its field rule, or the current
+// tab for a field of every tab. Nothing is marked while the tab browses or is empty, nor before
+// the window is shown. Call once, after the window's controls exist.
+void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab);
+
+// The data window every maintenance window is built on: one recordset per tab, the standard record
+// commands behind the toolbar and its menu items, and the close box running Return. A window
+// gives its recordset, how a record shows in its fields and how its fields go into the record;
+// it overrides a command only where it does more than the standard one.
+class DataWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    int CurrentTab = 0;
+    // The criterion Find Next looks for.
+    Criterion FindCriteria;
+    // Whether the window was left through Return.
+    bool returned() const { return m_returned; }
+
+    // The standard commands, as the toolbar and menu run them.
+    virtual void mnuNew_Click();
+    virtual void mnuModify_Click();
+    virtual void mnuSave_Click();
+    virtual void mnuCancel_Click();
+    virtual void mnuDelete_Click();
+    virtual void mnuReturn_Click();
+    // The first record that meets FindCriteria, from the top; then the next one.
+    virtual void FindRecords();
+    virtual void FindNext();
+    // Moves the tab's recordset (RecordAction) and shows where it stands.
+    virtual void RecordData(short action);
+
+protected:
+    explicit DataWindow(QWidget* parent = nullptr);
+
+    // The common part of a data window's load, after MsgTitle is set: its field rules, the standard
+    // frame (size preset), the toolbar of the mask with the icon source's pictures running
+    // toolbarCommands(), and the fields marking their record changed.
+    void LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int sizePreset = 0, int imageSize = 32);
+
+    // The standard keys and their commands; a window adds or replaces entries (print, preview, …).
+    virtual ToolbarCommands toolbarCommands();
+
+    // The tab's recordset.
+    virtual Recordset& records(int tab) = 0;
+    // Puts the current record into the tab's fields.
+    virtual void showRecord(int tab) = 0;
+    // Puts the tab's fields into the current (or new) record, before it is updated.
+    virtual void writeRecord(int tab) = 0;
+    // The field that takes the focus for a new or changed record; none by default.
+    virtual QWidget* firstField(int tab);
+    // Blanks the fields for a new record: the current tab's by default.
+    virtual void clearForNew();
+
+    // Shows the current record (browse) or blank fields (empty), locked.
+    void DisplayFields(int tab);
+    // Saves the fields into the record (a new one when adding), then shows it.
+    void UpdateFields();
+    bool hasCurrentRow(int tab);
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void editRecord(short mode);
+
+    bool m_returned = false;
+};
+
+} // namespace rolvek

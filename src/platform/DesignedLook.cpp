@@ -1,0 +1,67 @@
+#include "platform/DesignedLook.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace rolvek {
+
+namespace {
+
+// Designed font to the metric-compatible font Debian installs (fonts-liberation).
+struct Substitute
+{
+    const char* designed;
+    const char* installed;
+};
+constexpr Substitute Substitutes[] = {
+    {"MS Sans Serif", "Liberation Sans"},        {"Arial", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+};
+
+// A text box's border and the text's distance from it, as the designed controls had them.
+constexpr int TextBoxDocumentMargin = 1;
+constexpr int ButtonMargin = 2;
+
+class DesignedStyle : public QProxyStyle
+{
+public:
+    DesignedStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ButtonMargin)
+            return ButtonMargin;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+            plain->document()->setDocumentMargin(TextBoxDocumentMargin);
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            rich->document()->setDocumentMargin(TextBoxDocumentMargin);
+    }
+    using QProxyStyle::polish;
+};
+
+} // namespace
+
+void useDesignedLook()
+{
+    for (const Substitute& s : Substitutes)
+        QFont::insertSubstitution(s.designed, s.installed);
+    QFont font("MS Sans Serif");
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+    QApplication::setStyle(new DesignedStyle);
+}
+
+} // namespace rolvek

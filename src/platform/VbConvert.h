@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace rolvek {
+
+// The original's conversions, one place for all: each throws the RtError the original raised.
+
+// Val: the number a text begins with, blanks, tabs and line ends skipped anywhere, one sign first
+// and one decimal point ("3 sec" gives 3, "1 2" gives 12); 0 when it begins with no number.
+double Val(const QString& text);
+
+// The number of a text's leading digits after leading blanks, held as a 16-bit integer: 0 when
+// it begins with no digit, 32767 for anything larger ("4b" gives 4, "70000" 32767).
+short leadingDigits(const QString& text);
+
+// CBool: "True" and "False" (any case, blanks around) or a number, non-zero being true. Null: 94;
+// anything else: 13.
+bool CBool(const QVariant& value);
+
+// CInt and CLng: a number or a text of one, rounded half to even. Null: 94; no number: 13;
+// outside the 16- or 32-bit range: 6.
+short CInt(const QVariant& value);
+int CLng(const QVariant& value);
+
+// The whole number a rounded value gives, half to even; 6 outside the range of the type.
+short CIntOf(double value);
+int CLngOf(double value);
+
+// A number as the original's IsNumeric reads it: True is -1, a text is a number without its
+// surrounding blanks. False for Null and for a text that is no number.
+bool vbNumber(const QVariant& value, double* number);
+
+} // namespace rolvek

@@ -1,0 +1,122 @@
+#include "TextFit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace rolvek::test {
+
+namespace {
+
+// A designed text box loses two pixels to its border on each side.
+constexpr int DesignedBorder = 2;
+// A button's text that touches its frame reads as clipped: a pixel stays clear on each side.
+constexpr int ButtonClearance = 1;
+
+QString where(const QWidget* w)
+{
+    return w->metaObject()->className() + QString(" ") + w->objectName();
+}
+
+// The widest line of a text as the widget's font draws it, without the "&" of a mnemonic.
+int textWidth(const QWidget* w, QString text, bool mnemonic)
+{
+    if (mnemonic)
+        text.replace(QRegularExpression("&(.)"), "\\1");
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = qMax(widest, w->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+QString tooWide(const QWidget* w, const QString& text, int width, int room)
+{
+    return QString("%1: \"%2\" is %3 px wide in %4 px").arg(where(w), text).arg(width).arg(room);
+}
+
+void checkLabel(const QLabel* label, QStringList& faults)
+{
+    if (label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+        return;
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            faults << QString("%1: \"%2\" needs %3 px of height in %4 px")
+                          .arg(where(label), label->text())
+                          .arg(needed)
+                          .arg(label->height());
+        return;
+    }
+    const int width = textWidth(label, label->text(), label->buddy() != nullptr);
+    if (width > room.width())
+        faults << tooWide(label, label->text(), width, room.width());
+}
+
+void checkButton(const QAbstractButton* button, QStringList& faults)
+{
+    if (button->text().isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+        if (push->autoDefault() || push->isDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+    } else if (qobject_cast<const QCheckBox*>(button)) {
+        contents = QStyle::SE_CheckBoxContents;
+    } else if (qobject_cast<const QRadioButton*>(button)) {
+        contents = QStyle::SE_RadioButtonContents;
+    } else {
+        return;
+    }
+    int room = button->style()->subElementRect(contents, &option, button).width();
+    if (contents == QStyle::SE_PushButtonContents)
+        room -= 2 * ButtonClearance;
+    if (!button->icon().isNull())
+        room -= button->iconSize().width() + 4;
+    const int width = textWidth(button, button->text(), true);
+    if (width > room)
+        faults << tooWide(button, button->text(), width, room);
+}
+
+void checkTextBox(const QAbstractScrollArea* box, const QTextDocument* document, QStringList& faults)
+{
+    const int line = box->fontMetrics().lineSpacing();
+    const int designed = (box->height() - 2 * DesignedBorder) / line;
+    const int shown = int(box->viewport()->height() - 2 * document->documentMargin()) / line;
+    if (shown < designed)
+        faults << QString("%1: shows %2 lines of the %3 its height holds").arg(where(box)).arg(shown).arg(designed);
+}
+
+} // namespace
+
+QStringList textFitFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            checkLabel(label, faults);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            checkButton(button, faults);
+        else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+            checkTextBox(plain, plain->document(), faults);
+        else if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+            checkTextBox(rich, rich->document(), faults);
+    }
+    return faults;
+}
+
+} // namespace rolvek::test
