@@ -2,24 +2,53 @@
 
 #include "common/CommonRoutines.h"
 
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 
 namespace rolvek {
 
-// Runs a procedure's body under its error trap: any error that the body did not handle itself
-// goes to the fatal reporter with the procedure's place ("frmPersonal:cmdSave_Click").
-// Returns false when the body failed.
-template <class Body> bool Trap(const QString& where, Body&& body)
+namespace detail {
+inline bool listed(std::initializer_list<int> numbers, int number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+} // namespace detail
+
+// Runs a step whose failure with one of the numbers is expected: that error ends the step
+// quietly, any other goes on to the caller's trap. The number of the error that ended it, 0 when
+// the step ran to its end.
+template <class Body> int Ignoring(std::initializer_list<int> numbers, Body&& body)
 {
     try {
         body();
-        return true;
+        return 0;
+    } catch (const RtError& e) {
+        if (!detail::listed(numbers, e.number))
+            throw;
+        return e.number;
+    }
+}
+
+// Runs a procedure's body under its error trap: the error numbers the procedure expects end the
+// body quietly; any other error goes to the fatal reporter with the procedure's place
+// ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
+template <class Body> bool Trap(const QString& where, std::initializer_list<int> expected, Body&& body)
+{
+    try {
+        return Ignoring(expected, body) == 0;
     } catch (const RtError& e) {
         ReportUnexpectedError(where, e);
     } catch (const std::exception& e) {
         ReportUnexpectedError(where, RtError(Err::InvalidProcedureCall, QString::fromLocal8Bit(e.what())));
     }
     return false;
+}
+
+// A trap that expects no error.
+template <class Body> bool Trap(const QString& where, Body&& body)
+{
+    return Trap(where, {}, std::forward<Body>(body));
 }
 
 } // namespace rolvek

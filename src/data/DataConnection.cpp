@@ -1,6 +1,7 @@
 // The data connection of the settings module: connection strings, the default database, the
 // start-up loop that opens the contacts database, and how the open connection is recorded.
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/DatabaseLocation.h"
 #include "data/frmDatabase.h"
 #include "data/modOpenControlDB.h"
@@ -91,23 +92,20 @@ int BuildConnectString(int provider, QString& dataSource, const QString& passwor
 
 QString GetProviderName(int provider)
 {
-    try {
+    QString name;
+    Trap("GetProviderName", {Err::NoCurrentRecord}, [&] {
         Recordset rs = ControlDb.OpenRecordset("SELECT * FROM DataProviders WHERE ID = ?", CursorType::Static,
                                                LockType::ReadOnly, {provider});
         rs.MoveFirst();
-        const QString name = rs.fieldTextOr("ProviderName");
+        name = rs.fieldTextOr("ProviderName");
         rs.Close();
-        return name;
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            ReportUnexpectedError("GetProviderName", e);
-    }
-    return {};
+    });
+    return name;
 }
 
 void GetDefaultDatabase()
 {
-    try {
+    Trap("GetDefaultDatabase", {Err::NoCurrentRecord}, [&] {
         // The installation offers server providers beside the local file; the default is taken
         // when exactly one local-file provider is supported.
         Recordset rs = ControlDb.OpenRecordset("SELECT ID FROM DataProviders WHERE IsSupported=True AND (ID=1 OR ID=2)",
@@ -123,31 +121,27 @@ void GetDefaultDatabase()
         if (BuildConnectString(id, file, DefaultDbPassword, {}, {}) != 0)
             return;
         ProviderID = id;
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            ReportUnexpectedError("GetDefaultDatabase", e);
-    }
+    });
 }
 
 short rtnOpenNetworkDatabase()
 {
-    try {
+    short result = Ended;
+    Trap("modOpenControlDB:rtnOpenNetworkDatabase", [&] {
         WriteLog("Opening Network Database...");
         if (!openOrAskForDatabase())
-            return Ended;
+            return;
         SaveINIValues();
         if (!isInProgramFolder(DbLocation, AppFolder))
             TestDatabaseStatus();
-        return programEnded() ? Ended : 0;
-    } catch (const RtError& e) {
-        ReportUnexpectedError("modOpenControlDB:rtnOpenNetworkDatabase", e);
-    }
-    return Ended;
+        result = programEnded() ? Ended : 0;
+    });
+    return result;
 }
 
 void SaveINIValues()
 {
-    try {
+    Trap("SaveINIValues", [&] {
         dbConnect = DataConnString;
         ProviderIndex = short(ProviderID);
         RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
@@ -159,9 +153,7 @@ void SaveINIValues()
         SetDatabaseLabel(0, where.kindText);
         SetDatabaseLabel(1, where.locationText);
         WriteRegistryKeys(ExeName, "Directories");
-    } catch (const RtError& e) {
-        ReportUnexpectedError("SaveINIValues", e);
-    }
+    });
 }
 
 void WriteRegistryKeys(const QString& appName, const QString& section)

@@ -3,6 +3,7 @@
 #include "ui_frmDatabase.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/BusyPointer.h"
@@ -136,7 +137,7 @@ void frmDatabase::Form_Load()
 
 void frmDatabase::LoadFields()
 {
-    try {
+    Trap("frmDatabase:LoadFields", [&] {
         // Filling the list chooses nothing: only the selection of the current provider below does.
         QSignalBlocker quiet(m_ui->cboDataProvider);
         m_ui->cboDataProvider->clear();
@@ -164,9 +165,7 @@ void frmDatabase::LoadFields()
             m_ui->cboDataProvider->setCurrentIndex(0);
         m_ui->cboDataProvider->setVisible(!onlyOne);
         m_ui->lblDataProvider->setVisible(!onlyOne);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("frmDatabase:LoadFields", e);
-    }
+    });
 }
 
 int frmDatabase::selectedProviderID() const
@@ -216,7 +215,7 @@ QString frmDatabase::GetDirectory()
 {
     const QString before = QDir::currentPath();
     QString chosen;
-    try {
+    Trap("frmDatabase:GetDirectory", {Err::CancelSelected}, [&] {
         m_CommonDialog1.InitDir = folderForDialog(DbLocation);
         m_CommonDialog1.DialogTitle = "Open a Database";
         m_CommonDialog1.Flags = cdlOFNExplorer | NoNetworkButton | cdlOFNCreatePrompt | cdlOFNFileMustExist;
@@ -227,10 +226,7 @@ QString frmDatabase::GetDirectory()
         m_CommonDialog1.DefaultExt = "MDB";
         m_CommonDialog1.ShowOpen();
         chosen = m_CommonDialog1.FileName;
-    } catch (const RtError& e) {
-        if (e.number != Err::CancelSelected)
-            ReportUnexpectedError("frmDatabase:GetDirectory", e);
-    }
+    });
     QDir::setCurrent(before);
     return chosen;
 }

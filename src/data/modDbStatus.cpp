@@ -1,6 +1,7 @@
 #include "data/modDbStatus.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -108,12 +109,7 @@ void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
 // A column that is missing (3265) or Null (94), or a recordset already closed (3704): that step is skipped.
 template <typename Step> void skippable(Step step)
 {
-    try {
-        step();
-    } catch (const RtError& e) {
-        if (!oneOf(e.number, {Err::ItemNotFound, Err::InvalidUseOfNull, Err::ObjectClosed}))
-            throw;
-    }
+    Ignoring({Err::ItemNotFound, Err::InvalidUseOfNull, Err::ObjectClosed}, step);
 }
 
 void readRow(const Connection& connection, bool byProgram)
@@ -296,35 +292,31 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
 
 void DatabaseStatusGate()
 {
-    try {
-        testDatabaseStatusOn(DataConn, SqlType);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("TestDatabaseStatus", e);
-    }
+    Trap("TestDatabaseStatus", [] { testDatabaseStatusOn(DataConn, SqlType); });
 }
 
 bool ValidateMDACVersion()
 {
-    try {
+    bool valid = false;
+    Trap("ValidateMDACVersion", [&] {
         // This system has no data-access components of its own; a version is found only where an
         // administrator recorded one in the machine settings.
         QString installed;
         if (!MachineRegistry::read("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", &installed) ||
             installed.isEmpty()) {
             WriteLog("User not logged on as administrator: Unable to verify MDAC Version");
-            return true;
+            valid = true;
+            return;
         }
         if (IsServerProduct && !installed.startsWith(MDACVersion)) {
             MsgText = dataAccessMismatchMessage(MDACVersion, installed);
             MsgBox(MsgText, vbOKOnly | vbCritical, MsgTitle);
             WriteLog(MsgText);
-            return false;
+            return;
         }
-        return true;
-    } catch (const RtError& e) {
-        ReportUnexpectedError("ValidateMDACVersion", e);
-        return false;
-    }
+        valid = true;
+    });
+    return valid;
 }
 
 void CheckUpdateFolder(QString& folder)

@@ -1,6 +1,7 @@
 #include "data/modOpenControlDB.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "common/InstallSettings.h"
 #include "data/SettingsRecord.h"
 #include "data/modOpenDatabases.h"
@@ -143,7 +144,7 @@ int OpenControlDatabase()
 
 short rtnSaveINIData(short group, short item)
 {
-    try {
+    Trap("modOpenControlDB:rtnSaveINIData", [&] {
         Recordset row = ControlDb.OpenRecordset(UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
                                                 CursorType::Keyset, LockType::Optimistic);
         row.MoveFirst();
@@ -151,9 +152,7 @@ short rtnSaveINIData(short group, short item)
         writeSettingsGroup(row, group, item, UseINIFile);
         row.Update();
         row.Close();
-    } catch (const RtError& e) {
-        ReportUnexpectedError("modOpenControlDB:rtnSaveINIData", e);
-    }
+    });
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "data/modOpenDatabases.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -30,11 +31,6 @@ void makeSharedRecordsets()
 }
 
 // A month the table cannot give leaves the default start of the year.
-bool keepsDefaultMonth(int number)
-{
-    return number == Err::ObjectClosed || number == Err::ColumnNotFound || number == Err::ItemNotFound ||
-           number == -2147217904;
-}
 
 QString twoDigits(int n)
 {
@@ -87,20 +83,18 @@ void LoadDatabaseInfo()
 
 QString GetFYStartDate(const QDate& date)
 {
-    const QString defaultStart = "01/01/" + QString::number(date.year());
-    try {
+    QString start = "01/01/" + QString::number(date.year());
+    // A closed set, a missing column or row, or a provider without the table keep the default.
+    Trap("GetFYStartDate", {Err::ObjectClosed, Err::ColumnNotFound, Err::ItemNotFound, -2147217904}, [&] {
         Recordset rs = DataConn.OpenRecordset(CleanSQL("SELECT FYStartMonth FROM INIFile"), CursorType::Static,
                                               LockType::ReadOnly);
         rs.MoveFirst();
         const int month = rs.fieldInt("FYStartMonth");
         rs.Close();
         const int year = date.month() < month ? date.year() - 1 : date.year();
-        return twoDigits(month) + "/01/" + QString::number(year).rightJustified(4, '0');
-    } catch (const RtError& e) {
-        if (!keepsDefaultMonth(e.number))
-            ReportUnexpectedError("GetFYStartDate", e);
-    }
-    return defaultStart;
+        start = twoDigits(month) + "/01/" + QString::number(year).rightJustified(4, '0');
+    });
+    return start;
 }
 
 void setDatabaseLabelWriter(std::function<void(int, const QString&)> writer)

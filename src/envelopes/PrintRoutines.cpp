@@ -1,6 +1,7 @@
 #include "envelopes/PrintRoutines.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
@@ -73,13 +74,8 @@ void SetupPrinter()
     p.KillDoc();
     p.EndDoc();
     p.setTrackDefault(true);
-    try {
-        CommonDialog1().setAction(cdlShowPrinter);
-    } catch (const RtError& e) {
-        // Cancel keeps the printer, whatever another user of the dialog left in CancelError.
-        if (e.number != Err::CancelSelected)
-            throw;
-    }
+    // Cancel keeps the printer, whatever another user of the dialog left in CancelError.
+    Ignoring({Err::CancelSelected}, [] { CommonDialog1().setAction(cdlShowPrinter); });
     CheckPrinterDriver();
 }
 

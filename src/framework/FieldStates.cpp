@@ -1,6 +1,7 @@
 #include "framework/FieldStates.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
 #include "framework/SetToolBar.h"
@@ -507,16 +508,12 @@ int fieldMaxLength(const QWidget* control)
 
 void LoadFieldsDisabled(QWidget* window)
 {
-    try {
-        loadRules(window);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("LoadFieldsDisabled", e);
-    }
+    Trap("LoadFieldsDisabled", [&] { loadRules(window); });
 }
 
 void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTabStops)
 {
-    try {
+    Trap("EnableDisableFormFields", [&] {
         if (!isTabSlot(tab))
             throw RtError(Err::SubscriptOutOfRange);
         const WindowRules* store = rulesOf(window, false);
@@ -526,9 +523,7 @@ void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTab
         if (QWidget* active = QApplication::activeWindow())
             active->update();
         SetDataChanged(window, false, tab);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("EnableDisableFormFields", e);
-    }
+    });
 }
 
 void ClearFormFields(QWidget* window, int tab)

@@ -1,6 +1,7 @@
 #include "framework/FieldValidation.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
@@ -23,7 +24,6 @@ namespace rolvek {
 namespace {
 
 constexpr int Overflow = 6;
-
 
 QString textOf(const QWidget* w)
 {
@@ -175,12 +175,9 @@ bool ErrorField(QWidget* control, bool required, const QString& description, int
 
 bool ValidFields(QWidget* window, int tab)
 {
-    try {
-        return validate(window, tab);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("ValidFields", e);
-        return false;
-    }
+    bool valid = false;
+    Trap("ValidFields", [&] { valid = validate(window, tab); });
+    return valid;
 }
 
 } // namespace rolvek

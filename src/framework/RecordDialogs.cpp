@@ -1,6 +1,7 @@
 #include "framework/RecordDialogs.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
@@ -35,13 +36,8 @@ void keepBookmark(Recordset& rs, short slot)
 // No current record at a step of the delete means no record is left: the slot is empty.
 template <typename Step> void deleteStep(Step step, short slot)
 {
-    try {
-        step();
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            throw;
+    if (Ignoring({Err::NoCurrentRecord}, step) != 0)
         TabMode[slot] = RecordMode::Empty;
-    }
 }
 
 } // namespace
@@ -58,24 +54,23 @@ void ShowRecordPosition(QWidget* window, short slot)
 
 bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
 {
-    try {
+    bool deleted = false;
+    Trap("rtnDeleteRecord", [&] {
         // Checked before asking, so a bad slot never follows a delete that already happened.
         if (!isNavigationSlot(slot))
             throw RtError(Err::SubscriptOutOfRange);
         MsgText = question.isEmpty() ? QString("Are you sure you want to delete this record?") : question;
         RetVal = MsgBox(MsgText, vbYesNo | vbQuestion | vbDefaultButton1, MsgTitle);
         if (RetVal == vbNo)
-            return false;
+            return;
         deleteStep([&] { rs.Delete(); }, slot);
         deleteStep([&] { moveToNeighbour(rs); }, slot);
         deleteStep([&] { keepBookmark(rs, slot); }, slot);
         Pause(800);
         DoEvents();
-        return true;
-    } catch (const RtError& e) {
-        ReportUnexpectedError("rtnDeleteRecord", e);
-        return false;
-    }
+        deleted = true;
+    });
+    return deleted;
 }
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)

@@ -1,6 +1,7 @@
 #include "framework/SetToolBar.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "framework/ControlArray.h"
 #include "framework/modDataControls.h"
 #include "platform/Pause.h"
@@ -287,11 +288,7 @@ int openWindowCount()
 
 void SetToolbars(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, int imageSize)
 {
-    try {
-        buildToolbar(iconSource, target, mask, imageSize);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("SetToolbars", e);
-    }
+    Trap("SetToolbars", [&] { buildToolbar(iconSource, target, mask, imageSize); });
 }
 
 void EnableDisableToolbars(QWidget* window, bool enabled, ToolbarItemMask mask, int tab)

@@ -1,6 +1,7 @@
 #include "framework/modDataControls.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
@@ -100,21 +101,20 @@ void clampToEnds(Recordset& rs, short slot)
 // No current record: an empty recordset, or a move that found none. False when the slot is empty.
 bool recover(short action, Recordset& rs, short slot)
 {
-    try {
+    bool moved = false;
+    Ignoring({Err::NoCurrentRecord}, [&] {
         if (action == RecordAction::First || action == RecordAction::Prior) {
             beep();
             toFirst(rs, slot);
-            return true;
-        }
-        if (action == RecordAction::Next) {
+            moved = true;
+        } else if (action == RecordAction::Next) {
             beep();
             toLast(rs, slot);
-            return true;
+            moved = true;
         }
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            throw;
-    }
+    });
+    if (moved)
+        return true;
     emptySlot(slot);
     return false;
 }
@@ -122,16 +122,8 @@ bool recover(short action, Recordset& rs, short slot)
 // Runs one step; 3251 and 91 skip it. False when the slot became empty.
 template <typename Step> bool runStep(Step step, short action, Recordset& rs, short slot)
 {
-    try {
-        step();
-        return true;
-    } catch (const RtError& e) {
-        if (e.number == Err::OperationNotSupported || e.number == ObjectNotSet)
-            return true;
-        if (e.number != Err::NoCurrentRecord)
-            throw;
-        return recover(action, rs, slot);
-    }
+    const int skipped = Ignoring({Err::OperationNotSupported, ObjectNotSet, Err::NoCurrentRecord}, step);
+    return skipped == Err::NoCurrentRecord ? recover(action, rs, slot) : true;
 }
 
 // The counters follow the recordset itself: its count and the current row's place in it, so a
@@ -159,24 +151,18 @@ QLocale groupingLocale()
 
 bool findFromNext(Recordset& rs, const Criterion& criterion)
 {
-    try {
+    bool found = false;
+    Ignoring({Err::NoCurrentRecord}, [&] {
         rs.MoveNext();
-        return !rs.atEOF() && rs.Find(criterion, 0, SearchDirection::Forward, FindStart::Current);
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            throw;
-        return false;
-    }
+        found = !rs.atEOF() && rs.Find(criterion, 0, SearchDirection::Forward, FindStart::Current);
+    });
+    return found;
 }
 
 void findFromTop(Recordset& rs, const Criterion& criterion)
 {
-    try {
-        rs.Find(criterion, 0, SearchDirection::Forward, FindStart::First);
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            throw; // an empty recordset simply has no match
-    }
+    // An empty recordset simply has no match.
+    Ignoring({Err::NoCurrentRecord}, [&] { rs.Find(criterion, 0, SearchDirection::Forward, FindStart::First); });
 }
 
 } // namespace
@@ -204,17 +190,15 @@ QString DataControl(short action, Recordset& rs, short slot)
         ReportUnexpectedError("DataControl Action", RtError(Err::InvalidProcedureCall));
         return {};
     }
-    try {
+    bool moved = false;
+    Trap("DataControl", [&] {
         if (!isNavigationSlot(slot))
             throw RtError(Err::SubscriptOutOfRange);
-        if (!runStep([&] { move(action, rs, slot); }, action, rs, slot))
-            return {};
-        if (!runStep([&] { clampToEnds(rs, slot); }, action, rs, slot))
-            return {};
-    } catch (const RtError& e) {
-        ReportUnexpectedError("DataControl", e);
+        moved = runStep([&] { move(action, rs, slot); }, action, rs, slot) &&
+                runStep([&] { clampToEnds(rs, slot); }, action, rs, slot);
+    });
+    if (!moved)
         return {};
-    }
     syncCounters(rs, slot);
     try {
         RecBookmark[slot] = rs.Bookmark();
@@ -230,7 +214,7 @@ void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)
         beep();
         return;
     }
-    try {
+    Trap("FindDataRecord", [&] {
         if (!findNext) {
             findFromTop(rs, criterion);
             return;
@@ -241,9 +225,7 @@ void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)
         MsgText = "All Records have been located.  Starting search at the beginning of the Recordset";
         RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
         findFromTop(rs, criterion);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("FindDataRecord", e);
-    }
+    });
 }
 
 } // namespace rolvek

@@ -1,6 +1,7 @@
 #include "shell/UpdateApplication.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -174,11 +175,7 @@ QStringList copyListLines(const QString& networkFolder)
 
 void UpdateApplication(bool forceSetup)
 {
-    try {
-        updateApplication(forceSetup);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("UpdateApplication", e);
-    }
+    Trap("UpdateApplication", [&] { updateApplication(forceSetup); });
 }
 
 } // namespace rolvek

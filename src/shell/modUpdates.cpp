@@ -1,6 +1,7 @@
 #include "shell/modUpdates.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "common/modShellUtl.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
@@ -352,23 +353,19 @@ bool InternetGetFile(const QString& url, const QString& path, bool deleteFirst)
 void mnuUpdateCheck_Click(bool silent)
 {
     BusyPointer busy;
-    try {
-        updateCheck(silent, busy);
-    } catch (const RtError& e) {
-        busy.off();
-        ReportUnexpectedError("modUpdates:mnuUpdateCheck_Click", e);
+    const bool checked = Trap("modUpdates:mnuUpdateCheck_Click", [&] { updateCheck(silent, busy); });
+    if (!checked)
         return;
-    }
     status({});
 }
 
 short rtnSetAutoUpdates(QAction* menuItem)
 {
     const short wasOn = Opt3 ? -1 : 0;
-    try {
+    Trap("modUpdates:rtnSetAutoUpdates", [&] {
         if (!Opt3) {
             menuItem->setText(EnableAutoUpdatesCaption);
-            return wasOn;
+            return;
         }
         menuItem->setText(DisableAutoUpdatesCaption);
         const QDate today = QDate::currentDate();
@@ -378,27 +375,24 @@ short rtnSetAutoUpdates(QAction* menuItem)
             RetVal = rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
             mnuUpdateCheck_Click(true);
         }
-    } catch (const RtError& e) {
-        ReportUnexpectedError("modUpdates:rtnSetAutoUpdates", e);
-    }
+    });
     return wasOn;
 }
 
 short rtnToggleAutoUpdates(QWidget* frm, QAction* menuItem)
 {
     Q_UNUSED(frm);
-    try {
+    short result = 0;
+    const bool toggled = Trap("modUpdates:rtnToggleAutoUpdates", [&] {
         const bool on = menuItem->text().mid(1, 1) != "D";
         menuItem->setText(on ? DisableAutoUpdatesCaption : EnableAutoUpdatesCaption);
         Opt3 = on;
         RetVal = rtnSaveINIData(SettingsGroup::Options, 3);
         if (on)
             rtnSetAutoUpdates(menuItem);
-        return on ? -1 : 0;
-    } catch (const RtError& e) {
-        ReportUnexpectedError("modUpdates:rtnToggleAutoUpdates", e);
-    }
-    return Opt3 ? -1 : 0;
+        result = on ? -1 : 0;
+    });
+    return toggled ? result : (Opt3 ? -1 : 0);
 }
 
 } // namespace rolvek

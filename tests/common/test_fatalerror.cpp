@@ -113,6 +113,51 @@ private Q_SLOTS:
         QVERIFY(Trap("fine", [] {}));
     }
 
+    // The numbers a procedure expects end its body without a report; any other is fatal.
+    void trapWithExpectedNumbers_data()
+    {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<bool>("reported");
+        // clang-format off
+        QTest::newRow("expected")          << int(Err::NoCurrentRecord) << false;
+        QTest::newRow("also expected")     << int(Err::CancelSelected)  << false;
+        QTest::newRow("not expected")      << int(Err::DuplicateKey)    << true;
+        // clang-format on
+    }
+    void trapWithExpectedNumbers()
+    {
+        QFETCH(int, thrown);
+        QFETCH(bool, reported);
+        test::Seams seams;
+        bool afterThrow = false;
+        const bool ok = Trap("frmLabels:cmdPrint_Click", {Err::NoCurrentRecord, Err::CancelSelected}, [&] {
+            throw RtError(thrown);
+            afterThrow = true;
+        });
+        QVERIFY(!ok);
+        QVERIFY(!afterThrow);
+        QCOMPARE(MsgBoxScript::shown().size(), reported ? 1 : 0);
+        QCOMPARE(seams.endCount(), reported ? 1 : 0);
+    }
+
+    // Ignoring gives the number of the error it ignored, and passes every other error on.
+    void ignoringPassesOtherErrorsOn()
+    {
+        QCOMPARE(Ignoring({Err::ItemNotFound}, [] {}), 0);
+        QCOMPARE(Ignoring({Err::ItemNotFound, Err::ObjectClosed}, [] { throw RtError(Err::ObjectClosed); }),
+                 int(Err::ObjectClosed));
+        QCOMPARE(test::rtErrorOf([] { Ignoring({Err::ItemNotFound}, [] { throw RtError(Err::InvalidUseOfNull); }); }),
+                 int(Err::InvalidUseOfNull));
+    }
+
+    // An error of the standard library in a trapped body is reported, never escapes.
+    void trapReportsOtherExceptions()
+    {
+        test::Seams seams;
+        QVERIFY(!Trap("modReports:PrintReport", [] { throw std::runtime_error("bad"); }));
+        QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in modReports:PrintReport\r\nError:  5;"));
+    }
+
     void terminateProgram()
     {
         test::Seams seams;

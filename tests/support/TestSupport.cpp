@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtTest>
 
 namespace rolvek::test {
 
@@ -91,6 +92,23 @@ Seams::~Seams()
     resetProgramEnded();
     Shell::Script::disable();
     MsgBoxScript::disable();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra)
+{
+    const QFileInfo before(path);
+    const QDateTime previous = before.exists() ? before.lastModified() : QDateTime();
+    QDir().mkpath(before.path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QVERIFY2(f.write(bytes) == bytes.size(), qPrintable(path));
+    f.close();
+    if (extra)
+        QVERIFY(f.setPermissions(f.permissions() | extra));
+    if (previous.isValid() && QFileInfo(path).lastModified() <= previous) {
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(previous.addSecs(1), QFileDevice::FileModificationTime));
+    }
 }
 
 QByteArray fileBytes(const QString& path)

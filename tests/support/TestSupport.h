@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,11 @@ private:
     int m_endCount = 0;
     int m_lastExitCode = -1;
 };
+
+// Writes the file (making its folder), with the permissions added. Its time moves past the time it
+// had, so a reader that keeps a parsed copy while a file's size and time stay (QSettings) sees a
+// rewrite of the same size within one tick of the clock.
+void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra = {});
 
 // Bytes of a file, for checking that a failure left it untouched.
 QByteArray fileBytes(const QString& path);
