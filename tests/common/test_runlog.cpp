@@ -20,13 +20,6 @@ QStringList logLines(const QString& path)
     return lines;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 } // namespace
 
 class TestRunLog : public QObject
@@ -77,8 +70,8 @@ private Q_SLOTS:
 
     void oldLogWithoutFatalReportLeavesErrorCopy()
     {
-        writeFile(logPath(), "Log started: 12/14/2026\r\nSome entry: 09:00:00\r\n");
-        writeFile(copyPath(), "previous copy");
+        test::writeFile(logPath(), "Log started: 12/14/2026\r\nSome entry: 09:00:00\r\n");
+        test::writeFile(copyPath(), "previous copy");
         WriteLog("x");
         const QStringList lines = logLines(logPath());
         QCOMPARE(lines[3], QString("No Errors Found in Error Log."));
@@ -90,8 +83,8 @@ private Q_SLOTS:
     {
         const QByteArray old = "Log started: 12/14/2026\r\nunexpected error in frmX:cmdSave_Click\r\n"
                                "Error:  94;  Invalid use of Null\r\nTerminating Rolvek\r\nmore\r\n";
-        writeFile(logPath(), old);
-        writeFile(copyPath(), "older copy");
+        test::writeFile(logPath(), old);
+        test::writeFile(copyPath(), "older copy");
         WriteLog("x");
         const QStringList lines = logLines(logPath());
         QCOMPARE(lines[3], QString("Errors Found in Error Log "));
@@ -154,7 +147,7 @@ private Q_SLOTS:
     void unwritableFolderDropsEntriesSilently()
     {
         // A folder that cannot hold files, whatever the user's rights: a path below a plain file.
-        writeFile(AppFolder + "plainfile", "x");
+        test::writeFile(AppFolder + "plainfile", "x");
         AppFolder += "plainfile/";
         test::Seams seams;
         WriteLog("lost");

@@ -16,13 +16,6 @@ namespace {
 
 const QString RespondText = "Respond 'OK' to try again, or 'CANCEL' to exit program";
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 void clickCancel(QDialog* window)
 {
     QTest::mouseClick(window->findChild<QPushButton*>("cmdReturn"), Qt::LeftButton);
@@ -103,11 +96,11 @@ private Q_SLOTS:
             fx.makeContactsDatabase(fx.contactsFile(), "not the installed one");
         } else if (damage == "truncated") {
             const QByteArray whole = test::fileBytes(fx.contactsFile());
-            writeFile(fx.contactsFile(), whole.left(whole.size() / 3));
+            test::writeFile(fx.contactsFile(), whole.left(whole.size() / 3));
         } else if (damage == "empty") {
-            writeFile(fx.contactsFile(), {});
+            test::writeFile(fx.contactsFile(), {});
         } else {
-            writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
+            test::writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
         }
         const QByteArray bytes = test::fileBytes(fx.contactsFile());
         MsgBoxScript::queueAnswer(vbCancel);
@@ -255,7 +248,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("Book.mdb");
-        writeFile(file, "x");
+        test::writeFile(file, "x");
         QVERIFY(!isNetworkFileSystem(fileSystemTypeOf(file)));
         QVERIFY(!classifyConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file, {}).network);
     }

@@ -19,14 +19,6 @@ using namespace rolvek;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QString shownPage()
 {
     HelpWindow* w = HelpWindow::openWindow();
@@ -90,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QTemporaryDir dir;
         for (const QString& f : present)
-            writeFile(dir.filePath(f), "<html><title>Help</title></html>");
+            test::writeFile(dir.filePath(f), "<html><title>Help</title></html>");
         AppFolder = dir.path() + "/";
         StatusDefault = "as it was";
         SetHelpFile();

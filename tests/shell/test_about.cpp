@@ -19,13 +19,6 @@ using namespace rolvek;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
 // The program folder and the values the About box shows.
 struct About
 {
@@ -50,7 +43,7 @@ struct About
         QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
         // Quoted, so the ini reader keeps the text after a ";".
         ini.replace(QRegularExpression("(?m)^" + key + "=.*$"), key + "=\"" + value + "\"");
-        writeFile(AppFolder + "Installation.ini", ini.toUtf8());
+        test::writeFile(AppFolder + "Installation.ini", ini.toUtf8());
     }
     static void closeAll()
     {
@@ -172,7 +165,7 @@ private Q_SLOTS:
         About a;
         QFile::remove(AppFolder + "License.txt");
         if (installed)
-            writeFile(AppFolder + "License.txt", "terms");
+            test::writeFile(AppFolder + "License.txt", "terms");
         frmAbout::showFor(nullptr);
         auto* eula = openBox()->findChild<QPushButton*>("cmdEULA");
         QCOMPARE(eula->isVisible(), installed);

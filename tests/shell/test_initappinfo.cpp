@@ -14,16 +14,6 @@ using namespace rolvek;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    f.setPermissions(f.permissions() | extra);
-}
-
 } // namespace
 
 class TestInitAppInfo : public QObject
@@ -115,14 +105,14 @@ private Q_SLOTS:
     {
         QTemporaryDir installed;
         QTemporaryDir user;
-        writeFile(installed.filePath("rolvek"),
-                  "\x7f"
-                  "ELF",
-                  QFile::ExeOwner);
-        writeFile(installed.filePath("Installation.ini"), "[Program]\nTitle=X\n");
-        writeFile(installed.filePath("RolvekDB.mdb"), "installed database");
-        writeFile(installed.filePath("HelpFiles/rolvek.html"), "<html></html>");
-        writeFile(user.filePath("RolvekDB.mdb"), "the user's contacts");
+        test::writeFile(installed.filePath("rolvek"),
+                        "\x7f"
+                        "ELF",
+                        QFile::ExeOwner);
+        test::writeFile(installed.filePath("Installation.ini"), "[Program]\nTitle=X\n");
+        test::writeFile(installed.filePath("RolvekDB.mdb"), "installed database");
+        test::writeFile(installed.filePath("HelpFiles/rolvek.html"), "<html></html>");
+        test::writeFile(user.filePath("RolvekDB.mdb"), "the user's contacts");
         QVERIFY(fillProgramFolder(installed.path(), user.path()));
         QVERIFY(!QFileInfo::exists(user.filePath("rolvek")));
         QCOMPARE(test::fileBytes(user.filePath("Installation.ini")), QByteArray("[Program]\nTitle=X\n"));

@@ -22,17 +22,6 @@ namespace {
 const QString CrLf = "\r\n";
 const QByteArray NewProgram = "#!/bin/sh\npwd > started.txt\n";
 
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
-
 // The program folder with its updater, a network folder holding a newer version, and an open
 // contacts database.
 struct Net
@@ -50,16 +39,16 @@ struct Net
         MsgTitle = "Main Menu";
         NetworkDir = network;
         UpdateFolder.clear();
-        writeFile(network + "ROLVEK", NewProgram, true);
-        writeFile(network + "Help.html", "new help");
-        writeFile(network + "rolvek.CFG", "network settings");
-        writeFile(network + "notes..txt", "dots");
-        writeFile(network + ".hidden", "hidden");
+        test::writeFile(network + "ROLVEK", NewProgram, QFile::ExeOwner);
+        test::writeFile(network + "Help.html", "new help");
+        test::writeFile(network + "rolvek.CFG", "network settings");
+        test::writeFile(network + "notes..txt", "dots");
+        test::writeFile(network + ".hidden", "hidden");
         QDir().mkpath(network + "Setup");
         if (withUpdater)
             QVERIFY(QFile::copy(test::binDir() + "/UpdApp", AppFolder + "UpdApp"));
-        writeFile(AppFolder + "rolvek", "#!/bin/sh\nexit 0\n", true);
-        writeFile(AppFolder + "rolvek.CFG", "local settings");
+        test::writeFile(AppFolder + "rolvek", "#!/bin/sh\nexit 0\n", QFile::ExeOwner);
+        test::writeFile(AppFolder + "rolvek.CFG", "local settings");
         Connection::CreateLocalDatabase(root.filePath("Shared.mdb"), {});
         DataConn.OpenLocal(root.filePath("Shared.mdb"), {});
     }
@@ -180,7 +169,7 @@ private Q_SLOTS:
         QFETCH(bool, started);
         Net n(withUpdater);
         if (!setupFile.isEmpty())
-            writeFile(n.network + setupFile, "#!/bin/sh\n", true);
+            test::writeFile(n.network + setupFile, "#!/bin/sh\n", QFile::ExeOwner);
         MsgBoxScript::queueAnswer(answer);
         UpdateApplication(force);
 
@@ -237,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(calls[0].target, AppFolder + "UpdApp");
 
         // A list tampered with afterwards still cannot reach outside or replace the settings.
-        writeFile(n.root.filePath("outside.txt"), "outside");
+        test::writeFile(n.root.filePath("outside.txt"), "outside");
         QFile list(AppFolder + "rolvek.dat");
         QVERIFY(list.open(QIODevice::Append));
         list.write((n.network + "../outside.txt, " + AppFolder + "outside.txt\r\n").toUtf8());

@@ -12,16 +12,6 @@ using namespace rolvek::updapp;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
-
 // A program folder and a network folder side by side, as the network update leaves them.
 struct Folders
 {
@@ -34,7 +24,7 @@ struct Folders
         QDir().mkpath(network);
     }
     QString list() const { return program + "/rolvek.dat"; }
-    void writeList(const QStringList& lines) const { writeFile(list(), lines.join("\r\n").toUtf8() + "\r\n"); }
+    void writeList(const QStringList& lines) const { test::writeFile(list(), lines.join("\r\n").toUtf8() + "\r\n"); }
     QString line(const QString& source, const QString& destination) const
     {
         return network + "/" + source + ", " + program + "/" + destination;
@@ -102,8 +92,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         Folders f;
         for (const char* name : {"ROLVEK", "Help.txt", "a, b.txt", "rolvek.CFG", "ROLVEK.cfg", "a..b"})
-            writeFile(f.network + "/" + name, "x");
-        writeFile(f.root.filePath("secret.txt"), "secret");
+            test::writeFile(f.network + "/" + name, "x");
+        test::writeFile(f.root.filePath("secret.txt"), "secret");
         QDir(f.network).mkdir("Setup");
         QDir(f.program).mkdir("sub");
         QFile::link(f.root.filePath("secret.txt"), f.network + "/link.txt");
@@ -128,8 +118,8 @@ private Q_SLOTS:
     void sourcesFromOneFolderOnly()
     {
         Folders f;
-        writeFile(f.network + "/ROLVEK", "x");
-        writeFile(f.root.filePath("Help.txt"), "x");
+        test::writeFile(f.network + "/ROLVEK", "x");
+        test::writeFile(f.root.filePath("Help.txt"), "x");
         f.writeList({f.line("ROLVEK", "rolvek"), f.root.filePath("Help.txt") + ", " + f.program + "/Help.txt"});
         const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
         QCOMPARE(plan.copies.size(), 1);
@@ -148,8 +138,8 @@ private Q_SLOTS:
     void copyReplacesWholeFileWithItsPermissions()
     {
         Folders f;
-        writeFile(f.network + "/ROLVEK", newProgram, true);
-        writeFile(f.program + "/rolvek", "old program");
+        test::writeFile(f.network + "/ROLVEK", newProgram, QFile::ExeOwner);
+        test::writeFile(f.program + "/rolvek", "old program");
         QString why;
         QVERIFY2(updapp::copyFile({f.network + "/ROLVEK", f.program + "/rolvek"}, &why), qPrintable(why));
         QCOMPARE(test::fileBytes(f.program + "/rolvek"), newProgram);
@@ -160,7 +150,7 @@ private Q_SLOTS:
     void failedCopyKeepsOldFile()
     {
         Folders f;
-        writeFile(f.program + "/Help.txt", "old help");
+        test::writeFile(f.program + "/Help.txt", "old help");
         QString why;
         QVERIFY(!updapp::copyFile({f.network + "/Help.txt", f.program + "/Help.txt"}, &why));
         QVERIFY(!why.isEmpty());
@@ -183,13 +173,13 @@ private Q_SLOTS:
     void realRun()
     {
         Folders f;
-        writeFile(f.network + "/ROLVEK", newProgram, true);
-        writeFile(f.network + "/Help.txt", "new help");
-        writeFile(f.network + "/rolvek.CFG", "network settings");
-        writeFile(f.root.filePath("outside.txt"), "outside");
-        writeFile(f.program + "/rolvek", "#!/bin/sh\nexit 0\n", true);
-        writeFile(f.program + "/Help.txt", "old help");
-        writeFile(f.program + "/rolvek.CFG", "local settings");
+        test::writeFile(f.network + "/ROLVEK", newProgram, QFile::ExeOwner);
+        test::writeFile(f.network + "/Help.txt", "new help");
+        test::writeFile(f.network + "/rolvek.CFG", "network settings");
+        test::writeFile(f.root.filePath("outside.txt"), "outside");
+        test::writeFile(f.program + "/rolvek", "#!/bin/sh\nexit 0\n", QFile::ExeOwner);
+        test::writeFile(f.program + "/Help.txt", "old help");
+        test::writeFile(f.program + "/rolvek.CFG", "local settings");
         f.writeList({f.line("ROLVEK", "rolvek"), f.line("Help.txt", "Help.txt"), f.line("rolvek.CFG", "rolvek.CFG"),
                      f.network + "/../outside.txt, " + f.program + "/outside.txt"});
 
