@@ -7,7 +7,6 @@
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
 #include "envelopes/AddressTable.h"
-#include "envelopes/WindowPlaces.h"
 #include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
 #include "framework/ModalWindow.h"
