@@ -12,7 +12,7 @@
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/ReturnAddressStore.h"
-#include "envelopes/WindowPlaces.h"
+#include "platform/Twips.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
