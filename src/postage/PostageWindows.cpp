@@ -16,12 +16,4 @@ QWidget* MainMenuWindow()
     return nullptr;
 }
 
-void placeControlsInTwips(QWidget* window, std::initializer_list<TwipsPlace> places)
-{
-    for (const TwipsPlace& p : places) {
-        if (auto* w = window->findChild<QWidget*>(p.name))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
-}
-
 } // namespace rolvek

@@ -115,7 +115,7 @@ void frmPostage::placeControls()
     layout->setMenuBar(m_ui->menuBar);
     layout->addWidget(m_ui->fraBody, 1);
     layout->addWidget(m_ui->StatusBar1);
-    placeControlsInTwips(this, Places);
+    rolvek::placeControls(this, Places);
     for (QAction* separator : {m_ui->mnuD1, m_ui->mnuD2, m_ui->mnuD30})
         separator->setSeparator(true);
     for (QToolButton* b : {m_ui->cmdRates, m_ui->cmdEdit, m_ui->cmdStamps, m_ui->cmdDone}) {

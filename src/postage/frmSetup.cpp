@@ -105,7 +105,7 @@ void frmSetup::setFramesVisible(bool rates, bool modem)
 void frmSetup::placeControls()
 {
     setCentralWidget(m_ui->fraBody);
-    placeControlsInTwips(this, Places);
+    rolvek::placeControls(this, Places);
     m_ui->Toolbar1->setMovable(false);
 }
 

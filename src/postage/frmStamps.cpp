@@ -93,7 +93,7 @@ void frmStamps::showFromActive()
 void frmStamps::placeControls()
 {
     setCentralWidget(m_ui->fraBody);
-    placeControlsInTwips(this, Places);
+    rolvek::placeControls(this, Places);
     m_ui->mnuD1->setSeparator(true);
     m_ui->Toolbar1->setMovable(false);
     QTableWidget* grid = m_ui->grdStamps;
