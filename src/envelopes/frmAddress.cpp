@@ -273,6 +273,8 @@ void frmAddress::Form_Load()
         m_ui->optPrinter_0->setChecked(true);
         ReturnAddrChanged = false;
         showActivePrinter();
+        if (QWidget* main = mainWindow())
+            main->hide();
         SetDefaultCursor();
     });
 }

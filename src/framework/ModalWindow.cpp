@@ -9,23 +9,37 @@ namespace rolvek {
 
 namespace {
 
-// Ends the loop when the window is hidden.
+// Ends the loop when the window is hidden, and tells whether it was closed on the way.
 class HideWatch : public QObject
 {
 public:
     HideWatch(QWidget* window, QEventLoop* loop) : QObject(window), m_loop(loop) { window->installEventFilter(this); }
+    bool closed = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Close) {
+            m_closing = true; // a refused close is followed by no hiding
+        } else if (event->type() == QEvent::Hide) {
+            closed = m_closing;
             m_loop->quit();
+        } else if (event->type() == QEvent::Show) {
+            m_closing = false;
+        }
         return false;
     }
 
 private:
     QEventLoop* m_loop;
+    bool m_closing = false;
 };
+
+QPointer<QWidget>& mainWindowSlot()
+{
+    static QPointer<QWidget> main;
+    return main;
+}
 
 QPointer<QWidget>& iconStoreSlot()
 {
@@ -46,6 +60,10 @@ void ShowModal(QWidget* window)
     if (!window)
         return;
     QPointer<QWidget> guard(window);
+    // A window that unloads when it closes is deleted only once its loop is over: deleted inside it,
+    // the toolkit would hand the focus back to one of its fields when the window beneath is activated.
+    const bool deleteOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     QEventLoop loop;
     auto* watch = new HideWatch(window, &loop);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -55,10 +73,14 @@ void ShowModal(QWidget* window)
     window->activateWindow();
     if (window->isVisible())
         loop.exec();
-    if (guard) {
-        delete watch;
-        guard->setWindowModality(Qt::NonModal);
-    }
+    if (!guard)
+        return;
+    const bool closed = watch->closed;
+    delete watch;
+    guard->setWindowModality(Qt::NonModal);
+    guard->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    if (deleteOnClose && closed)
+        guard->deleteLater();
 }
 
 void setIconStore(QWidget* window)
@@ -69,6 +91,16 @@ void setIconStore(QWidget* window)
 QWidget* iconStore()
 {
     return iconStoreSlot();
+}
+
+void setMainWindow(QWidget* window)
+{
+    mainWindowSlot() = window;
+}
+
+QWidget* mainWindow()
+{
+    return mainWindowSlot();
 }
 
 void setAboutBoxHandler(std::function<void(QWidget*)> handler)

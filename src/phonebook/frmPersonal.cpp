@@ -2,6 +2,7 @@
 
 #include "ui_frmPersonal.h"
 
+#include "phonebook/ContactActions.h"
 #include "common/CommonRoutines.h"
 #include "common/Trap.h"
 #include "common/modShellUtl.h"
@@ -218,6 +219,7 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     m_ui->mnuD31->setSeparator(true);
     placeControls();
     connectFieldHandlers();
+    ConnectContactActions(this, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });

@@ -56,9 +56,6 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
                                  {"cmdStamps", 4},  {"cmdEnvelopes", 5}, {"cmdSetup", 6},     {"cmdReport", 7},
                                  {"cmdLabels", 9},  {"cmdExit", 8}};
 
-// Buttons and menu items whose windows come with later parts of the program; they stay disabled
-// until those windows exist.
-constexpr const char* NotYetAvailable[] = {"cmdAddress", "mnuAddress", "mnuOneEnvelope"};
 
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
@@ -119,6 +116,7 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
     initShellPictures();
     m_ui->setupUi(this);
     setIconStore(this);
+    setMainWindow(this);
     setAboutBoxHandler([](QWidget* caller) { frmAbout::showFor(caller); });
     setMainForm(this);
     activationWatch();
@@ -205,12 +203,6 @@ void MainMenu::setUpControls()
         b->setFont(captionFont);
         b->setIcon(QIcon(QString(":/pictures/%1.png").arg(row.button)));
         findChild<QLabel*>(QString("Label1_%1").arg(row.label))->setFixedSize(twipsToPixels(LabelTwips));
-    }
-    for (const char* name : NotYetAvailable) {
-        if (QToolButton* b = button(this, name))
-            b->setEnabled(false);
-        else if (auto* item = findChild<QAction*>(name))
-            item->setEnabled(false);
     }
 }
 

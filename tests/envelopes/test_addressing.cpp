@@ -365,6 +365,22 @@ private Q_SLOTS:
         QCOMPARE(CallingForm.data(), &address.widget);
     }
 
+    // Cancel unloads the lookup; the window beneath becomes active again and keeps its own fields.
+    void cancelOverAShownCaller()
+    {
+        m_db->addContact(Smith);
+        CallerStub stub("frmAddress");
+        stub.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stub.widget));
+        openLookup(&stub.widget, [this] {
+            grid()->setFocus();
+            lookup()->ReturnToMainMenu();
+        });
+        QTRY_VERIFY(!formLoaded<frmLookup>());
+        QTest::qWait(50);
+        QVERIFY(stub.widget.isVisible());
+    }
+
     void nothingChosenIsRefused()
     {
         CallerStub stub("frmAddress");

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("cmdAddress") << "cmdAddress"
-                                    << "Address an Envelope" << 0 << "Address an envelope" << false;
+                                    << "Address an Envelope" << 0 << "Address an envelope" << true;
         QTest::newRow("cmdPostage") << "cmdPostage"
                                     << "Calculate Postage" << 1 << "Calculate first class postage" << true;
         QTest::newRow("cmdPhonebook") << "cmdPhonebook"
@@ -244,18 +244,16 @@ private Q_SLOTS:
         QCOMPARE(a->isSeparator(), separator);
     }
 
-    void onlyBuiltFeaturesAreEnabled_data()
+    void everyFeatureIsEnabled_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name : {"mnuAddress", "mnuOneEnvelope"})
-            QTest::newRow(name) << name << false;
         for (const char* name :
-             {"mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck",
+             {"mnuAddress", "mnuOneEnvelope", "mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck",
               "mnuAutoUpdate", "mnuAbout", "mnuDialer", "mnuPostage", "mnuStamps", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << true;
     }
-    void onlyBuiltFeaturesAreEnabled()
+    void everyFeatureIsEnabled()
     {
         QFETCH(QString, name);
         QFETCH(bool, enabled);

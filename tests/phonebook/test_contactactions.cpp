@@ -1,0 +1,222 @@
+// The contact editor's actions on the boxes as they stand: the envelope, the clipboard block and the
+// dial buttons, through the fake modem.
+
+#include "DialFixture.h"
+
+#include "envelopes/frmAddress.h"
+#include "framework/ModalWindow.h"
+#include "framework/modFormControls.h"
+#include "phonebook/ContactActions.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+namespace {
+
+const char* const Boxes[] = {"txtSalutation",   "txtFirstName",    "txtLastName",    "txtStreet",
+                             "txtCity",         "txtState",        "txtZip",         "txtHomeAreaCode",
+                             "txtHomePhone",    "txtCarAreaCode",  "txtCarPhone",    "txtCompanyName",
+                             "txtCompanyAddr1", "txtCompanyAddr2", "txtCompanyCity", "txtCompanyState",
+                             "txtCompanyZip",   "txtWorkAreaCode", "txtWorkPhone"};
+
+// A window with the contact editor's boxes and action buttons, by their names.
+struct EditorStub
+{
+    EditorStub()
+    {
+        window.setObjectName("frmPersonal");
+        auto* layout = new QVBoxLayout(&window);
+        for (const char* name : Boxes) {
+            auto* box = new QLineEdit(&window);
+            box->setObjectName(name);
+            layout->addWidget(box);
+        }
+        for (const char* name :
+             {"cmdAddress_0", "cmdAddress_1", "cmdCopy_0", "cmdCopy_1", "cmdDial_0", "cmdDial_1", "cmdDial_2"}) {
+            auto* b = new QToolButton(&window);
+            b->setObjectName(name);
+            b->setEnabled(false);
+            layout->addWidget(b);
+        }
+        auto* bar = new QStatusBar(&window);
+        bar->setObjectName("StatusBar1");
+        layout->addWidget(bar);
+    }
+    void set(const QVariantMap& values)
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            window.findChild<QLineEdit*>(it.key())->setText(it.value().toString());
+    }
+    QWidget* button(const QString& name) { return window.findChild<QWidget*>(name); }
+    QWidget window;
+};
+
+const QVariantMap AnnLee{
+    {"txtSalutation", "Dr."},       {"txtFirstName", "Ann"},     {"txtLastName", "Lee"},     {"txtStreet", "1 Main St"},
+    {"txtCity", "Springfield"},     {"txtState", "IL"},          {"txtZip", "62701"},        {"txtHomeAreaCode", "212"},
+    {"txtHomePhone", "555-1234"},   {"txtCarPhone", "555-7777"}, {"txtCompanyName", "Acme"}, {"txtCompanyAddr1", "   "},
+    {"txtCompanyAddr2", "Suite 9"}, {"txtCompanyCity", "Salem"}, {"txtCompanyState", "OR"},  {"txtCompanyZip", "97301"},
+    {"txtWorkAreaCode", "503"},     {"txtWorkPhone", "555-9876"}};
+
+QVariantMap with(QVariantMap m, const QVariantMap& changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        m[it.key()] = it.value();
+    return m;
+}
+
+QStringList linesOf(const AddressLines& l)
+{
+    return QStringList(l.begin() + 1, l.end());
+}
+
+} // namespace
+
+class TestContactActions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { MsgBoxScript::clear(); }
+
+    void envelopeLines_data()
+    {
+        QTest::addColumn<QVariantMap>("contact");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("lines");
+        // clang-format off
+        QTest::newRow("home")                  << AnnLee << 0 << QStringList{"Ann Lee", "1 Main St", "Springfield, IL  62701", "", ""};
+        QTest::newRow("office keeps blank line") << AnnLee << 1 << QStringList{"Ann Lee", "Acme", "   ", "Suite 9", "Salem, OR  97301"};
+        QTest::newRow("office, company and city") << with(AnnLee, {{"txtCompanyAddr1", ""}, {"txtCompanyAddr2", ""}}) << 1
+                                               << QStringList{"Ann Lee", "Acme", "Salem, OR  97301", "", ""};
+        QTest::newRow("office without city")   << with(AnnLee, {{"txtCompanyCity", ""}}) << 1
+                                               << QStringList{"Ann Lee", "Acme", "   ", "Suite 9", ""};
+        // clang-format on
+    }
+    void envelopeLines()
+    {
+        QFETCH(QVariantMap, contact);
+        QFETCH(int, index);
+        EditorStub editor;
+        editor.set(contact);
+        QTEST(linesOf(ContactAddressLines(&editor.window, index)), "lines");
+    }
+
+    // The clipboard block's lines end as the platform ends them (LF).
+    void clipboardText_data()
+    {
+        QTest::addColumn<QVariantMap>("contact");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        // clang-format off
+        QTest::newRow("home with salutation") << AnnLee << 0 << "Dr. Ann Lee\n1 Main St\nSpringfield, IL  62701";
+        QTest::newRow("home without")         << with(AnnLee, {{"txtSalutation", ""}}) << 0 << "Ann Lee\n1 Main St\nSpringfield, IL  62701";
+        QTest::newRow("office skips blanks")  << AnnLee << 1 << "Ann Lee\nAcme\nSuite 9\nSalem, OR  97301";
+        QTest::newRow("office without city")  << with(AnnLee, {{"txtCompanyCity", ""}}) << 1 << "Ann Lee\nAcme\nSuite 9\n";
+        // clang-format on
+    }
+    void clipboardText()
+    {
+        QFETCH(QVariantMap, contact);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        EditorStub editor;
+        editor.set(contact);
+        ConnectContactActions(&editor.window, nullptr);
+        QTest::mouseClick(editor.button(index == 0 ? "cmdCopy_0" : "cmdCopy_1"), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    void dialNumbers_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QVariantMap>("contact");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("home") << 0 << AnnLee << "212 555-1234";
+        QTest::newRow("office") << 1 << AnnLee << "503 555-9876";
+        QTest::newRow("mobile without area code") << 2 << AnnLee << " 555-7777";
+    }
+    void dialNumbers()
+    {
+        QFETCH(int, index);
+        QFETCH(QVariantMap, contact);
+        EditorStub editor;
+        editor.set(contact);
+        QTEST(ContactDialNumber(&editor.window, index), "number");
+    }
+
+    // Tab onto the office dial button dials once; a second click, or the window coming back after a
+    // message box, does not dial again.
+    void dialWhenTheUserMovesTheFocus()
+    {
+        DialFixture fx(DialFixture::ModemOnly);
+        fx.setDialer("1", "212", false);
+        fx.modem.setDialReply(FakeModem::ok());
+        EditorStub editor;
+        editor.set(AnnLee);
+        ConnectContactActions(&editor.window, nullptr);
+        editor.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        QWidget* before = editor.window.findChild<QWidget*>("txtWorkPhone");
+        before->setFocus();
+        QWidget* dial = editor.button("cmdDial_1");
+        dial->setFocus(Qt::TabFocusReason);
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
+        QCOMPARE(editor.window.findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>().value(0)->text(),
+                 QString("dial Office Phone Number: 503 555-9876"));
+        QTest::mouseClick(dial, Qt::LeftButton);
+        dial->clearFocus();
+        dial->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::qWait(200);
+        QCOMPARE(fx.modem.commands().size(), 2);
+    }
+
+    void envelopeFromTheEditor()
+    {
+        DialFixture fx;
+        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
+        EditorStub editor;
+        editor.set(AnnLee);
+        ConnectContactActions(&editor.window, nullptr);
+        editor.window.show();
+        QStringList lines;
+        bool optionsLocked = false;
+        bool editorHidden = false;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&, poll] {
+            frmAddress* address = formSlot<frmAddress>();
+            if (!address || !address->isVisible())
+                return;
+            poll->stop();
+            for (int n = 1; n <= 5; ++n)
+                lines << address->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
+            optionsLocked = !address->findChild<QWidget*>("FrameOptions")->isEnabled() &&
+                            !address->findChild<QRadioButton*>("Option1")->isEnabled();
+            editorHidden = !editor.window.isVisible();
+            QMetaObject::invokeMethod(address, &QWidget::close, Qt::QueuedConnection);
+        });
+        poll->start(20);
+        qobject_cast<QToolButton*>(editor.button("cmdAddress_0"))->click();
+        QCOMPARE(lines, QStringList({"Ann Lee", "1 Main St", "Springfield, IL  62701", "", ""}));
+        QVERIFY(optionsLocked);
+        QVERIFY(editorHidden);
+        QVERIFY(editor.window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestContactActions)
+#include "test_contactactions.moc"
