@@ -6,6 +6,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
+#include "platform/DatabaseFiles.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -50,10 +51,13 @@ QString executableIn(const QString& folder)
     return {};
 }
 
-bool isListable(const QString& name)
+// Never a database or its journal: a shared installation may keep the contacts database in the
+// network folder, and a folder made from the installation image holds a fresh, empty one.
+bool isListable(const QString& folder, const QString& name)
 {
     return name.compare(ExeName, Qt::CaseInsensitive) != 0 &&
-           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..");
+           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..") &&
+           !isDatabaseFile(folder + name) && !(QFileInfo::exists(AppFolder + name) && isDatabaseFile(AppFolder + name));
 }
 
 QString updaterPath()
@@ -168,7 +172,7 @@ QStringList copyListLines(const QString& networkFolder)
     // Ordinary files only, in the order the folder gives them: no folders, hidden files or links.
     const QStringList files = QDir(networkFolder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& name : files)
-        if (isListable(name))
+        if (isListable(networkFolder, name))
             lines << networkFolder + name + ", " + AppFolder + name;
     return lines;
 }

@@ -70,11 +70,17 @@ bool defaultDatabaseExists()
                        [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
 
+// Everything in the folder goes: files, links (never what they point to) and unpacked folders.
 void clearUpdatesDir()
 {
     QDir dir(updatesDir());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
 }
 
 // Nothing unverified stays behind: the download is deleted and the user is told why.
@@ -130,9 +136,30 @@ bool fetchVerifiedFiles(const SignedManifest& manifest)
     return true;
 }
 
+// A link in the pack could make the unpacking, or the script written after it, write outside the
+// folder; such a pack is refused before anything is unpacked.
+bool packHoldsNoLinks(QString* why)
+{
+    QProcess list;
+    list.start("unzip", {"-Z", "-s", updatesDir() + PackName});
+    if (!list.waitForFinished(UnpackTimeoutMs) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0) {
+        *why = "The update could not be read: " + QString::fromLocal8Bit(list.readAllStandardError()).trimmed();
+        return false;
+    }
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('l')) {
+            *why = QStringLiteral("The update holds a link, which is never unpacked");
+            return false;
+        }
+    }
+    return true;
+}
+
 // unzip with an argument list: nothing of the update site's texts reaches a shell.
 bool unpack(QString* why)
 {
+    if (!packHoldsNoLinks(why))
+        return false;
     QProcess unzip;
     unzip.start("unzip", {"-o", "-q", updatesDir() + PackName, "-d", updatesDir()});
     if (!unzip.waitForFinished(UnpackTimeoutMs) || unzip.exitStatus() != QProcess::NormalExit ||
@@ -147,6 +174,10 @@ bool unpack(QString* why)
 QString writeUpdateScript(const QString& installer)
 {
     const QString path = updatesDir() + ScriptName;
+    // Whatever stands at the name goes first, so a link there is never written through.
+    QFile::remove(path);
+    if (QFileInfo(path).isSymLink())
+        throw RtError(Err::PermissionDenied, "Cannot replace the link " + path);
     QSaveFile script(path);
     if (!script.open(QIODevice::WriteOnly))
         throw RtError(Err::PermissionDenied, script.errorString());

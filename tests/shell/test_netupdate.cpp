@@ -147,6 +147,48 @@ private Q_SLOTS:
         QCOMPARE(n.seams.endCount(), 1);
     }
 
+    // A network folder made from the installation image holds databases and their journals:
+    // none of them is listed, whatever its name, and the user's own are never replaced.
+    void copyListLeavesDatabasesOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("database"); // a real SQLite file, else plain text
+        // clang-format off
+        QTest::newRow("contacts database")      << "RolvekDB.mdb"     << true;
+        QTest::newRow("database, any name")     << "Contacts.dat"     << true;
+        QTest::newRow("settings journal")       << "rolvek.CFG-wal"   << false;
+        QTest::newRow("shared memory")          << "RolvekDB.mdb-shm" << false;
+        QTest::newRow("rollback journal")       << "Other-journal"    << false;
+        // clang-format on
+    }
+    void copyListLeavesDatabasesOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, database);
+        Net n;
+        if (database)
+            Connection::CreateLocalDatabase(n.network + name, {});
+        else
+            writeFile(n.network + name, "journal");
+        UpdateApplication(false);
+        const QStringList lines = n.copyList();
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
+                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
+    }
+
+    // A text file over the user's database in the program folder is not listed either.
+    void copyListKeepsLocalDatabase()
+    {
+        Net n;
+        Connection::CreateLocalDatabase(AppFolder + "Mine.mdb", {});
+        const QByteArray before = test::fileBytes(AppFolder + "Mine.mdb");
+        writeFile(n.network + "Mine.mdb", "not a database");
+        UpdateApplication(false);
+        const QStringList lines = n.copyList();
+        QVERIFY2(!lines.join("\n").contains("Mine.mdb"), qPrintable(lines.join("\n")));
+        QCOMPARE(test::fileBytes(AppFolder + "Mine.mdb"), before);
+    }
+
     void setupInstall_data()
     {
         QTest::addColumn<bool>("force");

@@ -65,6 +65,30 @@ void makeZips(const QMap<QString, QMap<QString, QByteArray>>& zips, const QStrin
         qFatal("zip failed: %s", py.readAllStandardError().constData());
 }
 
+// A zip with entries under the given names: a value starting "->" is a link to that target.
+void makeZipWithLinks(const QString& out, const QList<QPair<QString, QByteArray>>& entries)
+{
+    QStringList args{"-c",
+                     "import sys, zipfile\n"
+                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                     "    for name, data in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+                     "        info = zipfile.ZipInfo(name)\n"
+                     "        info.create_system = 3\n"
+                     "        if data.startswith('->'):\n"
+                     "            info.external_attr = 0o120777 << 16\n"
+                     "            data = data[2:]\n"
+                     "        else:\n"
+                     "            info.external_attr = 0o100755 << 16\n"
+                     "        z.writestr(info, data)\n",
+                     out};
+    for (const auto& [name, data] : entries)
+        args << name << QString::fromUtf8(data);
+    QProcess py;
+    py.start("python3", args);
+    if (!py.waitForFinished(60000) || py.exitCode() != 0)
+        qFatal("zip failed: %s", py.readAllStandardError().constData());
+}
+
 QTemporaryDir& zipFolder()
 {
     static QTemporaryDir dir;
@@ -129,6 +153,12 @@ struct Updates
         return texts;
     }
     QStringList updateFiles() const { return QDir(AppFolder + "Updates").entryList(QDir::Files); }
+    // Everything left in Updates/: files, folders and links, broken ones among them.
+    QStringList updateEntries() const
+    {
+        return QDir(AppFolder + "Updates")
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
 };
 
 QString offer(const QString& version)
@@ -153,6 +183,12 @@ private Q_SLOTS:
                   {"evil.zip", {{"Urolvek", "#!/bin/sh\necho evil\n"}}},
                   {"empty.zip", {{"Notes.txt", "notes"}}}},
                  zipFolder().path());
+        const QString outside = zipFolder().filePath("outside");
+        makeZipWithLinks(zipFolder().filePath("linkscript.zip"),
+                         {{"Urolvek", Installer}, {"Update.sh", "->" + outside.toUtf8() + "/Update.sh"}});
+        makeZipWithLinks(zipFolder().filePath("linkdir.zip"),
+                         {{"out", "->" + outside.toUtf8()}, {"out/Urolvek", Installer}, {"Urolvek", Installer}});
+        makeZipWithLinks(zipFolder().filePath("subfolder.zip"), {{"sub/Notes.txt", "notes"}, {"sub/deep/x", "x"}});
     }
 
     // No database stays open into the next test or the end of the run.
@@ -350,6 +386,12 @@ private Q_SLOTS:
                                               << "Update is not in the signed file list";
         QTest::newRow("no installer in the pack") << "emptypack"
                                                   << "The update holds no installer Urolvek";
+        QTest::newRow("no installer, a subfolder") << "subfolder.zip"
+                                                   << "The update holds no installer Urolvek";
+        QTest::newRow("script as a link") << "linkscript.zip"
+                                          << "The update holds a link, which is never unpacked";
+        QTest::newRow("folder as a link") << "linkdir.zip"
+                                          << "The update holds a link, which is never unpacked";
     }
     void refused()
     {
@@ -367,6 +409,11 @@ private Q_SLOTS:
             u.site.put("Update", Installer);
         if (fault == "emptypack")
             u.publish({{"Update.zip", zipOf("empty.zip")}, {"ReadMe.txt", "r"}, {"version.txt", AutoVersion.toUtf8()}});
+        const QString outside = zipFolder().filePath("outside");
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+        if (fault.endsWith(".zip"))
+            u.publish({{"Update.zip", zipOf(fault)}, {"ReadMe.txt", "r"}, {"version.txt", AutoVersion.toUtf8()}});
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 
@@ -376,7 +423,8 @@ private Q_SLOTS:
                            "installed.\r\n\r\n" +
                                why + ".\r\n\r\nThe download page will be opened instead.");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
-        QVERIFY2(u.updateFiles().isEmpty(), qPrintable(u.updateFiles().join(", ")));
+        QVERIFY2(u.updateEntries().isEmpty(), qPrintable(u.updateEntries().join(", ")));
+        QVERIFY2(QDir(outside).isEmpty(), "a link in the pack was written through");
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("openUrl"));

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace rolvek;
 using namespace rolvek::updapp;
 
@@ -113,6 +115,92 @@ private Q_SLOTS:
             QCOMPARE(plan.refused[0].line, 2);
             QVERIFY2(plan.refused[0].reason.contains(refusal), qPrintable(plan.refused[0].reason));
         }
+    }
+
+    // Whatever its name, a database or its journal never travels with an update, in either direction.
+    void databasesAreNeverCopied_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("destination"); // empty: no such file in the program folder
+        const QByteArray sqlite = QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0');
+        const QByteArray jet = QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(80, '\0');
+        const QByteArray ace = QByteArray("\0\1\0\0Standard ACE DB\0", 20) + QByteArray(80, '\0');
+        // clang-format off
+        QTest::newRow("contacts database")        << "RolvekDB.mdb"    << sqlite   << sqlite;
+        QTest::newRow("database, any name")       << "Help2.txt"       << sqlite   << QByteArray();
+        QTest::newRow("Jet database")             << "Old.mdb"         << jet      << QByteArray();
+        QTest::newRow("ACE database")             << "Old.accdb"       << ace      << QByteArray();
+        QTest::newRow("text over a database")     << "Shared.db"       << QByteArray("text") << sqlite;
+        QTest::newRow("settings journal")         << "rolvek.CFG-wal"  << QByteArray("wal") << QByteArray("local wal");
+        QTest::newRow("shared memory")            << "RolvekDB.mdb-shm" << QByteArray("shm") << QByteArray();
+        QTest::newRow("rollback journal")         << "x-JOURNAL"       << QByteArray("journal") << QByteArray();
+        // clang-format on
+    }
+    void databasesAreNeverCopied()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, destination);
+        Folders f;
+        writeFile(f.network + "/ROLVEK", "x");
+        writeFile(f.network + "/" + name, source);
+        if (!destination.isEmpty())
+            writeFile(f.program + "/" + name, destination);
+        f.writeList({f.line("ROLVEK", "rolvek"), f.line(name, name)});
+
+        const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
+        QCOMPARE(plan.copies.size(), 1);
+        QCOMPARE(plan.refused.size(), 1);
+        QVERIFY2(plan.refused[0].reason.contains("database"), qPrintable(plan.refused[0].reason));
+        if (!destination.isEmpty())
+            QCOMPARE(test::fileBytes(f.program + "/" + name), destination);
+    }
+
+    // A link in the program folder pointing elsewhere is never written through, by the list or the copy.
+    void linkAtDestinationIsRefused()
+    {
+        Folders f;
+        writeFile(f.network + "/ROLVEK", "x");
+        writeFile(f.network + "/Help.txt", "new help");
+        writeFile(f.root.filePath("elsewhere.txt"), "elsewhere");
+        QVERIFY(QFile::link(f.root.filePath("elsewhere.txt"), f.program + "/Help.txt"));
+        f.writeList({f.line("ROLVEK", "rolvek"), f.line("Help.txt", "Help.txt")});
+
+        const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
+        QCOMPARE(plan.refused.size(), 1);
+        QVERIFY2(plan.refused[0].reason.contains("link"), qPrintable(plan.refused[0].reason));
+        QString why;
+        QVERIFY(!updapp::copyFile({f.network + "/Help.txt", f.program + "/Help.txt"}, &why));
+        QCOMPARE(test::fileBytes(f.root.filePath("elsewhere.txt")), QByteArray("elsewhere"));
+        QVERIFY(QFileInfo(f.program + "/Help.txt").isSymLink());
+    }
+
+    // The copy gets the program's own mode, never the network file's (world-writable there).
+    void copyGetsTheProgramsMode_data()
+    {
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("expected");
+        // clang-format off
+        QTest::newRow("world-writable file")       << 0666 << 0644;
+        QTest::newRow("world-writable executable") << 0777 << 0755;
+        QTest::newRow("private file")              << 0600 << 0644;
+        // clang-format on
+    }
+    void copyGetsTheProgramsMode()
+    {
+        QFETCH(int, sourceMode);
+        QFETCH(int, expected);
+        Folders f;
+        writeFile(f.network + "/Help.txt", "new help");
+        QVERIFY(::chmod(QFile::encodeName(f.network + "/Help.txt").constData(), mode_t(sourceMode)) == 0);
+        QString why;
+        QVERIFY2(updapp::copyFile({f.network + "/Help.txt", f.program + "/Help.txt"}, &why), qPrintable(why));
+        struct stat st
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(f.program + "/Help.txt").constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), expected);
     }
 
     void sourcesFromOneFolderOnly()

@@ -1,5 +1,7 @@
 #include "tools/UpdApp/CopyList.h"
 
+#include "platform/DatabaseFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +56,22 @@ QString refusalOf(const CopyEntry& entry, const QString& exeName, const QString&
         return QStringLiteral("not in the folder of the first file");
     if (source.isSymLink() || !source.isFile())
         return QStringLiteral("the source is not an ordinary file");
+    const QFileInfo destination(entry.destination);
+    if (destination.isSymLink())
+        return QStringLiteral("the destination is a link");
+    // A shared installation may keep the contacts database in the network folder itself.
+    if (isDatabaseFile(entry.source) || (destination.exists() && isDatabaseFile(entry.destination)))
+        return QStringLiteral("a database file is never replaced");
     return {};
+}
+
+// The mode the program gives its own files; a network file's mode says nothing about ours.
+QFile::Permissions programFileMode(bool executable)
+{
+    QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (executable)
+        mode |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    return mode;
 }
 
 } // namespace
@@ -94,6 +111,11 @@ CopyPlan readCopyList(const QString& listFile, const QString& programFolder, con
 
 bool copyFile(const CopyEntry& entry, QString* why)
 {
+    // Checked again just before writing: a link put in place after the list was read is not followed.
+    if (QFileInfo(entry.destination).isSymLink() || QFileInfo(entry.source).isSymLink()) {
+        *why = QStringLiteral("a link is never written through");
+        return false;
+    }
     QFile in(entry.source);
     if (!in.open(QIODevice::ReadOnly)) {
         *why = in.errorString();
@@ -119,7 +141,8 @@ bool copyFile(const CopyEntry& entry, QString* why)
         *why = out.errorString();
         return false;
     }
-    QFile::setPermissions(entry.destination, in.permissions());
+    const bool executable = in.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(entry.destination, programFileMode(executable));
     return true;
 }
 

@@ -29,11 +29,13 @@ struct CopyPlan
 
 // Reads a copy list ("<source>, <destination>" a line). Only ordinary files of one source folder
 // are taken, each to the file of the same name directly in `programFolder`; a name with ".." or a
-// path separator, a renaming copy and the program's settings database (<exeName>.CFG) are refused.
+// path separator, a renaming copy, the program's settings database (<exeName>.CFG), any database
+// file or journal (by its content or its "-wal"/"-shm"/"-journal" name) and links are refused.
 CopyPlan readCopyList(const QString& listFile, const QString& programFolder, const QString& exeName);
 
 // Replaces the destination through a temporary file in its folder and a rename, so the old file
-// stays whole until the new one is complete; the new file takes the source's permissions.
+// stays whole until the new one is complete; the new file gets the program's own mode (executable
+// when the source is), never the source's. A link at either end is refused.
 bool copyFile(const CopyEntry& entry, QString* why);
 
 // True when no process has the id (a finished child not yet collected counts as ended).
