@@ -130,7 +130,14 @@ void DataWindow::UpdateFields()
         if (TabMode[CurrentTab] == RecordMode::Add)
             rs.AddNew();
         writeRecord(CurrentTab);
-        rs.Update();
+        try {
+            rs.Update();
+        } catch (const RtError& e) {
+            // Another user changed or deleted the row meanwhile: told, and the edits stay on screen.
+            if (!ShowWriteConflict(e))
+                throw;
+            return;
+        }
         DisplayFields(CurrentTab);
     });
 }

@@ -63,7 +63,14 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
         RetVal = MsgBox(MsgText, vbYesNo | vbQuestion | vbDefaultButton1, MsgTitle);
         if (RetVal == vbNo)
             return;
-        deleteStep([&] { rs.Delete(); }, slot);
+        try {
+            deleteStep([&] { rs.Delete(); }, slot);
+        } catch (const RtError& e) {
+            // Another user changed or deleted the row meanwhile: told, and nothing is deleted.
+            if (!ShowWriteConflict(e))
+                throw;
+            return;
+        }
         deleteStep([&] { moveToNeighbour(rs); }, slot);
         deleteStep([&] { keepBookmark(rs, slot); }, slot);
         Pause(800);
@@ -71,6 +78,16 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
         deleted = true;
     });
     return deleted;
+}
+
+bool ShowWriteConflict(const RtError& error)
+{
+    if (error.number != Err::RowNotFound)
+        return false;
+    // Another user's change is no fault of the program: the user is told, and nothing is lost.
+    MsgText = error.description;
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    return true;
 }
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question = {});
 // True when the window may go on: nothing is unsaved, or the user abandons the changes (No is the
 // default). Sets AbandonAnswer, and clears the unsaved changes whenever it returns True.
 bool AbandonChanges(QWidget* window, int tab, const QString& question = {});
+
+// Shows the message of a write conflict (someone else changed or deleted the record since it was
+// read) and returns true; false for any other error, which is the caller's to report.
+bool ShowWriteConflict(const RtError& error);
 
 // The notice of an empty table.
 void NoMatchingRecordsMsg();

@@ -311,6 +311,49 @@ private slots:
         QCOMPARE(fixture.itemCount(), 0);
     }
 
+    // Another user changed the record after the window read it: saving or deleting shows the
+    // write conflict's message, the program goes on, and the other user's change stays.
+    void writeConflictShowsItsMessage_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << "save";
+        QTest::newRow("delete") << "delete";
+    }
+    void writeConflictShowsItsMessage()
+    {
+        QFETCH(QString, action);
+        Seams seams;
+        RuledWindow loaded;
+        loaded.fixture.addItems(numberedItems(2));
+        loaded.load();
+        QCOMPARE(shownName(&loaded.window), QString("Item 0001"));
+        Connection other;
+        other.OpenLocal(loaded.fixture.dataFile(), {});
+        QCOMPARE(other.Execute("UPDATE Items SET City = 'Theirs' WHERE ItemName = 'Item 0001'"), 1);
+        if (action == "save") {
+            click(&loaded.window, "modify");
+            QTest::keyClicks(loaded.window.findChild<QLineEdit*>("txtName"), " mine");
+            for (QLineEdit* phone : loaded.window.findChildren<QLineEdit*>(QRegularExpression("^txtPhone_")))
+                if (!phone->isReadOnly())
+                    QTest::keyClicks(phone, "5551234");
+        }
+        MsgBoxScript::clear();
+        if (action == "delete")
+            MsgBoxScript::queueAnswer(vbYes);
+        click(&loaded.window, action);
+
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
+                                   "was last read."));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(seams.endCount(), 0);
+        QCOMPARE(loaded.fixture.itemCount(), 2);
+        Recordset check;
+        check.Open("SELECT ItemName, City FROM Items ORDER BY ItemName", other);
+        QCOMPARE(check.fieldText("ItemName"), QString("Item 0001"));
+        QCOMPARE(check.fieldText("City"), QString("Theirs"));
+    }
+
     void abandonChanges_data()
     {
         QTest::addColumn<bool>("typed");

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,19 @@ template <typename F> DbError errorOf(F&& f)
         return e;
     }
     return DbError(0, "no error was raised");
+}
+
+// The first user's write after the second user's change: a delete of the current row, or a change
+// of its FirstName; the error it raised. A failed edit must stay pending; it is dropped afterwards.
+inline DbError writeAfterTheirs(Recordset& rs, bool deleteMine)
+{
+    if (deleteMine)
+        return errorOf([&] { rs.Delete(); });
+    rs.setField("FirstName", "Mine");
+    const DbError e = errorOf([&] { rs.Update(); });
+    const bool pending = rs.EditMode() == adEditInProgress;
+    rs.CancelUpdate();
+    return pending ? e : DbError(0, "the failed edit was not kept pending");
 }
 
 } // namespace rolvek::test

@@ -40,6 +40,9 @@ private slots:
     void readOnlyRecordsetsRefuseWrites();
     void tableWithoutKey();
     void rowGoneFromTheTable();
+    void lostUpdateIsAWriteConflict_data();
+    void lostUpdateIsAWriteConflict();
+    void ownWritesAreNoConflict();
     void copiesShareOneRecordset();
     void closedRecordset();
     void boundValuesStayValues();
@@ -490,6 +493,65 @@ void TestDbRecordset::rowGoneFromTheTable()
     rs.CancelUpdate();
     QCOMPARE(errorOf([&] { rs.Delete(); }).number, Err::RowNotFound);
     rs.Requery();
+    QCOMPARE(lastNames(rs), (QStringList{"Lee", "Ngo", "Smith"}));
+}
+
+// Two users on one file: the first reads, the second changes the row, the first writes. The
+// second user's change must not vanish without a word.
+void TestDbRecordset::lostUpdateIsAWriteConflict_data()
+{
+    QTest::addColumn<QString>("theirs"); // what the second user does to Abel's row
+    QTest::addColumn<bool>("deleteMine");
+    // clang-format off
+    QTest::newRow("update after theirs")        << "UPDATE Contacts SET FirstName = 'Theirs' WHERE LastName = 'Abel'" << false;
+    QTest::newRow("update, another column")     << "UPDATE Contacts SET Codes = 3 WHERE LastName = 'Abel'"            << false;
+    QTest::newRow("update, Null to value")      << "UPDATE Contacts SET DateOfLastUpdate = '2026-01-02' WHERE LastName = 'Abel'" << false;
+    QTest::newRow("delete after their update")  << "UPDATE Contacts SET FirstName = 'Theirs' WHERE LastName = 'Abel'" << true;
+    QTest::newRow("update after their delete")  << "DELETE FROM Contacts WHERE LastName = 'Abel'"                     << false;
+    // clang-format on
+}
+
+void TestDbRecordset::lostUpdateIsAWriteConflict()
+{
+    QFETCH(QString, theirs);
+    QFETCH(bool, deleteMine);
+    Recordset rs = contacts();
+    QCOMPARE(rs.fieldText("LastName"), QString("Abel"));
+    Connection other;
+    other.Open(m_conn.ConnectionString());
+    other.Execute(theirs);
+    auto storedRows = [&] {
+        Recordset check;
+        check.Open("SELECT LastName, FirstName, Codes FROM Contacts ORDER BY LastName", other);
+        QStringList rows;
+        for (; !check.atEOF(); check.MoveNext())
+            rows << check.fieldText("LastName") + "/" + check.fieldTextOr("FirstName") + "/" +
+                        check.fieldTextOr("Codes");
+        return rows;
+    };
+    const QStringList before = storedRows();
+
+    const DbError e = writeAfterTheirs(rs, deleteMine);
+    QCOMPARE(e.number, Err::RowNotFound);
+    QCOMPARE(e.description, QString("Row cannot be located for updating. Some values may have been changed since it "
+                                    "was last read."));
+    QCOMPARE(storedRows(), before);
+    // The write left no transaction open: the other user can still write.
+    QCOMPARE(other.Execute("UPDATE Contacts SET Codes = 9 WHERE LastName = 'Lee'"), 1);
+}
+
+// The values the table makes of ours (a number typed as text, a Yes/No) are what a second write of
+// our own compares against: no conflict with oneself.
+void TestDbRecordset::ownWritesAreNoConflict()
+{
+    Recordset rs = contacts();
+    rs.setField("Codes", "12");
+    rs.setField("IsInactive", true);
+    rs.Update();
+    rs.setField("FirstName", "Again");
+    rs.Update();
+    rs.Delete();
+    rs.MoveFirst();
     QCOMPARE(lastNames(rs), (QStringList{"Lee", "Ngo", "Smith"}));
 }
 

@@ -33,6 +33,44 @@ QVariant normalised(const QVariant& v)
     return v.isNull() ? QVariant() : v;
 }
 
+// The check that a row is unchanged and the write after it are one transaction, so nobody can
+// change the row in between; inside the caller's own transaction that one holds them together.
+class WriteScope
+{
+public:
+    explicit WriteScope(const ConnectionState& conn) : m_conn(conn)
+    {
+        if (m_conn.transactionLevel == 0) {
+            QSqlDatabase db = m_conn.db;
+            if (!db.transaction())
+                throw m_conn.error(db.lastError());
+            m_own = true;
+        }
+    }
+    ~WriteScope()
+    {
+        if (m_own) {
+            QSqlDatabase db = m_conn.db;
+            db.rollback();
+        }
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    void commit()
+    {
+        if (!m_own)
+            return;
+        m_own = false;
+        QSqlDatabase db = m_conn.db;
+        if (!db.commit())
+            throw m_conn.error(db.lastError());
+    }
+
+private:
+    const ConnectionState& m_conn;
+    bool m_own = false;
+};
+
 } // namespace
 
 struct Recordset::Impl
@@ -267,6 +305,66 @@ struct Recordset::Impl
             throw DbError(Err::RowNotFound);
     }
 
+    // The row is found by its rowid or key alone; without either, the write's own condition holds
+    // every value read, so a changed row is not found.
+    bool findsRowByKey() const { return hasRowid || !keyFields.isEmpty(); }
+
+    QString keyCondition(const Row& r, QVariantList& where) const
+    {
+        if (hasRowid) {
+            where << r.rowid;
+            return shape.qualifier + ".rowid = ?";
+        }
+        QStringList parts;
+        for (int f : keyFields) {
+            parts << conn->quoteName(names[f]) + " = ?";
+            where << r.values[f];
+        }
+        return parts.join(" AND ");
+    }
+
+    // The row as its table holds it now (locked on a server until the write ends); false when gone.
+    bool fetchStored(const Row& r, QVariantList* values, QVariant* rowid) const
+    {
+        QVariantList where;
+        const QString condition = keyCondition(r, where);
+        const QString select = "SELECT " + shape.selectList +
+                               (hasRowid ? QString(", %1.rowid").arg(shape.qualifier) : QString()) + " FROM " +
+                               shape.fromClause + " WHERE " + condition + (conn->mysql ? " FOR UPDATE" : "");
+        QSqlQuery q = conn->run(select, where, false);
+        if (!q.next())
+            return false;
+        values->clear();
+        for (int i = 0; i < names.size(); ++i)
+            *values << normalised(q.value(i));
+        if (rowid && hasRowid)
+            *rowid = q.value(names.size());
+        return true;
+    }
+
+    // Someone else changed or deleted the row since it was read: the write would undo their change
+    // without a word, so it is refused with the write-conflict error.
+    void ensureUnchanged(const Row& r) const
+    {
+        if (!findsRowByKey())
+            return;
+        QVariantList stored;
+        if (!fetchStored(r, &stored, nullptr))
+            throw DbError(Err::RowNotFound);
+        for (int i = 0; i < names.size(); ++i)
+            if (stored[i].isNull() != r.values[i].isNull() || (!stored[i].isNull() && stored[i] != r.values[i]))
+                throw DbError(Err::RowNotFound);
+    }
+
+    // After our own write the row holds what the table made of the values (types, defaults, trims),
+    // which the next write compares against.
+    void refreshStored(Row& r) const
+    {
+        QVariantList stored;
+        if (findsRowByKey() && fetchStored(r, &stored, nullptr))
+            r.values = stored;
+    }
+
     // The quoted names and the values of the fields the pending edit set.
     QStringList changedColumns(QVariantList& values) const
     {
@@ -285,13 +383,21 @@ struct Recordset::Impl
         QStringList sets = changedColumns(values);
         for (QString& column : sets)
             column += " = ?";
-        if (!sets.isEmpty()) {
-            const QString where = rowCondition(row(), values);
-            const QSqlQuery q = conn->run(
-                "UPDATE " + tableName() + " SET " + sets.join(", ") + " WHERE " + where + oneRowLimit(), values, false);
-            checkRowFound(q);
+        if (sets.isEmpty()) {
+            row().values = edit;
+            return;
         }
-        row().values = edit;
+        WriteScope scope(*conn);
+        ensureUnchanged(row());
+        const QString where = rowCondition(row(), values);
+        const QSqlQuery q = conn->run(
+            "UPDATE " + tableName() + " SET " + sets.join(", ") + " WHERE " + where + oneRowLimit(), values, false);
+        checkRowFound(q);
+        Row written = row();
+        written.values = edit;
+        refreshStored(written);
+        scope.commit();
+        row() = written;
     }
 
     void writeNew()
@@ -351,7 +457,10 @@ struct Recordset::Impl
     {
         QVariantList where;
         const QString condition = rowCondition(row(), where);
+        WriteScope scope(*conn);
+        ensureUnchanged(row());
         checkRowFound(conn->run("DELETE FROM " + tableName() + " WHERE " + condition + oneRowLimit(), where, false));
+        scope.commit();
         const qsizetype gone = view[pos];
         rows.removeAt(gone);
         view.removeAt(pos);

@@ -123,13 +123,13 @@ public:
     // A new row that Update inserts; CancelUpdate drops it and goes back to the row before.
     void AddNew();
     // Writes the pending edit or new row (3022 duplicate key, 3314 required column Null, RowNotFound
-    // when the row is gone from its table …); after a failure the edit stays pending for a retry or
-    // CancelUpdate. Without a pending edit it does nothing. A move with a pending edit updates
-    // first, as ADO.
+    // when someone else changed or deleted the row since it was read …); after a failure the edit stays pending for a
+    // retry or CancelUpdate. Without a pending edit it does nothing. A move with a pending edit updates first, as ADO.
     void Update();
     void CancelUpdate();
     int EditMode() const;
-    // Deletes the current row from the table. The recordset stays on the deleted row (no current
+    // Deletes the current row from the table (RowNotFound when someone else changed or deleted it
+    // since it was read). The recordset stays on the deleted row (no current
     // record, 3021 on reading it) until it moves; MoveNext then goes to the row after it.
     void Delete();
 
