@@ -8,4 +8,8 @@ namespace rolvek {
 // passwords, the company text and address block, web defaults.
 QString InstallSetting(const QString& section, const QString& key, const QString& defaultValue = {});
 
+// The installation's settings file, and whether it is there to be read.
+QString installSettingsFile();
+bool installSettingsReadable();
+
 } // namespace rolvek

@@ -4,7 +4,10 @@
 #include "common/Trap.h"
 #include "common/InstallSettings.h"
 #include "data/SettingsRecord.h"
+#include "data/modDbStatus.h"
 #include "data/modOpenDatabases.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -13,6 +16,9 @@
 namespace rolvek {
 
 namespace {
+
+// A control database holds its settings in one of these; another program's file is left untouched.
+const QStringList SettingsTables{QStringLiteral("INI"), QStringLiteral("INIFile")};
 
 QString controlDbPassword()
 {
@@ -38,9 +44,9 @@ void openControlDatabaseFile()
     QString path = ControlDbPath;
     ControlConn = Connection();
     ControlConn.setConnectionTimeout(30);
-    ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}));
+    ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}), SettingsTables);
     ControlDb.Close();
-    ControlDb.OpenLocal(ControlDbPath, controlDbPassword());
+    ControlDb.OpenLocal(ControlDbPath, controlDbPassword(), false, SettingsTables);
 }
 
 // The positional layout INI when the file has it, else the named layout INIFile for the rest of the run.
@@ -105,12 +111,42 @@ void chooseDataConnection()
         DbLocation = database;
 }
 
-// An earlier copy of the program has been handed over to at start-up already, and local files are
-// never held exclusively, so a control database that does not open is a fatal error.
+// The endings that are no fault of the program: the user is told why, and the program ends.
+int endWithMessage(const QString& text, int number)
+{
+    MsgText = text;
+    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    CloseAllDAO();
+    CloseDataDatabase();
+    EndProgram(0);
+    return number;
+}
+
+bool isInUse(int number)
+{
+    return number == Err::DatabaseInUse || number == Err::TableLocked;
+}
+
+// An earlier copy of the program has been handed over to at start-up already, so a control
+// database still held by another process past the retry time is in use; anything else that keeps
+// it from opening is a fatal error.
 int failOpeningControlDatabase(const RtError& e)
 {
+    if (isInUse(e.number))
+        return endWithMessage(databaseInUseMessage(), e.number);
     ReportUnexpectedError("OpenControlDatabase", e);
     return e.number != 0 ? e.number : Err::ProviderError;
+}
+
+// Without the installation's settings the control database's password is unknown; saying so
+// beats "Not a valid password.".
+int failWithoutInstallSettings()
+{
+    const QString text = "The installation settings file '" + installSettingsFile() +
+                         "' is missing or cannot be read, so " + ProgramTitle + " cannot open its databases." + "\r\n" +
+                         "Please reinstall the program or contact Technical Support.";
+    WriteLog(text);
+    return endWithMessage(text, Err::FileNotFound);
 }
 
 void closeControlDatabase()
@@ -128,6 +164,8 @@ int OpenControlDatabase()
     registerDatabaseCloser(closeControlDatabase, CloseDataDatabase);
     LoadINIFileArrays();
     MsgTitle = ProgramTitle + " - Initialization";
+    if (!installSettingsReadable())
+        return failWithoutInstallSettings();
     try {
         openControlDatabaseFile();
         readSettingsRecord();

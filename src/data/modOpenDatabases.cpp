@@ -32,6 +32,9 @@ void makeSharedRecordsets()
 
 // A month the table cannot give leaves the default start of the year.
 
+// A contacts database holds at least one of these; another program's file is refused untouched.
+const QStringList ContactsTables{QStringLiteral("INIFile"), QStringLiteral("Contacts")};
+
 QString twoDigits(int n)
 {
     return QString::number(n).rightJustified(2, '0');
@@ -45,7 +48,7 @@ int OpenDataDatabase()
         SetSQLGlobals();
         DataConn = Connection();
         DataConn.setConnectionTimeout(30);
-        DataConn.Open(DataConnString);
+        DataConn.Open(DataConnString, ContactsTables);
         LoadDatabaseInfo();
         makeSharedRecordsets();
         return 0;

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace rolvek;
@@ -15,6 +17,21 @@ using namespace rolvek;
 namespace {
 
 const QString RespondText = "Respond 'OK' to try again, or 'CANCEL' to exit program";
+
+// Another program's SQLite file, in the rollback-journal mode WAL would change.
+void makeForeignDatabase(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT)"));
+        QVERIFY(q.exec("INSERT INTO moz_places (url) VALUES ('https://example.org/')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+}
 
 void clickCancel(QDialog* window)
 {
@@ -81,15 +98,21 @@ private Q_SLOTS:
     void brokenContactsFile_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("wrong password") << "password";
-        QTest::newRow("truncated") << "truncated";
-        QTest::newRow("zero bytes") << "empty";
-        QTest::newRow("text file") << "text";
+        QTest::addColumn<QString>("message"); // %1: the file
+        // clang-format off
+        QTest::newRow("wrong password")   << "password"  << "Not a valid password.";
+        QTest::newRow("truncated")        << "truncated" << "Unrecognized database format '%1'.";
+        QTest::newRow("zero bytes")       << "empty"     << "Unrecognized database format '%1'.";
+        QTest::newRow("text file")        << "text"      << "Unrecognized database format '%1'.";
+        QTest::newRow("foreign database") << "foreign"   << "Unrecognized database format '%1'.";
+        QTest::newRow("damaged pages")    << "corrupt"   << "The database file '%1' is damaged: part of it cannot be read.";
+        // clang-format on
     }
     // Each: the error and the way out; Cancel ends the program, and the file is as it was.
     void brokenContactsFile()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, message);
         test::DataFixture fx;
         if (damage == "password") {
             QVERIFY(QFile::remove(fx.contactsFile()));
@@ -99,6 +122,17 @@ private Q_SLOTS:
             test::writeFile(fx.contactsFile(), whole.left(whole.size() / 3));
         } else if (damage == "empty") {
             test::writeFile(fx.contactsFile(), {});
+        } else if (damage == "foreign") {
+            QVERIFY(QFile::remove(fx.contactsFile()));
+            makeForeignDatabase(fx.contactsFile());
+        } else if (damage == "corrupt") {
+            // Every page after the first (which lists the tables) overwritten.
+            QByteArray whole = test::fileBytes(fx.contactsFile());
+            const int pageSize = (quint8(whole[16]) << 8) | quint8(whole[17]);
+            QVERIFY(whole.size() > pageSize);
+            for (qsizetype i = pageSize; i < whole.size(); ++i)
+                whole[i] = char(0xA5);
+            test::writeFile(fx.contactsFile(), whole);
         } else {
             test::writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
         }
@@ -108,8 +142,7 @@ private Q_SLOTS:
         QCOMPARE(fx.seams.endCount(), 1);
         const auto shown = MsgBoxScript::shown();
         QVERIFY(shown.size() >= 2);
-        QVERIFY2(shown[0].text.endsWith("\r\n" + RespondText), qPrintable(shown[0].text));
-        QVERIFY(shown[0].text.size() > RespondText.size() + 2);
+        QCOMPARE(shown[0].text, message.arg(fx.contactsFile()) + "\r\n" + RespondText);
         QCOMPARE(shown[0].icon, int(vbExclamation));
         QCOMPARE(shown[0].buttons, int(vbOKCancel));
         QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
@@ -119,6 +152,7 @@ private Q_SLOTS:
             QVERIFY(!box.text.contains("Provider="));
         }
         QCOMPARE(test::fileBytes(fx.contactsFile()), bytes);
+        QVERIFY(!QFile::exists(fx.contactsFile() + "-wal"));
         // A connection that failed is not recorded.
         QCOMPARE(fx.storedConnection(), QString());
     }

@@ -6,6 +6,8 @@
 #include "platform/db/Recordset.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <map>
@@ -305,6 +307,59 @@ private Q_SLOTS:
     }
 
     // A named table that ends at LastDate still loads; what it lacks keeps its value.
+    // No fault of the program: the user is told what keeps it from starting, and it ends without
+    // the unexpected-error report.
+    void openingEndsWithItsMessage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // %1: the program folder
+        const QString noSettings = "The installation settings file '%1Installation.ini' is missing or cannot be "
+                                   "read, so Rolvek Address Book cannot open its databases.\r\nPlease reinstall the "
+                                   "program or contact Technical Support.";
+        // clang-format off
+        QTest::newRow("installation settings missing")    << "no ini"     << noSettings;
+        QTest::newRow("installation settings unreadable") << "ini folder" << noSettings;
+        QTest::newRow("control database held locked")     << "locked"     << "Database currently in use by someone else.  Please try again later.";
+        // clang-format on
+    }
+    void openingEndsWithItsMessage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        test::DataFixture fx;
+        QSqlDatabase holder;
+        if (fault == "no ini") {
+            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
+        } else if (fault == "ini folder") {
+            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
+            QVERIFY(QDir().mkpath(AppFolder + "Installation.ini"));
+        } else {
+            // Another process's exclusive hold on the file, past the program's retry time.
+            holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            holder.setDatabaseName(fx.controlFile());
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec("PRAGMA locking_mode=EXCLUSIVE"));
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(q.exec("CREATE TABLE HeldBySomeoneElse (x INTEGER)"));
+        }
+        const int result = OpenControlDatabase();
+        if (holder.isOpen()) {
+            holder.rollback();
+            holder.close();
+        }
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+
+        QVERIFY(result != 0);
+        QCOMPARE(fx.seams.endCount(), 1);
+        const auto shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, message.arg(AppFolder));
+        QCOMPARE(shown[0].icon, int(vbExclamation));
+        QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
+    }
+
     void namedTableEndingAtLastDate()
     {
         test::DataFixture fx;

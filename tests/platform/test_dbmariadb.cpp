@@ -29,8 +29,12 @@ private slots:
     void missingTableAndColumn();
     void transactionRollsBack();
     void lockedRowIsInUse();
+    void lostUpdateIsAWriteConflict_data();
+    void lostUpdateIsAWriteConflict();
     void typedSemicolonCannotAddKeys();
     void wrongPassword();
+    void unknownDatabase_data();
+    void unknownDatabase();
     void unreachableServer();
     void jetSqlIsNotTranslated();
     void sqlServerGoesThroughFreeTds();
@@ -207,6 +211,49 @@ void TestDbMariaDb::lockedRowIsInUse()
     QCOMPARE(e.number, Err::TableLocked);
 }
 
+// Two users on the server: the second changes the row the first has read; the first's write fails
+// with the write conflict and the second's change stays.
+void TestDbMariaDb::lostUpdateIsAWriteConflict_data()
+{
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("deleteMine");
+    // clang-format off
+    QTest::newRow("update after theirs")       << "UPDATE %1 SET Note = 'theirs' WHERE LastName = 'Abel'" << false;
+    QTest::newRow("delete after their update") << "UPDATE %1 SET Note = 'theirs' WHERE LastName = 'Abel'" << true;
+    QTest::newRow("update after their delete") << "DELETE FROM %1 WHERE LastName = 'Abel'"                << false;
+    // clang-format on
+}
+
+void TestDbMariaDb::lostUpdateIsAWriteConflict()
+{
+    QFETCH(QString, theirs);
+    QFETCH(bool, deleteMine);
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " ORDER BY LastName", m_conn);
+    QCOMPARE(rs.fieldText("LastName"), QString("Abel"));
+    Connection other;
+    other.Open(connectionString(m_database, m_password));
+    other.Execute(theirs.arg(m_table));
+
+    const DbError e = writeAfterTheirs(rs, deleteMine);
+    QCOMPARE(e.number, Err::RowNotFound);
+    Recordset check;
+    check.Open("SELECT LastName, FirstName, Note FROM " + m_table + " WHERE LastName = 'Abel'", other);
+    QCOMPARE(check.RecordCount(), theirs.startsWith("DELETE") ? 0 : 1);
+    if (check.RecordCount() == 1) {
+        QCOMPARE(check.fieldText("Note"), QString("theirs"));
+        QCOMPARE(check.fieldText("FirstName"), QString("x"));
+    }
+    // Our own writes after a fresh read go through, and the row is not left locked.
+    rs.Requery();
+    rs.setField("FirstName", "Mine");
+    rs.Update();
+    rs.setField("FirstName", "Mine again");
+    rs.Update();
+    other.Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    QCOMPARE(other.Execute("UPDATE " + m_table + " SET Note = 'later' WHERE LastName = 'Lee'"), 1);
+}
+
 void TestDbMariaDb::typedSemicolonCannotAddKeys()
 {
     // A database name typed as "<db>;UID=root" stays one value: the server gets no second UID.
@@ -225,6 +272,23 @@ void TestDbMariaDb::wrongPassword()
     QCOMPARE(e.number, Err::NotValidPassword);
     QVERIFY(!e.description.contains(wrong));
     QVERIFY(!e.description.contains("PWD", Qt::CaseInsensitive));
+}
+
+// A database the server lacks is not a wrong password: the user is told which database it was.
+void TestDbMariaDb::unknownDatabase_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::newRow("no such database") << "rolvek_nosuch";
+    QTest::newRow("database of another login") << "mysql";
+}
+
+void TestDbMariaDb::unknownDatabase()
+{
+    QFETCH(QString, database);
+    Connection c;
+    const DbError e = errorOf([&] { c.Open(connectionString(database, m_password)); });
+    QCOMPARE(e.number, Err::UnknownDatabase);
+    QCOMPARE(e.description, "The server has no database '" + database + "', or this login may not use it.");
 }
 
 void TestDbMariaDb::unreachableServer()

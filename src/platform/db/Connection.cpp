@@ -162,13 +162,13 @@ Connection::~Connection() = default;
 Connection::Connection(const Connection&) = default;
 Connection& Connection::operator=(const Connection&) = default;
 
-void Connection::Open(const QString& connectionString)
+void Connection::Open(const QString& connectionString, const QStringList& expectedTables)
 {
     Close();
     const ConnectionTarget target = resolveConnectionString(connectionString);
     switch (target.kind) {
     case ProviderKind::Jet:
-        OpenLocal(target.file, target.password, target.readOnly);
+        OpenLocal(target.file, target.password, target.readOnly, expectedTables);
         break;
     case ProviderKind::SqlServer:
     case ProviderKind::OdbcDriver: {
@@ -203,7 +203,8 @@ void Connection::Open(const QString& connectionString)
     m_state->connectionString = connectionString;
 }
 
-void Connection::OpenLocal(const QString& file, const QString& password, bool readOnly)
+void Connection::OpenLocal(const QString& file, const QString& password, bool readOnly,
+                           const QStringList& expectedTables)
 {
     Close();
     detail::checkLocalDatabaseFile(file);
@@ -227,6 +228,9 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
         probe.finish();
         if (!detail::passwordMatches(s.db, password))
             throw DbError(Err::NotValidPassword);
+        // Another program's database is recognised by its tables before WAL mode changes its header.
+        if (!expectedTables.isEmpty() && !detail::holdsAnyTable(s.db, expectedTables))
+            throw DbError(Err::UnrecognizedDatabaseFormat);
         if (!readOnly) {
             execPragma(s.db, "PRAGMA journal_mode=WAL");
             execPragma(s.db, "PRAGMA synchronous=FULL");
@@ -235,6 +239,9 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
         s.reset();
         if (e.number == Err::UnrecognizedDatabaseFormat)
             throw DbError(e.number, QString("Unrecognized database format '%1'.").arg(file), e.nativeCode);
+        if (e.number == Err::DatabaseCorrupt)
+            throw DbError(e.number, QString("The database file '%1' is damaged: part of it cannot be read.").arg(file),
+                          e.nativeCode);
         throw;
     }
     s.open = true;

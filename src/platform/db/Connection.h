@@ -48,11 +48,14 @@ public:
     Connection(const Connection&);
     Connection& operator=(const Connection&);
 
-    // Opens the connection; throws DbError (3024 missing file, 3343 not a database, 3031 wrong
-    // password, 3044 server unreachable, 3706 no driver, …). An open connection is closed first.
-    void Open(const QString& connectionString);
+    // Opens the connection; throws DbError (3024 missing file, 3343 not a database, 3049 damaged
+    // file, 3031 wrong password, 3044 server unreachable, 3706 no driver, …). An open connection is
+    // closed first. A local file must hold one of `expectedTables` (when given), checked before
+    // anything is written to it; a file without any is 3343 and stays as it was.
+    void Open(const QString& connectionString, const QStringList& expectedTables = {});
     // A local file with its database password (the DAO form of the control database).
-    void OpenLocal(const QString& file, const QString& password, bool readOnly = false);
+    void OpenLocal(const QString& file, const QString& password, bool readOnly = false,
+                   const QStringList& expectedTables = {});
     // Ends the connection; closing a closed connection is no error.
     void Close();
     int State() const; // adStateClosed or adStateOpen

@@ -18,6 +18,8 @@ QString DbError::standardText(int number)
         {Err::CannotUpdateReadOnly, "Cannot update. Database or object is read-only."},
         {Err::NoTransaction, "You tried to commit or rollback a transaction without first beginning a transaction."},
         {Err::InvalidPath, "The database server cannot be reached."},
+        {Err::DatabaseCorrupt, "The database file is damaged: part of it cannot be read."},
+        {Err::UnknownDatabase, "The server holds no database of that name."},
         {Err::DatabaseInUse, "The database file is in use by someone else, or you need permission to use it."},
         {Err::SyntaxError, "Syntax error in query expression."},
         {Err::FieldCannotBeNull, "The field cannot contain a Null value because the Required property for this "

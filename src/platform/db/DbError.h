@@ -18,15 +18,17 @@ constexpr int FileAlreadyExists = 58;       // a new database over an existing f
 constexpr int ArgumentOutOfRange = 3001;    // AbsolutePosition out of range, bad argument
 constexpr int CannotUpdateReadOnly = 3027;  // writing through a read-only connection or file
 constexpr int NoTransaction = 3034;         // commit or roll back without BeginTrans
+constexpr int DatabaseCorrupt = 3049;       // a page of the file cannot be read
 constexpr int DatabaseInUse = 3051;         // the file is held by someone else
 constexpr int InvalidPath = 3044;           // server or folder cannot be reached
+constexpr int UnknownDatabase = 3151;       // the server has no database of that name (for this login)
 constexpr int SyntaxError = 3075;           // the statement cannot be understood
 constexpr int DataTypeMismatch = 3464;      // a value does not fit its column
 constexpr int FieldCannotBeNull = 3314;     // a required column was left Null
 constexpr int OperationNotSupported = 3251; // updating a read-only recordset, no base table
 constexpr int TableLocked = 3261;           // a table or row is locked by someone else
 constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
-constexpr int RowNotFound = -2147217864;    // the row to update or delete is gone from its table
+constexpr int RowNotFound = -2147217864;    // write conflict: the row was changed or deleted since it was read
 constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
 } // namespace Err
 

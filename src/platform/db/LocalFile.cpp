@@ -1,6 +1,7 @@
 #include "platform/db/LocalFile.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SqlErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,13 +91,25 @@ bool isPasswordTable(const QString& table)
     return table.compare(QLatin1String(passwordTable), Qt::CaseInsensitive) == 0;
 }
 
+bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables)
+{
+    QSqlQuery q(db);
+    if (!q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"))
+        throw mapSqlError(q.lastError(), true, {});
+    while (q.next())
+        if (tables.contains(q.value(0).toString(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool passwordMatches(const QSqlDatabase& db, const QString& password)
 {
-    if (!db.tables().contains(passwordTable, Qt::CaseInsensitive))
+    if (!holdsAnyTable(db, {QString::fromLatin1(passwordTable)}))
         return true;
     QSqlQuery q(db);
+    // A damaged page is the file's fault, not a wrong password.
     if (!q.exec(QString("SELECT salt, hash, iterations FROM %1").arg(passwordTable)))
-        return false;
+        throw mapSqlError(q.lastError(), true, {password});
     if (!q.next())
         return true;
     const QByteArray salt = q.value(0).toByteArray();

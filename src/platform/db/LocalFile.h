@@ -14,6 +14,8 @@ void checkLocalDatabaseFile(const QString& file);
 bool passwordMatches(const QSqlDatabase& db, const QString& password);
 void storePassword(QSqlDatabase& db, const QString& password);
 bool isPasswordTable(const QString& table);
+// True when the file holds a table of one of the names (without regard to case).
+bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 
 // Creates an empty file readable and writable by its owner only; fails when it exists.
 void createPrivateFile(const QString& file);

@@ -54,6 +54,14 @@ DbError byText(const QString& text, int native)
     if (text.contains("syntax error", Qt::CaseInsensitive) || text.contains("Incorrect syntax", Qt::CaseInsensitive) ||
         text.contains("error in your SQL syntax", Qt::CaseInsensitive))
         return DbError(Err::SyntaxError, {}, native);
+    // A database the server lacks, or one this login may not use (the server answers the same way
+    // so as not to tell which): no password is wrong there.
+    const QString database =
+        nameAfter(text, {R"(Unknown database '([^']+)')", R"(Access denied for user \S+ to database '([^']+)')",
+                         R"x(Cannot open database "([^"]+)")x"});
+    if (!database.isEmpty())
+        return DbError(Err::UnknownDatabase,
+                       QString("The server has no database '%1', or this login may not use it.").arg(database), native);
     if (text.contains("Access denied", Qt::CaseInsensitive) || text.contains("Login failed", Qt::CaseInsensitive))
         return DbError(Err::NotValidPassword, {}, native);
     if (text.contains("Can't connect", Qt::CaseInsensitive) || text.contains("server has gone away") ||
@@ -76,7 +84,8 @@ DbError sqliteError(int code, const QString& text)
         return DbError(Err::TableLocked, {}, code);
     case 8: // READONLY
         return DbError(Err::CannotUpdateReadOnly, {}, code);
-    case 11: // CORRUPT
+    case 11: // CORRUPT: a database whose pages are damaged
+        return DbError(Err::DatabaseCorrupt, {}, code);
     case 26: // NOTADB
         return DbError(Err::UnrecognizedDatabaseFormat, {}, code);
     case 14: // CANTOPEN
