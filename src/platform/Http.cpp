@@ -38,9 +38,10 @@ bool isSuccess(int status)
 }
 
 // One request, run to its end in a local event loop that leaves the user's input waiting.
-// The time-out counts from the last data that arrived, so a slow but steady download goes on.
-// `sink` receives the body as it arrives once the answer is known to be a success.
-Response run(const QString& address, int timeoutMs, QSaveFile* sink)
+// The time-out counts from the last data that arrived, so a slow but steady download goes on
+// until the limits' whole time. `sink` receives the body as it arrives once the answer is known
+// to be a success.
+Response run(const QString& address, int timeoutMs, const Limits& limits, QSaveFile* sink)
 {
     Response result;
     result.url = address;
@@ -56,72 +57,95 @@ Response run(const QString& address, int timeoutMs, QSaveFile* sink)
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url)));
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
+    QTimer idle;
+    idle.setSingleShot(true);
+    QTimer whole;
+    whole.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
+    bool tooLong = false;
     bool sinkFailed = false;
+    qint64 received = 0;
+    auto stop = [&](bool& why) {
+        why = true;
+        reply->abort();
+    };
     auto drain = [&] {
         const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > limits.maxBytes) {
+            if (!tooLarge)
+                stop(tooLarge);
+            return;
+        }
         if (!sink)
             result.body += chunk;
         else if (isSuccess(statusOf(reply.get())) && !sinkFailed && sink->write(chunk) != chunk.size())
             sinkFailed = true;
     };
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { stop(timedOut); });
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] { stop(tooLong); });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        // A length announced past the limit is refused before any of it comes.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.maxBytes && !tooLarge)
+            stop(tooLarge);
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        timer.start(timeoutMs);
+        idle.start(timeoutMs);
         drain();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
+    idle.start(timeoutMs);
+    whole.start(limits.totalMs);
     if (reply->isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-    drain();
+    idle.stop();
+    whole.stop();
+    if (!tooLarge)
+        drain();
 
     result.status = statusOf(reply.get());
     result.url = reply->url().toString();
     result.networkError = timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
+    result.cut = tooLarge || tooLong;
     const bool httpError = result.status >= 400 && result.status < 600;
-    if (timedOut)
+    if (tooLarge)
+        result.error = QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes);
+    else if (tooLong)
+        result.error = QStringLiteral("The answer took longer than %1 ms").arg(limits.totalMs);
+    else if (timedOut)
         result.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
     else if (reply->error() != QNetworkReply::NoError && !httpError)
         result.error = reply->errorString();
     else if (sinkFailed)
         result.error = sink->errorString();
-    if (timedOut || (!result.error.isEmpty() && !sinkFailed))
+    if (result.cut)
+        result.body.clear();
+    if (timedOut || result.cut || (!result.error.isEmpty() && !sinkFailed))
         result.status = 0;
     return result;
 }
 
-// The machine answered but would not talk https; one that cannot be reached at all is not asked twice.
+// Only a machine that refused the https port may be asked again over plain http. A secure
+// connection that failed (a certificate that does not verify, another host's, a broken handshake)
+// is final: asking again in the clear is what an attacker on the way would want.
 bool refusedSecure(int error)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    default:
-        return false;
-    }
+    return error == QNetworkReply::ConnectionRefusedError;
 }
 
 // Tries the secure form first; the address as given only when the machine refuses it.
-Response runPreferringHttps(const QString& address, int timeoutMs, QSaveFile* sink)
+Response runPreferringHttps(const QString& address, int timeoutMs, const Limits& limits, QSaveFile* sink)
 {
     const QString secure = secureAlternative(address);
     if (!secure.isEmpty()) {
-        Response r = run(secure, timeoutMs, sink);
+        Response r = run(secure, timeoutMs, limits, sink);
         // Part of a body already in the file: starting again over plain http would mix two answers.
         if (r.answered() || (sink && sink->pos() > 0) || !refusedSecure(r.networkError))
             return r;
     }
-    return run(address, timeoutMs, sink);
+    return run(address, timeoutMs, limits, sink);
 }
 
 } // namespace
@@ -142,12 +166,12 @@ QString secureAlternative(const QString& address)
     return secure.toString();
 }
 
-Response get(const QString& url, int timeoutMs)
+Response get(const QString& url, int timeoutMs, Limits limits)
 {
-    return runPreferringHttps(url, timeoutMs, nullptr);
+    return runPreferringHttps(url, timeoutMs, limits, nullptr);
 }
 
-Response download(const QString& url, const QString& path, int timeoutMs)
+Response download(const QString& url, const QString& path, int timeoutMs, Limits limits)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -157,7 +181,7 @@ Response download(const QString& url, const QString& path, int timeoutMs)
         return r;
     }
     // A failed secure attempt wrote nothing, so both attempts can share the one file.
-    Response r = runPreferringHttps(url, timeoutMs, &file);
+    Response r = runPreferringHttps(url, timeoutMs, limits, &file);
     if (r.ok() && !file.commit())
         r.error = file.errorString();
     return r;

@@ -101,12 +101,51 @@ void downloadFailed(int index)
     WriteLog(MsgText + " " + QString::number(index));
 }
 
+// The largest download the installation allows (a setting), else the default.
+Http::Limits downloadLimits()
+{
+    bool ok = false;
+    const qint64 configured = InstallSetting("Updates", "MaxDownloadBytes").trimmed().toLongLong(&ok);
+    return {ok && configured > 0 ? configured : Http::FileLimits.maxBytes, Http::FileLimits.totalMs};
+}
+
+// The download of InternetGetFile with its answer: a download stopped at a limit is told apart
+// from a file the site does not have.
+Http::Response getFile(const QString& url, const QString& path, bool deleteFirst, const Http::Limits& limits)
+{
+    MsgText = "Downloading Program Updates...";
+    status(MsgText);
+    WriteLog(MsgText + url);
+    if (deleteFirst && QFile::exists(path))
+        QFile::remove(path);
+    Pause(100);
+    if (QFile::exists(path)) {
+        WriteLog("modUpdates:InternetGetFile:Unable to delete files");
+        Http::Response kept;
+        kept.error = QStringLiteral("Unable to delete files");
+        return kept;
+    }
+    Http::Response r = Http::download(url, path, Http::DefaultTimeoutMs, limits);
+    if (r.ok() && !QFile::exists(path))
+        r.error = QStringLiteral("The file is missing after its download");
+    if (!r.ok() && r.status == 404)
+        WriteLog("modUPdates:InternetGetFile:File not found: " + url);
+    if (r.cut)
+        WriteLog("modUpdates:InternetGetFile:Download stopped: " + r.error);
+    if (r.ok()) {
+        MsgText = "Program Update Download Complete";
+        status(MsgText);
+        WriteLog(MsgText);
+    }
+    return r;
+}
+
 SignedManifest fetchManifest()
 {
     const QString dir = updatesDir();
-    if (!InternetGetFile(updateBase() + ManifestName, dir + ManifestName, true))
+    if (!getFile(updateBase() + ManifestName, dir + ManifestName, true, Http::TextLimits).ok())
         return SignedManifest::verify({}, {}, InstallSetting("Updates", "PublicKey"));
-    InternetGetFile(updateBase() + SignatureName, dir + SignatureName, true);
+    getFile(updateBase() + SignatureName, dir + SignatureName, true, Http::TextLimits);
     return SignedManifest::verify(readAll(dir + ManifestName), readAll(dir + SignatureName),
                                   InstallSetting("Updates", "PublicKey"));
 }
@@ -118,8 +157,10 @@ bool fetchVerifiedFiles(const SignedManifest& manifest)
     const QString dir = updatesDir();
     for (int index = 0; index < UpdateFiles.size(); ++index) {
         const QString& name = UpdateFiles[index];
-        if (!InternetGetFile(updateBase() + name, dir + name, true)) {
-            if (name == InstallerName)
+        const Http::Response r = getFile(updateBase() + name, dir + name, true, downloadLimits());
+        if (!r.ok()) {
+            // No installer of its own is the usual case; a download stopped at a limit is an error.
+            if (name == InstallerName && !r.cut)
                 continue;
             downloadFailed(index);
             return false;
@@ -240,7 +281,7 @@ bool automaticUpdate()
 // The publisher's instructions, then the download page in the browser.
 void manualUpdate(const QStringList& fields, int count)
 {
-    if (count >= 3) {
+    if (count >= 3 && !fields[3].isEmpty()) {
         const Http::Response instructions = Http::get(updateBase() + fields[3]);
         const QString text = QString::fromUtf8(instructions.body);
         if (instructions.ok() && !text.isEmpty()) {
@@ -248,6 +289,11 @@ void manualUpdate(const QStringList& fields, int count)
             MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation,
                    MsgTitle);
         }
+    }
+    // An empty name would open the bare folder of the update site.
+    if (fields[2].isEmpty()) {
+        WriteLog("No download page given");
+        return;
     }
     const QString address = updateBase() + fields[2];
     WriteLog("File download initiated: " + address);
@@ -264,7 +310,7 @@ void offerUpdate(const QStringList& fields, int count, const QString& thisVersio
         return;
     }
     busy.on();
-    if (count >= 4)
+    if (count >= 4 && !fields[4].isEmpty())
         Http::get(updateBase() + fields[4]);
     if (count >= VersionFileFields && !fields[7].isEmpty() && defaultDatabaseExists() && automaticUpdate())
         return;
@@ -359,26 +405,7 @@ QString newVersionOffer(const QString& released, const QString& thisVersion)
 
 bool InternetGetFile(const QString& url, const QString& path, bool deleteFirst)
 {
-    MsgText = "Downloading Program Updates...";
-    status(MsgText);
-    WriteLog(MsgText + url);
-    if (deleteFirst && QFile::exists(path))
-        QFile::remove(path);
-    Pause(100);
-    if (QFile::exists(path)) {
-        WriteLog("modUpdates:InternetGetFile:Unable to delete files");
-        return false;
-    }
-    const Http::Response r = Http::download(url, path);
-    const bool fetched = r.ok() && QFile::exists(path);
-    if (!fetched && r.status == 404)
-        WriteLog("modUPdates:InternetGetFile:File not found: " + url);
-    if (fetched) {
-        MsgText = "Program Update Download Complete";
-        status(MsgText);
-        WriteLog(MsgText);
-    }
-    return fetched;
+    return getFile(url, path, deleteFirst, downloadLimits()).ok();
 }
 
 void mnuUpdateCheck_Click(bool silent)

@@ -3,16 +3,81 @@
 #include "platform/Http.h"
 #include "test_http_server.h"
 
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace rolvek;
 using test::Route;
 using test::TestServer;
 
 namespace {
+
+// A server on this machine's network address that speaks TLS with a self-signed certificate of
+// another host to whoever starts a handshake, and plain HTTP to anyone else.
+class TlsOrPlainServer : public QTcpServer
+{
+public:
+    TlsOrPlainServer(const QSslCertificate& certificate, const QSslKey& key) : m_certificate(certificate), m_key(key)
+    {
+        QVERIFY2(listen(QHostAddress::Any, 0), qPrintable(errorString()));
+    }
+    int plainRequests = 0;
+    int secureAttempts = 0;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        // The first byte tells: 0x16 opens a TLS handshake. The client runs in its own thread.
+        pollfd wait{int(handle), POLLIN, 0};
+        char first = 0;
+        if (::poll(&wait, 1, 3000) != 1 || ::recv(int(handle), &first, 1, MSG_PEEK) != 1) {
+            ::close(int(handle));
+            return;
+        }
+        if (first == 0x16) {
+            ++secureAttempts;
+            auto* socket = new QSslSocket(this);
+            socket->setSocketDescriptor(handle);
+            socket->setLocalCertificate(m_certificate);
+            socket->setPrivateKey(m_key);
+            socket->startServerEncryption();
+            return;
+        }
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            ++plainRequests;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nplain");
+            socket->disconnectFromHost();
+        });
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+// This machine's own address on its network: an address the program tries https for first.
+QString networkAddress()
+{
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+            return a.toString();
+    return {};
+}
 
 QByteArray bigBody()
 {
@@ -134,6 +199,75 @@ private Q_SLOTS:
         QVERIFY(!r.ok());
         QCOMPARE(test::fileBytes(path), QByteArray("earlier copy"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ReadMe.txt"});
+    }
+
+    // An endless or oversized answer is stopped at its limit, and nothing of it is kept; one that
+    // trickles in is stopped at its whole time.
+    void answersPastTheLimitsAreStopped_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<QString>("error");
+        const QByteArray tooLong(Http::TextLimits.maxBytes + 1, 'x');
+        // clang-format off
+        QTest::newRow("endless text")        << false << Route{200, {}, {}, false, -1, 65536, 0} << Http::TextLimits.maxBytes << Http::TextLimits.totalMs << "The answer is larger than 65536 bytes";
+        QTest::newRow("text one byte over")  << false << Route{200, tooLong, {}, false, -1}      << Http::TextLimits.maxBytes << Http::TextLimits.totalMs << "The answer is larger than 65536 bytes";
+        QTest::newRow("endless file")        << true  << Route{200, {}, {}, false, -1, 65536, 0} << qint64(1 << 20)           << 60000                    << "The answer is larger than 1048576 bytes";
+        QTest::newRow("trickling text")      << false << Route{200, {}, {}, false, -1, 1, 20}    << Http::TextLimits.maxBytes << 400                      << "The answer took longer than 400 ms";
+        QTest::newRow("trickling file")      << true  << Route{200, {}, {}, false, -1, 1, 20}    << qint64(1 << 20)           << 400                      << "The answer took longer than 400 ms";
+        // clang-format on
+    }
+    void answersPastTheLimitsAreStopped()
+    {
+        QFETCH(bool, download);
+        QFETCH(Route, route);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, totalMs);
+        QFETCH(QString, error);
+        TestServer server;
+        server.routes["/f"] = route;
+        QTemporaryDir dir;
+        const Http::Limits limits{maxBytes, totalMs};
+        const Http::Response r = download ? Http::download(server.url("/f"), dir.filePath("Update.zip"), 5000, limits)
+                                          : Http::get(server.url("/f"), 5000, limits);
+        QVERIFY(!r.ok());
+        QVERIFY(r.cut);
+        QCOMPARE(r.error, error);
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A certificate that does not verify (self-signed, another host's) ends the request: the address
+    // is never asked again in the clear.
+    void secureFailureIsFinal()
+    {
+        const QString host = networkAddress();
+        if (host.isEmpty())
+            QFAIL("This machine has no network address to serve https on.");
+        QTemporaryDir dir;
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=wrong.example",
+                       "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QFile keyFile(dir.filePath("key.pem"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QSslKey key(&keyFile, QSsl::Rsa);
+        const QList<QSslCertificate> certificate = QSslCertificate::fromPath(dir.filePath("cert.pem"));
+        QVERIFY(!key.isNull() && certificate.size() == 1);
+        TlsOrPlainServer server(certificate[0], key);
+
+        const QString address = QStringLiteral("http://%1:%2/v.txt").arg(host).arg(server.serverPort());
+        const Http::Response r = Http::get(address, 5000);
+        QVERIFY(server.secureAttempts >= 1);
+        QCOMPARE(server.plainRequests, 0);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.answered());
+        QVERIFY(r.body.isEmpty());
+        QVERIFY2(!r.error.isEmpty(), "the failed handshake is reported");
     }
 
     void downloadIntoMissingFolder()

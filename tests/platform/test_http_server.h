@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 namespace rolvek::test {
@@ -22,6 +23,8 @@ struct Route
     QByteArray extraHeaders;
     bool silent = false;     // accept the request and never answer
     int promisedLength = -1; // a Content-Length larger than the body, then hang up
+    int streamChunk = 0;     // no Content-Length: chunks of this many bytes without end
+    int streamEveryMs = 0;   // the pause between two chunks of a stream
 };
 
 class TestServer : public QTcpServer
@@ -64,10 +67,27 @@ private:
             return Route{200, file.readAll(), {}, false, -1};
         return Route{404, "<html>File Not Found</html>", {}, false, -1};
     }
+    // An endless answer, as fast as the client reads it or one chunk per pause.
+    void stream(QTcpSocket* socket, const Route& route)
+    {
+        socket->write("HTTP/1.0 " + QByteArray::number(route.status) + " X\r\n" + route.extraHeaders + "\r\n");
+        const QByteArray chunk(route.streamChunk, 'x');
+        auto* timer = new QTimer(socket);
+        timer->setInterval(route.streamEveryMs);
+        connect(timer, &QTimer::timeout, socket, [socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1 << 20)
+                socket->write(chunk);
+        });
+        timer->start();
+    }
     void answer(QTcpSocket* socket, const Route& route)
     {
         if (route.silent)
             return;
+        if (route.streamChunk > 0) {
+            stream(socket, route);
+            return;
+        }
         const int length = route.promisedLength >= 0 ? route.promisedLength : int(route.body.size());
         QByteArray head = "HTTP/1.0 " + QByteArray::number(route.status) + " X\r\n";
         head += "Content-Length: " + QByteArray::number(length) + "\r\n" + route.extraHeaders + "\r\n";

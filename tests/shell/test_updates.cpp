@@ -121,10 +121,11 @@ struct Updates
         QDir().mkpath(AppFolder + "Updates");
         setKey(installKey ? signer.publicKey() : QString());
     }
-    void setKey(const QString& key)
+    void setKey(const QString& key) { setInstallation("PublicKey", key); }
+    void setInstallation(const QString& key, const QString& value)
     {
         QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
-        ini.replace(QRegularExpression("(?m)^PublicKey=.*$"), "PublicKey=" + key);
+        ini.replace(QRegularExpression("(?m)^" + key + "=.*$"), key + "=" + value);
         test::writeBytes(AppFolder + "Installation.ini", ini.toUtf8());
     }
     // Publishes files with a signed list of them; `unsigned_` are put up without being listed.
@@ -428,6 +429,49 @@ private Q_SLOTS:
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("openUrl"));
+        QCOMPARE(calls[0].target, u.site.base + "/ROLVEK/download.html");
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    // Empty fields of the version file name nothing to fetch or open: never the bare folder.
+    void emptyFieldsFetchNothing()
+    {
+        Updates u;
+        u.site.put("version.txt", "4.04.0000\t\t\t\t");
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+        QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
+        QCOMPARE(u.site.requests(), QStringList{"/ROLVEK/version.txt"});
+        QVERIFY(Shell::Script::calls().isEmpty());
+    }
+
+    // A download past the installation's limit stops with the download error: no part of it stays,
+    // and the download page is offered instead.
+    void downloadPastItsLimit_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("packed update") << "Update.zip";
+        QTest::newRow("installer") << "Update";
+    }
+    void downloadPastItsLimit()
+    {
+        QFETCH(QString, file);
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        u.setInstallation("MaxDownloadBytes", "100000");
+        resetLogForNewRun(); // this run's log, in this program folder
+        u.site.server.routes["/ROLVEK/" + file] = test::Route{200, {}, {}, false, -1, 65536, 0};
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
+        QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
+        for (const QString& name : u.updateEntries())
+            QVERIFY2(QStringList({"SHA256SUMS", "SHA256SUMS.sig", "ReadMe.txt"}).contains(name), qPrintable(name));
+        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        QVERIFY2(log.contains("An error occured while downloading the application update files."), qPrintable(log));
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].target, u.site.base + "/ROLVEK/download.html");
         QCOMPARE(u.seams.endCount(), 0);
     }
