@@ -40,6 +40,8 @@ inline QString DefaultDbPassword;
 
 // Appends one entry to the run log; never fails loudly.
 void WriteLog(const QString& text);
+// One entry of several lines of the program's own (each line escaped as WriteLog escapes a text).
+void WriteLogLines(const QStringList& lines);
 
 // Reports an error nobody expected, offers the log and ends the program.
 void ReportUnexpectedError(const QString& where, const RtError& error);

@@ -10,8 +10,6 @@
 
 namespace rolvek {
 
-
-
 namespace {
 
 struct Closers
@@ -36,16 +34,19 @@ template <class F> void ignoringErrors(F&& step)
     }
 }
 
-QString fatalText(const QString& where, const RtError& error)
+// The report's lines: the error's own text stays on its line whatever it holds.
+QStringList fatalLines(const QString& where, const RtError& error)
 {
     QString description = RtError::standardErrorText(error.number);
     if (description.trimmed().isEmpty() || description == RtError::standardErrorText(-1))
         description = error.description;
-    return "Unexpected Error in " + where + "\r\n" + "Error: " + VbStr(error.number) + ";  " + description + "\r\n" +
-           "Terminating " + ProgramTitle + "\r\n" + "Record this error information and contact Tech Support\r\n" +
-           "\r\n" +
-           "Press 'OK' to display the Error Log before terminating, or press 'CANCEL' to terminate the "
-           "application without viewing the log.";
+    return {"Unexpected Error in " + where,
+            "Error: " + VbStr(error.number) + ";  " + description,
+            "Terminating " + ProgramTitle,
+            "Record this error information and contact Tech Support",
+            "",
+            "Press 'OK' to display the Error Log before terminating, or press 'CANCEL' to terminate the "
+            "application without viewing the log."};
 }
 
 } // namespace
@@ -85,9 +86,10 @@ void CloseAllDAO()
 void ReportUnexpectedError(const QString& where, const RtError& error)
 {
     QApplication::restoreOverrideCursor();
-    MsgText = fatalText(where, error);
+    const QStringList lines = fatalLines(where, error);
+    MsgText = lines.join("\r\n");
     const int answer = MsgBox(MsgText, vbCritical | vbOKCancel | vbDefaultButton2, MsgTitle);
-    ignoringErrors([] { WriteLog(MsgText); });
+    ignoringErrors([&lines] { WriteLogLines(lines); });
     CloseAllDAO();
     ignoringErrors([] {
         if (closers().closeData)

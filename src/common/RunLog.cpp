@@ -16,6 +16,7 @@ namespace {
 
 constexpr int TimeColumn = 50;
 const QString Crlf = "\r\n";
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct LogState
 {
@@ -73,12 +74,14 @@ bool openLog()
     if (!s.previous.isValid()) {
         QString examination;
         RetVal = TestForTermination(logPath(), &examination);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly))
             return false;
         file->write(headerLines(examination).toLocal8Bit());
     } else if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         return false;
     }
+    // The log holds what the program did for this user: no one else reads it.
+    file->setPermissions(OwnerOnly);
     s.file = std::move(file);
     return true;
 }
@@ -91,11 +94,27 @@ QString padToTimeColumn(const QString& text)
     return text + QString(pad > 0 ? pad : 1, ' ');
 }
 
-QString withCrlf(QString text)
+// One entry's text on its line: secrets blanked, and every control character shown as an escape,
+// so no text from outside (a server's answer, a file) can start a line of its own.
+QString entryText(const QString& text)
 {
-    text.replace("\r\n", "\n");
-    text.replace('\n', Crlf);
-    return text;
+    QString out;
+    const QString redacted = RedactSecrets(text);
+    out.reserve(redacted.size());
+    for (const QChar c : redacted) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x%1").arg(int(u), u > 0xff ? 4 : 2, 16, QChar('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -150,21 +169,91 @@ int TestForTermination(const QString& path, QString* examinationText)
     QFile::remove(errorCopyPath());
     text += "Copying '" + path + "' to '" + errorCopyPath() + "'" + Crlf;
     QFile::copy(path, errorCopyPath());
+    QFile::setPermissions(errorCopyPath(), OwnerOnly);
     return 0;
 }
 
-QString RedactSecrets(const QString& text)
+namespace {
+
+// Where a quoted or braced value ends (after its closing mark, doubled marks standing for one);
+// an unterminated one runs to the end of the text.
+qsizetype endOfEnclosed(const QString& text, qsizetype from, QChar close)
 {
-    // key = {value with }} escapes} | "value" | 'value' | value up to ; or the end
-    static const QRegularExpression secret(
-        R"((\b(?:jet\s+oledb:(?:new\s+)?database\s+password|database\s+password|password|pwd)\s*=\s*)(\{(?:[^}]|\}\})*\}|"[^"]*"|'[^']*'|[^;\r\n]*))",
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(secret, "\\1*****");
-    return out;
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text[i] != close)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == close) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
 }
 
-void WriteLog(const QString& text)
+qsizetype endOfLine(const QString& text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
+// The end of a password value starting at `from`. Anything odd about it (a quote inside an
+// unquoted value, text after the closing quote) blanks the rest of the line rather than leak.
+qsizetype endOfSecret(const QString& text, qsizetype from)
+{
+    if (from >= text.size())
+        return from;
+    const QChar first = text[from];
+    qsizetype end = from;
+    if (first == '"' || first == '\'' || first == '{') {
+        end = endOfEnclosed(text, from, first == '{' ? QChar('}') : first);
+        qsizetype next = end;
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        if (next < text.size() && text[next] != ';' && text[next] != '\r' && text[next] != '\n')
+            return endOfLine(text, end);
+        return end;
+    }
+    while (end < text.size() && text[end] != ';' && text[end] != '\r' && text[end] != '\n') {
+        if (text[end] == '"' || text[end] == '\'' || text[end] == '{')
+            return endOfLine(text, end);
+        ++end;
+    }
+    return end;
+}
+
+} // namespace
+
+QString RedactSecrets(const QString& text)
+{
+    // A user name and password in an address: scheme://user:pass@host.
+    static const QRegularExpression userInfo(R"(\b([a-z][a-z0-9+.\-]*://)[^/?#\s]*@)",
+                                             QRegularExpression::CaseInsensitiveOption);
+    // Any key ending in "password" or "pwd" (Jet's "Database Password", ODBC's PWD, an OldPwd).
+    static const QRegularExpression key(
+        R"(\b(?:jet\s+oledb:(?:new\s+)?database\s+password|database\s+password|\w*password|\w*pwd)\s*=\s*)",
+        QRegularExpression::CaseInsensitiveOption);
+    QString in = text;
+    in.replace(userInfo, "\\1*****@");
+    QString out;
+    qsizetype at = 0;
+    for (auto it = key.globalMatch(in); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() < at)
+            continue;
+        const qsizetype valueStart = m.capturedEnd();
+        out += in.mid(at, valueStart - at) + "*****";
+        at = endOfSecret(in, valueStart);
+    }
+    return out + in.mid(at);
+}
+
+namespace {
+
+// Writes one entry whose lines are already escaped: the time follows its last line.
+void writeEntry(const QString& lines)
 {
     LogState& s = logState();
     // Before start-up has named the program folder there is no log to write.
@@ -176,7 +265,7 @@ void WriteLog(const QString& text)
     QString entry;
     if (!s.previous.isValid())
         entry += "Log started: " + now().date().toString("MM/dd/yyyy") + Crlf;
-    entry += padToTimeColumn(withCrlf(RedactSecrets(text)) + ": ") + timeText(entryTime);
+    entry += padToTimeColumn(lines + ": ") + timeText(entryTime);
     if (s.previous.isValid())
         entry += " Elapsed: " + ElapsedTime(s.previous, entryTime);
     entry += Crlf;
@@ -185,6 +274,21 @@ void WriteLog(const QString& text)
         return;
     }
     s.previous = entryTime;
+}
+
+} // namespace
+
+void WriteLog(const QString& text)
+{
+    writeEntry(entryText(text));
+}
+
+void WriteLogLines(const QStringList& lines)
+{
+    QStringList escaped;
+    for (const QString& line : lines)
+        escaped << entryText(line);
+    writeEntry(escaped.join(Crlf));
 }
 
 void closeRunLog()

@@ -1,6 +1,12 @@
 #include "platform/Registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace rolvek {
 
@@ -25,6 +31,18 @@ QSettings programSettings(const QString& appName)
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", appName.isEmpty() ? "rolvek" : appName);
 }
 
+// The settings hold the user's folders and connection: readable by the user alone. The file is
+// made private before the first value is written, and stays so after every save.
+void makePrivate(const QSettings& s)
+{
+    const QString path = s.fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
@@ -35,15 +53,19 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
     QSettings s = programSettings(appName);
+    makePrivate(s);
     s.setValue(settingsKey(section, key), value);
     s.sync();
+    makePrivate(s);
 }
 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
     QSettings s = programSettings(appName);
+    makePrivate(s);
     s.remove(settingsKey(section, key));
     s.sync();
+    makePrivate(s);
 }
 
 namespace MachineRegistry {
@@ -61,8 +83,10 @@ bool read(const QString& keyPath, const QString& valueName, QString* value)
 bool write(const QString& keyPath, const QString& valueName, const QString& value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
+    makePrivate(s);
     s.setValue(machineKey(keyPath, valueName), value);
     s.sync();
+    makePrivate(s);
     return s.status() == QSettings::NoError;
 }
 

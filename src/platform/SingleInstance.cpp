@@ -1,19 +1,74 @@
 #include "platform/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QWidget>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rolvek {
 
 namespace {
+
 constexpr char RaiseRequest[] = "raise\n";
+
+// A folder only this user can enter: its own, not a link, no rights for anyone else.
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat st
+    {
+    };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+bool makePrivateFolder(const QString& folder)
+{
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isPrivateFolder(folder);
+}
+
+// The user's runtime folder, else a private folder of the user's own: never a place where another
+// user of the machine could put a server of theirs under the program's name.
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString shared = QDir::tempPath() + QStringLiteral("/rolvek-runtime-%1").arg(::getuid());
+    if (makePrivateFolder(shared))
+        return shared;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/rolvek-runtime";
+    makePrivateFolder(own);
+    return own;
+}
+
+// The user id at the other end of a local connection; -1 when unknown.
+long peerUid(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return long(credentials.uid);
+}
+
+bool isSameUser(const QLocalSocket& socket)
+{
+    return peerUid(socket) == long(::getuid());
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), m_name(QString("%1-%2").arg(key).arg(::getuid()))
+    : QObject(parent), m_name(runtimeFolder() + "/" + key + ".instance")
 {
 }
 
@@ -24,6 +79,9 @@ bool SingleInstance::handOverToRunningInstance(int timeoutMs)
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // Only a copy run by this user may take the start over.
+    if (!isSameUser(socket))
         return false;
     socket.write(RaiseRequest);
     socket.waitForBytesWritten(timeoutMs);
@@ -46,6 +104,12 @@ bool SingleInstance::listen(std::function<void()> onRaise)
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // Another user's program never brings this user's window forward.
+            if (!isSameUser(*s)) {
+                s->abort();
+                continue;
+            }
             connect(s, &QLocalSocket::readyRead, s, [this, s] {
                 if (!s->readAll().startsWith("raise"))
                     return;
@@ -54,7 +118,6 @@ bool SingleInstance::listen(std::function<void()> onRaise)
                 s->write("ok\n");
                 s->flush();
             });
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
     });
     return true;

@@ -4,8 +4,11 @@
 #include "platform/MsgBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace rolvek;
 
@@ -113,7 +116,7 @@ private Q_SLOTS:
 
     void multiLineEntryPutsTimeAfterLastLine()
     {
-        WriteLog("one\r\ntwo\r\nthree");
+        WriteLogLines({"one", "two", "three"});
         const QStringList lines = logLines(logPath());
         QCOMPARE(lines.mid(5, 2), QStringList({"one", "two"}));
         QCOMPARE(lines[7], QString("three: ").leftJustified(49, ' ') + "10:00:00");
@@ -136,6 +139,100 @@ private Q_SLOTS:
         QCOMPARE(lines.filter("Log started:").size(), 1);
         QVERIFY(lines[5].startsWith("before: "));
         QCOMPARE(lines.last(), QString("after: ").leftJustified(49, ' ') + "11:02:03 Elapsed: 01:02:03");
+    }
+
+    // Text from outside cannot start a line of its own: every control character shows as an escape.
+    static int modeOf(const QString& path)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+
+    void controlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        // clang-format off
+        QTest::newRow("CR LF")          << "4.04\r\nUnexpected Error in X" << "4.04\\r\\nUnexpected Error in X";
+        QTest::newRow("lone CR")        << "a\rb"                         << "a\\rb";
+        QTest::newRow("lone LF")        << "a\nb"                         << "a\\nb";
+        QTest::newRow("tab and bell")   << "a\tb\x07" "c"                << "a\\tb\\x07c";
+        QTest::newRow("terminal code")  << "\x1b[31mred"                  << "\\x1b[31mred";
+        QTest::newRow("delete")         << "a\x7f"                        << "a\\x7f";
+        QTest::newRow("next line")      << QString("a") + QChar(0x85) + "b"   << "a\\x85b";
+        QTest::newRow("line separator") << QString("a") + QChar(0x2028) + "b" << "a\\x2028b";
+        QTest::newRow("plain text")     << "Form Loaded: Main Menu"        << "Form Loaded: Main Menu";
+        // clang-format on
+    }
+    void controlCharactersAreEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        WriteLog(text);
+        const QStringList lines = logLines(logPath());
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5], QString(shown + ": ").leftJustified(49, ' ') + "10:00:00");
+    }
+
+    // A server's text that looks like a fatal report is not taken for one at the next start.
+    void forgedFatalReportIsNotTakenForOne()
+    {
+        WriteLog("A new version is available: 4.04\r\nUnexpected Error in modUpdates\r\nError:  5;  x\r\n"
+                 "Terminating Rolvek");
+        resetLogForNewRun();
+        WriteLog("next start");
+        QCOMPARE(logLines(logPath())[3], QString("No Errors Found in Error Log."));
+        QVERIFY(!QFile::exists(copyPath()));
+    }
+
+    // No user name or password of an address, and no password of a connection, however quoted.
+    void secretsAreRedacted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("kept"); // a part after the secret that still shows
+        // clang-format off
+        QTest::newRow("address user and password") << "Downloading http://bobuser:Hq7pass@www.rolvek.example/ROLVEK/version.txt" << QStringList{"bobuser", "Hq7pass"} << "www.rolvek.example/ROLVEK/version.txt";
+        QTest::newRow("address user only")         << "https://aliceuser@host.example/a"                       << QStringList{"aliceuser"}        << "host.example/a";
+        QTest::newRow("Jet password")              << "Data Source=x.mdb;Jet OLEDB:Database Password=Zk3secret;Mode=ReadWrite" << QStringList{"Zk3secret"} << "Mode=ReadWrite";
+        QTest::newRow("braced with ; and }}")      << "DRIVER={x};PWD={Ab1}}Cd2;Ef3};UID=u"                    << QStringList{"Ab1", "Cd2", "Ef3"} << "UID=u";
+        QTest::newRow("double-quoted with ;")      << "PWD=\"Gh4;Ij5\";UID=u"                                   << QStringList{"Gh4", "Ij5"}       << "UID=u";
+        QTest::newRow("doubled quote inside")      << "Password=\"Kl6\"\"Mn7;Op8\";UID=u"                         << QStringList{"Kl6", "Mn7", "Op8"} << "UID=u";
+        QTest::newRow("single-quoted with \" ;")  << "Password='Qr9\"St1;Uv2';UID=u"                              << QStringList{"Qr9", "St1", "Uv2"} << "UID=u";
+        QTest::newRow("unterminated quote")        << "PWD=\"Wx3;Yz4;UID=u"                                      << QStringList{"Wx3", "Yz4", "UID=u"} << "";
+        QTest::newRow("quote inside a bare value") << "PWD=Ba5\"Dc6;Fe7\";UID=u"                                  << QStringList{"Ba5", "Dc6", "Fe7"} << "";
+        QTest::newRow("text after the brace")      << "PWD={Hg8}Ji9;Lk1;UID=u"                                   << QStringList{"Hg8", "Ji9", "Lk1"} << "";
+        QTest::newRow("blanks around =")           << "Database Password = Nm2 Po3 ;Mode=Read"                   << QStringList{"Nm2", "Po3"}       << "Mode=Read";
+        QTest::newRow("another key of the kind")   << "OldPwd=Rq4;NewPassword=St5;x=1"                           << QStringList{"Rq4", "St5"}       << "x=1";
+        // clang-format on
+    }
+    void secretsAreRedacted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, kept);
+        WriteLog(text);
+        const QString log = QString::fromLocal8Bit(test::fileBytes(logPath()));
+        for (const QString& secret : secrets)
+            QVERIFY2(!log.contains(secret), qPrintable(secret + " in " + log));
+        QVERIFY2(log.contains(kept), qPrintable(log));
+    }
+
+    // The log and the copy of a log with a fatal report are the user's alone.
+    void logFilesArePrivate()
+    {
+        writeFile(logPath(), "Log started: 12/14/2026\r\nUnexpected Error in X\r\nTerminating Rolvek\r\n");
+        QVERIFY(QFile::setPermissions(logPath(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        WriteLog("x");
+        QCOMPARE(modeOf(logPath()), 0600);
+        QCOMPARE(modeOf(copyPath()), 0600);
+        QFile::remove(logPath());
+        resetLogForNewRun();
+        WriteLog("new log");
+        QCOMPARE(modeOf(logPath()), 0600);
     }
 
     void passwordsNeverReachTheLog()

@@ -53,6 +53,7 @@ struct ProgramCopy
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ROLVEK_NO_PAUSE", "1");
         env.insert("TMPDIR", sockets.path());
+        env.insert("XDG_RUNTIME_DIR", sockets.path());
         p.setProcessEnvironment(env);
         p.setProgram(folder.file("rolvek"));
         p.start();
@@ -137,6 +138,8 @@ private Q_SLOTS:
         test::TempProgramFolder ours;
         QTemporaryDir sockets;
         qputenv("TMPDIR", sockets.path().toLocal8Bit());
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", sockets.path().toLocal8Bit());
         test::Seams seams;
         AppFolder = ours.path();
         ExeName = "rolvek";
@@ -151,6 +154,7 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", sockets.path());
+        env.insert("XDG_RUNTIME_DIR", sockets.path());
         second.setProcessEnvironment(env);
         second.start(copy.folder.file("rolvek"));
         QVERIFY(second.waitForStarted());
@@ -160,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(mainWindow->isVisible());
         QVERIFY(!QFileInfo::exists(copy.folder.file("rolvek.log")));
         qunsetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
     }
 };
 

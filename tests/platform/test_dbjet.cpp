@@ -1,8 +1,11 @@
 #include "platform/db/JetSql.h"
 
+#include "test_db_support.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rolvek;
@@ -21,6 +24,8 @@ private slots:
     void evaluates();
     void runsStatementsOfTheProgram_data();
     void runsStatementsOfTheProgram();
+    void malformedStatementsAreSyntaxErrors_data();
+    void malformedStatementsAreSyntaxErrors();
 
 private:
     QSqlDatabase m_db;
@@ -228,6 +233,48 @@ void TestDbJet::runsStatementsOfTheProgram()
     QFETCH(QString, jet);
     QSqlQuery q(m_db);
     QVERIFY2(q.exec(jetToSqlite(jet)), qPrintable(q.lastError().text()));
+}
+
+// No statement crashes the translator: malformed ones end in the data layer's syntax error, from the
+// translator or from the database it hands the statement to.
+void TestDbJet::malformedStatementsAreSyntaxErrors_data()
+{
+    QTest::addColumn<QString>("jet");
+    // clang-format off
+    QTest::newRow("open paren, operator") << "x(-";
+    QTest::newRow("lone open")            << "SELECT (";
+    QTest::newRow("lone close")           << "SELECT )";
+    QTest::newRow("close before open")    << "SELECT ) (";
+    QTest::newRow("unclosed condition")   << "SELECT * FROM t WHERE (LastName = 'Lee'";
+    QTest::newRow("function, no args")    << "SELECT Left(";
+    QTest::newRow("function, one arg")    << "SELECT Mid(LastName, 1, (2)";
+    QTest::newRow("Format cut off")       << "SELECT Format(d, ";
+    QTest::newRow("IIf cut off")          << "SELECT IIf(IsInactive, 'a'";
+    QTest::newRow("NOT and open")         << "SELECT * FROM t WHERE NOT (";
+    QTest::newRow("join and open")        << "SELECT LastName & (";
+    QTest::newRow("join at the end")      << "SELECT LastName &";
+    QTest::newRow("Like and open")        << "SELECT * FROM t WHERE LastName LIKE (";
+    QTest::newRow("TOP alone")            << "SELECT TOP";
+    QTest::newRow("delete from open")     << "DELETE * FROM (";
+    QTest::newRow("deep opens")           << "((((";
+    QTest::newRow("unterminated name")    << "SELECT [LastName FROM t";
+    QTest::newRow("unterminated text")    << "SELECT * FROM t WHERE LastName = 'Lee";
+    QTest::newRow("unterminated date")    << "SELECT * FROM t WHERE d > #12/3";
+    QTest::newRow("nested, one short")    << "SELECT UCase(Trim(LastName) FROM t";
+    // clang-format on
+}
+
+void TestDbJet::malformedStatementsAreSyntaxErrors()
+{
+    QFETCH(QString, jet);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("book.mdb");
+    test::makeDatabase(file, {},
+                       {"CREATE TABLE t (ID INTEGER PRIMARY KEY, LastName TEXT, d TEXT, IsInactive INTEGER)"});
+    Connection c;
+    c.OpenLocal(file, {});
+    const DbError e = test::errorOf([&] { c.Execute(jet); });
+    QCOMPARE(e.number, Err::SyntaxError);
 }
 
 QTEST_GUILESS_MAIN(TestDbJet)

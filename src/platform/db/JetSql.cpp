@@ -1,5 +1,6 @@
 #include "platform/db/JetSql.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/SqlLexer.h"
 
 #include <QDate>
@@ -251,6 +252,7 @@ public:
 
     QString run()
     {
+        ensureBalanced();
         const QString limit = takeTop();
         QString out = range(0, m_t.size());
         if (!limit.isEmpty()) {
@@ -262,6 +264,21 @@ public:
 
 private:
     QList<Token> m_t;
+
+    // Every rewrite below walks from a "(" to its ")": a statement whose parentheses do not pair
+    // cannot be understood, and says so as the database would.
+    void ensureBalanced() const
+    {
+        int depth = 0;
+        for (const Token& t : m_t) {
+            if (t.isSymbol(u"("))
+                ++depth;
+            else if (t.isSymbol(u")") && --depth < 0)
+                break;
+        }
+        if (depth != 0)
+            throw DbError(Err::SyntaxError);
+    }
 
     bool significant(qsizetype i) const { return m_t[i].kind != TokenKind::Space; }
 
@@ -311,7 +328,7 @@ private:
                 i = matchingParen(i, end);
             ++i;
         }
-        return i;
+        return std::min(i, end);
     }
 
     QString raw(qsizetype b, qsizetype e) const

@@ -10,7 +10,8 @@ namespace rolvek {
 // + beside a text literal ||, DELETE * FROM DELETE FROM, NOT and IsNull giving -1/0, Like with
 // * ? # wildcards, Mod, and the Jet functions (UCase, LCase, Trim, Left, Right, Mid, Len, InStr,
 // Format, Now, Date, Val, CStr, CInt, CLng, CDbl, IIf, Nz …). Text inside string literals is
-// never changed. Used only for local files; statements for servers are left alone.
+// never changed. Used only for local files; statements for servers are left alone. A statement
+// whose parentheses do not pair raises the syntax error (3075).
 QString jetToSqlite(const QString& jetSql);
 
 } // namespace rolvek

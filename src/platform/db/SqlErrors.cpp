@@ -52,6 +52,8 @@ DbError byText(const QString& text, int native)
         text.contains("Lock wait timeout", Qt::CaseInsensitive) || text.contains("Deadlock", Qt::CaseInsensitive))
         return DbError(Err::TableLocked, {}, native);
     if (text.contains("syntax error", Qt::CaseInsensitive) || text.contains("Incorrect syntax", Qt::CaseInsensitive) ||
+        text.contains("unrecognized token", Qt::CaseInsensitive) ||
+        text.contains("incomplete input", Qt::CaseInsensitive) ||
         text.contains("error in your SQL syntax", Qt::CaseInsensitive))
         return DbError(Err::SyntaxError, {}, native);
     // A database the server lacks, or one this login may not use (the server answers the same way
