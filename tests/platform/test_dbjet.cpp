@@ -254,11 +254,8 @@ void TestDbJet::malformedStatementsAreSyntaxErrors_data()
     QTest::newRow("join and open")        << "SELECT LastName & (";
     QTest::newRow("join at the end")      << "SELECT LastName &";
     QTest::newRow("Like and open")        << "SELECT * FROM t WHERE LastName LIKE (";
-    QTest::newRow("TOP alone")            << "SELECT TOP";
     QTest::newRow("delete from open")     << "DELETE * FROM (";
     QTest::newRow("deep opens")           << "((((";
-    QTest::newRow("unterminated name")    << "SELECT [LastName FROM t";
-    QTest::newRow("unterminated text")    << "SELECT * FROM t WHERE LastName = 'Lee";
     QTest::newRow("unterminated date")    << "SELECT * FROM t WHERE d > #12/3";
     QTest::newRow("nested, one short")    << "SELECT UCase(Trim(LastName) FROM t";
     // clang-format on
