@@ -223,7 +223,7 @@ private Q_SLOTS:
     // The log and the copy of a log with a fatal report are the user's alone.
     void logFilesArePrivate()
     {
-        writeFile(logPath(), "Log started: 12/14/2026\r\nUnexpected Error in X\r\nTerminating Rolvek\r\n");
+        test::writeFile(logPath(), "Log started: 12/14/2026\r\nUnexpected Error in X\r\nTerminating Rolvek\r\n");
         QVERIFY(QFile::setPermissions(logPath(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         WriteLog("x");

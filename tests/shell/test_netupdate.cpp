@@ -169,7 +169,7 @@ private Q_SLOTS:
         if (database)
             Connection::CreateLocalDatabase(n.network + name, {});
         else
-            writeFile(n.network + name, "journal");
+            test::writeFile(n.network + name, "journal");
         UpdateApplication(false);
         const QStringList lines = n.copyList();
         QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
@@ -182,7 +182,7 @@ private Q_SLOTS:
         Net n;
         Connection::CreateLocalDatabase(AppFolder + "Mine.mdb", {});
         const QByteArray before = test::fileBytes(AppFolder + "Mine.mdb");
-        writeFile(n.network + "Mine.mdb", "not a database");
+        test::writeFile(n.network + "Mine.mdb", "not a database");
         UpdateApplication(false);
         const QStringList lines = n.copyList();
         QVERIFY2(!lines.join("\n").contains("Mine.mdb"), qPrintable(lines.join("\n")));

@@ -143,10 +143,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, source);
         QFETCH(QByteArray, destination);
         Folders f;
-        writeFile(f.network + "/ROLVEK", "x");
-        writeFile(f.network + "/" + name, source);
+        test::writeFile(f.network + "/ROLVEK", "x");
+        test::writeFile(f.network + "/" + name, source);
         if (!destination.isEmpty())
-            writeFile(f.program + "/" + name, destination);
+            test::writeFile(f.program + "/" + name, destination);
         f.writeList({f.line("ROLVEK", "rolvek"), f.line(name, name)});
 
         const CopyPlan plan = updapp::readCopyList(f.list(), f.program, "rolvek");
@@ -161,9 +161,9 @@ private Q_SLOTS:
     void linkAtDestinationIsRefused()
     {
         Folders f;
-        writeFile(f.network + "/ROLVEK", "x");
-        writeFile(f.network + "/Help.txt", "new help");
-        writeFile(f.root.filePath("elsewhere.txt"), "elsewhere");
+        test::writeFile(f.network + "/ROLVEK", "x");
+        test::writeFile(f.network + "/Help.txt", "new help");
+        test::writeFile(f.root.filePath("elsewhere.txt"), "elsewhere");
         QVERIFY(QFile::link(f.root.filePath("elsewhere.txt"), f.program + "/Help.txt"));
         f.writeList({f.line("ROLVEK", "rolvek"), f.line("Help.txt", "Help.txt")});
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(int, sourceMode);
         QFETCH(int, expected);
         Folders f;
-        writeFile(f.network + "/Help.txt", "new help");
+        test::writeFile(f.network + "/Help.txt", "new help");
         QVERIFY(::chmod(QFile::encodeName(f.network + "/Help.txt").constData(), mode_t(sourceMode)) == 0);
         QString why;
         QVERIFY2(updapp::copyFile({f.network + "/Help.txt", f.program + "/Help.txt"}, &why), qPrintable(why));
