@@ -3,6 +3,15 @@
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "data/frmDatabase.h"
+#include "envelopes/frmAddress.h"
+#include "envelopes/frmEnvelope.h"
+#include "envelopes/frmLookup.h"
+#include "labels/frmLabels.h"
+#include "phonebook/SearchScreen.h"
+#include "phonebook/frmDial.h"
+#include "phonebook/frmPersonal.h"
+#include "postage/frmPostage.h"
+#include "reports/frmReports.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
@@ -53,6 +62,15 @@ const std::vector<WindowRow>& windows()
         {"frmDatabase",   [] { return new frmDatabase; }},
         {"frmLogoff",     [] { MsgText = "The program is being updated.  "; return new frmLogoff; }},
         {"HelpWindow",    [] { Help::showContents(); return HelpWindow::openWindow(); }},
+        {"frmPersonal",   [] { return frmPersonal::open(MainMenu::instance()); }},
+        {"SearchScreen",  [] { return SearchScreen::load(); }},
+        {"frmDial",       [] { return new frmDial; }},
+        {"frmAddress",    [] { return frmAddress::load(); }},
+        {"frmLookup",     [] { return new frmLookup; }},
+        {"frmEnvelope",   [] { return frmEnvelope::showModeless(MainMenu::instance()); }},
+        {"frmLabels",     [] { return frmLabels::showModeless(); }},
+        {"frmPostage",    [] { return frmPostage::instance(); }},
+        {"frmReports",    [] { return new frmReports; }},
     };
     return rows;
 }
