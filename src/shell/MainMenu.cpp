@@ -56,7 +56,6 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
                                  {"cmdStamps", 4},  {"cmdEnvelopes", 5}, {"cmdSetup", 6},     {"cmdReport", 7},
                                  {"cmdLabels", 9},  {"cmdExit", 8}};
 
-
 // Which window was active before the one that is active now: the main window's activation runs
 // when the user comes to it from another window of the program, not from a message box or from
 // another program. The toolkit activates the new window before it deactivates the old one.

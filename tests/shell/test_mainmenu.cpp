@@ -248,9 +248,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
-        for (const char* name :
-             {"mnuAddress", "mnuOneEnvelope", "mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter", "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck",
-              "mnuAutoUpdate", "mnuAbout", "mnuDialer", "mnuPostage", "mnuStamps", "mnuModem", "mnuRates"})
+        for (const char* name : {"mnuAddress", "mnuOneEnvelope", "mnuPhonebook", "mnuEnvelopes", "mnuSetupPrinter",
+                                 "mnuExit", "mnuContents", "mnuWeb2", "mnuUpdateCheck", "mnuAutoUpdate", "mnuAbout",
+                                 "mnuDialer", "mnuPostage", "mnuStamps", "mnuModem", "mnuRates"})
             QTest::newRow(name) << name << true;
     }
     void everyFeatureIsEnabled()
