@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(SupportEMail, QString("support@rolvek.example"));
         // The settings hold no second link: the installation's defaults stand in.
         QCOMPARE(Web2URL, QString("http://www.rolvek.example"));
-        QCOMPARE(Web2Name, QString("Rolvek on the Web"));
+        QCOMPARE(Web2Name, QString("Rolvek")); // the menu adds " on the Web"
         QCOMPARE(SettingsFieldNames[7], QString("dbConnect"));
         QCOMPARE(SettingsFieldNames[0], QString());
         QCOMPARE(fx.seams.endCount(), 0);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(!UOpt0);
         QCOMPARE(UField0, QString());
         QCOMPARE(Web2URL, QString("http://www.rolvek.example"));
-        QCOMPARE(Web2Name, QString("Rolvek on the Web"));
+        QCOMPARE(Web2Name, QString("Rolvek")); // the menu adds " on the Web"
         QCOMPARE(fx.seams.endCount(), 0);
     }
 
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QTest::newRow("no site: both defaults") << ""
                                                 << "Ignored"
                                                 << "http://www.rolvek.example"
-                                                << "Rolvek on the Web";
+                                                << "Rolvek";
         QTest::newRow("site without name") << "http://b.example"
                                            << ""
                                            << "http://b.example"
