@@ -273,7 +273,7 @@ void frmAddress::Form_Load()
         m_ui->optPrinter_0->setChecked(true);
         ReturnAddrChanged = false;
         showActivePrinter();
-        if (QWidget* main = mainWindow())
+        if (QWidget* main = mainForm())
             main->hide();
         SetDefaultCursor();
     });

@@ -35,12 +35,6 @@ private:
     bool m_closing = false;
 };
 
-QPointer<QWidget>& mainWindowSlot()
-{
-    static QPointer<QWidget> main;
-    return main;
-}
-
 QPointer<QWidget>& iconStoreSlot()
 {
     static QPointer<QWidget> store;
@@ -91,16 +85,6 @@ void setIconStore(QWidget* window)
 QWidget* iconStore()
 {
     return iconStoreSlot();
-}
-
-void setMainWindow(QWidget* window)
-{
-    mainWindowSlot() = window;
-}
-
-QWidget* mainWindow()
-{
-    return mainWindowSlot();
 }
 
 void setAboutBoxHandler(std::function<void(QWidget*)> handler)

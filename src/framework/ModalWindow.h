@@ -15,10 +15,6 @@ void ShowModal(QWidget* window);
 void setIconStore(QWidget* window);
 QWidget* iconStore();
 
-// The main window, which the feature windows hide while they are open; the main window registers itself.
-void setMainWindow(QWidget* window);
-QWidget* mainWindow();
-
 // The About box, which the shell provides: windows below it show it through this call.
 void setAboutBoxHandler(std::function<void(QWidget* caller)> handler);
 void ShowAboutBox(QWidget* caller);

@@ -346,7 +346,7 @@ void frmLabels::Form_Load()
         m_ui->cmdAddList->setVisible(false);
         m_ui->Current_Printer->setText(ActivePrinterCaption());
         m_ui->cmdAddList->setEnabled(true);
-        if (QWidget* main = iconStore())
+        if (QWidget* main = mainForm())
             main->hide();
         SetDefaultCursor();
         ReturnAddrChanged = false;
@@ -553,7 +553,7 @@ void frmLabels::cmdReturn_Click()
 
 void frmLabels::closeEvent(QCloseEvent* event)
 {
-    if (QWidget* main = iconStore())
+    if (QWidget* main = mainForm())
         main->show();
     event->accept();
 }

@@ -115,7 +115,6 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
     initShellPictures();
     m_ui->setupUi(this);
     setIconStore(this);
-    setMainWindow(this);
     setAboutBoxHandler([](QWidget* caller) { frmAbout::showFor(caller); });
     setMainForm(this);
     activationWatch();

@@ -157,6 +157,7 @@ private Q_SLOTS:
     {
         m_seams = std::make_unique<Seams>();
         setIconStore(m_icons.get());
+        setMainForm(m_icons.get()); // the stand-in main window the label window hides
         m_db = std::make_unique<AddressingDatabase>();
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
         m_db->addReturnAddress("Office", {"Ann Lee", "Acme Inc", "5 Mill Rd", "Springfield, IL 62702"});
