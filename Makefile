@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test clean format check-format check-layers
 
 all: build
 
@@ -24,3 +24,12 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+format:
+	scripts/format
+
+check-format: deps
+	scripts/format --check
+
+check-layers:
+	scripts/check-layers

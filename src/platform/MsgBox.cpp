@@ -156,8 +156,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return answer;
     }
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), boxTitle(title), prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), boxTitle(title), prompt, QLineEdit::Normal,
+                                               defaultText, &ok);
     return ok ? text : QString();
 }
 

@@ -5,7 +5,8 @@
 namespace rolvek {
 
 // The per-user program-settings store: application name, section, key.
-QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue = {});
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultValue = {});
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
 void DeleteSetting(const QString& appName, const QString& section, const QString& key);
 
