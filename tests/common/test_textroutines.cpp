@@ -47,9 +47,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("parts");
+        // clang-format off
         QTest::newRow("three with empty middle") << "a\t\tc" << 3 << QStringList{"", "a", "", "c"};
         QTest::newRow("count two drops the rest") << "a\t\tc" << 2 << QStringList{"", "a", "", ""};
         QTest::newRow("leading delimiter") << "\tb" << 2 << QStringList{"", "", "b"};
+        // clang-format on
     }
     void parseString()
     {
@@ -103,11 +105,13 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<int>("retVal");
+        // clang-format off
         QTest::newRow("m/d/yyyy") << QVariant("3/7/2011") << QVariant("03/07/2011") << 0;
         QTest::newRow("date") << QVariant(QDate(1999, 12, 31)) << QVariant("12/31/1999") << 0;
         QTest::newRow("empty") << QVariant("") << QVariant() << -1;
         QTest::newRow("null") << QVariant() << QVariant() << -1;
         QTest::newRow("no date") << QVariant("13/45/2011") << QVariant() << -1;
+        // clang-format on
     }
     void formatDateMDY()
     {
@@ -124,12 +128,14 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("flag");
         QTest::addColumn<QVariant>("result");
+        // clang-format off
         QTest::newRow("money") << QVariant("$1,234.50") << 0 << QVariant("1234.50");
         QTest::newRow("no digits") << QVariant("abc") << 0 << QVariant("");
         QTest::newRow("blanks") << QVariant("   ") << 0 << QVariant("");
         QTest::newRow("empty, flag 0") << QVariant("") << 0 << QVariant(0);
         QTest::newRow("empty, flag -1") << QVariant("") << -1 << QVariant();
         QTest::newRow("null, flag -1") << QVariant() << -1 << QVariant();
+        // clang-format on
     }
     void numericOnly()
     {

@@ -17,40 +17,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         const QString jet = "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/d/Book.mdb;"
                             "JET OLEDB:Database Password=pw;Mode=ReadWrite";
-        QTest::newRow("provider, other case") << jet << "provider="
-                                              << "Microsoft.Jet.OLEDB.4.0";
-        QTest::newRow("data source") << jet << "Data Source="
-                                     << "/d/Book.mdb";
-        QTest::newRow("last pair without ;") << jet << "Mode="
-                                             << "ReadWrite";
-        QTest::newRow("password is not the database password") << jet << "Password="
-                                                               << "";
-        QTest::newRow("database password") << jet << "JET OLEDB:Database Password="
-                                           << "pw";
-        QTest::newRow("absent key") << jet << "Server="
-                                    << "";
-        QTest::newRow("empty string") << ""
-                                      << "Data Source="
-                                      << "";
-        QTest::newRow("odbc server in upper case") << "DRIVER={SQL Server};SERVER=dbhost;DATABASE=b;"
-                                                   << "Server="
-                                                   << "dbhost";
-        QTest::newRow("braced driver") << "DRIVER={SQL Server};SERVER=dbhost;"
-                                       << "driver="
-                                       << "SQL Server";
-        QTest::newRow("empty login") << "UID=;PWD=;DRIVER={SQL Server};"
-                                     << "UID="
-                                     << "";
-        QTest::newRow("quoted path with ; and '")
-            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/it's;here.mdb\";Mode=ReadWrite"
-            << "Data Source="
-            << "/d/it's;here.mdb";
-        QTest::newRow("braced value with ;") << "DRIVER=D;SERVER={a;PWD=x};DATABASE=b;"
-                                             << "SERVER="
-                                             << "a;PWD=x";
-        QTest::newRow("key inside a value is no key") << "Data Source=/srv/server=1/a.mdb;"
-                                                      << "Server="
-                                                      << "";
+        // clang-format off
+        QTest::newRow("provider, other case") << jet << "provider=" << "Microsoft.Jet.OLEDB.4.0";
+        QTest::newRow("data source") << jet << "Data Source=" << "/d/Book.mdb";
+        QTest::newRow("last pair without ;") << jet << "Mode=" << "ReadWrite";
+        QTest::newRow("password is not the database password") << jet << "Password=" << "";
+        QTest::newRow("database password") << jet << "JET OLEDB:Database Password=" << "pw";
+        QTest::newRow("absent key") << jet << "Server=" << "";
+        QTest::newRow("empty string") << "" << "Data Source=" << "";
+        QTest::newRow("odbc server in upper case") << "DRIVER={SQL Server};SERVER=dbhost;DATABASE=b;" << "Server=" << "dbhost";
+        QTest::newRow("braced driver") << "DRIVER={SQL Server};SERVER=dbhost;" << "driver=" << "SQL Server";
+        QTest::newRow("empty login") << "UID=;PWD=;DRIVER={SQL Server};" << "UID=" << "";
+        QTest::newRow("quoted path with ; and '") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/it's;here.mdb\";Mode=ReadWrite" << "Data Source=" << "/d/it's;here.mdb";
+        QTest::newRow("braced value with ;") << "DRIVER=D;SERVER={a;PWD=x};DATABASE=b;" << "SERVER=" << "a;PWD=x";
+        QTest::newRow("key inside a value is no key") << "Data Source=/srv/server=1/a.mdb;" << "Server=" << "";
+        // clang-format on
     }
     void parse()
     {
@@ -68,66 +49,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("sourceAfter");
-        QTest::newRow("jet 4.0, no password")
-            << 2 << "C:\\A.mdb"
-            << ""
-            << ""
-            << ""
-            << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=C:\\A.mdb;Mode=ReadWrite"
-            << "C:\\A.mdb";
-        QTest::newRow("jet 3.51 with password")
-            << 1 << "/d/a.mdb"
-            << "pw"
-            << "s"
-            << "l"
-            << "Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=/d/a.mdb;"
-               "JET OLEDB:Database Password=pw;Mode=ReadWrite"
-            << "/d/a.mdb";
-        QTest::newRow("sql server") << 3 << "book"
-                                    << "pw"
-                                    << "dbhost"
-                                    << "sa"
-                                    << "UID=sa;PWD=pw;DRIVER={SQL Server};SERVER=dbhost;DATABASE=book;"
-                                    << "book";
-        QTest::newRow("sql server, empty login and password")
-            << 3 << "book"
-            << ""
-            << "dbhost"
-            << ""
-            << "UID=;PWD=;DRIVER={SQL Server};SERVER=dbhost;DATABASE=book;"
-            << "book";
-        QTest::newRow("oracle gives back the server")
-            << 4 << "ignored"
-            << ""
-            << "ORCL"
-            << ""
-            << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;Persist Security Info=True"
-            << "ORCL";
-        QTest::newRow("named driver") << 5 << "B"
-                                      << ""
-                                      << "S"
-                                      << ""
-                                      << "DRIVER=D;SERVER=S;DATABASE=B;UID=;PWD=;OPTION=165932"
-                                      << "B";
-        QTest::newRow("named driver, a server of this machine by its socket")
-            << 5 << "B"
-            << ""
-            << "/run/mysqld/mysqld.sock"
-            << ""
-            << "DRIVER=D;SERVER=localhost;SOCKET=/run/mysqld/mysqld.sock;DATABASE=B;UID=;PWD=;OPTION=165932"
-            << "B";
-        QTest::newRow("outside 1 to 5") << 6 << "B"
-                                        << "pw"
-                                        << "S"
-                                        << "L"
-                                        << ""
-                                        << "B";
-        QTest::newRow("provider 0") << 0 << "B"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "B";
+        // clang-format off
+        QTest::newRow("jet 4.0, no password") << 2 << "C:\\A.mdb" << "" << "" << "" << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=C:\\A.mdb;Mode=ReadWrite" << "C:\\A.mdb";
+        QTest::newRow("jet 3.51 with password") << 1 << "/d/a.mdb" << "pw" << "s" << "l" << "Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=/d/a.mdb;" "JET OLEDB:Database Password=pw;Mode=ReadWrite" << "/d/a.mdb";
+        QTest::newRow("sql server") << 3 << "book" << "pw" << "dbhost" << "sa" << "UID=sa;PWD=pw;DRIVER={SQL Server};SERVER=dbhost;DATABASE=book;" << "book";
+        QTest::newRow("sql server, empty login and password") << 3 << "book" << "" << "dbhost" << "" << "UID=;PWD=;DRIVER={SQL Server};SERVER=dbhost;DATABASE=book;" << "book";
+        QTest::newRow("oracle gives back the server") << 4 << "ignored" << "" << "ORCL" << "" << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;Persist Security Info=True" << "ORCL";
+        QTest::newRow("named driver") << 5 << "B" << "" << "S" << "" << "DRIVER=D;SERVER=S;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
+        QTest::newRow("named driver, a server of this machine by its socket") << 5 << "B" << "" << "/run/mysqld/mysqld.sock" << "" << "DRIVER=D;SERVER=localhost;SOCKET=/run/mysqld/mysqld.sock;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
+        QTest::newRow("outside 1 to 5") << 6 << "B" << "pw" << "S" << "L" << "" << "B";
+        QTest::newRow("provider 0") << 0 << "B" << "" << "" << "" << "" << "B";
+        // clang-format on
     }
     void build()
     {
@@ -145,6 +77,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("provider");
         QTest::addColumn<QString>("typed");
+        // clang-format off
         QTest::newRow("jet path with ; and '") << 2 << "/home/o'neil/book;PWD=x.mdb";
         QTest::newRow("jet path starting with a quote") << 2 << "'quoted'.mdb";
         QTest::newRow("jet path with a double quote") << 2 << "/d/a\"b.mdb";
@@ -152,6 +85,7 @@ private Q_SLOTS:
         QTest::newRow("odbc database with ;") << 5 << "book;UID=root";
         QTest::newRow("odbc database with braces") << 5 << "{b}ook}";
         QTest::newRow("sql server database with '") << 3 << "o'neil";
+        // clang-format on
     }
     void typedValuesStayValues()
     {

@@ -115,6 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("major");
         QTest::addColumn<int>("minor");
         QTest::addColumn<int>("revision");
+        // clang-format off
         QTest::newRow("program form") << "4.03.0009" << 4 << 3 << 9;
         QTest::newRow("short form") << "4.3.9" << 4 << 3 << 9;
         QTest::newRow("two parts") << "4.4" << 4 << 4 << 0;
@@ -125,6 +126,7 @@ private Q_SLOTS:
         QTest::newRow("not a number") << "x.y.z" << 0 << 0 << 0;
         QTest::newRow("line break after") << "4.03.0010\r\n" << 4 << 3 << 10;
         QTest::newRow("too large for 16 bits") << "70000.1.1" << 32767 << 1 << 1;
+        // clang-format on
     }
     void parseVersion()
     {
@@ -142,12 +144,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<bool>("newer");
+        // clang-format off
         QTest::newRow("next revision") << "4.03.0010" << true;
         QTest::newRow("two-digit major") << "10.00.0000" << true;
         QTest::newRow("same, other form") << "4.3.9" << false;
         QTest::newRow("same") << "4.03.0009" << false;
         QTest::newRow("older") << "4.02.9999" << false;
         QTest::newRow("empty") << "" << false;
+        // clang-format on
     }
     void isNewerVersion()
     {
@@ -163,22 +167,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("logoff"); // the text the logoff window got, empty: none shown
         QTest::addColumn<int>("update");     // -1 no network update, 0 file update, 1 full installation
-        QTest::newRow("same") << "4.03.0009"
-                              << "" << -1;
-        QTest::newRow("same, short form") << "4.3.9"
-                                          << "" << -1;
-        QTest::newRow("older revision") << "4.3.8"
-                                        << "" << -1;
+        // clang-format off
+        QTest::newRow("same") << "4.03.0009" << "" << -1;
+        QTest::newRow("same, short form") << "4.3.9" << "" << -1;
+        QTest::newRow("older revision") << "4.3.8" << "" << -1;
         QTest::newRow("older minor, higher revision") << "4.2.50" << maintenance("Database") << -1;
         QTest::newRow("older major") << "3.99.9999" << maintenance("Database") << -1;
         QTest::newRow("newer revision") << "4.3.10" << released("4.3.10") << 0;
         QTest::newRow("newer minor") << "4.4" << released("4.4") << 1;
         QTest::newRow("newer major") << "5" << released("5") << 1;
         QTest::newRow("two-digit major") << "10.00.0000" << released("10.00.0000") << 1;
-        QTest::newRow("fourth part ignored") << "4.03.0009.9"
-                                             << "" << -1;
-        QTest::newRow("empty") << ""
-                               << "" << -1;
+        QTest::newRow("fourth part ignored") << "4.03.0009.9" << "" << -1;
+        QTest::newRow("empty") << "" << "" << -1;
+        // clang-format on
     }
     void versionTable()
     {
@@ -221,18 +222,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         Gate g;
-        QTest::newRow("in use") << databaseInUseMessage()
-                                << "Database currently in use by someone else.  Please try again later.";
-        QTest::newRow("unavailable") << databaseUnavailableMessage()
-                                     << "Database not currently available.  \r\nYour rolvek Registry settings may be "
-                                        "incorrect.  Please verify that the proper directory is specified for the "
-                                        "Back End database.";
-        QTest::newRow("data access") << dataAccessMismatchMessage("2.8", "2.71.9030.9")
-                                     << "An incorrect version of Microsoft MDAC is installed on this machine.\r\n\r\n"
-                                        "MDAC Version '2.8' is required for this application but MDAC Version "
-                                        "'2.71.9030.9' is installed.\r\n\r\nPlease contact Technical Support to have "
-                                        "the correct version of MDAC installed, or install a version of this "
-                                        "application that is compatible with the installed version of MDAC.";
+        // clang-format off
+        QTest::newRow("in use") << databaseInUseMessage() << "Database currently in use by someone else.  Please try again later.";
+        QTest::newRow("unavailable") << databaseUnavailableMessage() << "Database not currently available.  \r\nYour rolvek Registry settings may be " "incorrect.  Please verify that the proper directory is specified for the " "Back End database.";
+        QTest::newRow("data access") << dataAccessMismatchMessage("2.8", "2.71.9030.9") << "An incorrect version of Microsoft MDAC is installed on this machine.\r\n\r\n" "MDAC Version '2.8' is required for this application but MDAC Version " "'2.71.9030.9' is installed.\r\n\r\nPlease contact Technical Support to have " "the correct version of MDAC installed, or install a version of this " "application that is compatible with the installed version of MDAC.";
+        // clang-format on
     }
     void messages()
     {
@@ -269,9 +263,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("sqlType");
         QTest::addColumn<bool>("withProgramColumn");
         QTest::addColumn<int>("ends");
+        // clang-format off
         QTest::newRow("server: own row") << int(SqlDialects::MySql) << true << 0;
         QTest::newRow("Jet: first row") << int(SqlDialects::Jet) << true << 1;
         QTest::newRow("server without the column: first row") << int(SqlDialects::MySql) << false << 1;
+        // clang-format on
     }
     void programRow()
     {
@@ -344,16 +340,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("required");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("none installed") << true << "2.8"
-                                        << "" << true;
-        QTest::newRow("not a server installation") << false << "2.8"
-                                                   << "2.71.9030.9" << true;
-        QTest::newRow("prefix matches") << true << "2.8"
-                                        << "2.81.1117.0" << true;
-        QTest::newRow("nothing required") << true << ""
-                                          << "2.71.9030.9" << true;
-        QTest::newRow("mismatch") << true << "2.8"
-                                  << "2.71.9030.9" << false;
+        // clang-format off
+        QTest::newRow("none installed") << true << "2.8" << "" << true;
+        QTest::newRow("not a server installation") << false << "2.8" << "2.71.9030.9" << true;
+        QTest::newRow("prefix matches") << true << "2.8" << "2.81.1117.0" << true;
+        QTest::newRow("nothing required") << true << "" << "2.71.9030.9" << true;
+        QTest::newRow("mismatch") << true << "2.8" << "2.71.9030.9" << false;
+        // clang-format on
     }
     void dataAccessVersion()
     {

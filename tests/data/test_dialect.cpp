@@ -22,38 +22,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dateStart");
         QTest::addColumn<QString>("dateEnd");
         QTest::addColumn<QString>("wildcard");
-        QTest::newRow("empty") << "" << 1 << "'"
-                               << "'"
-                               << "%";
-        QTest::newRow("neither provider nor driver") << "DSN=Book;UID=a;" << 1 << "'"
-                                                     << "'"
-                                                     << "%";
-        QTest::newRow("empty provider value") << "Provider=;Data Source=x" << 1 << "'"
-                                              << "'"
-                                              << "%";
-        QTest::newRow("jet 3.51") << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/a.mdb" << 2 << "#"
-                                  << "#"
-                                  << "%";
-        QTest::newRow("jet 4.0") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/a.mdb"
-                                 << 2 << "#"
-                                 << "#"
-                                 << "%";
-        QTest::newRow("key in any case") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;" << 2 << "#"
-                                         << "#"
-                                         << "%";
-        QTest::newRow("oracle") << "Provider=MSDAORA.1;Password=p;User ID=u;Data Source=ORCL;" << 4 << "TO_DATE('"
-                                << "','MM-DD-YYYY')"
-                                << "%";
-        QTest::newRow("sql server") << "UID=u;PWD=p;DRIVER={SQL Server};SERVER=db;DATABASE=book;" << 3 << "'"
-                                    << "'"
-                                    << "%";
-        QTest::newRow("mysql driver") << "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;" << 5 << "STR_TO_DATE('"
-                                      << "','%m/%d/%Y')"
-                                      << "%";
-        QTest::newRow("mysql in any case, braced")
-            << "driver={mysql odbc 3.51 driver};server=s;" << 5 << "STR_TO_DATE('"
-            << "','%m/%d/%Y')"
-            << "%";
+        // clang-format off
+        QTest::newRow("empty") << "" << 1 << "'" << "'" << "%";
+        QTest::newRow("neither provider nor driver") << "DSN=Book;UID=a;" << 1 << "'" << "'" << "%";
+        QTest::newRow("empty provider value") << "Provider=;Data Source=x" << 1 << "'" << "'" << "%";
+        QTest::newRow("jet 3.51") << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/a.mdb" << 2 << "#" << "#" << "%";
+        QTest::newRow("jet 4.0") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/a.mdb" << 2 << "#" << "#" << "%";
+        QTest::newRow("key in any case") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;" << 2 << "#" << "#" << "%";
+        QTest::newRow("oracle") << "Provider=MSDAORA.1;Password=p;User ID=u;Data Source=ORCL;" << 4 << "TO_DATE('" << "','MM-DD-YYYY')" << "%";
+        QTest::newRow("sql server") << "UID=u;PWD=p;DRIVER={SQL Server};SERVER=db;DATABASE=book;" << 3 << "'" << "'" << "%";
+        QTest::newRow("mysql driver") << "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;" << 5 << "STR_TO_DATE('" << "','%m/%d/%Y')" << "%";
+        QTest::newRow("mysql in any case, braced") << "driver={mysql odbc 3.51 driver};server=s;" << 5 << "STR_TO_DATE('" << "','%m/%d/%Y')" << "%";
+        // clang-format on
     }
     void dialectOfConnection()
     {
@@ -105,40 +85,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("expected");
         const QString jet = "SELECT * FROM [Contacts] WHERE IsInactive = False";
+        // clang-format off
         QTest::newRow("jet unchanged") << 2 << jet << jet;
         QTest::newRow("no provider unchanged") << 1 << jet << jet;
-        QTest::newRow("oracle") << 4 << "SELECT [Name] FROM Envelopes;"
-                                << "SELECT Name FROM Envelopes";
-        QTest::newRow("oracle keeps the rest") << 4 << "SELECT [A] FROM T WHERE B = True AND C & D"
-                                               << "SELECT A FROM T WHERE B = True AND C & D";
-        QTest::newRow("mysql join with alias") << 5 << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts"
-                                               << "SELECT Codes, concat(LastName,', ',FirstName) AS Name FROM Contacts";
-        QTest::newRow("mysql trimmed join")
-            << 5 << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts] WHERE IsInactive = False"
-            << "SELECT ID, trim(concat(LastName , ' ' , FirstName)) AS FullName FROM Contacts WHERE IsInactive = 0";
-        QTest::newRow("mysql join without alias drops the literal")
-            << 5 << "SELECT ID, LastName + ', ' + FirstName, City FROM Contacts"
-            << "SELECT ID, LastName , FirstName, City FROM Contacts";
-        QTest::newRow("mysql true") << 5 << "WHERE IsInactive=True"
-                                    << "WHERE IsInactive=-1";
-        QTest::newRow("mysql true and false as whole words only")
-            << 5 << "SELECT TrueName, IsFalsePositive FROM T WHERE A = TRUE OR B = false"
-            << "SELECT TrueName, IsFalsePositive FROM T WHERE A = -1 OR B = 0";
-        QTest::newRow("mysql first column joined") << 5 << "SELECT LastName+', '+FirstName AS Name FROM Contacts"
-                                                   << "SELECT concat(LastName,', ',FirstName) AS Name FROM Contacts";
-        QTest::newRow("mysql two joins")
-            << 5 << "SELECT ID, LastName & ', ' & FirstName AS Name, City & ' ' & State AS Place FROM Contacts"
-            << "SELECT ID, concat(LastName , ', ' , FirstName) AS Name, concat(City , ' ' , State) AS Place FROM "
-               "Contacts";
-        QTest::newRow("mysql trailing literal without comma") << 5 << "SELECT ID, LastName & ' '"
-                                                              << "SELECT ID, LastName ";
-        QTest::newRow("mysql nothing to join") << 5 << "SELECT FYStartMonth FROM INIFile"
-                                               << "SELECT FYStartMonth FROM INIFile";
-        QTest::newRow("sql server") << 3 << "SELECT [ID], LastName & ', ' & FirstName FROM Contacts WHERE A = True"
-                                    << "SELECT [ID], LastName + ', ' + FirstName FROM Contacts WHERE A = 1";
-        QTest::newRow("sql server leaves literals alone")
-            << 3 << "SELECT * FROM T WHERE Name = 'Smith & True' AND B = FALSE"
-            << "SELECT * FROM T WHERE Name = 'Smith & True' AND B = 0";
+        QTest::newRow("oracle") << 4 << "SELECT [Name] FROM Envelopes;" << "SELECT Name FROM Envelopes";
+        QTest::newRow("oracle keeps the rest") << 4 << "SELECT [A] FROM T WHERE B = True AND C & D" << "SELECT A FROM T WHERE B = True AND C & D";
+        QTest::newRow("mysql join with alias") << 5 << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts" << "SELECT Codes, concat(LastName,', ',FirstName) AS Name FROM Contacts";
+        QTest::newRow("mysql trimmed join") << 5 << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts] WHERE IsInactive = False" << "SELECT ID, trim(concat(LastName , ' ' , FirstName)) AS FullName FROM Contacts WHERE IsInactive = 0";
+        QTest::newRow("mysql join without alias drops the literal") << 5 << "SELECT ID, LastName + ', ' + FirstName, City FROM Contacts" << "SELECT ID, LastName , FirstName, City FROM Contacts";
+        QTest::newRow("mysql true") << 5 << "WHERE IsInactive=True" << "WHERE IsInactive=-1";
+        QTest::newRow("mysql true and false as whole words only") << 5 << "SELECT TrueName, IsFalsePositive FROM T WHERE A = TRUE OR B = false" << "SELECT TrueName, IsFalsePositive FROM T WHERE A = -1 OR B = 0";
+        QTest::newRow("mysql first column joined") << 5 << "SELECT LastName+', '+FirstName AS Name FROM Contacts" << "SELECT concat(LastName,', ',FirstName) AS Name FROM Contacts";
+        QTest::newRow("mysql two joins") << 5 << "SELECT ID, LastName & ', ' & FirstName AS Name, City & ' ' & State AS Place FROM Contacts" << "SELECT ID, concat(LastName , ', ' , FirstName) AS Name, concat(City , ' ' , State) AS Place FROM " "Contacts";
+        QTest::newRow("mysql trailing literal without comma") << 5 << "SELECT ID, LastName & ' '" << "SELECT ID, LastName ";
+        QTest::newRow("mysql nothing to join") << 5 << "SELECT FYStartMonth FROM INIFile" << "SELECT FYStartMonth FROM INIFile";
+        QTest::newRow("sql server") << 3 << "SELECT [ID], LastName & ', ' & FirstName FROM Contacts WHERE A = True" << "SELECT [ID], LastName + ', ' + FirstName FROM Contacts WHERE A = 1";
+        QTest::newRow("sql server leaves literals alone") << 3 << "SELECT * FROM T WHERE Name = 'Smith & True' AND B = FALSE" << "SELECT * FROM T WHERE Name = 'Smith & True' AND B = 0";
+        // clang-format on
     }
     void cleanSql()
     {

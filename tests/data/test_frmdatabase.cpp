@@ -103,10 +103,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("server");
         QTest::addColumn<bool>("browse");
         QTest::addColumn<QColor>("login");
+        // clang-format off
         QTest::newRow("sql server") << SqlServer << true << true << false << QColor(Qt::white);
         QTest::newRow("mysql") << MySql << true << true << false << QColor(Qt::white);
-        QTest::newRow("oracle") << "Oracle database server (not supported)" << false << true << false
-                                << QColor(Qt::white);
+        QTest::newRow("oracle") << "Oracle database server (not supported)" << false << true << false << QColor(Qt::white);
+        // clang-format on
     }
     void fieldsFollowTheProvider()
     {
@@ -170,23 +171,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no provider") << ""
-                                     << "x"
-                                     << ""
-                                     << "You must select a Provider Name"
-                                     << "cboDataProvider";
-        QTest::newRow("sql server without server") << SqlServer << "book"
-                                                   << ""
-                                                   << "You must enter a SQL Server Name"
-                                                   << "txtServer";
-        QTest::newRow("local file without source") << LocalFile << ""
-                                                   << ""
-                                                   << "You must enter a Datasource"
-                                                   << "txtDataSource";
-        QTest::newRow("mysql without source") << MySql << ""
-                                              << "dbhost"
-                                              << "You must enter a Datasource"
-                                              << "txtDataSource";
+        // clang-format off
+        QTest::newRow("no provider") << "" << "x" << "" << "You must select a Provider Name" << "cboDataProvider";
+        QTest::newRow("sql server without server") << SqlServer << "book" << "" << "You must enter a SQL Server Name" << "txtServer";
+        QTest::newRow("local file without source") << LocalFile << "" << "" << "You must enter a Datasource" << "txtDataSource";
+        QTest::newRow("mysql without source") << MySql << "" << "dbhost" << "You must enter a Datasource" << "txtDataSource";
+        // clang-format on
     }
     // Nothing is tried while an input is missing.
     void missingInputs()
@@ -238,8 +228,10 @@ private Q_SLOTS:
     void browse_data()
     {
         QTest::addColumn<bool>("cancel");
+        // clang-format off
         QTest::newRow("a file chosen") << false;
         QTest::newRow("cancelled keeps the text") << true;
+        // clang-format on
     }
     void browse()
     {
@@ -348,10 +340,12 @@ private Q_SLOTS:
     void cancelWithoutAttempt_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("CANCEL") << "button";
         QTest::newRow("close box") << "close";
         QTest::newRow("Ctrl+R") << "menu";
         QTest::newRow("Escape") << "escape";
+        // clang-format on
     }
     void cancelWithoutAttempt()
     {

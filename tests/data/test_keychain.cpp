@@ -41,20 +41,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("key");
-        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/d/a.mdb;"
-                                "JET OLEDB:Database Password=s3cret;Mode=ReadWrite"
-                             << "JET OLEDB:Database Password=";
-        QTest::newRow("jet, quoted password") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/a.mdb;"
-                                                 "JET OLEDB:Database Password=\"a;b\";Mode=ReadWrite"
-                                              << "JET OLEDB:Database Password=";
-        QTest::newRow("sql server") << "UID=sa;PWD=s3cret;DRIVER={SQL Server};SERVER=db;DATABASE=book;"
-                                    << "PWD=";
-        QTest::newRow("mysql, braced password")
-            << "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=u;PWD={x;y}}z};OPTION=165932"
-            << "PWD=";
-        QTest::newRow("oracle") << "Provider=MSDAORA.1;Password=s3cret;User ID=u;Data Source=ORCL;Persist Security "
-                                   "Info=True"
-                                << "Password=";
+        // clang-format off
+        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/d/a.mdb;" "JET OLEDB:Database Password=s3cret;Mode=ReadWrite" << "JET OLEDB:Database Password=";
+        QTest::newRow("jet, quoted password") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/a.mdb;" "JET OLEDB:Database Password=\"a;b\";Mode=ReadWrite" << "JET OLEDB:Database Password=";
+        QTest::newRow("sql server") << "UID=sa;PWD=s3cret;DRIVER={SQL Server};SERVER=db;DATABASE=book;" << "PWD=";
+        QTest::newRow("mysql, braced password") << "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=u;PWD={x;y}}z};OPTION=165932" << "PWD=";
+        QTest::newRow("oracle") << "Provider=MSDAORA.1;Password=s3cret;User ID=u;Data Source=ORCL;Persist Security " "Info=True" << "Password=";
+        // clang-format on
     }
     // Stored, the string holds no password; read back, it is the string it was.
     void protectAndRestore()

@@ -23,19 +23,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("join with alias") << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts ORDER BY ID"
-                                         << QStringList{"F|Smith, John", "B|Jones, Mary", "F|Brown, Ann"};
-        QTest::newRow("trimmed join, brackets, false")
-            << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts] WHERE IsInactive = False "
-               "ORDER BY ID"
-            << QStringList{"1|Smith John", "2|Jones Mary"};
-        QTest::newRow("join without alias")
-            << "SELECT ID, LastName + ', ' + FirstName, City FROM Contacts ORDER BY ID"
-            << QStringList{"1|Smith|John|Springfield", "2|Jones|Mary|Shelbyville", "3|Brown|Ann|Ogdenville"};
+        // clang-format off
+        QTest::newRow("join with alias") << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts ORDER BY ID" << QStringList{"F|Smith, John", "B|Jones, Mary", "F|Brown, Ann"};
+        QTest::newRow("trimmed join, brackets, false") << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts] WHERE IsInactive = False " "ORDER BY ID" << QStringList{"1|Smith John", "2|Jones Mary"};
+        QTest::newRow("join without alias") << "SELECT ID, LastName + ', ' + FirstName, City FROM Contacts ORDER BY ID" << QStringList{"1|Smith|John|Springfield", "2|Jones|Mary|Shelbyville", "3|Brown|Ann|Ogdenville"};
         QTest::newRow("true is -1") << "SELECT ID FROM Contacts WHERE IsInactive=True" << QStringList{"3"};
-        QTest::newRow("true inside a name stays")
-            << "SELECT ID FROM Contacts WHERE TrueCount = 2 ORDER BY ID" << QStringList{"2"};
+        QTest::newRow("true inside a name stays") << "SELECT ID FROM Contacts WHERE TrueCount = 2 ORDER BY ID" << QStringList{"2"};
         QTest::newRow("fiscal year") << "SELECT FYStartMonth FROM INIFile" << QStringList{"7"};
+        // clang-format on
     }
     void cleanSqlRuns()
     {

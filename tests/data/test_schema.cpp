@@ -60,14 +60,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("two") << "CREATE TABLE A (X INT);\nINSERT INTO A VALUES (1);\n"
-                             << QStringList{"CREATE TABLE A (X INT)", "INSERT INTO A VALUES (1)"};
-        QTest::newRow("comments") << "-- a table; not a statement\nCREATE TABLE A (X INT); -- done\n"
-                                  << QStringList{"CREATE TABLE A (X INT)"};
-        QTest::newRow("; and -- inside quotes") << "INSERT INTO A VALUES ('a;b', 'c--d', 'it''s');"
-                                                << QStringList{"INSERT INTO A VALUES ('a;b', 'c--d', 'it''s')"};
+        // clang-format off
+        QTest::newRow("two") << "CREATE TABLE A (X INT);\nINSERT INTO A VALUES (1);\n" << QStringList{"CREATE TABLE A (X INT)", "INSERT INTO A VALUES (1)"};
+        QTest::newRow("comments") << "-- a table; not a statement\nCREATE TABLE A (X INT); -- done\n" << QStringList{"CREATE TABLE A (X INT)"};
+        QTest::newRow("; and -- inside quotes") << "INSERT INTO A VALUES ('a;b', 'c--d', 'it''s');" << QStringList{"INSERT INTO A VALUES ('a;b', 'c--d', 'it''s')"};
         QTest::newRow("last without ;") << "SELECT 1;\nSELECT 2" << QStringList{"SELECT 1", "SELECT 2"};
         QTest::newRow("empty") << "\n-- nothing\n;;" << QStringList{};
+        // clang-format on
     }
     void splitStatements()
     {
@@ -79,12 +78,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("text");
-        QTest::newRow("project form") << "1.00.0001"
-                                      << "1.00.0001";
-        QTest::newRow("bare numbers") << "4.3.9"
-                                      << "4.03.0009";
-        QTest::newRow("large") << "10.12.123"
-                               << "10.12.0123";
+        // clang-format off
+        QTest::newRow("project form") << "1.00.0001" << "1.00.0001";
+        QTest::newRow("bare numbers") << "4.3.9" << "4.03.0009";
+        QTest::newRow("large") << "10.12.123" << "10.12.0123";
+        // clang-format on
     }
     void versionText()
     {

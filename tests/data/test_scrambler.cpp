@@ -14,6 +14,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("mode");
+        // clang-format off
         QTest::newRow("empty, scramble") << QString() << 0;
         QTest::newRow("empty, unscramble") << QString() << 1;
         QTest::newRow("empty, mode 2") << QString() << 2;
@@ -25,6 +26,7 @@ private Q_SLOTS:
         QTest::newRow("accented, unscramble") << QString::fromUtf8("éàüçÉ") << 1;
         QTest::newRow("controls, ! and quote") << QString("\t\r\n!\"") << 0;
         QTest::newRow("beyond latin-1") << QString::fromUtf8("€日本") << 0;
+        // clang-format on
     }
     void unchangedTexts()
     {
@@ -36,14 +38,15 @@ private Q_SLOTS:
     void roundTrip_data()
     {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("true") << "-1";
         QTest::newRow("false") << "0";
         QTest::newRow("number") << "165932";
         QTest::newRow("date") << "03/15/2011";
-        QTest::newRow("connection string") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data "
-                                              "Source=/home/a/Book.mdb;Mode=ReadWrite";
+        QTest::newRow("connection string") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data " "Source=/home/a/Book.mdb;Mode=ReadWrite";
         QTest::newRow("every substituted character") << everyCharacter();
         QTest::newRow("mixed with passed characters") << QString::fromUtf8("Müller & Söhne, \"Ltd\" ~ #1");
+        // clang-format on
     }
     void roundTrip()
     {

@@ -149,47 +149,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zip");
         QTest::addColumn<QString>("filled");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ZIP+4 on the last line") << addressee("Springfield IL 62704-1234") << "627041234"
-                                                << "6270412341"
-                                                << "";
-        QTest::newRow("five digits") << addressee("Springfield IL 62704") << "62704"
-                                     << "----627041"
-                                     << "";
-        QTest::newRow("digits summing to a multiple of 10") << addressee("Town ST 12340") << "12340"
-                                                            << "----123400"
-                                                            << "";
-        QTest::newRow("ZIP+4 with a blank") << addressee("Springfield IL 62704 1234") << "627041234"
-                                            << "6270412341"
-                                            << "";
-        QTest::newRow("digits between letters") << addressee("A1B2C3D4E5") << "12345"
-                                                << "----123455"
-                                                << "";
-        QTest::newRow("line 5 blank, line 4 holds the ZIP")
-            << addressee("Apt 5", "Springfield IL 62704", "   ") << "62704"
-            << "----627041"
-            << "";
-        QTest::newRow("only line 1 written") << AddressLines{"", "  Box 12345  ", "", " ", "", ""} << "12345"
-                                             << "----123455"
-                                             << "";
+        // clang-format off
+        QTest::newRow("ZIP+4 on the last line") << addressee("Springfield IL 62704-1234") << "627041234" << "6270412341" << "";
+        QTest::newRow("five digits") << addressee("Springfield IL 62704") << "62704" << "----627041" << "";
+        QTest::newRow("digits summing to a multiple of 10") << addressee("Town ST 12340") << "12340" << "----123400" << "";
+        QTest::newRow("ZIP+4 with a blank") << addressee("Springfield IL 62704 1234") << "627041234" << "6270412341" << "";
+        QTest::newRow("digits between letters") << addressee("A1B2C3D4E5") << "12345" << "----123455" << "";
+        QTest::newRow("line 5 blank, line 4 holds the ZIP") << addressee("Apt 5", "Springfield IL 62704", "   ") << "62704" << "----627041" << "";
+        QTest::newRow("only line 1 written") << AddressLines{"", "  Box 12345  ", "", " ", "", ""} << "12345" << "----123455" << "";
         // Without digits the check digit comes out 0; neither bars nor FIM are printed.
-        QTest::newRow("no digits at all") << addressee("Springfield IL") << ""
-                                          << "---------0"
-                                          << "";
-        QTest::newRow("digits of another script") << addressee("Springfield \u0666\u0662\u0667\u0660\u0664") << ""
-                                                  << "---------0"
-                                                  << "";
-        QTest::newRow("Apt 5 on the ZIP line") << addressee("Apt 5, Springfield IL 62704") << ""
-                                               << "" << CountText;
-        QTest::newRow("a street number and a ZIP") << addressee("12 Elm Springfield 62704") << ""
-                                                   << "" << CountText;
-        QTest::newRow("eight digits") << addressee("Springfield 62704123") << ""
-                                      << "" << CountText;
-        QTest::newRow("four digits") << addressee("Springfield 6270") << ""
-                                     << "" << CountText;
-        QTest::newRow("phone number and ZIP") << addressee("Springfield IL 62704 (217) 555-1234") << ""
-                                              << "" << TooManyText;
-        QTest::newRow("ten digits") << addressee("1234567890") << ""
-                                    << "" << TooManyText;
+        QTest::newRow("no digits at all") << addressee("Springfield IL") << "" << "---------0" << "";
+        QTest::newRow("digits of another script") << addressee("Springfield \u0666\u0662\u0667\u0660\u0664") << "" << "---------0" << "";
+        QTest::newRow("Apt 5 on the ZIP line") << addressee("Apt 5, Springfield IL 62704") << "" << "" << CountText;
+        QTest::newRow("a street number and a ZIP") << addressee("12 Elm Springfield 62704") << "" << "" << CountText;
+        QTest::newRow("eight digits") << addressee("Springfield 62704123") << "" << "" << CountText;
+        QTest::newRow("four digits") << addressee("Springfield 6270") << "" << "" << CountText;
+        QTest::newRow("phone number and ZIP") << addressee("Springfield IL 62704 (217) 555-1234") << "" << "" << TooManyText;
+        QTest::newRow("ten digits") << addressee("1234567890") << "" << "" << TooManyText;
+        // clang-format on
     }
     void zipDigitRules()
     {
@@ -227,11 +204,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("62704-1234, check digit 1")
-            << "Springfield IL 62704-1234" << bars("F hFFhh hhFhF FhhhF FFhhh hFhhF hhhFF hhFhF hhFFh hFhhF hhhFF F");
-        QTest::newRow("62704, check digit 1")
-            << "Springfield IL 62704" << bars("F hFFhh hhFhF FhhhF FFhhh hFhhF hhhFF F");
+        // clang-format off
+        QTest::newRow("62704-1234, check digit 1") << "Springfield IL 62704-1234" << bars("F hFFhh hhFhF FhhhF FFhhh hFhhF hhhFF hhFhF hhFFh hFhhF hhhFF F");
+        QTest::newRow("62704, check digit 1") << "Springfield IL 62704" << bars("F hFFhh hhFhF FhhhF FFhhh hFhhF hhhFF F");
         QTest::newRow("12340, check digit 0") << "Town ST 12340" << bars("F hhhFF hhFhF hhFFh hFhhF FFhhh FFhhh F");
+        // clang-format on
     }
     void barStringsOfTheExamples()
     {
@@ -272,6 +249,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("useFIMCode");
         const QString nine = "Springfield IL 62704-1234";
         const QString five = "Springfield IL 62704";
+        // clang-format off
         QTest::newRow("nine digits, both placed") << nine << Everywhere << true << true;
         QTest::newRow("bar code row 0") << nine << CodePositions{0, 40, 2, 70} << false << true;
         QTest::newRow("bar code column 0") << nine << CodePositions{30, 0, 2, 70} << false << true;
@@ -281,6 +259,7 @@ private Q_SLOTS:
         QTest::newRow("five digits never get the FIM") << five << Everywhere << true << false;
         QTest::newRow("no ZIP gets no FIM") << "Springfield IL" << Everywhere << false << false;
         QTest::newRow("nothing placed") << nine << CodePositions{} << false << false;
+        // clang-format on
     }
     void positionsDecideTheFlags()
     {
@@ -316,12 +295,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("driver");
         QTest::addColumn<float>("feedLine");
         QTest::addColumn<short>("feedColumn");
+        // clang-format off
         QTest::newRow("62704-1234 at 1200 dpi") << "62704-1234" << 1200 << "PDF" << 0.0f << short(0);
         QTest::newRow("62704 at 600 dpi") << "62704" << 600 << "PDF" << 0.0f << short(0);
         QTest::newRow("12345-6789 at 300 dpi") << "12345-6789" << 300 << "PDF" << 0.0f << short(0);
         QTest::newRow("90210 with feed offsets") << "90210" << 1200 << "PDF" << -2.5f << short(-3);
         QTest::newRow("20500-0003 on an HPPCL5G printer") << "20500-0003" << 1200 << "HPPCL5G" << 0.0f << short(0);
         QTest::newRow("00000 check digit 0") << "00000" << 1200 << "PDF" << 0.0f << short(0);
+        // clang-format on
     }
     void printedBarsReadBack()
     {
@@ -375,8 +356,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<float>("feedLine");
         QTest::addColumn<short>("feedColumn");
+        // clang-format off
         QTest::newRow("1200 dpi") << 1200 << 0.0f << short(0);
         QTest::newRow("300 dpi, fed from the right") << 300 << 21.875f << short(-12);
+        // clang-format on
     }
     void printedFimReadBack()
     {

@@ -74,6 +74,7 @@ private Q_SLOTS:
         QTest::addColumn<float>("setting");
         QTest::addColumn<float>("line");
         QTest::addColumn<double>("y");
+        // clang-format off
         QTest::newRow("HPPCL5G, line 0") << "HPPCL5G" << 0.0f << 0.0f << 72.0;
         QTest::newRow("HPPCL5G, line 10") << "HPPCL5G" << 0.0f << 10.0f << 1512.0;
         QTest::newRow("hppcl5g in lower case") << "hppcl5g" << 0.0f << 10.0f << 1512.0;
@@ -85,6 +86,7 @@ private Q_SLOTS:
         QTest::newRow("negative after offsets") << "PDF" << 0.0f << -2.5f << -360.0;
         QTest::newRow("printer set 36 twips up") << "PDF" << -36.0f << 10.0f << 1404.0;
         QTest::newRow("HPPCL5G set 18 twips down") << "HPPCL5G" << 18.0f << 0.0f << 90.0;
+        // clang-format on
     }
     void linePositions()
     {
@@ -106,10 +108,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<float>("column");
         QTest::addColumn<double>("x");
+        // clang-format off
         QTest::newRow("72") << 72.0f << 10368.0;
         QTest::newRow("0.5") << 0.5f << 72.0;
         QTest::newRow("0") << 0.0f << 0.0;
         QTest::newRow("negative, in single precision") << -11.95f << double(-11.95f * 144.0f);
+        // clang-format on
     }
     void columnPositions()
     {
@@ -138,8 +142,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("scaleWidth");
         QTest::addColumn<double>("scaleHeight");
         QTest::addColumn<QSizeF>("paper");
+        // clang-format off
         QTest::newRow("portrait") << 1 << 8.5f << 11.0f << 11520.0 << 15192.0 << QSizeF(612, 792);
         QTest::newRow("landscape") << 2 << 11.0f << 8.5f << 15264.0 << 11712.0 << QSizeF(792, 612);
+        // clang-format on
     }
     void initPrinterStartsAPage()
     {
@@ -179,8 +185,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("orientation");
         QTest::addColumn<float>("pageWidth");
+        // clang-format off
         QTest::newRow("no such printer: the page size is already set") << 2 << 11.0f;
         QTest::newRow("an orientation the printer rejects") << 3 << 4.0f;
+        // clang-format on
     }
     void initPrinterReportsAPrinterError()
     {
@@ -208,12 +216,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("restore");
-        QTest::newRow("save, restore") << "save"
-                                       << "restore";
-        QTest::newRow("Save, Restore") << "Save"
-                                       << "Restore";
-        QTest::newRow("first letters only") << "s"
-                                            << "R";
+        // clang-format off
+        QTest::newRow("save, restore") << "save" << "restore";
+        QTest::newRow("Save, Restore") << "Save" << "Restore";
+        QTest::newRow("first letters only") << "s" << "R";
+        // clang-format on
     }
     void fontsSavedAndRestored()
     {
@@ -262,10 +269,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancelError");
         QTest::addColumn<QString>("device");
         QTest::addColumn<float>("offset");
+        // clang-format off
         QTest::newRow("an HPPCL5G printer chosen") << "HPPCL5G" << false << "Office Laser" << 72.0f;
         QTest::newRow("another printer chosen") << "PDF" << false << "Office Laser" << 0.0f;
         QTest::newRow("cancel") << "" << false << "Before" << 0.0f;
         QTest::newRow("cancel, CancelError left set by the font dialog") << "" << true << "Before" << 0.0f;
+        // clang-format on
     }
     void setupPrinter()
     {

@@ -86,6 +86,7 @@ private slots:
         const QString white = "open,white,tab";
         const QString yellow = "open,yellow,tab";
         // class 0: editable while modifying or adding on its own tab
+        // clang-format off
         QTest::newRow("0 browse") << "txtName" << 0 << false << 0 << locked;
         QTest::newRow("0 modify") << "txtName" << 1 << true << 0 << white;
         QTest::newRow("0 add") << "txtName" << 2 << true << 0 << white;
@@ -194,6 +195,7 @@ private slots:
         QTest::addColumn<bool>("changes");
         QTest::newRow("browse: locked") << 0 << false;
         QTest::newRow("modify: open") << 1 << true;
+        // clang-format on
     }
 
     void lockedListsRefuseChanges()

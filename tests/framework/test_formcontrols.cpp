@@ -146,20 +146,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("two lines") << "Saving\r\nplease wait"
-                                   << "Saving please wait";
-        QTest::newRow("LF CR") << "one\n\rtwo"
-                               << "one two";
-        QTest::newRow("three blanks") << "a   b"
-                                      << "a  b";
-        QTest::newRow("four blanks") << "a    b"
-                                     << "a  b";
-        QTest::newRow("lone CR") << "a\rb"
-                                 << "a b";
-        QTest::newRow("plain") << "Loading Main Menu Screen"
-                               << "Loading Main Menu Screen";
-        QTest::newRow("empty") << ""
-                               << "";
+        // clang-format off
+        QTest::newRow("two lines") << "Saving\r\nplease wait" << "Saving please wait";
+        QTest::newRow("LF CR") << "one\n\rtwo" << "one two";
+        QTest::newRow("three blanks") << "a   b" << "a  b";
+        QTest::newRow("four blanks") << "a    b" << "a  b";
+        QTest::newRow("lone CR") << "a\rb" << "a b";
+        QTest::newRow("plain") << "Loading Main Menu Screen" << "Loading Main Menu Screen";
+        QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void cleanStatusText()
     {
@@ -214,22 +209,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("text field") << "txtFirst"
-                                    << "cboKind";
-        QTest::newRow("drop-down list") << "cboKind"
-                                        << "cboEdit";
-        QTest::newRow("editable combo") << "cboEdit"
-                                        << "chkActive";
-        QTest::newRow("check box") << "chkActive"
-                                   << "optHome";
-        QTest::newRow("option button") << "optHome"
-                                       << "spnCount";
-        QTest::newRow("spin box") << "spnCount"
-                                  << "cmdSave";
-        QTest::newRow("button") << "cmdSave"
-                                << "txtNotes";
-        QTest::newRow("multi-line text") << "txtNotes"
-                                         << "txtLast";
+        // clang-format off
+        QTest::newRow("text field") << "txtFirst" << "cboKind";
+        QTest::newRow("drop-down list") << "cboKind" << "cboEdit";
+        QTest::newRow("editable combo") << "cboEdit" << "chkActive";
+        QTest::newRow("check box") << "chkActive" << "optHome";
+        QTest::newRow("option button") << "optHome" << "spnCount";
+        QTest::newRow("spin box") << "spnCount" << "cmdSave";
+        QTest::newRow("button") << "cmdSave" << "txtNotes";
+        QTest::newRow("multi-line text") << "txtNotes" << "txtLast";
+        // clang-format on
     }
     void enterMovesToNextField()
     {
@@ -272,10 +261,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::addColumn<QString>("after");
+        // clang-format off
         QTest::newRow("caret inside") << "abcdef" << 3 << 0 << "abdef";
         QTest::newRow("caret at end") << "abc" << 3 << 0 << "ab";
         QTest::newRow("caret at start reaches the field") << "abc" << 0 << 0 << "abc";
         QTest::newRow("selection from start reaches the field") << "abcdef" << 0 << 3 << "def";
+        // clang-format on
     }
     void backspace()
     {
@@ -383,12 +374,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("delay");
+        // clang-format off
         QTest::newRow("3") << "3" << 3;
         QTest::newRow("leading blank") << " 2" << 2;
         QTest::newRow("number then text") << "4 seconds" << 4;
         QTest::newRow("half rounds to even") << "2.5" << 2;
         QTest::newRow("rounds up") << "3.6" << 4;
         QTest::newRow("no number") << "abc" << 0;
+        // clang-format on
     }
     void keyPressTime()
     {
@@ -425,24 +418,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QVariantList>("data");
         const QString all = "SELECT ID, Description FROM Codes ORDER BY Seq";
-        QTest::newRow("none first") << "<none>" << all << 0 << QStringList{"<none>", "Family", "Friends", "Work"}
-                                    << QVariantList{-1, 1, 2, 3};
-        QTest::newRow("plain first") << "All" << all << 0 << QStringList{"All", "Family", "Friends", "Work"}
-                                     << QVariantList{0, 1, 2, 3};
-        QTest::newRow("no first") << "" << all << 0 << QStringList{"Family", "Friends", "Work"}
-                                  << QVariantList{1, 2, 3};
-        QTest::newRow("no rows") << "<none>"
-                                 << "SELECT ID, Description FROM Codes WHERE ID > 99" << -1 << QStringList{"<none>"}
-                                 << QVariantList{-1};
-        QTest::newRow("text id") << ""
-                                 << "SELECT Code AS ID, Description FROM Codes WHERE ID = 1" << 0
-                                 << QStringList{"Family"} << QVariantList{0};
-        QTest::newRow("null id stops") << ""
-                                       << "SELECT NULL AS ID, Description FROM Codes WHERE ID = 2" << -1
-                                       << QStringList{"Friends"} << QVariantList{QVariant()};
-        QTest::newRow("bad statement") << "<none>"
-                                       << "SELECT Nothing FROM Nowhere" << -1 << QStringList{"<none>"}
-                                       << QVariantList{-1};
+        // clang-format off
+        QTest::newRow("none first") << "<none>" << all << 0 << QStringList{"<none>", "Family", "Friends", "Work"} << QVariantList{-1, 1, 2, 3};
+        QTest::newRow("plain first") << "All" << all << 0 << QStringList{"All", "Family", "Friends", "Work"} << QVariantList{0, 1, 2, 3};
+        QTest::newRow("no first") << "" << all << 0 << QStringList{"Family", "Friends", "Work"} << QVariantList{1, 2, 3};
+        QTest::newRow("no rows") << "<none>" << "SELECT ID, Description FROM Codes WHERE ID > 99" << -1 << QStringList{"<none>"} << QVariantList{-1};
+        QTest::newRow("text id") << "" << "SELECT Code AS ID, Description FROM Codes WHERE ID = 1" << 0 << QStringList{"Family"} << QVariantList{0};
+        QTest::newRow("null id stops") << "" << "SELECT NULL AS ID, Description FROM Codes WHERE ID = 2" << -1 << QStringList{"Friends"} << QVariantList{QVariant()};
+        QTest::newRow("bad statement") << "<none>" << "SELECT Nothing FROM Nowhere" << -1 << QStringList{"<none>"} << QVariantList{-1};
+        // clang-format on
     }
     void loadComboBox()
     {
@@ -489,12 +473,14 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("index");
+        // clang-format off
         QTest::newRow("null clears") << QVariant() << 0 << -1;
         QTest::newRow("number found") << QVariant(7) << 0 << 2;
         QTest::newRow("numeric text found") << QVariant(" 5 ") << 0 << 1;
         QTest::newRow("not a number clears") << QVariant("abc") << -1 << -1;
         QTest::newRow("no such item keeps") << QVariant(42) << -1 << 3;
         QTest::newRow("pseudo item") << QVariant(-1) << 0 << 0;
+        // clang-format on
     }
     void setComboElement()
     {
@@ -554,10 +540,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("firstColumn");
         QTest::addColumn<int>("rowsAfter");
         QTest::addColumn<bool>("fixedRow");
+        // clang-format off
         QTest::newRow("one row") << QStringList{"Name"} << 1 << false;
         QTest::newRow("two rows") << QStringList{"Name", ""} << 2 << true;
         QTest::newRow("three rows, last empty") << QStringList{"Name", "Smith", ""} << 2 << true;
         QTest::newRow("three rows, last filled") << QStringList{"Name", "Smith", "Jones"} << 3 << true;
+        // clang-format on
     }
     void removeBlankGridRow()
     {
@@ -629,8 +617,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("isFile");
         QTest::addColumn<QString>("kind");
+        // clang-format off
         QTest::newRow("web address") << false << "openUrl";
         QTest::newRow("file") << true << "openFile";
+        // clang-format on
     }
     void shellOpenFile()
     {

@@ -106,11 +106,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("preset");
         QTest::addColumn<QSize>("twips");
+        // clang-format off
         QTest::newRow("0 keeps the window's own") << 0 << QSize();
         QTest::newRow("1") << 1 << QSize(9630, 7260);
         QTest::newRow("2") << 2 << QSize(12030, 9060);
         QTest::newRow("3") << 3 << QSize(15390, 11580);
         QTest::newRow("out of range") << 7 << QSize();
+        // clang-format on
     }
     void presets()
     {
@@ -184,9 +186,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("designed");
         QTest::addColumn<int>("after");
+        // clang-format off
         QTest::newRow("one") << 1 << 5;
         QTest::newRow("four") << 4 << 5;
         QTest::newRow("six") << 6 << 6;
+        // clang-format on
     }
     void designedPanelsAreKept()
     {
@@ -204,8 +208,10 @@ private Q_SLOTS:
     void helpMenu_data()
     {
         QTest::addColumn<bool>("withHelp");
+        // clang-format off
         QTest::newRow("no help file") << false;
         QTest::newRow("help file") << true;
+        // clang-format on
     }
     void helpMenu()
     {
@@ -237,18 +243,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("web1Shown");
         QTest::addColumn<QString>("web1Caption");
         QTest::addColumn<QString>("web2Caption");
-        QTest::newRow("both") << "http://a.example"
-                              << "Alpha"
-                              << "Beta" << true << "Alpha on the Web"
-                              << "Beta on the Web";
-        QTest::newRow("url without name") << "http://a.example"
-                                          << ""
-                                          << "Beta" << false << "Web1"
-                                          << "Beta on the Web";
-        QTest::newRow("name without url") << ""
-                                          << "Alpha"
-                                          << "" << false << "Web1"
-                                          << " on the Web";
+        // clang-format off
+        QTest::newRow("both") << "http://a.example" << "Alpha" << "Beta" << true << "Alpha on the Web" << "Beta on the Web";
+        QTest::newRow("url without name") << "http://a.example" << "" << "Beta" << false << "Web1" << "Beta on the Web";
+        QTest::newRow("name without url") << "" << "Alpha" << "" << false << "Web1" << " on the Web";
+        // clang-format on
     }
     void webLinks()
     {

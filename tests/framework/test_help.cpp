@@ -70,11 +70,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("both: the program folder's")
-            << QStringList{"rolvek.html", "HelpFiles/rolvek.html"} << "rolvek.html";
+        // clang-format off
+        QTest::newRow("both: the program folder's") << QStringList{"rolvek.html", "HelpFiles/rolvek.html"} << "rolvek.html";
         QTest::newRow("only in HelpFiles") << QStringList{"HelpFiles/rolvek.html"} << "HelpFiles/rolvek.html";
         QTest::newRow("none") << QStringList{} << "";
         QTest::newRow("another program's") << QStringList{"other.html"} << "";
+        // clang-format on
     }
     void helpFileSearchOrder()
     {
@@ -95,10 +96,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("page");
-        QTest::newRow("a page") << "MainMenu.html"
-                                << "MainMenu.html";
-        QTest::newRow("a page and anchor") << "General.html#keys"
-                                           << "General.html#keys";
+        // clang-format off
+        QTest::newRow("a page") << "MainMenu.html" << "MainMenu.html";
+        QTest::newRow("a page and anchor") << "General.html#keys" << "General.html#keys";
+        // clang-format on
     }
     void topicOpensItsPage()
     {
@@ -115,12 +116,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("contextId");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("title");
-        QTest::newRow("main window") << 1000 << "MainMenu.html"
-                                     << "The Main Menu";
-        QTest::newRow("an id the map lacks") << 4242 << "rolvek.html"
-                                             << "Rolvek Address Book Help";
-        QTest::newRow("no id") << 0 << "rolvek.html"
-                               << "Rolvek Address Book Help";
+        // clang-format off
+        QTest::newRow("main window") << 1000 << "MainMenu.html" << "The Main Menu";
+        QTest::newRow("an id the map lacks") << 4242 << "rolvek.html" << "Rolvek Address Book Help";
+        QTest::newRow("no id") << 0 << "rolvek.html" << "Rolvek Address Book Help";
+        // clang-format on
     }
     void emptyTopicShowsTheActiveWindowsHelp()
     {
@@ -141,8 +141,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("fieldId");
         QTest::addColumn<QString>("page");
+        // clang-format off
         QTest::newRow("field with its own id") << 1002 << "General.html#keys";
         QTest::newRow("field without one") << 0 << "MainMenu.html";
+        // clang-format on
     }
     void f1OpensTheFieldsHelpElseTheWindows()
     {

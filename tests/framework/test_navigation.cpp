@@ -72,22 +72,15 @@ private slots:
         QTest::addColumn<QString>("position");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("opened") << QStringList{} << "Record 1 of 12"
-                                << "Item 0001";
-        QTest::newRow("next four times") << QStringList(4, "movenext") << "Record 5 of 12"
-                                         << "Item 0005";
-        QTest::newRow("first from the fifth")
-            << QStringList(4, "movenext") + QStringList{"movefirst"} << "Record 1 of 12"
-            << "Item 0001";
-        QTest::newRow("last from the fifth")
-            << QStringList(4, "movenext") + QStringList{"movelast"} << "Record 12 of 12"
-            << "Item 0012";
-        QTest::newRow("prior from the first stays") << QStringList{"moveprior"} << "Record 1 of 12"
-                                                    << "Item 0001";
-        QTest::newRow("next from the last stays") << QStringList{"movelast", "movenext"} << "Record 12 of 12"
-                                                  << "Item 0012";
-        QTest::newRow("prior from the last") << QStringList{"movelast", "moveprior"} << "Record 11 of 12"
-                                             << "Item 0011";
+        // clang-format off
+        QTest::newRow("opened") << QStringList{} << "Record 1 of 12" << "Item 0001";
+        QTest::newRow("next four times") << QStringList(4, "movenext") << "Record 5 of 12" << "Item 0005";
+        QTest::newRow("first from the fifth") << QStringList(4, "movenext") + QStringList{"movefirst"} << "Record 1 of 12" << "Item 0001";
+        QTest::newRow("last from the fifth") << QStringList(4, "movenext") + QStringList{"movelast"} << "Record 12 of 12" << "Item 0012";
+        QTest::newRow("prior from the first stays") << QStringList{"moveprior"} << "Record 1 of 12" << "Item 0001";
+        QTest::newRow("next from the last stays") << QStringList{"movelast", "movenext"} << "Record 12 of 12" << "Item 0012";
+        QTest::newRow("prior from the last") << QStringList{"movelast", "moveprior"} << "Record 11 of 12" << "Item 0011";
+        // clang-format on
     }
 
     void moves()
@@ -169,8 +162,10 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("slot");
         QTest::addColumn<QString>("place");
+        // clang-format off
         QTest::newRow("action 10") << 10 << 0 << "DataControl Action";
         QTest::newRow("slot 2") << 1 << 2 << "DataControl";
+        // clang-format on
     }
 
     void badActionAndSlotAreFatal()
@@ -194,10 +189,12 @@ private slots:
         QTest::addColumn<QString>("lands");
         QTest::addColumn<bool>("wraps");
 
+        // clang-format off
         QTest::newRow("first match from the top") << "Item 0011" << false << "Item 0010" << false;
         QTest::newRow("next match") << "Item 0010" << true << "Item 0011" << false;
         QTest::newRow("past the last match wraps") << "Item 0012" << true << "Item 0010" << true;
         QTest::newRow("from before the first match") << "Item 0003" << true << "Item 0010" << false;
+        // clang-format on
     }
 
     void find()
@@ -261,10 +258,12 @@ private slots:
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("mode");
 
+        // clang-format off
         QTest::newRow("middle record") << 3 << QStringList{"movenext"} << 0 << "Item 0003" << 2 << 0;
         QTest::newRow("last of several") << 3 << QStringList{"movelast"} << int(vbYes) << "Item 0002" << 2 << 0;
         QTest::newRow("only record") << 1 << QStringList{} << 0 << "" << 0 << 4;
         QTest::newRow("answered No") << 3 << QStringList{"movenext"} << int(vbNo) << "Item 0002" << 3 << 0;
+        // clang-format on
     }
 
     void deleteRecord()
@@ -316,8 +315,10 @@ private slots:
     void writeConflictShowsItsMessage_data()
     {
         QTest::addColumn<QString>("action");
+        // clang-format off
         QTest::newRow("save") << "save";
         QTest::newRow("delete") << "delete";
+        // clang-format on
     }
     void writeConflictShowsItsMessage()
     {
@@ -361,10 +362,12 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
 
+        // clang-format off
         QTest::newRow("nothing typed") << false << 0 << false << true;
         QTest::newRow("typed, Enter keeps the changes") << true << 0 << true << false;
         QTest::newRow("typed, No") << true << int(vbNo) << true << false;
         QTest::newRow("typed, Yes") << true << int(vbYes) << true << true;
+        // clang-format on
     }
 
     void abandonChanges()
@@ -423,8 +426,10 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("positioned") << 3 << 1234 << "Record 3 of 1,234";
         QTest::newRow("empty") << 0 << 0 << "Dataset is Empty";
+        // clang-format on
     }
 
     void recordPositionInTheStatusBar()

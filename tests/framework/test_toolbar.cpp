@@ -90,36 +90,15 @@ private slots:
         QTest::addColumn<QList<int>>("pictures");
         QTest::addColumn<QStringList>("tooltips");
 
-        QTest::newRow("contact editor &H6EB8") << 0x6EB8
-                                               << "| new modify save cancel delete | print | movefirst moveprior "
-                                                  "movenext movelast | search findnext | return"
-                                               << QList<int>{0, 21, 2, 15, 3, 4, 6, 7, 8, 9, 10, 11, 12}
-                                               << QStringList{"New Record",
-                                                              "Modify Record",
-                                                              "Save Record",
-                                                              "Cancel Changes",
-                                                              "Delete Record",
-                                                              "Print Reports",
-                                                              "Move to First Record",
-                                                              "Move to Prior Record",
-                                                              "Move to Next Record",
-                                                              "Move to Last Record",
-                                                              "Search for Record",
-                                                              "Find Next Record",
-                                                              "Return"};
-        QTest::newRow("address lookup &H408")
-            << 0x408 << "| cancel | return" << QList<int>{15, 12} << QStringList{"Cancel Changes", "Return"};
+        // clang-format off
+        QTest::newRow("contact editor &H6EB8") << 0x6EB8 << "| new modify save cancel delete | print | movefirst moveprior " "movenext movelast | search findnext | return" << QList<int>{0, 21, 2, 15, 3, 4, 6, 7, 8, 9, 10, 11, 12} << QStringList{"New Record", "Modify Record", "Save Record", "Cancel Changes", "Delete Record", "Print Reports", "Move to First Record", "Move to Prior Record", "Move to Next Record", "Move to Last Record", "Search for Record", "Find Next Record", "Return"};
+        QTest::newRow("address lookup &H408") << 0x408 << "| cancel | return" << QList<int>{15, 12} << QStringList{"Cancel Changes", "Return"};
         QTest::newRow("nothing") << 0 << "| |" << QList<int>{} << QStringList{};
         QTest::newRow("bits that name no item") << int(0x18001) << "| |" << QList<int>{} << QStringList{};
-        QTest::newRow("open bit makes it a file")
-            << 0x7A00 << "| new open modify save delete |" << QList<int>{0, 1, 21, 2, 3}
-            << QStringList{"New File", "Open File", "Modify File", "Save File", "Delete Record"};
-        QTest::newRow("preview without print, exit without return")
-            << 0x2044 << "| new preview | exit" << QList<int>{0, 5, 13}
-            << QStringList{"New Record", "Print Preview", "Exit Rolvek Address Book"};
-        QTest::newRow("edit and help") << 0x10A << "| | cut copy paste | return | help"
-                                       << QList<int>{17, 18, 19, 12, 14}
-                                       << QStringList{"Cut Field", "Copy Field", "Paste Field", "Return", "Help"};
+        QTest::newRow("open bit makes it a file") << 0x7A00 << "| new open modify save delete |" << QList<int>{0, 1, 21, 2, 3} << QStringList{"New File", "Open File", "Modify File", "Save File", "Delete Record"};
+        QTest::newRow("preview without print, exit without return") << 0x2044 << "| new preview | exit" << QList<int>{0, 5, 13} << QStringList{"New Record", "Print Preview", "Exit Rolvek Address Book"};
+        QTest::newRow("edit and help") << 0x10A << "| | cut copy paste | return | help" << QList<int>{17, 18, 19, 12, 14} << QStringList{"Cut Field", "Copy Field", "Paste Field", "Return", "Help"};
+        // clang-format on
     }
 
     void build()
@@ -149,10 +128,10 @@ private slots:
         QTest::addColumn<int>("mask");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("cancel, edit and navigation")
-            << 0x520 << QStringList{"mnuCancel", "mnuEdit", "mnuNavigation"} << QStringList{};
-        QTest::newRow("nothing shows nothing")
-            << 0 << QStringList{} << QStringList{"mnuCancel", "mnuEdit", "mnuNavigation"};
+        // clang-format off
+        QTest::newRow("cancel, edit and navigation") << 0x520 << QStringList{"mnuCancel", "mnuEdit", "mnuNavigation"} << QStringList{};
+        QTest::newRow("nothing shows nothing") << 0 << QStringList{} << QStringList{"mnuCancel", "mnuEdit", "mnuNavigation"};
+        // clang-format on
     }
 
     void buildShowsTheMirroringMenuItems()
@@ -208,6 +187,7 @@ private slots:
 
         const QString browseItems = "new modify delete print return";
         const QString navigation = " movefirst moveprior movenext movelast search findnext mnuNavigation mnuFind";
+        // clang-format off
         QTest::newRow("browse, one record") << 0 << 0 << 1 << false << browseItems;
         QTest::newRow("browse, two records") << 0 << 0 << 2 << false << browseItems + navigation;
         QTest::newRow("browse, two records in slot 1") << 0 << 1 << 2 << false << browseItems + navigation;
@@ -216,6 +196,7 @@ private slots:
         QTest::newRow("modify, changed") << 1 << 0 << 5 << true << "save cancel return";
         QTest::newRow("add, changed") << 2 << 0 << 5 << true << "save cancel return";
         QTest::newRow("empty") << 4 << 0 << 0 << true << "new return";
+        // clang-format on
     }
 
     void modes()
@@ -240,8 +221,10 @@ private slots:
     void unknownModeSwitchesNothing_data()
     {
         QTest::addColumn<int>("mode");
+        // clang-format off
         QTest::newRow("5") << 5;
         QTest::newRow("-1") << -1;
+        // clang-format on
     }
 
     void unknownModeSwitchesNothing()
@@ -277,10 +260,12 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("enabled");
+        // clang-format off
         QTest::newRow("browse") << 0 << true;
         QTest::newRow("modify") << 1 << false;
         QTest::newRow("add") << 2 << false;
         QTest::newRow("empty") << 4 << false;
+        // clang-format on
     }
 
     void menuItemWithoutToolbar()
@@ -305,19 +290,16 @@ private slots:
 
         const QString browseItems = "new modify delete print return";
         const QString navigation = " movefirst moveprior movenext movelast search findnext mnuNavigation mnuFind";
+        // clang-format off
         QTest::newRow("one record") << QStringList{"Anvil"} << QStringList{} << browseItems;
         QTest::newRow("two records") << QStringList{"Anvil", "Bolt"} << QStringList{} << browseItems + navigation;
         QTest::newRow("empty table") << QStringList{} << QStringList{} << "new return";
-        QTest::newRow("modify, nothing typed")
-            << QStringList{"Anvil", "Bolt"} << QStringList{"modify"} << "cancel return";
-        QTest::newRow("modify, typed") << QStringList{"Anvil", "Bolt"} << QStringList{"modify", "type"}
-                                       << "save cancel return";
-        QTest::newRow("new on an empty table, typed")
-            << QStringList{} << QStringList{"new", "type"} << "save cancel return";
-        QTest::newRow("modify from the menu item")
-            << QStringList{"Anvil", "Bolt"} << QStringList{"mnuModify"} << "cancel return";
-        QTest::newRow("cancel of a change")
-            << QStringList{"Anvil", "Bolt"} << QStringList{"modify", "type", "cancel"} << browseItems + navigation;
+        QTest::newRow("modify, nothing typed") << QStringList{"Anvil", "Bolt"} << QStringList{"modify"} << "cancel return";
+        QTest::newRow("modify, typed") << QStringList{"Anvil", "Bolt"} << QStringList{"modify", "type"} << "save cancel return";
+        QTest::newRow("new on an empty table, typed") << QStringList{} << QStringList{"new", "type"} << "save cancel return";
+        QTest::newRow("modify from the menu item") << QStringList{"Anvil", "Bolt"} << QStringList{"mnuModify"} << "cancel return";
+        QTest::newRow("cancel of a change") << QStringList{"Anvil", "Bolt"} << QStringList{"modify", "type", "cancel"} << browseItems + navigation;
+        // clang-format on
     }
 
     void windowModes()

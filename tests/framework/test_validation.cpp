@@ -96,88 +96,36 @@ private slots:
 
         const QString name21(21, 'n');
         const QStringList name{"txtName"};
-        QTest::newRow("required field empty") << 1 << "mode" << 0 << name << ""
-                                              << ""
-                                              << "Name is a required field";
-        QTest::newRow("required field of blanks") << 1 << "mode" << 0 << name << "   "
-                                                  << ""
-                                                  << "Name is a required field";
-        QTest::newRow("too long while browsing") << 0 << "mode" << 0 << name << name21 << ""
-                                                 << "Name must be 20 characters or less";
-        QTest::newRow("length counts the trimmed text") << 1 << "mode" << 0 << name << "  " + QString(20, 'n') + "  "
-                                                        << ""
-                                                        << "";
-        QTest::newRow("modify-only field while adding") << 2 << "mode" << 0 << QStringList{"txtCity"} << ""
-                                                        << ""
-                                                        << "";
-        QTest::newRow("modify-only field while modifying") << 1 << "mode" << 0 << QStringList{"txtCity"} << ""
-                                                           << ""
-                                                           << "City is a required field";
-        QTest::newRow("not required, too long") << 2 << "mode" << 0 << QStringList{"txtCity"} << QString(16, 'c') << ""
-                                                << "City must be 15 characters or less";
-        QTest::newRow("add-only field while adding") << 2 << "mode" << 0 << QStringList{"txtZip"} << ""
-                                                     << ""
-                                                     << "Zip Code is a required field";
-        QTest::newRow("add-only field while modifying") << 1 << "mode" << 0 << QStringList{"txtZip"} << ""
-                                                        << ""
-                                                        << "";
-        QTest::newRow("nothing required while browsing") << 0 << "mode" << 0 << name << ""
-                                                         << ""
-                                                         << "";
-        QTest::newRow("nothing required when empty") << 4 << "mode" << 0 << name << ""
-                                                     << ""
-                                                     << "";
-        QTest::newRow("combo box without a choice") << 1 << "mode" << 0 << QStringList{"cboCategory"} << "<none>"
-                                                    << ""
-                                                    << "Please select an Account Type";
-        QTest::newRow("list without a choice") << 1 << "mode" << 0 << QStringList{"lstColour"} << "<none>"
-                                               << ""
-                                               << "Please select a Colour";
-        QTest::newRow("lower-case vowel") << 2 << "mode" << 0 << QStringList{"cboUnit"} << "<none>"
-                                          << ""
-                                          << "Please select an unit of measure";
-        QTest::newRow("highlighted field is never required") << 1 << "mode" << 0 << QStringList{"txtState"} << ""
-                                                             << ""
-                                                             << "";
-        QTest::newRow("highlighted field too long") << 1 << "mode" << 0 << QStringList{"txtState"} << "ILL"
-                                                    << ""
-                                                    << "State must be 2 characters or less";
-        QTest::newRow("row without a size") << 1 << "mode" << 0 << QStringList{"txtNotes"} << ""
-                                            << ""
-                                            << "";
-        QTest::newRow("row for every tab") << 1 << "mode" << 0 << QStringList{"txtAll0"} << ""
-                                           << ""
-                                           << "";
-        QTest::newRow("control array element") << 1 << "mode" << 0 << QStringList{"txtPhone_2"} << ""
-                                               << ""
-                                               << "Phone is a required field";
-        QTest::newRow("check box passes") << 1 << "mode" << 0 << QStringList{"chkActive"} << ""
-                                          << ""
-                                          << "";
-        QTest::newRow("hidden field is never required") << 1 << "mode" << 0 << name << ""
-                                                        << "hidden"
-                                                        << "";
-        QTest::newRow("hidden field too long") << 1 << "mode" << 0 << name << name21 << "hidden"
-                                               << "Name must be 20 characters or less";
-        QTest::newRow("field that cannot take the focus") << 1 << "mode" << 0 << name << ""
-                                                          << "disabled"
-                                                          << "Name is a required field";
-        QTest::newRow("painted locked by the last switch") << 1 << "browse" << 0 << name << ""
-                                                           << ""
-                                                           << "";
-        QTest::newRow("never painted keeps its class") << 1 << "none" << 0 << name << ""
-                                                       << ""
-                                                       << "Name is a required field";
-        QTest::newRow("first failing field in sequence order")
-            << 1 << "mode" << 0 << QStringList{"txtCity", "txtName"} << ""
-            << ""
-            << "Name is a required field";
-        QTest::newRow("the tab's own rows") << 1 << "mode" << 1 << QStringList{"txtCompany"} << ""
-                                            << ""
-                                            << "Company is a required field";
-        QTest::newRow("the tab's own rows, passing") << 1 << "mode" << 1 << QStringList{"txtName"} << ""
-                                                     << ""
-                                                     << "";
+        // clang-format off
+        QTest::newRow("required field empty") << 1 << "mode" << 0 << name << "" << "" << "Name is a required field";
+        QTest::newRow("required field of blanks") << 1 << "mode" << 0 << name << "   " << "" << "Name is a required field";
+        QTest::newRow("too long while browsing") << 0 << "mode" << 0 << name << name21 << "" << "Name must be 20 characters or less";
+        QTest::newRow("length counts the trimmed text") << 1 << "mode" << 0 << name << "  " + QString(20, 'n') + "  " << "" << "";
+        QTest::newRow("modify-only field while adding") << 2 << "mode" << 0 << QStringList{"txtCity"} << "" << "" << "";
+        QTest::newRow("modify-only field while modifying") << 1 << "mode" << 0 << QStringList{"txtCity"} << "" << "" << "City is a required field";
+        QTest::newRow("not required, too long") << 2 << "mode" << 0 << QStringList{"txtCity"} << QString(16, 'c') << "" << "City must be 15 characters or less";
+        QTest::newRow("add-only field while adding") << 2 << "mode" << 0 << QStringList{"txtZip"} << "" << "" << "Zip Code is a required field";
+        QTest::newRow("add-only field while modifying") << 1 << "mode" << 0 << QStringList{"txtZip"} << "" << "" << "";
+        QTest::newRow("nothing required while browsing") << 0 << "mode" << 0 << name << "" << "" << "";
+        QTest::newRow("nothing required when empty") << 4 << "mode" << 0 << name << "" << "" << "";
+        QTest::newRow("combo box without a choice") << 1 << "mode" << 0 << QStringList{"cboCategory"} << "<none>" << "" << "Please select an Account Type";
+        QTest::newRow("list without a choice") << 1 << "mode" << 0 << QStringList{"lstColour"} << "<none>" << "" << "Please select a Colour";
+        QTest::newRow("lower-case vowel") << 2 << "mode" << 0 << QStringList{"cboUnit"} << "<none>" << "" << "Please select an unit of measure";
+        QTest::newRow("highlighted field is never required") << 1 << "mode" << 0 << QStringList{"txtState"} << "" << "" << "";
+        QTest::newRow("highlighted field too long") << 1 << "mode" << 0 << QStringList{"txtState"} << "ILL" << "" << "State must be 2 characters or less";
+        QTest::newRow("row without a size") << 1 << "mode" << 0 << QStringList{"txtNotes"} << "" << "" << "";
+        QTest::newRow("row for every tab") << 1 << "mode" << 0 << QStringList{"txtAll0"} << "" << "" << "";
+        QTest::newRow("control array element") << 1 << "mode" << 0 << QStringList{"txtPhone_2"} << "" << "" << "Phone is a required field";
+        QTest::newRow("check box passes") << 1 << "mode" << 0 << QStringList{"chkActive"} << "" << "" << "";
+        QTest::newRow("hidden field is never required") << 1 << "mode" << 0 << name << "" << "hidden" << "";
+        QTest::newRow("hidden field too long") << 1 << "mode" << 0 << name << name21 << "hidden" << "Name must be 20 characters or less";
+        QTest::newRow("field that cannot take the focus") << 1 << "mode" << 0 << name << "" << "disabled" << "Name is a required field";
+        QTest::newRow("painted locked by the last switch") << 1 << "browse" << 0 << name << "" << "" << "";
+        QTest::newRow("never painted keeps its class") << 1 << "none" << 0 << name << "" << "" << "Name is a required field";
+        QTest::newRow("first failing field in sequence order") << 1 << "mode" << 0 << QStringList{"txtCity", "txtName"} << "" << "" << "Name is a required field";
+        QTest::newRow("the tab's own rows") << 1 << "mode" << 1 << QStringList{"txtCompany"} << "" << "" << "Company is a required field";
+        QTest::newRow("the tab's own rows, passing") << 1 << "mode" << 1 << QStringList{"txtName"} << "" << "" << "";
+        // clang-format on
     }
 
     void validFields()

@@ -63,8 +63,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("cancelError");
         for (const int action : {int(cdlShowOpen), int(cdlShowSave), int(cdlShowFont), int(cdlShowPrinter)}) {
+            // clang-format off
             QTest::addRow("action %d, CancelError", action) << action << true;
             QTest::addRow("action %d, no CancelError", action) << action << false;
+            // clang-format on
         }
     }
     void cancelRaisesOnlyWithCancelError()
@@ -95,14 +97,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("nameFilters");
-        QTest::newRow("descriptions showing their patterns")
-            << "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" << QStringList{"Text Files (*.txt)", "All Files (*)"};
-        QTest::newRow("several patterns")
-            << "Pictures|*.bmp;*.gif;*.jpg" << QStringList{"Pictures (*.bmp *.gif *.jpg)"};
-        QTest::newRow("a description in brackets of its own")
-            << "Database (Jet)|*.mdb" << QStringList{"Database (Jet) (*.mdb)"};
+        // clang-format off
+        QTest::newRow("descriptions showing their patterns") << "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" << QStringList{"Text Files (*.txt)", "All Files (*)"};
+        QTest::newRow("several patterns") << "Pictures|*.bmp;*.gif;*.jpg" << QStringList{"Pictures (*.bmp *.gif *.jpg)"};
+        QTest::newRow("a description in brackets of its own") << "Database (Jet)|*.mdb" << QStringList{"Database (Jet) (*.mdb)"};
         QTest::newRow("a description without patterns is dropped") << "PDF|*.pdf|Orphan" << QStringList{"PDF (*.pdf)"};
         QTest::newRow("no filter") << "" << QStringList{};
+        // clang-format on
     }
     void nameFiltersInTheToolkitsForm()
     {
@@ -116,12 +117,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<bool>("extensionDifferent");
-        QTest::newRow("default extension added") << "/data/report"
-                                                 << "/data/report.txt" << false;
-        QTest::newRow("same extension, any case") << "/data/report.TXT"
-                                                  << "/data/report.TXT" << false;
-        QTest::newRow("another extension") << "/data/report.csv"
-                                           << "/data/report.csv" << true;
+        // clang-format off
+        QTest::newRow("default extension added") << "/data/report" << "/data/report.txt" << false;
+        QTest::newRow("same extension, any case") << "/data/report.TXT" << "/data/report.TXT" << false;
+        QTest::newRow("another extension") << "/data/report.csv" << "/data/report.csv" << true;
+        // clang-format on
     }
     void fileAnswerSetsNameTitleFilterAndExtensionFlag()
     {
@@ -166,9 +166,11 @@ private Q_SLOTS:
         QTest::addColumn<long>("flags");
         QTest::addColumn<double>("size");
         QTest::addColumn<bool>("underline");
+        // clang-format off
         QTest::newRow("printer fonts") << long(cdlCFPrinterFonts) << 14.0 << false;
         QTest::newRow("with effects") << long(cdlCFBoth | cdlCFEffects) << 14.0 << true;
         QTest::newRow("size limited to 8..12") << long(cdlCFScreenFonts | cdlCFLimitSize) << 12.0 << false;
+        // clang-format on
     }
     void fontAnswerFollowsTheFlags()
     {
@@ -211,9 +213,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("printerDefault");
         QTest::addColumn<bool>("trackDefault");
         QTest::addColumn<QString>("device");
+        // clang-format off
         QTest::newRow("printer default, tracking") << true << true << "Office Laser";
         QTest::newRow("not the printer default") << false << true << "Before";
         QTest::newRow("printer not tracking the default") << true << false << "Before";
+        // clang-format on
     }
     void printerChoiceBecomesTheProgramsPrinter()
     {
@@ -259,13 +263,12 @@ private Q_SLOTS:
         QTest::addColumn<long>("flags");
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<bool>("confirmOverwrite");
-        QTest::newRow("open, file must exist")
-            << int(cdlShowOpen) << long(cdlOFNFileMustExist) << int(QFileDialog::ExistingFile) << false;
-        QTest::newRow("open, several files")
-            << int(cdlShowOpen) << long(cdlOFNAllowMultiselect) << int(QFileDialog::ExistingFiles) << false;
+        // clang-format off
+        QTest::newRow("open, file must exist") << int(cdlShowOpen) << long(cdlOFNFileMustExist) << int(QFileDialog::ExistingFile) << false;
+        QTest::newRow("open, several files") << int(cdlShowOpen) << long(cdlOFNAllowMultiselect) << int(QFileDialog::ExistingFiles) << false;
         QTest::newRow("open, any name") << int(cdlShowOpen) << 0L << int(QFileDialog::AnyFile) << false;
-        QTest::newRow("save, overwrite prompt")
-            << int(cdlShowSave) << long(cdlOFNOverwritePrompt) << int(QFileDialog::AnyFile) << true;
+        QTest::newRow("save, overwrite prompt") << int(cdlShowSave) << long(cdlOFNOverwritePrompt) << int(QFileDialog::AnyFile) << true;
+        // clang-format on
     }
     void realFileDialogTakesTheFlags()
     {
@@ -318,9 +321,11 @@ private Q_SLOTS:
     void realDialogsCancelled_data()
     {
         QTest::addColumn<int>("action");
+        // clang-format off
         QTest::newRow("file") << int(cdlShowOpen);
         QTest::newRow("font") << int(cdlShowFont);
         QTest::newRow("printer") << int(cdlShowPrinter);
+        // clang-format on
     }
     void realDialogsCancelled()
     {

@@ -67,11 +67,13 @@ QString TestDbLocalFile::makeBook(const QString& password)
 void TestDbLocalFile::brokenFileIsRefusedAndLeftAlone_data()
 {
     QTest::addColumn<QString>("fixture");
+    // clang-format off
     QTest::newRow("zero bytes") << "zero-bytes.mdb";
     QTest::newRow("text file named RolvekDB.mdb") << "RolvekDB.mdb";
     QTest::newRow("truncated within a page") << "truncated-mid-page.mdb";
     QTest::newRow("truncated at a page end") << "truncated-at-page.mdb";
     QTest::newRow("header only") << "header-only.mdb";
+    // clang-format on
 }
 
 void TestDbLocalFile::brokenFileIsRefusedAndLeftAlone()
@@ -106,9 +108,11 @@ void TestDbLocalFile::missingFileIsNotCreated()
 void TestDbLocalFile::wrongPasswordIsRefused_data()
 {
     QTest::addColumn<QString>("given");
+    // clang-format off
     QTest::newRow("another password") << "Secret";
     QTest::newRow("no password") << "";
     QTest::newRow("a longer one") << "secret2";
+    // clang-format on
 }
 
 void TestDbLocalFile::wrongPasswordIsRefused()
@@ -208,14 +212,13 @@ void TestDbLocalFile::errorsCarryJetNumbers_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("textHolds");
 
-    QTest::newRow("duplicate key") << "INSERT INTO Contacts (LastName) VALUES (?)" << QVariantList{"Lee"}
-                                   << Err::DuplicateKey << "";
+    // clang-format off
+    QTest::newRow("duplicate key") << "INSERT INTO Contacts (LastName) VALUES (?)" << QVariantList{"Lee"} << Err::DuplicateKey << "";
     QTest::newRow("missing table") << "SELECT * FROM INI" << QVariantList{} << Err::TableNotFound << "'INI'";
-    QTest::newRow("missing column") << "SELECT * FROM INIFile WHERE ProgramName2 = ?" << QVariantList{"x"}
-                                    << Err::ColumnNotFound << "ProgramName2";
-    QTest::newRow("required column") << "INSERT INTO Contacts (FirstName) VALUES (?)" << QVariantList{"Bo"}
-                                     << Err::FieldCannotBeNull << "";
+    QTest::newRow("missing column") << "SELECT * FROM INIFile WHERE ProgramName2 = ?" << QVariantList{"x"} << Err::ColumnNotFound << "ProgramName2";
+    QTest::newRow("required column") << "INSERT INTO Contacts (FirstName) VALUES (?)" << QVariantList{"Bo"} << Err::FieldCannotBeNull << "";
     QTest::newRow("syntax") << "SELEC * FROM Contacts" << QVariantList{} << Err::SyntaxError << "";
+    // clang-format on
 }
 
 void TestDbLocalFile::errorsCarryJetNumbers()

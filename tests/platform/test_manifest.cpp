@@ -28,9 +28,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("rawKey");
         QTest::addColumn<bool>("base64Signature");
+        // clang-format off
         QTest::newRow("DER key, raw signature") << false << false;
         QTest::newRow("raw key, raw signature") << true << false;
         QTest::newRow("DER key, base64 signature") << false << true;
+        // clang-format on
     }
     void verifiesAndMatches()
     {
@@ -57,14 +59,15 @@ private Q_SLOTS:
         const QString key = m_signer->publicKey();
         QByteArray tampered = m_manifest;
         tampered[3] = tampered[3] == 'a' ? 'b' : 'a';
+        // clang-format off
         QTest::newRow("tampered list") << tampered << m_signature << key << "does not match";
         QTest::newRow("list grown") << m_manifest + sumLine("x", "Update") << m_signature << key << "does not match";
         QTest::newRow("other key") << m_manifest << m_signature << m_other->publicKey() << "does not match";
         QTest::newRow("signature cut") << m_manifest << m_signature.left(63) << key << "missing or malformed";
         QTest::newRow("no signature") << m_manifest << QByteArray() << key << "missing or malformed";
         QTest::newRow("no key installed") << m_manifest << m_signature << QString() << "No valid update key";
-        QTest::newRow("garbage key") << m_manifest << m_signature << "not*base64"
-                                     << "No valid update key";
+        QTest::newRow("garbage key") << m_manifest << m_signature << "not*base64" << "No valid update key";
+        // clang-format on
     }
     void refusesSignature()
     {
@@ -94,9 +97,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("why");
+        // clang-format off
         QTest::newRow("tampered file") << "Update.zip" << QByteArray("zip bytez") << "does not match";
         QTest::newRow("file not listed") << "Update" << QByteArray("zip bytes") << "not in the signed file list";
         QTest::newRow("file missing") << "ReadMe.txt" << QByteArray() << "cannot be read";
+        // clang-format on
     }
     void fileChecks()
     {
@@ -118,6 +123,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("manifest");
         QTest::addColumn<int>("count");
         const QByteArray hex(64, 'a');
+        // clang-format off
         QTest::newRow("text and binary mode") << QByteArray(hex + "  a.txt\n" + hex + " *b.zip\n") << 2;
         QTest::newRow("CR LF lines") << QByteArray(hex + "  a.txt\r\n\r\n") << 1;
         QTest::newRow("empty") << QByteArray() << 0;
@@ -130,6 +136,7 @@ private Q_SLOTS:
         QTest::newRow("short digest") << QByteArray(QByteArray(63, 'a') + "  a\n") << -1;
         QTest::newRow("one blank") << QByteArray(hex + " a\n") << -1;
         QTest::newRow("repeated name") << QByteArray(hex + "  a\n" + hex + "  a\n") << -1;
+        // clang-format on
     }
     void parse()
     {

@@ -14,11 +14,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("flags");
         QTest::addColumn<int>("answer");
+        // clang-format off
         QTest::newRow("ok") << int(vbOKOnly) << int(vbOK);
         QTest::newRow("ok cancel, cancel default") << int(vbOKCancel | vbCritical | vbDefaultButton2) << int(vbCancel);
         QTest::newRow("yes no") << int(vbYesNo | vbQuestion) << int(vbYes);
         QTest::newRow("yes no, no default") << int(vbYesNo | vbExclamation | vbDefaultButton2) << int(vbNo);
         QTest::newRow("yes no cancel, third") << int(vbYesNoCancel | vbDefaultButton3) << int(vbCancel);
+        // clang-format on
     }
     void defaultAnswer()
     {

@@ -53,6 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("y");
         QTest::addColumn<double>("xTwips");
         QTest::addColumn<double>("yTwips");
+        // clang-format off
         QTest::newRow("twips") << int(vbTwips) << 144.0 << 72.0 << 144.0 << 72.0;
         QTest::newRow("points") << int(vbPoints) << 72.0 << 36.0 << 1440.0 << 720.0;
         QTest::newRow("pixels at 1200 dpi") << int(vbPixels) << 1200.0 << 600.0 << 1440.0 << 720.0;
@@ -60,6 +61,7 @@ private Q_SLOTS:
         QTest::newRow("inches") << int(vbInches) << 1.0 << 0.5 << 1440.0 << 720.0;
         QTest::newRow("millimetres") << int(vbMillimeters) << 25.4 << 12.7 << 1440.0 << 720.0;
         QTest::newRow("centimetres") << int(vbCentimeters) << 2.54 << 1.27 << 1440.0 << 720.0;
+        // clang-format on
     }
     void scaleModesConvertToTwips()
     {
@@ -84,9 +86,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("orientation");
         QTest::addColumn<double>("areaWidth");
         QTest::addColumn<double>("areaHeight");
+        // clang-format off
         QTest::newRow("portrait, no margins") << 0.0 << int(vbPRORPortrait) << 12240.0 << 15840.0;
         QTest::newRow("portrait, quarter-inch margins") << 18.0 << int(vbPRORPortrait) << 11520.0 << 15120.0;
         QTest::newRow("landscape, quarter-inch margins") << 18.0 << int(vbPRORLandscape) << 15120.0 << 11520.0;
+        // clang-format on
     }
     void userScaleSpansTheDrawingArea()
     {
@@ -145,9 +149,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("size");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<double>("margin");
+        // clang-format off
         QTest::newRow("Courier New 12") << "Courier New" << 12.0 << false << 0.0;
         QTest::newRow("Arial 10 bold") << "Arial" << 10.0 << true << 0.0;
         QTest::newRow("Times New Roman 24, half-inch margins") << "Times New Roman" << 24.0 << false << 36.0;
+        // clang-format on
     }
     void textIsReadBackWhereItWasPrinted()
     {
@@ -262,24 +268,14 @@ private Q_SLOTS:
         QTest::addColumn<PrinterAction>("action");
         QTest::addColumn<int>("error");
         using Action = PrinterAction;
-        QTest::newRow("PDF in a missing folder") << Action([](Printer& p, const QString& dir) {
-            p.setTarget(PrinterTarget::pdf(dir + "/no/such/folder/out.pdf"));
-            p.Print("x");
-        }) << int(Err::PrinterError);
-        QTest::newRow("printer that does not exist") << Action([](Printer& p, const QString&) {
-            PrinterTarget t;
-            t.deviceName = "No Such Printer";
-            p.setTarget(t);
-            p.Line(0, 0, 100, 100);
-        }) << int(Err::PrinterError);
-        QTest::newRow("orientation 3") << Action([](Printer& p, const QString&) { p.setOrientation(3); })
-                                       << int(Err::InvalidPropertyValue);
-        QTest::newRow("DrawWidth 0") << Action([](Printer& p, const QString&) { p.setDrawWidth(0); })
-                                     << int(Err::InvalidPropertyValue);
-        QTest::newRow("ScaleWidth 0") << Action([](Printer& p, const QString&) { p.setScaleWidth(0); })
-                                      << int(Err::InvalidPropertyValue);
-        QTest::newRow("FontSize 0") << Action([](Printer& p, const QString&) { p.setFontSize(0); })
-                                    << int(Err::InvalidPropertyValue);
+        // clang-format off
+        QTest::newRow("PDF in a missing folder") << Action([](Printer& p, const QString& dir) { p.setTarget(PrinterTarget::pdf(dir + "/no/such/folder/out.pdf")); p.Print("x"); }) << int(Err::PrinterError);
+        QTest::newRow("printer that does not exist") << Action([](Printer& p, const QString&) { PrinterTarget t; t.deviceName = "No Such Printer"; p.setTarget(t); p.Line(0, 0, 100, 100); }) << int(Err::PrinterError);
+        QTest::newRow("orientation 3") << Action([](Printer& p, const QString&) { p.setOrientation(3); }) << int(Err::InvalidPropertyValue);
+        QTest::newRow("DrawWidth 0") << Action([](Printer& p, const QString&) { p.setDrawWidth(0); }) << int(Err::InvalidPropertyValue);
+        QTest::newRow("ScaleWidth 0") << Action([](Printer& p, const QString&) { p.setScaleWidth(0); }) << int(Err::InvalidPropertyValue);
+        QTest::newRow("FontSize 0") << Action([](Printer& p, const QString&) { p.setFontSize(0); }) << int(Err::InvalidPropertyValue);
+        // clang-format on
     }
     void failuresRaiseTheirErrors()
     {

@@ -30,8 +30,10 @@ private Q_SLOTS:
     void settingsFilesArePrivate_data()
     {
         QTest::addColumn<bool>("existedOpen"); // a file readable by all from an earlier run
+        // clang-format off
         QTest::newRow("new file") << false;
         QTest::newRow("earlier file readable by all") << true;
+        // clang-format on
     }
     void settingsFilesArePrivate()
     {

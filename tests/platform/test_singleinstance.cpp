@@ -57,10 +57,12 @@ private Q_SLOTS:
     void serverInAFolderOfTheUsersOwn_data()
     {
         QTest::addColumn<QString>("runtime"); // "private", "open to all", "missing", "unset"
+        // clang-format off
         QTest::newRow("runtime folder") << "private";
         QTest::newRow("runtime folder open to all") << "open to all";
         QTest::newRow("runtime folder missing") << "missing";
         QTest::newRow("no runtime folder") << "unset";
+        // clang-format on
     }
     void serverInAFolderOfTheUsersOwn()
     {

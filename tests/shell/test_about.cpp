@@ -118,28 +118,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("company");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("one-line notice, five parts")
-            << "Copyright (C) 2026 Rolvek Software"
-            << "Rolvek Software ; 1 Main St; Suite 9; Springfield, IL 62701; www.rolvek.example"
-            << QStringList{"Copyright (C) 2026 Rolvek Software",
-                           "",
-                           "Rolvek Software",
-                           "1 Main St",
-                           "Suite 9",
-                           "Springfield, IL 62701",
-                           "www.rolvek.example",
-                           ""};
-        QTest::newRow("notice in parts, four company parts")
-            << "Copyright (C) 2026; All rights reserved"
-            << "Alpha Beta ; S; C; W" << QStringList{"Copyright (C) 2026",
-                                                     "All rights reserved",
-                                                     "",
-                                                     "Alpha Beta",
-                                                     "S",
-                                                     "C",
-                                                     "W",
-                                                     "Main window line 5",
-                                                     ""};
+        // clang-format off
+        QTest::newRow("one-line notice, five parts") << "Copyright (C) 2026 Rolvek Software" << "Rolvek Software ; 1 Main St; Suite 9; Springfield, IL 62701; www.rolvek.example" << QStringList{"Copyright (C) 2026 Rolvek Software", "", "Rolvek Software", "1 Main St", "Suite 9", "Springfield, IL 62701", "www.rolvek.example", ""};
+        QTest::newRow("notice in parts, four company parts") << "Copyright (C) 2026; All rights reserved" << "Alpha Beta ; S; C; W" << QStringList{"Copyright (C) 2026", "All rights reserved", "", "Alpha Beta", "S", "C", "W", "Main window line 5", ""};
+        // clang-format on
     }
     void legalNoticeAndCompanyLines()
     {
@@ -156,8 +138,10 @@ private Q_SLOTS:
     void licenceButton_data()
     {
         QTest::addColumn<bool>("installed");
+        // clang-format off
         QTest::newRow("no License.txt") << false;
         QTest::newRow("License.txt") << true;
+        // clang-format on
     }
     void licenceButton()
     {

@@ -37,14 +37,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("mailto");
-        QTest::newRow("as every caller sends it")
-            << ""
-            << ""
-            << "mailto:support@rolvek.example?subject=Technical%20Support%20Inquiry%3A%20rolvek";
-        QTest::newRow("own subject and body") << "Labels"
-                                              << "Line one\r\nA & B = C?"
-                                              << "mailto:support@rolvek.example?subject=Labels%20-%20rolvek&body=Line%"
-                                                 "20one%0D%0AA%20%26%20B%20%3D%20C%3F";
+        // clang-format off
+        QTest::newRow("as every caller sends it") << "" << "" << "mailto:support@rolvek.example?subject=Technical%20Support%20Inquiry%3A%20rolvek";
+        QTest::newRow("own subject and body") << "Labels" << "Line one\r\nA & B = C?" << "mailto:support@rolvek.example?subject=Labels%20-%20rolvek&body=Line%" "20one%0D%0AA%20%26%20B%20%3D%20C%3F";
+        // clang-format on
     }
     void handsMessageToMailProgram()
     {

@@ -27,10 +27,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("minor");
         QTest::addColumn<int>("revision");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("4.3.9") << 4 << 3 << 9 << "4.03.0009";
         QTest::newRow("10.12.123") << 10 << 12 << 123 << "10.12.0123";
         QTest::newRow("1.0.1") << 1 << 0 << 1 << "1.00.0001";
         QTest::newRow("wide revision") << 2 << 5 << 12345 << "2.05.12345";
+        // clang-format on
     }
     void versionText()
     {
@@ -45,12 +47,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("text");
-        QTest::newRow("build version") << "1.00.0001"
-                                       << "1.00.0001";
-        QTest::newRow("short") << "4.3"
-                               << "4.03.0000";
-        QTest::newRow("plain") << "10.12.123"
-                               << "10.12.0123";
+        // clang-format off
+        QTest::newRow("build version") << "1.00.0001" << "1.00.0001";
+        QTest::newRow("short") << "4.3" << "4.03.0000";
+        QTest::newRow("plain") << "10.12.123" << "10.12.0123";
+        // clang-format on
     }
     void versionNumbers()
     {
@@ -65,14 +66,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("appFolder");
-        QTest::newRow("no trailing separator") << "/opt/Rolvek"
-                                               << "/opt/Rolvek/";
-        QTest::newRow("trailing separator") << "/home/ann/Rolvek/"
-                                            << "/home/ann/Rolvek/";
-        QTest::newRow("root") << "/"
-                              << "/";
-        QTest::newRow("case kept") << "/Users/ANN/Address Book"
-                                   << "/Users/ANN/Address Book/";
+        // clang-format off
+        QTest::newRow("no trailing separator") << "/opt/Rolvek" << "/opt/Rolvek/";
+        QTest::newRow("trailing separator") << "/home/ann/Rolvek/" << "/home/ann/Rolvek/";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("case kept") << "/Users/ANN/Address Book" << "/Users/ANN/Address Book/";
+        // clang-format on
     }
     void programFolder()
     {
@@ -86,12 +85,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("dataFolder");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("portable copy") << true << "/home/ann/.local/share/rolvek"
-                                       << "/opt/rolvek";
-        QTest::newRow("system install") << false << "/home/ann/.local/share/rolvek"
-                                        << "/home/ann/.local/share/rolvek";
-        QTest::newRow("no data folder") << false << ""
-                                        << "/opt/rolvek";
+        // clang-format off
+        QTest::newRow("portable copy") << true << "/home/ann/.local/share/rolvek" << "/opt/rolvek";
+        QTest::newRow("system install") << false << "/home/ann/.local/share/rolvek" << "/home/ann/.local/share/rolvek";
+        QTest::newRow("no data folder") << false << "" << "/opt/rolvek";
+        // clang-format on
     }
     void chooseFolder()
     {
@@ -125,16 +123,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("companyText");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("blank after the first only") << "A; B;C"
-                                                    << "A * B *C";
-        QTest::newRow("installation's") << "Rolvek Software; 1200 Main Street; Springfield, IL 62701"
-                                        << "Rolvek Software * 1200 Main Street * Springfield, IL 62701";
-        QTest::newRow("no semicolon") << "Rolvek Software"
-                                      << "Rolvek Software";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("trailing") << "A;"
-                                  << "A *";
+        // clang-format off
+        QTest::newRow("blank after the first only") << "A; B;C" << "A * B *C";
+        QTest::newRow("installation's") << "Rolvek Software; 1200 Main Street; Springfield, IL 62701" << "Rolvek Software * 1200 Main Street * Springfield, IL 62701";
+        QTest::newRow("no semicolon") << "Rolvek Software" << "Rolvek Software";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("trailing") << "A;" << "A *";
+        // clang-format on
     }
     void companyTextOnTheSplash()
     {

@@ -89,9 +89,11 @@ private Q_SLOTS:
     void endings_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("timer") << "timer";
         QTest::newRow("LOGOFF") << "button";
         QTest::newRow("close box") << "close";
+        // clang-format on
     }
     void endings()
     {

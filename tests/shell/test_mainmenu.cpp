@@ -107,26 +107,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("label");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("cmdAddress") << "cmdAddress"
-                                    << "Address an Envelope" << 0 << "Address an envelope" << true;
-        QTest::newRow("cmdPostage") << "cmdPostage"
-                                    << "Calculate Postage" << 1 << "Calculate first class postage" << true;
-        QTest::newRow("cmdPhonebook") << "cmdPhonebook"
-                                      << "Phonebook" << 2 << "Edit Phone/Address book" << true;
-        QTest::newRow("cmdDialer") << "cmdDialer"
-                                   << "Dialer" << 3 << "Dial a phone number" << true;
-        QTest::newRow("cmdStamps") << "cmdStamps"
-                                   << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << true;
-        QTest::newRow("cmdEnvelopes") << "cmdEnvelopes"
-                                      << "Envelopes" << 5 << "Edit/Add an envelope description" << true;
-        QTest::newRow("cmdSetup") << "cmdSetup"
-                                  << "SETUP" << 6 << "Setup postal rates/modem" << true;
-        QTest::newRow("cmdReport") << "cmdReport"
-                                   << "REPORTS" << 7 << "Print a report list" << true;
-        QTest::newRow("cmdLabels") << "cmdLabels"
-                                   << "Mailing Labels" << 9 << "Print Labels" << true;
-        QTest::newRow("cmdExit") << "cmdExit"
-                                 << "EXIT" << 8 << "Exit Rolvek Address Book" << true;
+        // clang-format off
+        QTest::newRow("cmdAddress") << "cmdAddress" << "Address an Envelope" << 0 << "Address an envelope" << true;
+        QTest::newRow("cmdPostage") << "cmdPostage" << "Calculate Postage" << 1 << "Calculate first class postage" << true;
+        QTest::newRow("cmdPhonebook") << "cmdPhonebook" << "Phonebook" << 2 << "Edit Phone/Address book" << true;
+        QTest::newRow("cmdDialer") << "cmdDialer" << "Dialer" << 3 << "Dial a phone number" << true;
+        QTest::newRow("cmdStamps") << "cmdStamps" << "Stamp Inventory" << 4 << "Edit Stamp Inventory" << true;
+        QTest::newRow("cmdEnvelopes") << "cmdEnvelopes" << "Envelopes" << 5 << "Edit/Add an envelope description" << true;
+        QTest::newRow("cmdSetup") << "cmdSetup" << "SETUP" << 6 << "Setup postal rates/modem" << true;
+        QTest::newRow("cmdReport") << "cmdReport" << "REPORTS" << 7 << "Print a report list" << true;
+        QTest::newRow("cmdLabels") << "cmdLabels" << "Mailing Labels" << 9 << "Print Labels" << true;
+        QTest::newRow("cmdExit") << "cmdExit" << "EXIT" << 8 << "Exit Rolvek Address Book" << true;
+        // clang-format on
     }
     void buttonsLabelsAndTooltips()
     {
@@ -176,60 +168,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("separator");
-        QTest::newRow("mnuD2_0") << "mnuD2_0"
-                                 << "" << true << true;
-        QTest::newRow("mnuSetupPrinter") << "mnuSetupPrinter"
-                                         << "Setup P&rinter" << true << false;
-        QTest::newRow("mnuExit") << "mnuExit"
-                                 << "E&xit" << true << false;
-        QTest::newRow("mnuPhonebook") << "mnuPhonebook"
-                                      << "Edit &Phonebook" << true << false;
-        QTest::newRow("mnuEnvelopes") << "mnuEnvelopes"
-                                      << "Edit &Envelopes" << true << false;
-        QTest::newRow("mnuStamps") << "mnuStamps"
-                                   << "Edit &Stamp Inventory" << true << false;
-        QTest::newRow("mnuDialer") << "mnuDialer"
-                                   << "&Dial a Phone Number" << true << false;
-        QTest::newRow("mnuD5") << "mnuD5"
-                               << "" << true << true;
-        QTest::newRow("mnuAddress") << "mnuAddress"
-                                    << "Lookup &Address" << true << false;
-        QTest::newRow("mnuPostage") << "mnuPostage"
-                                    << "&Calculate Postage" << true << false;
-        QTest::newRow("mnuOneEnvelope") << "mnuOneEnvelope"
-                                        << "Print &One Envelope" << true << false;
-        QTest::newRow("mnuModem") << "mnuModem"
-                                  << "Setup &Modem" << true << false;
-        QTest::newRow("mnuRates") << "mnuRates"
-                                  << "Setup &Postal Rates" << true << false;
-        QTest::newRow("mnuDatabaseOption_0") << "mnuDatabaseOption_0"
-                                             << "Local Database" << true << false;
-        QTest::newRow("mnuDatabaseOption_1") << "mnuDatabaseOption_1"
-                                             << "Network Database" << true << false;
+        // clang-format off
+        QTest::newRow("mnuD2_0") << "mnuD2_0" << "" << true << true;
+        QTest::newRow("mnuSetupPrinter") << "mnuSetupPrinter" << "Setup P&rinter" << true << false;
+        QTest::newRow("mnuExit") << "mnuExit" << "E&xit" << true << false;
+        QTest::newRow("mnuPhonebook") << "mnuPhonebook" << "Edit &Phonebook" << true << false;
+        QTest::newRow("mnuEnvelopes") << "mnuEnvelopes" << "Edit &Envelopes" << true << false;
+        QTest::newRow("mnuStamps") << "mnuStamps" << "Edit &Stamp Inventory" << true << false;
+        QTest::newRow("mnuDialer") << "mnuDialer" << "&Dial a Phone Number" << true << false;
+        QTest::newRow("mnuD5") << "mnuD5" << "" << true << true;
+        QTest::newRow("mnuAddress") << "mnuAddress" << "Lookup &Address" << true << false;
+        QTest::newRow("mnuPostage") << "mnuPostage" << "&Calculate Postage" << true << false;
+        QTest::newRow("mnuOneEnvelope") << "mnuOneEnvelope" << "Print &One Envelope" << true << false;
+        QTest::newRow("mnuModem") << "mnuModem" << "Setup &Modem" << true << false;
+        QTest::newRow("mnuRates") << "mnuRates" << "Setup &Postal Rates" << true << false;
+        QTest::newRow("mnuDatabaseOption_0") << "mnuDatabaseOption_0" << "Local Database" << true << false;
+        QTest::newRow("mnuDatabaseOption_1") << "mnuDatabaseOption_1" << "Network Database" << true << false;
         // With a help file the frame renames the first help item and shows its separator.
-        QTest::newRow("mnuContents") << "mnuContents"
-                                     << "&Contents..." << true << false;
-        QTest::newRow("mnuIndex") << "mnuIndex"
-                                  << "&Index..." << false << false;
-        QTest::newRow("mnuSearchHelp") << "mnuSearchHelp"
-                                       << "&Search..." << false << false;
-        QTest::newRow("mnuD30") << "mnuD30"
-                                << "" << true << true;
-        QTest::newRow("mnuUpdateCheck") << "mnuUpdateCheck"
-                                        << "Check for updates" << true << false;
+        QTest::newRow("mnuContents") << "mnuContents" << "&Contents..." << true << false;
+        QTest::newRow("mnuIndex") << "mnuIndex" << "&Index..." << false << false;
+        QTest::newRow("mnuSearchHelp") << "mnuSearchHelp" << "&Search..." << false << false;
+        QTest::newRow("mnuD30") << "mnuD30" << "" << true << true;
+        QTest::newRow("mnuUpdateCheck") << "mnuUpdateCheck" << "Check for updates" << true << false;
         // The load sets the caption from the automatic-update setting, which is off here.
-        QTest::newRow("mnuAutoUpdate") << "mnuAutoUpdate"
-                                       << "&Enable Automatic Updates" << true << false;
-        QTest::newRow("mnuSupport") << "mnuSupport"
-                                    << "&Technical Support" << false << false;
-        QTest::newRow("mnuWeb1") << "mnuWeb1"
-                                 << "Web1" << false << false;
-        QTest::newRow("mnuWeb2") << "mnuWeb2"
-                                 << " on the Web" << true << false;
-        QTest::newRow("mnuD31") << "mnuD31"
-                                << "" << true << true;
-        QTest::newRow("mnuAbout") << "mnuAbout"
-                                  << "&About Program" << true << false;
+        QTest::newRow("mnuAutoUpdate") << "mnuAutoUpdate" << "&Enable Automatic Updates" << true << false;
+        QTest::newRow("mnuSupport") << "mnuSupport" << "&Technical Support" << false << false;
+        QTest::newRow("mnuWeb1") << "mnuWeb1" << "Web1" << false << false;
+        QTest::newRow("mnuWeb2") << "mnuWeb2" << " on the Web" << true << false;
+        QTest::newRow("mnuD31") << "mnuD31" << "" << true << true;
+        QTest::newRow("mnuAbout") << "mnuAbout" << "&About Program" << true << false;
+        // clang-format on
     }
     void menuItems()
     {
@@ -290,9 +258,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("rates");
         QTest::addColumn<bool>("modem");
+        // clang-format off
         QTest::newRow("SETUP") << "cmdSetup" << true << true;
         QTest::newRow("Setup Modem") << "mnuModem" << false << true;
         QTest::newRow("Setup Postal Rates") << "mnuRates" << true << false;
+        // clang-format on
     }
     void setupOpensWithItsFrames()
     {
@@ -477,9 +447,11 @@ private Q_SLOTS:
     void exitEndsTheProgram_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("EXIT button") << "cmdExit";
         QTest::newRow("File, Exit") << "mnuExit";
         QTest::newRow("close box") << "close";
+        // clang-format on
     }
     void exitEndsTheProgram()
     {

@@ -205,12 +205,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("three") << "4.04.0000\tpage.html\tread.txt" << 3
-                               << QStringList{"4.04.0000", "page.html", "read.txt", "", "", "", ""};
+        // clang-format off
+        QTest::newRow("three") << "4.04.0000\tpage.html\tread.txt" << 3 << QStringList{"4.04.0000", "page.html", "read.txt", "", "", "", ""};
         QTest::newRow("empty") << "" << 1 << QStringList{"", "", "", "", "", "", ""};
         QTest::newRow("trailing break stays") << "4.1\tp\r\n" << 2 << QStringList{"4.1", "p\r\n", "", "", "", "", ""};
-        QTest::newRow("more than seven") << "1\t2\t3\t4\t5\t6\t7\t8\t9" << 7
-                                         << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("more than seven") << "1\t2\t3\t4\t5\t6\t7\t8\t9" << 7 << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        // clang-format on
     }
     void versionFileFields()
     {
@@ -231,11 +231,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("interval");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<bool>("due");
+        // clang-format off
         QTest::newRow("a day early") << QDate(2026, 12, 20) << 30 << QDate(2027, 1, 18) << false;
         QTest::newRow("on the day") << QDate(2026, 12, 20) << 30 << QDate(2027, 1, 19) << true;
         QTest::newRow("later") << QDate(2026, 12, 20) << 30 << QDate(2027, 3, 1) << true;
         QTest::newRow("interval 0, same day") << QDate(2027, 1, 5) << 0 << QDate(2027, 1, 5) << true;
         QTest::newRow("never checked") << QDate() << 30 << QDate(2027, 1, 5) << true;
+        // clang-format on
     }
     void dueRule()
     {
@@ -249,8 +251,10 @@ private Q_SLOTS:
     void noConnection_data()
     {
         QTest::addColumn<bool>("silent");
+        // clang-format off
         QTest::newRow("menu") << false;
         QTest::newRow("automatic") << true;
+        // clang-format on
     }
     void noConnection()
     {
@@ -280,6 +284,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("boxes");
         const QString none = "There are no program updates available for Rolvek Address Book.\r\n\r\n"
                              "Please check back another time";
+        // clang-format off
         QTest::newRow("404") << "" << false << QStringList{none};
         QTest::newRow("404, silent") << "" << true << QStringList{};
         QTest::newRow("same version") << "4.03.0009\tdownload.html" << false << QStringList{};
@@ -289,6 +294,7 @@ private Q_SLOTS:
         QTest::newRow("two-digit major") << "10.00.0000\tdownload.html" << false << QStringList{offer("10.00.0000")};
         QTest::newRow("newer, silent: still offered") << "4.04.0000" << true << QStringList{offer("4.04.0000")};
         QTest::newRow("a page, not a version") << "<html>File Not Found</html>" << false << QStringList{};
+        // clang-format on
     }
     void check()
     {
@@ -375,24 +381,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("why");
-        QTest::newRow("tampered file") << "tamper"
-                                       << "Update.zip does not match the signed file list";
-        QTest::newRow("no signature") << "unsigned"
-                                      << "The signature is missing or malformed";
-        QTest::newRow("signed by another key") << "otherkey"
-                                               << "The signature does not match";
-        QTest::newRow("no key installed") << "nokey"
-                                          << "No valid update key is installed";
-        QTest::newRow("installer not listed") << "unlisted"
-                                              << "Update is not in the signed file list";
-        QTest::newRow("no installer in the pack") << "emptypack"
-                                                  << "The update holds no installer Urolvek";
-        QTest::newRow("no installer, a subfolder") << "subfolder.zip"
-                                                   << "The update holds no installer Urolvek";
-        QTest::newRow("script as a link") << "linkscript.zip"
-                                          << "The update holds a link, which is never unpacked";
-        QTest::newRow("folder as a link") << "linkdir.zip"
-                                          << "The update holds a link, which is never unpacked";
+        // clang-format off
+        QTest::newRow("tampered file") << "tamper" << "Update.zip does not match the signed file list";
+        QTest::newRow("no signature") << "unsigned" << "The signature is missing or malformed";
+        QTest::newRow("signed by another key") << "otherkey" << "The signature does not match";
+        QTest::newRow("no key installed") << "nokey" << "No valid update key is installed";
+        QTest::newRow("installer not listed") << "unlisted" << "Update is not in the signed file list";
+        QTest::newRow("no installer in the pack") << "emptypack" << "The update holds no installer Urolvek";
+        QTest::newRow("no installer, a subfolder") << "subfolder.zip" << "The update holds no installer Urolvek";
+        QTest::newRow("script as a link") << "linkscript.zip" << "The update holds a link, which is never unpacked";
+        QTest::newRow("folder as a link") << "linkdir.zip" << "The update holds a link, which is never unpacked";
+        // clang-format on
     }
     void refused()
     {
@@ -450,8 +449,10 @@ private Q_SLOTS:
     void downloadPastItsLimit_data()
     {
         QTest::addColumn<QString>("file");
+        // clang-format off
         QTest::newRow("packed update") << "Update.zip";
         QTest::newRow("installer") << "Update";
+        // clang-format on
     }
     void downloadPastItsLimit()
     {
@@ -497,13 +498,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("newCaption");
         QTest::addColumn<bool>("checked");
+        // clang-format off
         QTest::newRow("switch off") << "&Disable Automatic Updates" << 40 << 0 << "&Enable Automatic Updates" << false;
-        QTest::newRow("switch on, due") << "&Enable Automatic Updates" << 40 << -1 << "&Disable Automatic Updates"
-                                        << true;
-        QTest::newRow("switch on, on the day")
-            << "&Enable Automatic Updates" << 30 << -1 << "&Disable Automatic Updates" << true;
-        QTest::newRow("switch on, not due")
-            << "&Enable Automatic Updates" << 29 << -1 << "&Disable Automatic Updates" << false;
+        QTest::newRow("switch on, due") << "&Enable Automatic Updates" << 40 << -1 << "&Disable Automatic Updates" << true;
+        QTest::newRow("switch on, on the day") << "&Enable Automatic Updates" << 30 << -1 << "&Disable Automatic Updates" << true;
+        QTest::newRow("switch on, not due") << "&Enable Automatic Updates" << 29 << -1 << "&Disable Automatic Updates" << false;
+        // clang-format on
     }
     void toggle()
     {
