@@ -1,8 +1,8 @@
 #include "envelopes/EnvelopeLayout.h"
 
+#include "platform/VbConvert.h"
+
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace rolvek {
 
@@ -10,11 +10,6 @@ namespace {
 
 // The area leaves 2 tenths between its edge and the envelope's.
 constexpr float AreaMargin = 2;
-
-bool isBlankChar(QChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 float lineOfTop(double height, float pageHeight)
 {
@@ -48,9 +43,9 @@ EnvelopeCheck areaFault(const QString& what, const QString& element)
 EnvelopeCheck checkElement(const QString& column, const QString& line, const QString& element, float highest,
                            const PrintArea& area)
 {
-    if (!columnFits(leadingNumber(column), area))
+    if (!columnFits(Val(column), area))
         return areaFault("Column", element);
-    if (!lineFits(leadingNumber(line), highest, area))
+    if (!lineFits(Val(line), highest, area))
         return areaFault("Line", element);
     return {};
 }
@@ -71,29 +66,6 @@ bool pairHasPosition(QString& column, QString& line)
 }
 
 } // namespace
-
-double leadingNumber(const QString& text)
-{
-    std::string number;
-    bool digits = false;
-    bool point = false;
-    for (const QChar c : text) {
-        if (isBlankChar(c))
-            continue;
-        if ((c == '-' || c == '+') && number.empty()) {
-            number += char(c.unicode());
-        } else if (c == '.' && !point) {
-            point = true;
-            number += '.';
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            number += char(c.unicode());
-        } else {
-            break;
-        }
-    }
-    return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
-}
 
 QString plainNumber(double value, int digits)
 {
@@ -151,10 +123,10 @@ EnvelopeCheck checkEnvelope(EnvelopeEntry& entry, bool adding, PrintArea& area, 
 {
     if (adding && entry.name.isEmpty())
         return {EnvelopeFault::Name, {}, {}, {}};
-    const double height = leadingNumber(entry.height);
+    const double height = Val(entry.height);
     if (!heightInLimits(height))
         return {EnvelopeFault::Height, {}, {}, {}};
-    const double width = leadingNumber(entry.width);
+    const double width = Val(entry.width);
     if (!widthInLimits(width))
         return {EnvelopeFault::Width, {}, {}, {}};
 

@@ -5,12 +5,9 @@
 namespace rolvek {
 
 // Envelope sizes and print positions as the envelope size editor reads, proposes and checks them.
+// A field's text counts as the number Val reads from it.
 // Positions are tenths of an inch on the landscape page, lines from its top edge and columns from
 // its left edge; the envelope lies against the page's right edge, centred top to bottom.
-
-// The leading decimal number of a field's text: a point as the decimal separator, blanks between
-// the digits ignored, 0 when the text does not begin with a number.
-double leadingNumber(const QString& text);
 
 // A number as the fields show it: whole numbers without a point, others in their shortest form of
 // at most `digits` significant digits (60.5, 19.875, -2).

@@ -16,10 +16,10 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/VbConvert.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHash>
 #include <QLocale>
@@ -41,45 +41,8 @@ constexpr int ProviderDuplicateKey = int(0x80040E21);
 constexpr int InvalidPropertyArrayIndex = 381;
 constexpr int InvalidBookmark = 3159;
 
-// Places in twips: left, top, width, height, inside their frame. The frames' tops are given below
-// the toolbar, which the window keeps above its body.
-struct Place
-{
-    const char* name;
-    int left, top, width, height;
-};
+// The frames' tops in the design count the toolbar, which the window keeps above its body.
 constexpr int ToolbarTwips = 630;
-constexpr Place Places[] = {
-    {"fraEnvelope", 120, 840 - ToolbarTwips, 5295, 1575},
-    {"txtNewEnvelopeName", 240, 360, 2895, 285},
-    {"chkAutoCalc", 240, 840, 4815, 255},
-    {"lblHeight", 360, 1215, 1140, 255},
-    {"txtEnvHgt", 1560, 1200, 720, 288},
-    {"lblHeightUnit", 2340, 1215, 375, 255},
-    {"lblWidth", 2760, 1215, 1140, 255},
-    {"txtEnvWid", 3960, 1200, 720, 288},
-    {"lblWidthUnit", 4740, 1215, 375, 255},
-    {"fraLocations", 120, 2400 - ToolbarTwips, 5295, 2895},
-    {"lblColumn", 2310, 360, 900, 255},
-    {"lblLine", 3630, 360, 900, 255},
-    {"lblRowRet", 360, 615, 1935, 255},
-    {"txtColRet", 2400, 600, 720, 288},
-    {"txtRowRet", 3720, 600, 720, 288},
-    {"Image1", 4560, 564, 360, 360},
-    {"lblRowAdd", 360, 975, 1935, 255},
-    {"txtColAdd", 2400, 960, 720, 288},
-    {"txtRowAdd", 3720, 960, 720, 288},
-    {"Image2", 4560, 924, 360, 360},
-    {"lblRowBar", 360, 1335, 1935, 255},
-    {"txtColBar", 2400, 1320, 720, 288},
-    {"txtRowBar", 3720, 1320, 720, 288},
-    {"Image3", 4560, 1284, 360, 360},
-    {"lblRowFIM", 360, 1695, 1935, 255},
-    {"txtColFIM", 2400, 1680, 720, 288},
-    {"txtRowFIM", 3720, 1680, 720, 288},
-    {"Image4", 4560, 1644, 360, 360},
-    {"lblNote", 120, 2160, 4935, 615},
-};
 
 // The focus hint of each field.
 const QHash<QString, QString>& fieldHints()
@@ -192,10 +155,38 @@ void frmEnvelope::showModal(QWidget* iconSource)
 
 void frmEnvelope::placeControls()
 {
-    for (const Place& p : Places) {
-        if (auto* w = findChild<QWidget*>(p.name))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
+    // Places in twips inside their frame: left, top, width, height.
+    rolvek::placeControls(this, {
+                                    {"fraEnvelope", 120, 840 - ToolbarTwips, 5295, 1575},
+                                    {"txtNewEnvelopeName", 240, 360, 2895, 285},
+                                    {"chkAutoCalc", 240, 840, 4815, 255},
+                                    {"lblHeight", 360, 1215, 1140, 255},
+                                    {"txtEnvHgt", 1560, 1200, 720, 288},
+                                    {"lblHeightUnit", 2340, 1215, 375, 255},
+                                    {"lblWidth", 2760, 1215, 1140, 255},
+                                    {"txtEnvWid", 3960, 1200, 720, 288},
+                                    {"lblWidthUnit", 4740, 1215, 375, 255},
+                                    {"fraLocations", 120, 2400 - ToolbarTwips, 5295, 2895},
+                                    {"lblColumn", 2310, 360, 900, 255},
+                                    {"lblLine", 3630, 360, 900, 255},
+                                    {"lblRowRet", 360, 615, 1935, 255},
+                                    {"txtColRet", 2400, 600, 720, 288},
+                                    {"txtRowRet", 3720, 600, 720, 288},
+                                    {"Image1", 4560, 564, 360, 360},
+                                    {"lblRowAdd", 360, 975, 1935, 255},
+                                    {"txtColAdd", 2400, 960, 720, 288},
+                                    {"txtRowAdd", 3720, 960, 720, 288},
+                                    {"Image2", 4560, 924, 360, 360},
+                                    {"lblRowBar", 360, 1335, 1935, 255},
+                                    {"txtColBar", 2400, 1320, 720, 288},
+                                    {"txtRowBar", 3720, 1320, 720, 288},
+                                    {"Image3", 4560, 1284, 360, 360},
+                                    {"lblRowFIM", 360, 1695, 1935, 255},
+                                    {"txtColFIM", 2400, 1680, 720, 288},
+                                    {"txtRowFIM", 3720, 1680, 720, 288},
+                                    {"Image4", 4560, 1644, 360, 360},
+                                    {"lblNote", 120, 2160, 4935, 615},
+                                });
     // Bold captions; the row and size labels plain, and the boxes too, so a position such as 21.875
     // shows whole.
     QFont plain = font();
@@ -223,12 +214,11 @@ void frmEnvelope::placeControls()
 
 void frmEnvelope::connectHandlers()
 {
-    for (const NumberColumn& c : NumberColumns)
-        connect(m_ui.get()->*c.field, &QLineEdit::textChanged, this, &frmEnvelope::markChanged);
     connect(m_ui->txtEnvHgt, &QLineEdit::textChanged, this, &frmEnvelope::txtEnvHgt_Change);
     connect(m_ui->txtEnvWid, &QLineEdit::textChanged, this, &frmEnvelope::txtEnvWid_Change);
-    connect(m_ui->txtEnvHgt, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvHgt_LostFocus);
-    connect(m_ui->txtEnvWid, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvWid_LostFocus);
+    // Leaving the field (or Enter) runs the layout as a change does.
+    connect(m_ui->txtEnvHgt, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvHgt_Change);
+    connect(m_ui->txtEnvWid, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvWid_Change);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
     connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
@@ -257,11 +247,11 @@ void frmEnvelope::Form_Load()
     SetWaitCursor();
     try {
         MsgTitle = "Envelope Maintenance";
-        LoadFieldsDisabled(this);
-        SetupFormFrame(this, 1);
+        LoadDataWindow(m_iconSource, EnvelopeToolbar, 1);
         setFixedSize(size());
-        SetToolbars(m_iconSource, this, EnvelopeToolbar, 32);
-        ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+        // Typing a name alone leaves the row unchanged, and the layout switch is never stored.
+        disconnect(m_ui->txtNewEnvelopeName, &QLineEdit::textChanged, this, nullptr);
+        disconnect(m_ui->chkAutoCalc, &QCheckBox::stateChanged, this, nullptr);
         LoadFields(Slot);
     } catch (const RtError&) {
         // The steps report their own failures; the window still comes up in its mode.
@@ -293,27 +283,47 @@ bool frmEnvelope::editing() const
 
 void frmEnvelope::Display_Envelopes(short slot)
 {
-    Trap("Display_Envelopes", [&] {
+    Trap("Display_Envelopes", {Err::InvalidUseOfNull}, [&] {
         TabMode[slot] = RecordMode::Browse;
         ClearFormFields(this, slot);
-        if (hasCurrentRow()) {
-            RecBookmark[slot] = EnvelopesRecordset.Bookmark();
-            m_ui->txtNewEnvelopeName->setText(EnvelopesRecordset.fieldTextOr("Name"));
-            for (const NumberColumn& c : NumberColumns)
-                (m_ui.get()->*c.field)->setText(storedText(EnvelopesRecordset.field(c.column)));
-        } else {
-            TabMode[slot] = RecordMode::Empty;
-        }
-        SetDataChanged(this, false, slot);
-        EnableDisableFormFields(this, false, slot, false);
+        DisplayFields(slot);
         if (isActiveWindow())
             focusNextChild();
     });
 }
 
-void frmEnvelope::Toolbar1_ButtonClick(const QString& key)
+Recordset& frmEnvelope::records(int)
 {
-    const QHash<QString, std::function<void()>> commands = {
+    return EnvelopesRecordset;
+}
+
+void frmEnvelope::showRecord(int tab)
+{
+    RecBookmark[tab] = EnvelopesRecordset.Bookmark();
+    m_ui->txtNewEnvelopeName->setText(EnvelopesRecordset.fieldTextOr("Name"));
+    for (const NumberColumn& c : NumberColumns)
+        (m_ui.get()->*c.field)->setText(storedText(EnvelopesRecordset.field(c.column)));
+}
+
+void frmEnvelope::writeRecord(int tab)
+{
+    Recordset& rs = EnvelopesRecordset;
+    // A stored envelope keeps its name.
+    if (TabMode[tab] == RecordMode::Add)
+        rs.setField("Name", m_ui->txtNewEnvelopeName->text());
+    // Numbers go in as the numbers the checks read, never as the text typed.
+    for (const NumberColumn& c : NumberColumns)
+        rs.setField(c.column, Val((m_ui.get()->*c.field)->text()));
+}
+
+QWidget* frmEnvelope::firstField(int tab)
+{
+    return TabMode[tab] == RecordMode::Add ? static_cast<QWidget*>(m_ui->txtNewEnvelopeName) : m_ui->txtEnvHgt;
+}
+
+ToolbarCommands frmEnvelope::toolbarCommands()
+{
+    return {
         {"new", [this] { NewRecord(); }},
         {"modify", [this] { mnuModify_Click(); }},
         {"save", [this] { SaveRecord(); }},
@@ -324,10 +334,8 @@ void frmEnvelope::Toolbar1_ButtonClick(const QString& key)
         {"moveprior", [this] { RecordData(RecordAction::Prior); }},
         {"movenext", [this] { RecordData(RecordAction::Next); }},
         {"movelast", [this] { RecordData(RecordAction::Last); }},
-        {"return", [this] { ReturnToMenu(); }},
+        {"return", [this] { mnuReturn_Click(); }},
     };
-    if (const auto command = commands.value(key))
-        command();
 }
 
 void frmEnvelope::NewRecord()
@@ -339,19 +347,12 @@ void frmEnvelope::NewRecord()
     RecBookmark[Slot] = hasCurrentRow() ? EnvelopesRecordset.Bookmark() : QVariant();
     TabMode[Slot] = RecordMode::Add;
     EnableDisableFormFields(this, true, Slot, false);
-    m_ui->txtNewEnvelopeName->setFocus();
+    firstField(Slot)->setFocus();
 }
 
 void frmEnvelope::mnuModify_Click()
 {
-    Trap("frmEnvelope:mnuModify_Click", [this] {
-        if (!AbandonChanges(this, Slot))
-            return;
-        RecBookmark[Slot] = EnvelopesRecordset.Bookmark();
-        TabMode[Slot] = RecordMode::Modify;
-        EnableDisableFormFields(this, true, Slot, false);
-        m_ui->txtEnvHgt->setFocus();
-    });
+    Trap("frmEnvelope:mnuModify_Click", [this] { DataWindow::mnuModify_Click(); });
 }
 
 EnvelopeEntry frmEnvelope::entry() const
@@ -426,13 +427,9 @@ bool frmEnvelope::UpdateFields()
     Trap("UpdateFields", [this, &stored] {
         Recordset& rs = EnvelopesRecordset;
         try {
-            if (TabMode[Slot] == RecordMode::Add) {
+            if (TabMode[Slot] == RecordMode::Add)
                 rs.AddNew();
-                rs.setField("Name", m_ui->txtNewEnvelopeName->text());
-            }
-            // Numbers go in as the numbers the checks read, never as the text typed.
-            for (const NumberColumn& c : NumberColumns)
-                rs.setField(c.column, leadingNumber((m_ui.get()->*c.field)->text()));
+            writeRecord(Slot);
             rs.Update();
             stored = true;
         } catch (const RtError& e) {
@@ -510,50 +507,21 @@ bool frmEnvelope::confirmLeaving()
     return RetVal != vbCancel;
 }
 
-void frmEnvelope::ReturnToMenu()
+void frmEnvelope::mnuReturn_Click()
 {
     if (!confirmLeaving())
         return;
     SetDataChanged(this, false, Slot);
-    m_returning = true;
-    close();
-}
-
-void frmEnvelope::closeEvent(QCloseEvent* event)
-{
-    // The close box asks as Return does; keeping the changes keeps the window.
-    if (!m_returning && !confirmLeaving()) {
-        event->ignore();
-        return;
-    }
-    if (!m_returning)
-        SetDataChanged(this, false, Slot);
-    event->accept();
-}
-
-void frmEnvelope::markChanged()
-{
-    if (editing())
-        SetDataChanged(this, true, Slot);
+    DataWindow::mnuReturn_Click();
 }
 
 void frmEnvelope::txtEnvHgt_Change()
-{
-    txtEnvHgt_LostFocus();
-}
-
-void frmEnvelope::txtEnvWid_Change()
-{
-    txtEnvWid_LostFocus();
-}
-
-void frmEnvelope::txtEnvHgt_LostFocus()
 {
     if (editing() && m_ui->chkAutoCalc->isChecked())
         CalcLines();
 }
 
-void frmEnvelope::txtEnvWid_LostFocus()
+void frmEnvelope::txtEnvWid_Change()
 {
     if (editing() && m_ui->chkAutoCalc->isChecked())
         CalcColumns();
@@ -562,8 +530,7 @@ void frmEnvelope::txtEnvWid_LostFocus()
 void frmEnvelope::CalcPrintArea()
 {
     ensureEnvelopePage();
-    layoutArea(m_area, leadingNumber(m_ui->txtEnvHgt->text()), leadingNumber(m_ui->txtEnvWid->text()), PageWidth,
-               PageHeight);
+    layoutArea(m_area, Val(m_ui->txtEnvHgt->text()), Val(m_ui->txtEnvWid->text()), PageWidth, PageHeight);
 }
 
 void frmEnvelope::CalcColumns()

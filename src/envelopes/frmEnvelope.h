@@ -1,8 +1,7 @@
 #pragma once
 
 #include "envelopes/EnvelopeLayout.h"
-
-#include <QMainWindow>
+#include "framework/DataWindow.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ namespace rolvek {
 // The envelope size editor: browses, adds, changes and deletes the rows of Envelopes in name order
 // through the shared EnvelopesRecordset, proposes the print positions from the size, refuses sizes
 // and positions outside the print area, and prints a test sheet of the row shown.
-class frmEnvelope : public QMainWindow
+class frmEnvelope : public DataWindow
 {
     Q_OBJECT
 
@@ -36,24 +35,29 @@ public:
     // The area values the layout and Save last computed.
     const PrintArea& area() const { return m_area; }
 
+    void mnuModify_Click() override;
+    void mnuCancel_Click() override;
+    // Return: asks its own question when something changed; the close box runs it too.
+    void mnuReturn_Click() override;
+    void RecordData(short action) override;
+
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    ToolbarCommands toolbarCommands() override;
+    Recordset& records(int tab) override;
+    void showRecord(int tab) override;
+    void writeRecord(int tab) override;
+    QWidget* firstField(int tab) override;
+    // The values shown are the starting values of a new envelope.
+    void clearForNew() override {}
 
 private slots:
-    void Toolbar1_ButtonClick(const QString& key);
     void NewRecord();
-    void mnuModify_Click();
     void SaveRecord();
     void cmdDelete_Click();
-    void mnuCancel_Click();
     void PrintTestSheet();
-    void RecordData(short action);
-    void ReturnToMenu();
     void txtEnvHgt_Change();
     void txtEnvWid_Change();
-    void txtEnvHgt_LostFocus();
-    void txtEnvWid_LostFocus();
 
 private:
     void Form_Load();
@@ -68,7 +72,6 @@ private:
     void placeControls();
     void connectHandlers();
     void installHints();
-    void markChanged();
     bool editing() const;
     bool hasCurrentRow() const;
     void recount();
@@ -79,7 +82,6 @@ private:
     std::unique_ptr<Ui::frmEnvelope> m_ui;
     QWidget* m_iconSource;
     PrintArea m_area;
-    bool m_returning = false;
 };
 
 } // namespace rolvek

@@ -1,5 +1,6 @@
 // The print area, the automatic layout and Save's checks of the envelope size editor, by tables.
 #include "envelopes/EnvelopeLayout.h"
+#include "platform/VbConvert.h"
 
 #include <QtTest>
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
     void readsTheLeadingNumber()
     {
         QFETCH(QString, text);
-        QTEST(leadingNumber(text), "number");
+        QTEST(Val(text), "number");
     }
 
     void writesPlainNumbers_data()
