@@ -271,11 +271,6 @@ void frmEnvelope::LoadFields(short slot)
     });
 }
 
-bool frmEnvelope::hasCurrentRow() const
-{
-    return EnvelopesRecordset.isOpen() && !EnvelopesRecordset.atBOF() && !EnvelopesRecordset.atEOF();
-}
-
 bool frmEnvelope::editing() const
 {
     return TabMode[Slot] == RecordMode::Add || TabMode[Slot] == RecordMode::Modify;
@@ -283,10 +278,16 @@ bool frmEnvelope::editing() const
 
 void frmEnvelope::Display_Envelopes(short slot)
 {
-    Trap("Display_Envelopes", {Err::InvalidUseOfNull}, [&] {
+    // A Null column shows as a blank field: the readers of showRecord take Null.
+    Trap("Display_Envelopes", [&] {
         TabMode[slot] = RecordMode::Browse;
         ClearFormFields(this, slot);
-        DisplayFields(slot);
+        if (hasCurrentRow(slot))
+            showRecord(slot);
+        else
+            TabMode[slot] = RecordMode::Empty;
+        SetDataChanged(this, false, slot);
+        EnableDisableFormFields(this, false, slot, false);
         if (isActiveWindow())
             focusNextChild();
     });
@@ -323,19 +324,12 @@ QWidget* frmEnvelope::firstField(int tab)
 
 ToolbarCommands frmEnvelope::toolbarCommands()
 {
-    return {
-        {"new", [this] { NewRecord(); }},
-        {"modify", [this] { mnuModify_Click(); }},
-        {"save", [this] { SaveRecord(); }},
-        {"delete", [this] { cmdDelete_Click(); }},
-        {"cancel", [this] { mnuCancel_Click(); }},
-        {"print", [this] { PrintTestSheet(); }},
-        {"movefirst", [this] { RecordData(RecordAction::First); }},
-        {"moveprior", [this] { RecordData(RecordAction::Prior); }},
-        {"movenext", [this] { RecordData(RecordAction::Next); }},
-        {"movelast", [this] { RecordData(RecordAction::Last); }},
-        {"return", [this] { mnuReturn_Click(); }},
-    };
+    ToolbarCommands commands = DataWindow::toolbarCommands();
+    commands["new"] = [this] { NewRecord(); };
+    commands["save"] = [this] { SaveRecord(); };
+    commands["delete"] = [this] { cmdDelete_Click(); };
+    commands["print"] = [this] { PrintTestSheet(); };
+    return commands;
 }
 
 void frmEnvelope::NewRecord()
@@ -344,7 +338,7 @@ void frmEnvelope::NewRecord()
         return;
     SetStatusBar(this, "Indicate whether you want to View, Modifiy or Add Records");
     // The values shown are the starting values of the new envelope.
-    RecBookmark[Slot] = hasCurrentRow() ? EnvelopesRecordset.Bookmark() : QVariant();
+    RecBookmark[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.Bookmark() : QVariant();
     TabMode[Slot] = RecordMode::Add;
     EnableDisableFormFields(this, true, Slot, false);
     firstField(Slot)->setFocus();
@@ -388,7 +382,7 @@ void frmEnvelope::SaveRecord()
 void frmEnvelope::recount()
 {
     RecCount[Slot] = EnvelopesRecordset.RecordCount();
-    RecPos[Slot] = hasCurrentRow() ? EnvelopesRecordset.AbsolutePosition() : 0;
+    RecPos[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.AbsolutePosition() : 0;
 }
 
 void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
@@ -470,7 +464,7 @@ void frmEnvelope::mnuCancel_Click()
                     throw;
             }
         }
-        if (!hasCurrentRow())
+        if (!hasCurrentRow(Slot))
             TabMode[Slot] = RecordMode::Empty;
         Display_Envelopes(Slot);
         ShowRecordPosition(this, Slot);
@@ -480,7 +474,7 @@ void frmEnvelope::mnuCancel_Click()
 void frmEnvelope::PrintTestSheet()
 {
     // Only a stored row is printed, as the toolbar offers it in browse mode alone.
-    if (TabMode[Slot] != RecordMode::Browse || !hasCurrentRow())
+    if (TabMode[Slot] != RecordMode::Browse || !hasCurrentRow(Slot))
         return;
     Trap("frmEnvelope:PrintTestSheet", [] { rolvek::PrintTestSheet(EnvelopesRecordset); });
 }

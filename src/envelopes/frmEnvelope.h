@@ -73,7 +73,6 @@ private:
     void connectHandlers();
     void installHints();
     bool editing() const;
-    bool hasCurrentRow() const;
     void recount();
     bool confirmLeaving();
     EnvelopeEntry entry() const;
