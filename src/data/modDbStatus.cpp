@@ -6,6 +6,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/EndProgram.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/VbConvert.h"
@@ -13,7 +14,6 @@
 #include "platform/db/Recordset.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -62,13 +62,9 @@ bool isUnavailable(int number)
 // The check mark of the main window's "Network Database" item; nothing in the program sets it.
 bool networkDatabaseChecked()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != QLatin1String("MainMenu"))
-            continue;
-        if (const auto* item = w->findChild<QAction*>(QStringLiteral("mnuDatabaseOption_1")))
-            return item->isChecked();
-    }
-    return false;
+    const QWidget* main = mainForm();
+    const auto* item = main ? main->findChild<QAction*>(QStringLiteral("mnuDatabaseOption_1")) : nullptr;
+    return item && item->isChecked();
 }
 
 void closeDatabases()

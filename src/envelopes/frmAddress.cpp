@@ -20,6 +20,7 @@
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "platform/CommonDialog.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/Printer.h"

@@ -8,6 +8,7 @@
 #include "framework/modDataControls.h"
 #include "platform/BusyPointer.h"
 #include "platform/Help.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
@@ -538,22 +539,6 @@ void CenterForm(QWidget* window)
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
-
-static QPointer<QWidget>& mainFormSlot()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-void setMainForm(QWidget* window)
-{
-    mainFormSlot() = window;
-}
-
-QWidget* mainForm()
-{
-    return mainFormSlot();
 }
 
 void UnloadAllForms()

@@ -87,10 +87,8 @@ void RemoveBlankGridRow(QTableWidget* grid);
 
 // Moves the window to the middle of its screen; the size stays.
 void CenterForm(QWidget* window);
-// The program's main window, which UnloadAllForms closes last (closing it ends the program).
-void setMainForm(QWidget* window);
-QWidget* mainForm();
-// Unloads (closes) every loaded window, the main window last; a window that refuses stays.
+// Unloads (closes) every loaded window, the main window (mainForm) last, as closing it ends the
+// program; a window that refuses stays.
 void UnloadAllForms();
 // Opens a file, folder or web address with the desktop's program for it; the outcome is not examined.
 void ShellOpenFile(const QString& target, QWidget* window);

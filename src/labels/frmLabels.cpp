@@ -22,6 +22,7 @@
 #include "framework/modFormControls.h"
 #include "labels/LabelZip.h"
 #include "labels/TemplateLabel.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "postage/PostalRates.h"
 #include "postage/frmPostage.h"

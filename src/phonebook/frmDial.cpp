@@ -9,6 +9,7 @@
 #include "framework/modFormControls.h"
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"
+#include "platform/MainForm.h"
 #include "platform/Twips.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -78,12 +79,6 @@ const QString ContactsQuery = QStringLiteral(
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') "
     "AND NOT IsInactive ORDER BY LastName, FirstName");
 
-QPointer<QWidget>& mainWindowSlot()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
 // Area code, one blank and the number; nothing when there is no number. A missing area code
 // leaves the blank first, which DialNumber dials as a local number.
 QString phoneText(const Recordset& rs, const QString& areaColumn, const QString& numberColumn)
@@ -107,11 +102,6 @@ void setColours(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 }
 
 } // namespace
-
-void frmDial::setMainWindow(QWidget* mainWindow)
-{
-    mainWindowSlot() = mainWindow;
-}
 
 frmDial::frmDial()
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -201,7 +191,7 @@ void frmDial::Form_Load()
         m_numberChosen = false;
         loadContacts();
         MSComm1().setInputLen(0);
-        if (QWidget* main = mainWindowSlot())
+        if (QWidget* main = mainForm())
             main->hide();
         Form_Activate(); // the first activation follows the load
     });
@@ -389,7 +379,7 @@ void frmDial::mnuExit_Click()
 void frmDial::closeEvent(QCloseEvent* event)
 {
     // Return: the main window comes back (when every window is being unloaded it goes right after).
-    if (QWidget* main = mainWindowSlot())
+    if (QWidget* main = mainForm())
         main->show();
     event->accept();
 }

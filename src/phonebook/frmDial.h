@@ -22,9 +22,6 @@ class frmDial : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The window hidden while the dialer is open (the main window); set before the dialer loads.
-    static void setMainWindow(QWidget* mainWindow);
-
     frmDial();
     ~frmDial() override;
 

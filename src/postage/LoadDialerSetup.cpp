@@ -4,26 +4,11 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
 
-#include <QApplication>
-#include <QWidget>
-
 namespace rolvek {
-
-namespace {
-
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("MainMenu"))
-            return w;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 int DialPortNumber()
 {
@@ -36,7 +21,7 @@ void LoadDialerSetup()
 {
     Trap("LoadDialerSetup", [] {
         SetWaitCursor();
-        SetStatusBar(mainWindow(), "Loading Stamp Dialer");
+        SetStatusBar(mainForm(), "Loading Stamp Dialer");
         Recordset rs;
         rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Static, LockType::ReadOnly);
         if (rs.atEOF()) {

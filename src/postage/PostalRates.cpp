@@ -6,7 +6,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
-#include "postage/PostageWindows.h"
+#include "platform/MainForm.h"
 
 #include <QWidget>
 
@@ -117,7 +117,7 @@ RateLoad LoadPostalRates(const Ounces& weightOz, bool takeLast)
     Trap("LoadPostalRates", [&] {
         SetWaitCursor();
         const QDate inForce = RateDateInForce(QDate::currentDate());
-        SetStatusBar(MainMenuWindow(), "Loading Stamp Rates");
+        SetStatusBar(mainForm(), "Loading Stamp Rates");
         const QList<Tier> tiers = inForce.isValid() ? tiersOf(inForce) : QList<Tier>();
         if (tiers.isEmpty()) {
             SetDefaultCursor();

@@ -8,7 +8,6 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
-#include "postage/PostageWindows.h"
 #include "postage/PostalRates.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"

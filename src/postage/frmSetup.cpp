@@ -17,7 +17,7 @@
 #include "postage/LoadDialerSetup.h"
 #include "postage/PostalRates.h"
 #include "postage/PostageMath.h"
-#include "postage/PostageWindows.h"
+#include "platform/MainForm.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -254,7 +254,7 @@ bool frmSetup::leaveForMainMenu()
     // The globals drop whatever was typed and not stored.
     LoadPostalRates(Ounces(), false);
     SetDataChanged(this, false, 0);
-    if (QWidget* main = MainMenuWindow())
+    if (QWidget* main = mainForm())
         main->show();
     SetDefaultCursor();
     return true;

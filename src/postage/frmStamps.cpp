@@ -18,7 +18,7 @@
 #include "platform/Twips.h"
 #include "platform/db/DbError.h"
 #include "postage/PostageMath.h"
-#include "postage/PostageWindows.h"
+#include "platform/MainForm.h"
 #include "postage/StampValues.h"
 
 #include <QApplication>
@@ -355,7 +355,7 @@ bool frmStamps::mnuReturn_Click()
         }
     }
     SetDataChanged(this, false, 0);
-    QWidget* back = ReturnForm ? ReturnForm.data() : MainMenuWindow();
+    QWidget* back = ReturnForm ? ReturnForm.data() : mainForm();
     if (back)
         back->show();
     SetDefaultCursor();

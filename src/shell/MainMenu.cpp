@@ -11,6 +11,7 @@
 #include "framework/modFormControls.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/EndProgram.h"
+#include "platform/MainForm.h"
 #include "phonebook/frmDial.h"
 #include "platform/Twips.h"
 #include "envelopes/frmAddress.h"
@@ -348,7 +349,6 @@ void MainMenu::mnuDialer_Click()
     Trap("MainMenu:mnuDialer_Click", [this] {
         MsgTitle = "Personal Phone List";
         ShowLoadingStatus(MsgTitle);
-        frmDial::setMainWindow(this);
         ShowForm(LoadForm<frmDial>());
         SetDefaultCursor();
     });

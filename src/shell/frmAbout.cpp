@@ -5,6 +5,7 @@
 #include "common/InstallSettings.h"
 #include "common/modShellUtl.h"
 #include "data/modOpenControlDB.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "shell/frmSystemInfo.h"
@@ -30,10 +31,8 @@ QPointer<frmAbout>& openBox()
 
 QIcon mainWindowIcon()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MainMenu"))
-            return w->windowIcon();
-    return QApplication::windowIcon();
+    const QWidget* main = mainForm();
+    return main ? main->windowIcon() : QApplication::windowIcon();
 }
 
 } // namespace

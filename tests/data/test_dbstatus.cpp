@@ -6,6 +6,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/EndProgram.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/db/Connection.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         g.makeTable();
         g.addRow("rolvek", "4.2.0");
         QMainWindow main;
-        main.setObjectName("MainMenu");
+        setMainForm(&main);
         auto* item = new QAction("Network Database", &main);
         item->setObjectName("mnuDatabaseOption_1");
         item->setCheckable(true);

@@ -3,6 +3,7 @@
 #include "data/modOpenControlDB.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/db/Connection.h"

@@ -15,6 +15,7 @@
 #include "labels/LabelZip.h"
 #include "labels/frmLabels.h"
 #include "platform/CommonDialog.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "postage/frmPostage.h"

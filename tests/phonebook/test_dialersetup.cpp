@@ -1,6 +1,7 @@
 #include "DialFixture.h"
 
 #include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -86,7 +87,7 @@ private Q_SLOTS:
     {
         DialFixture fx;
         QMainWindow main;
-        main.setObjectName("MainMenu");
+        setMainForm(&main);
         main.statusBar()->setObjectName("StatusBar1");
         LoadDialerSetup();
         QLabel* panel = statusPanel(&main, 1);

@@ -3,6 +3,7 @@
 #include "envelopes/AddressTable.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"
+#include "platform/MainForm.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ public:
     OpenDialer()
     {
         main.show();
-        frmDial::setMainWindow(&main);
+        setMainForm(&main);
         window = LoadForm<frmDial>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -40,7 +41,6 @@ public:
         if (window)
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frmDial::setMainWindow(nullptr);
     }
 
     QTableWidget* grid() const { return window->findChild<QTableWidget*>("Grid1"); }

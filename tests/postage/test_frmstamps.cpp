@@ -6,12 +6,14 @@
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/frmPostage.h"
 #include "postage/frmStamps.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -266,6 +268,18 @@ private Q_SLOTS:
         command("return");
         QTRY_VERIFY(!m_window);
         QVERIFY(opener.isVisible());
+    }
+
+    // Opened while no window is active: Return shows the main window.
+    void returnWithoutAnOpenerShowsTheMainWindow()
+    {
+        QMainWindow main;
+        setMainForm(&main);
+        QVERIFY(!QApplication::activeWindow());
+        open();
+        command("return");
+        QTRY_VERIFY(!m_window);
+        QVERIFY(main.isVisible());
     }
 };
 

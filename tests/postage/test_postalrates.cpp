@@ -1,9 +1,14 @@
 // The rate loader, the stamp loader and the letter-size rule over real database files.
 #include "PostageFixture.h"
 
+#include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 #include "postage/PostalRates.h"
 #include "postage/StampValues.h"
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -138,6 +143,21 @@ private Q_SLOTS:
         m_fx->setTwoTiers();
         LoadPostalRates(Ounces::fromText("13.25"), false);
         QCOMPARE(MsgBoxScript::last().text, NoTierNotice.arg(" 13.25"));
+    }
+
+    // The loading text goes to the registered main window, not to a window that only has its name.
+    void theLoadingTextGoesToTheMainWindow()
+    {
+        QMainWindow main, namesake;
+        main.statusBar()->setObjectName("StatusBar1");
+        namesake.setObjectName("MainMenu");
+        namesake.statusBar()->setObjectName("StatusBar1");
+        setMainForm(&main);
+        LoadPostalRates(Ounces(), false);
+        QLabel* panel = statusPanel(&main, 1);
+        QVERIFY(panel);
+        QCOMPARE(panel->text(), QString("Loading Stamp Rates"));
+        QVERIFY(!statusPanel(&namesake, 1));
     }
 
     void anEmptyTableSaysSoAndPricesNothing()
