@@ -36,26 +36,33 @@ double numberOf(const QVariant& value)
 
 } // namespace
 
-double Val(const QString& text)
+QString valText(const QString& text)
 {
-    QString digits;
+    QString number;
     bool point = false;
+    bool digit = false;
     for (const QChar c : text) {
         if (isBlank(c))
             continue;
-        if (digits.isEmpty() && (c == '-' || c == '+')) {
-            digits += c;
-        } else if (c.isDigit()) {
-            digits += c;
+        if (number.isEmpty() && (c == '-' || c == '+')) {
+            number += c;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+            number += c;
         } else if (c == '.' && !point) {
             point = true;
-            digits += c;
+            number += c;
         } else {
             break;
         }
     }
+    return digit ? number : QString();
+}
+
+double Val(const QString& text)
+{
     bool ok = false;
-    const double value = digits.toDouble(&ok);
+    const double value = valText(text).toDouble(&ok);
     return ok ? value : 0;
 }
 

@@ -10,6 +10,9 @@ namespace rolvek {
 // Val: the number a text begins with, blanks, tabs and line ends skipped anywhere, one sign first
 // and one decimal point ("3 sec" gives 3, "1 2" gives 12); 0 when it begins with no number.
 double Val(const QString& text);
+// The number Val reads, as the text of its sign, digits and point ("-2.5" of "- 2 .5x"); empty
+// when the text begins with no number. For readers that keep every digit exactly.
+QString valText(const QString& text);
 
 // The number of a text's leading digits after leading blanks, held as a 16-bit integer: 0 when
 // it begins with no digit, 32767 for anything larger ("4b" gives 4, "70000" 32767).

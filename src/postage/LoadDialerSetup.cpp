@@ -6,15 +6,18 @@
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/VbConvert.h"
 #include "platform/db/Recordset.h"
+
+#include <cmath>
 
 namespace rolvek {
 
 int DialPortNumber()
 {
-    bool ok = false;
-    const int n = DialComPort.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    // A number no port can have reads as none.
+    const double n = Val(DialComPort);
+    return std::fabs(n) < 32767 ? CIntOf(n) : 0;
 }
 
 void LoadDialerSetup()

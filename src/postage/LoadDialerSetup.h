@@ -10,7 +10,7 @@ inline QString DialComPort;
 inline QString DialLocalArea;
 inline bool DialUseAreaCode = false;
 
-// The port's number as DialComPort holds it; 0 for none and for a text that is no number.
+// The numeric value of DialComPort, as a whole number: 0 for none and for a text that is no number.
 int DialPortNumber();
 
 // Reads the first row of Dialer into the three globals; without a row it asks the user to enter

@@ -1,5 +1,7 @@
 #include "postage/PostageMath.h"
 
+#include "platform/VbConvert.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -15,42 +17,35 @@ struct DecimalText
     QString fraction; // digits after it
 };
 
-bool isBlank(QChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The leading number of a text, as a typed field is read: blanks anywhere are passed over, one
-// sign, digits, one period, digits; what follows is not part of the number.
+// The leading number of a text as Val reads it, kept as its decimal digits: a weight or an amount
+// as a double would lose the tenth or the cent that decides a tier or a price.
 DecimalText leadingDecimal(const QString& text)
 {
+    QString number = valText(text);
     DecimalText d;
-    bool signSeen = false;
-    bool pointSeen = false;
-    for (const QChar c : text) {
-        if (isBlank(c))
-            continue;
-        if (!signSeen && d.whole.isEmpty() && d.fraction.isEmpty() && !pointSeen && (c == '-' || c == '+')) {
-            signSeen = true;
-            d.negative = c == '-';
-        } else if (c.isDigit() && c.unicode() < 128) {
-            (pointSeen ? d.fraction : d.whole).append(c);
-        } else if (c == '.' && !pointSeen) {
-            pointSeen = true;
-        } else {
-            break;
-        }
-    }
+    d.negative = number.startsWith('-');
+    if (number.startsWith('-') || number.startsWith('+'))
+        number.remove(0, 1);
+    const qsizetype point = number.indexOf('.');
+    d.whole = point < 0 ? number : number.left(point);
+    d.fraction = point < 0 ? QString() : number.mid(point + 1);
     while (d.fraction.endsWith('0'))
         d.fraction.chop(1);
     return d;
 }
 
+// No weight or amount comes near this many ounces or dollars; a longer number is held at it, so
+// that it fails every check as too large rather than wrapping round to a small one.
+constexpr qint64 WholeLimit = 100'000'000'000'000;
+
 qint64 wholeOf(const QString& digits)
 {
     qint64 value = 0;
-    for (const QChar c : digits)
+    for (const QChar c : digits) {
         value = value * 10 + (c.unicode() - '0');
+        if (value >= WholeLimit)
+            return WholeLimit;
+    }
     return value;
 }
 
@@ -199,6 +194,9 @@ QString countText(qint64 count)
     return count < 0 ? "-" + digits : digits;
 }
 
+// Not the platform's IsNumeric reading (vbNumber), which also takes exponents ("1e2"), "inf" and
+// "nan": a rate or stamp value passes only as the plain decimal text that the exact reading above
+// stores digit for digit.
 bool isNumericText(const QString& text)
 {
     const QString t = text.trimmed();
@@ -215,11 +213,6 @@ bool isNumericText(const QString& text)
             return false;
     }
     return digit;
-}
-
-qint64 wholeNumberOf(const QString& text)
-{
-    return qint64(std::nearbyint(Ounces::fromText(text).toDouble()));
 }
 
 } // namespace rolvek

@@ -12,8 +12,7 @@ class Ounces
 {
 public:
     Ounces() = default;
-    // The leading number of a typed text: blanks skipped, a period as decimal point, 0 when the text
-    // does not begin with a number.
+    // The number Val reads from a typed text, digit for digit.
     static Ounces fromText(const QString& text);
     // A stored number (text from a server's decimal column, or a floating-point value).
     static Ounces fromVariant(const QVariant& value);
@@ -76,9 +75,5 @@ QString countText(qint64 count);
 // Whether the whole text, blanks around it aside, is one number: a sign, digits and at most one
 // decimal point (".32", "00", "1.5").
 bool isNumericText(const QString& text);
-
-// The stamp limit typed or chosen: the leading number of the text, rounded to a whole number with
-// halves to even, as a conversion to a whole number goes.
-qint64 wholeNumberOf(const QString& text);
 
 } // namespace rolvek

@@ -8,6 +8,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/VbConvert.h"
 #include "postage/PostalRates.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"
@@ -198,7 +199,7 @@ void frmPostage::cmdStamps_Click()
 {
     MsgTitle = "Calculate Postage";
     const Ounces weight = Ounces::fromText(m_ui->txtWeightOz->text());
-    const qint64 stampLimit = wholeNumberOf(m_ui->cboStampCount->currentText());
+    const short stampLimit = CIntOf(Val(m_ui->cboStampCount->currentText()));
     const bool package =
         m_ui->chkRigid->checkState() != Qt::Unchecked || m_ui->chkNonUniform->checkState() != Qt::Unchecked;
     if (LoadPostalRates(weight, package) == RateLoad::NoRates)

@@ -2,6 +2,7 @@
 
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
+#include "postage/LoadDialerSetup.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -63,6 +64,27 @@ private Q_SLOTS:
         QTEST(DialLocalArea, "dialLocalArea");
         QTEST(DialUseAreaCode, "dialUseAreaCode");
         QCOMPARE(fx.data().seams.endCount(), 0);
+    }
+
+    void portNumbers_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("port");
+        // clang-format off
+        QTest::newRow("COM3")            << "3"      << 3;
+        QTest::newRow("none")            << "0"      << 0;
+        QTest::newRow("blanks around")   << " 2 "    << 2;
+        QTest::newRow("text after")      << "4 COM"  << 4;
+        QTest::newRow("no number")       << "COM1"   << 0;
+        QTest::newRow("empty")           << ""       << 0;
+        QTest::newRow("beyond any port") << "999999" << 0;
+        // clang-format on
+    }
+    void portNumbers()
+    {
+        QFETCH(QString, stored);
+        DialComPort = stored;
+        QTEST(DialPortNumber(), "port");
     }
 
     // No row: the user is asked to enter the setup, each time, and the globals stay.

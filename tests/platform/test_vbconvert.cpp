@@ -20,14 +20,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("digits");
         // clang-format off
-        QTest::newRow("whole")            << "42"       << 42.0;
-        QTest::newRow("unit after")       << "3 sec"    << 3.0;
-        QTest::newRow("blanks inside")    << " 1 2\t3"  << 123.0;
-        QTest::newRow("sign and point")   << "-2.5x"    << -2.5;
-        QTest::newRow("second point")     << "1.2.3"    << 1.2;
-        QTest::newRow("no number")        << "abc"      << 0.0;
-        QTest::newRow("empty")            << ""         << 0.0;
+        QTest::newRow("whole")            << "42"       << 42.0  << "42";
+        QTest::newRow("unit after")       << "3 sec"    << 3.0   << "3";
+        QTest::newRow("blanks inside")    << " 1 2\t3"  << 123.0 << "123";
+        QTest::newRow("sign and point")   << "-2.5x"    << -2.5  << "-2.5";
+        QTest::newRow("blank after sign") << "+ .5"     << 0.5   << "+.5";
+        QTest::newRow("second point")     << "1.2.3"    << 1.2   << "1.2";
+        QTest::newRow("second sign ends") << "-+3"      << 0.0   << "";
+        QTest::newRow("sign alone")       << "-"        << 0.0   << "";
+        QTest::newRow("point alone")      << "."        << 0.0   << "";
+        QTest::newRow("other digits end") << "12\u0663" << 12.0  << "12";
+        QTest::newRow("no number")        << "abc"      << 0.0   << "";
+        QTest::newRow("empty")            << ""         << 0.0   << "";
         // clang-format on
     }
     void val()
@@ -35,6 +41,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, number);
         QCOMPARE(Val(text), number);
+        QTEST(valText(text), "digits");
     }
 
     void leadingDigits_data()

@@ -1,4 +1,5 @@
 // Weights, extra ounces and money as the calculator reads and writes them.
+#include "platform/VbConvert.h"
 #include "postage/PostageMath.h"
 
 #include <QtTest>
@@ -53,6 +54,7 @@ private Q_SLOTS:
         QTest::newRow("negative")         << "-3"      << "-3"   << "-3";
         QTest::newRow("leading point")    << ".5"      << "0.5"  << " 0.5";
         QTest::newRow("trailing zeros")   << "4.500"   << "4.5"  << " 4.5";
+        QTest::newRow("too long to hold") << "99999999999999999999" << "100000000000000" << " 100000000000000";
         // clang-format on
     }
     void typedWeights()
@@ -101,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("under half a cent")  << QVariant(0.4449)     << "0.44" << "0.4449" << qint64(44);
         QTest::newRow("fifth decimal")      << QVariant(0.12345)    << "0.12" << "0.1235" << qint64(12);
         QTest::newRow("Null")               << QVariant()           << "0.00" << "0"      << qint64(0);
+        QTest::newRow("too long to hold")   << QVariant("99999999999999999999") << "100000000000000.00" << "100000000000000" << qint64(10000000000000000);
         // clang-format on
     }
     void money()
@@ -122,10 +125,15 @@ private Q_SLOTS:
         QCOMPARE(countText(1024), QString("1,024"));
         QCOMPARE(countText(153015), QString("153,015"));
         QCOMPARE(countText(3), QString("3"));
-        QCOMPARE(wholeNumberOf("5"), qint64(5));
-        QCOMPARE(wholeNumberOf("2.5"), qint64(2));
-        QCOMPARE(wholeNumberOf("3.5"), qint64(4));
-        QCOMPARE(wholeNumberOf("x"), qint64(0));
+    }
+
+    // The stamp limit chosen: its numeric value rounded to a whole number, halves to even.
+    void stampLimits()
+    {
+        QCOMPARE(CIntOf(Val("5")), short(5));
+        QCOMPARE(CIntOf(Val("2.5")), short(2));
+        QCOMPARE(CIntOf(Val("3.5")), short(4));
+        QCOMPARE(CIntOf(Val("x")), short(0));
     }
 };
 
