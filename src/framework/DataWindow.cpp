@@ -7,6 +7,7 @@
 #include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
+#include "platform/db/DbError.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,10 +99,25 @@ QWidget* DataWindow::firstField(int)
     return nullptr;
 }
 
+void DataWindow::blankFields(int tab)
+{
+    ClearFormFields(this, tab);
+}
+
 void DataWindow::clearForNew()
 {
-    ClearFormFields(this, CurrentTab);
+    blankFields(CurrentTab);
 }
+
+bool DataWindow::explainUpdateError(const RtError& error)
+{
+    // Another user changed or deleted the row meanwhile.
+    return ShowWriteConflict(error);
+}
+
+void DataWindow::recordSaved(int, bool) {}
+
+void DataWindow::recordDeleted(int) {}
 
 bool DataWindow::hasCurrentRow(int tab)
 {
@@ -109,17 +125,23 @@ bool DataWindow::hasCurrentRow(int tab)
     return rs.isOpen() && !rs.atBOF() && !rs.atEOF();
 }
 
-void DataWindow::DisplayFields(int tab)
+void DataWindow::DisplayFields(int tab, bool searchNote)
 {
     Trap(objectName() + ":DisplayFields", [&] {
-        if (hasCurrentRow(tab)) {
-            showRecord(tab);
-            TabMode[tab] = RecordMode::Browse;
-        } else {
-            ClearFormFields(this, tab);
-            TabMode[tab] = RecordMode::Empty;
+        const bool shown = hasCurrentRow(tab);
+        {
+            const BrowseModeHold browse(tab); // filling the fields is no change of the record
+            if (shown)
+                showRecord(tab);
+            else
+                blankFields(tab);
         }
+        TabMode[tab] = shown ? RecordMode::Browse : RecordMode::Empty;
         EnableDisableFormFields(this, false, tab, false);
+        if (searchNote)
+            SetStatusBar(this, "Viewing matching search records");
+        else
+            ShowRecordPosition(this, short(tab));
     });
 }
 
@@ -127,17 +149,20 @@ void DataWindow::UpdateFields()
 {
     Trap(objectName() + ":UpdateFields", [&] {
         Recordset& rs = records(CurrentTab);
-        if (TabMode[CurrentTab] == RecordMode::Add)
+        const bool adding = TabMode[CurrentTab] == RecordMode::Add;
+        if (adding)
             rs.AddNew();
         writeRecord(CurrentTab);
         try {
             rs.Update();
         } catch (const RtError& e) {
-            // Another user changed or deleted the row meanwhile: told, and the edits stay on screen.
-            if (!ShowWriteConflict(e))
+            if (!explainUpdateError(e))
                 throw;
+            // Dropped, so that neither a cancel nor a move writes it after all.
+            rs.CancelUpdate();
             return;
         }
+        recordSaved(CurrentTab, adding);
         DisplayFields(CurrentTab);
     });
 }
@@ -177,8 +202,10 @@ void DataWindow::mnuCancel_Click()
 {
     if (!AbandonChanges(this, CurrentTab))
         return;
-    if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid())
-        records(CurrentTab).setBookmark(RecBookmark[CurrentTab]);
+    if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid()) {
+        // The record left for the new one may be gone meanwhile: the set then stays where it stands.
+        Ignoring({Err::ArgumentOutOfRange}, [&] { records(CurrentTab).setBookmark(RecBookmark[CurrentTab]); });
+    }
     DisplayFields(CurrentTab);
 }
 
@@ -186,8 +213,8 @@ void DataWindow::mnuDelete_Click()
 {
     if (!rtnDeleteRecord(records(CurrentTab), CurrentTab))
         return;
+    recordDeleted(CurrentTab);
     DisplayFields(CurrentTab);
-    ShowRecordPosition(this, CurrentTab);
 }
 
 void DataWindow::mnuReturn_Click()
@@ -219,8 +246,7 @@ void DataWindow::FindRecords()
 void DataWindow::FindNext()
 {
     FindDataRecord(records(CurrentTab), FindCriteria, true);
-    DisplayFields(CurrentTab);
-    SetStatusBar(this, "Viewing matching search records");
+    DisplayFields(CurrentTab, true);
 }
 
 void DataWindow::RecordData(short action)

@@ -2,6 +2,7 @@
 
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
+#include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 
 #include <QHash>
@@ -74,11 +75,23 @@ protected:
     virtual void writeRecord(int tab) = 0;
     // The field that takes the focus for a new or changed record; none by default.
     virtual QWidget* firstField(int tab);
-    // Blanks the fields for a new record: the current tab's by default.
+    // Blanks the fields where no record shows: the tab's by default.
+    virtual void blankFields(int tab);
+    // Blanks the fields for a new record: blankFields of the current tab by default.
     virtual void clearForNew();
+    // The record's update failed with the error: true when the window told the user why (the
+    // pending update is dropped, the typed values stay on screen for another try or a cancel),
+    // false for an unexpected error. By default a write conflict is told (ShowWriteConflict).
+    virtual bool explainUpdateError(const RtError& error);
+    // The record was stored (added: as a new one), before it is shown again; nothing by default.
+    virtual void recordSaved(int tab, bool added);
+    // The current record was deleted, before its neighbour is shown; nothing by default.
+    virtual void recordDeleted(int tab);
 
-    // Shows the current record (browse) or blank fields (empty), locked.
-    void DisplayFields(int tab);
+    // Shows the current record (browse) or blank fields (empty), locked, with no field marking the
+    // record changed meanwhile; then where it stands in the status bar, or with searchNote
+    // "Viewing matching search records".
+    void DisplayFields(int tab, bool searchNote = false);
     // Saves the fields into the record (a new one when adding), then shows it.
     void UpdateFields();
     bool hasCurrentRow(int tab);

@@ -11,8 +11,6 @@
 #include "data/modOpenDatabases.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
-#include "framework/FieldValidation.h"
-#include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
@@ -29,15 +27,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QHash>
 #include <QLineEdit>
 #include <QToolBar>
-#include <QToolButton>
-
-#include <functional>
 
 namespace rolvek {
 
@@ -106,87 +99,6 @@ constexpr Field Fields[] = {
     {"txtWorkEmail", "EMailWork", Kind::Text, "Please enter the Work Email Address"},
 };
 
-// Places in twips: left, top, width, height (on the window's body, a tab page or a frame).
-struct Place
-{
-    const char* control;
-    int left, top, width, height;
-};
-
-constexpr Place Places[] = {
-    {"SSTab1", 0, 810, 9495, 4575},
-    {"fraHome", 120, 120, 7455, 3975},
-    {"lblHome_0", 120, 240, 1935, 255},
-    {"txtSalutation", 2160, 240, 1455, 285},
-    {"lblHome_1", 3675, 240, 1020, 255},
-    {"txtDateOfLastUpdate", 4800, 240, 975, 285},
-    {"lblHome_2", 5835, 240, 1140, 255},
-    {"chkInactive", 7080, 240, 255, 255},
-    {"lblHome_3", 120, 600, 1935, 255},
-    {"txtFirstName", 2160, 600, 1695, 285},
-    {"txtMiddleName", 3960, 600, 1215, 285},
-    {"txtLastName", 5280, 600, 2055, 285},
-    {"lblHome_4", 120, 960, 1935, 255},
-    {"txtStreet", 2160, 960, 5175, 285},
-    {"lblHome_5", 120, 1320, 1935, 255},
-    {"txtCity", 2160, 1320, 3615, 285},
-    {"txtState", 5880, 1320, 375, 285},
-    {"txtZip", 6360, 1320, 975, 285},
-    {"lblHome_6", 120, 1680, 1935, 255},
-    {"txtHomeEmail", 2160, 1680, 5175, 285},
-    {"lblHome_7", 120, 2040, 1935, 255},
-    {"cboCodes", 2160, 2040, 5175, 315},
-    {"lblHome_8", 120, 2400, 1935, 255},
-    {"txtHomeAreaCode", 2160, 2400, 375, 285},
-    {"txtHomePhone", 2640, 2400, 855, 285},
-    {"lblHome_9", 3555, 2400, 1620, 255},
-    {"txtSpouse", 5280, 2400, 2055, 285},
-    {"lblHome_10", 120, 2760, 1935, 255},
-    {"txtPagerAreaCode", 2160, 2760, 375, 285},
-    {"txtPagerNumber", 2640, 2760, 855, 285},
-    {"lblHome_11", 3555, 2760, 1620, 255},
-    {"txtFamily", 5280, 2760, 2055, 285},
-    {"lblHome_12", 120, 3120, 1935, 255},
-    {"txtCarAreaCode", 2160, 3120, 375, 285},
-    {"txtCarPhone", 2640, 3120, 855, 285},
-    {"lblHome_13", 3555, 3120, 1620, 255},
-    {"txtBirthDate", 5280, 3120, 1095, 285},
-    {"lblHome_14", 120, 3480, 1935, 255},
-    {"txtVoiceAreaCode", 2160, 3480, 375, 285},
-    {"txtVoiceNumber", 2640, 3480, 855, 285},
-    {"cmdAddress_0", 7800, 120, 1335, 975},
-    {"cmdCopy_0", 7800, 1080, 1335, 975},
-    {"cmdDial_0", 7800, 2040, 1335, 975},
-    {"cmdDial_2", 7800, 3000, 1335, 975},
-    {"fraWork", 120, 120, 7455, 3975},
-    {"lblWork_0", 120, 480, 1935, 255},
-    {"txtCompanyTitle", 2160, 480, 4215, 285},
-    {"lblWork_1", 120, 840, 1935, 255},
-    {"txtCompanyName", 2160, 840, 4215, 285},
-    {"lblWork_2", 120, 1200, 1935, 255},
-    {"txtCompanyAddr1", 2160, 1200, 4215, 285},
-    {"txtCompanyAddr2", 2160, 1560, 4215, 285},
-    {"lblWork_3", 120, 1920, 1935, 255},
-    {"txtCompanyCity", 2160, 1920, 2655, 285},
-    {"txtCompanyState", 4920, 1920, 375, 285},
-    {"txtCompanyZip", 5400, 1920, 975, 285},
-    {"lblWork_4", 120, 2280, 1935, 255},
-    {"txtWorkAreaCode", 2160, 2280, 375, 285},
-    {"txtWorkPhone", 2640, 2280, 855, 285},
-    {"lblWork_5", 3555, 2280, 660, 255},
-    {"txtWorkExtension", 4320, 2280, 855, 285},
-    {"lblWork_6", 120, 2640, 1935, 255},
-    {"txtFAXAreaCode", 2160, 2640, 375, 285},
-    {"txtFAXNumber", 2640, 2640, 855, 285},
-    {"lblWork_7", 3555, 2640, 660, 255},
-    {"txtFAXExtension", 4320, 2640, 855, 285},
-    {"lblWork_8", 120, 3000, 1935, 255},
-    {"txtWorkEmail", 2160, 3000, 4215, 285},
-    {"cmdAddress_1", 7800, 120, 1335, 975},
-    {"cmdCopy_1", 7800, 1080, 1335, 975},
-    {"cmdDial_1", 7800, 2040, 1335, 975},
-};
-
 const QString BrowseSql = QStringLiteral("SELECT * FROM Contacts ORDER BY LastName, FirstName");
 const QString CodesSql = QStringLiteral("SELECT Code, Description FROM Codes ORDER BY Description");
 
@@ -241,12 +153,82 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
     return slot;
 }
 
+// Places in twips: left, top, width, height (on the window's body, a tab page or a frame).
 void frmPersonal::placeControls()
 {
-    for (const Place& p : Places) {
-        if (auto* w = findChild<QWidget*>(p.control))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
+    rolvek::placeControls(this, {
+                                    {"SSTab1", 0, 810, 9495, 4575},
+                                    {"fraHome", 120, 120, 7455, 3975},
+                                    {"lblHome_0", 120, 240, 1935, 255},
+                                    {"txtSalutation", 2160, 240, 1455, 285},
+                                    {"lblHome_1", 3675, 240, 1020, 255},
+                                    {"txtDateOfLastUpdate", 4800, 240, 975, 285},
+                                    {"lblHome_2", 5835, 240, 1140, 255},
+                                    {"chkInactive", 7080, 240, 255, 255},
+                                    {"lblHome_3", 120, 600, 1935, 255},
+                                    {"txtFirstName", 2160, 600, 1695, 285},
+                                    {"txtMiddleName", 3960, 600, 1215, 285},
+                                    {"txtLastName", 5280, 600, 2055, 285},
+                                    {"lblHome_4", 120, 960, 1935, 255},
+                                    {"txtStreet", 2160, 960, 5175, 285},
+                                    {"lblHome_5", 120, 1320, 1935, 255},
+                                    {"txtCity", 2160, 1320, 3615, 285},
+                                    {"txtState", 5880, 1320, 375, 285},
+                                    {"txtZip", 6360, 1320, 975, 285},
+                                    {"lblHome_6", 120, 1680, 1935, 255},
+                                    {"txtHomeEmail", 2160, 1680, 5175, 285},
+                                    {"lblHome_7", 120, 2040, 1935, 255},
+                                    {"cboCodes", 2160, 2040, 5175, 315},
+                                    {"lblHome_8", 120, 2400, 1935, 255},
+                                    {"txtHomeAreaCode", 2160, 2400, 375, 285},
+                                    {"txtHomePhone", 2640, 2400, 855, 285},
+                                    {"lblHome_9", 3555, 2400, 1620, 255},
+                                    {"txtSpouse", 5280, 2400, 2055, 285},
+                                    {"lblHome_10", 120, 2760, 1935, 255},
+                                    {"txtPagerAreaCode", 2160, 2760, 375, 285},
+                                    {"txtPagerNumber", 2640, 2760, 855, 285},
+                                    {"lblHome_11", 3555, 2760, 1620, 255},
+                                    {"txtFamily", 5280, 2760, 2055, 285},
+                                    {"lblHome_12", 120, 3120, 1935, 255},
+                                    {"txtCarAreaCode", 2160, 3120, 375, 285},
+                                    {"txtCarPhone", 2640, 3120, 855, 285},
+                                    {"lblHome_13", 3555, 3120, 1620, 255},
+                                    {"txtBirthDate", 5280, 3120, 1095, 285},
+                                    {"lblHome_14", 120, 3480, 1935, 255},
+                                    {"txtVoiceAreaCode", 2160, 3480, 375, 285},
+                                    {"txtVoiceNumber", 2640, 3480, 855, 285},
+                                    {"cmdAddress_0", 7800, 120, 1335, 975},
+                                    {"cmdCopy_0", 7800, 1080, 1335, 975},
+                                    {"cmdDial_0", 7800, 2040, 1335, 975},
+                                    {"cmdDial_2", 7800, 3000, 1335, 975},
+                                    {"fraWork", 120, 120, 7455, 3975},
+                                    {"lblWork_0", 120, 480, 1935, 255},
+                                    {"txtCompanyTitle", 2160, 480, 4215, 285},
+                                    {"lblWork_1", 120, 840, 1935, 255},
+                                    {"txtCompanyName", 2160, 840, 4215, 285},
+                                    {"lblWork_2", 120, 1200, 1935, 255},
+                                    {"txtCompanyAddr1", 2160, 1200, 4215, 285},
+                                    {"txtCompanyAddr2", 2160, 1560, 4215, 285},
+                                    {"lblWork_3", 120, 1920, 1935, 255},
+                                    {"txtCompanyCity", 2160, 1920, 2655, 285},
+                                    {"txtCompanyState", 4920, 1920, 375, 285},
+                                    {"txtCompanyZip", 5400, 1920, 975, 285},
+                                    {"lblWork_4", 120, 2280, 1935, 255},
+                                    {"txtWorkAreaCode", 2160, 2280, 375, 285},
+                                    {"txtWorkPhone", 2640, 2280, 855, 285},
+                                    {"lblWork_5", 3555, 2280, 660, 255},
+                                    {"txtWorkExtension", 4320, 2280, 855, 285},
+                                    {"lblWork_6", 120, 2640, 1935, 255},
+                                    {"txtFAXAreaCode", 2160, 2640, 375, 285},
+                                    {"txtFAXNumber", 2640, 2640, 855, 285},
+                                    {"lblWork_7", 3555, 2640, 660, 255},
+                                    {"txtFAXExtension", 4320, 2640, 855, 285},
+                                    {"lblWork_8", 120, 3000, 1935, 255},
+                                    {"txtWorkEmail", 2160, 3000, 4215, 285},
+                                    {"cmdAddress_1", 7800, 120, 1335, 975},
+                                    {"cmdCopy_1", 7800, 1080, 1335, 975},
+                                    {"cmdDial_1", 7800, 2040, 1335, 975},
+                                });
     QPalette blue = m_ui->fraHome->palette();
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
     m_ui->fraHome->setPalette(blue);
@@ -260,10 +242,7 @@ void frmPersonal::Form_Load()
     Trap(objectName() + ":Form_Load", [this] {
         SetWaitCursor();
         MsgTitle = "Kestrove Maintenance";
-        LoadFieldsDisabled(this);
-        SetupFormFrame(this, 1);
-        SetToolbars(m_mainWindow, this, EditorToolbar, 32);
-        ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+        LoadDataWindow(m_mainWindow, EditorToolbar, 1);
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
         TabMode[1] = RecordMode::Browse;
@@ -283,21 +262,16 @@ void frmPersonal::LoadFields()
     Trap(objectName() + ":LoadFields", [this] {
         ContactsRecordset = Recordset();
         ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
-        try {
-            ContactsRecordset.MoveFirst();
-        } catch (const RtError& e) {
-            if (e.number != Err::NoCurrentRecord)
-                throw;
-            TabMode[CurrentTab] = RecordMode::Empty;
-        }
+        if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
+            TabMode[CurrentTab] = RecordMode::Empty; // an empty table
         DataControl(RecordAction::Open, ContactsRecordset, CurrentTab);
-        DisplayFields(CurrentTab, false);
+        DisplayFields(CurrentTab);
     });
 }
 
 void frmPersonal::changeEvent(QEvent* event)
 {
-    QMainWindow::changeEvent(event);
+    DataWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow()) {
@@ -326,7 +300,7 @@ void frmPersonal::SSTab1_Click(int index)
     const int previousTab = m_previousTab;
     m_previousTab = index;
     if (DataChanged || m_ui->mnuCancel->isEnabled()) {
-        for (short tab : {short(0), short(1)}) {
+        for (int tab : {0, 1}) {
             if (!isEditing(TabMode[tab]))
                 continue;
             if (tab == index)
@@ -336,10 +310,10 @@ void frmPersonal::SSTab1_Click(int index)
             return;
         }
     }
-    CurrentTab = short(index);
+    CurrentTab = index;
     // Each tab keeps counters of its own, counted when it is shown, so either tab can navigate.
     recount(CurrentTab);
-    DisplayFields(CurrentTab, false);
+    DisplayFields(CurrentTab);
     if (QAction* newRecord = ToolbarButton(this, "new")) {
         if (QWidget* button = m_ui->Toolbar1->widgetForAction(newRecord))
             button->setEnabled(CurrentTab == 0 && newRecord->isEnabled());
@@ -348,37 +322,28 @@ void frmPersonal::SSTab1_Click(int index)
 
 // ---- Commands ----
 
-void frmPersonal::Toolbar1_ButtonClick(const QString& key)
+ToolbarCommands frmPersonal::toolbarCommands()
 {
-    const QHash<QString, std::function<void()>> commands = {
-        {"new", [this] { mnuNew_Click(); }},
-        {"modify", [this] { mnuModify_Click(); }},
-        {"save", [this] { mnuSave_Click(); }},
-        {"delete", [this] { mnuDelete_Click(); }},
-        {"cancel", [this] { mnuCancel_Click(); }},
-        {"search", [this] { FindRecords(); }},
-        {"findnext", [this] { FindNext(); }},
-        {"movefirst", [this] { RecordData(RecordAction::First); }},
-        {"moveprior", [this] { RecordData(RecordAction::Prior); }},
-        {"movenext", [this] { RecordData(RecordAction::Next); }},
-        {"movelast", [this] { RecordData(RecordAction::Last); }},
-        {"return", [this] { mnuReturn_Click(); }},
-        {"print", [] { ShowReportMenu("frmPersonal"); }},
-    };
-    if (const auto command = commands.value(key))
-        command();
+    ToolbarCommands commands = DataWindow::toolbarCommands();
+    commands.insert("print", [] { ShowReportMenu("frmPersonal"); });
+    return commands;
 }
 
-bool frmPersonal::hasCurrentRow() const
+Recordset& frmPersonal::records(int)
 {
-    return ContactsRecordset.isOpen() && !ContactsRecordset.atBOF() && !ContactsRecordset.atEOF();
+    return ContactsRecordset; // both tabs show the one browse set
 }
 
-void frmPersonal::recount(short slot)
+QWidget* frmPersonal::firstField(int)
+{
+    return m_ui->txtSalutation; // on either tab
+}
+
+void frmPersonal::recount(int slot)
 {
     try {
         RecCount[slot] = ContactsRecordset.isOpen() ? ContactsRecordset.RecordCount() : 0;
-        RecPos[slot] = hasCurrentRow() ? ContactsRecordset.AbsolutePosition() : 0;
+        RecPos[slot] = hasCurrentRow(slot) ? ContactsRecordset.AbsolutePosition() : 0;
     } catch (const RtError&) {
         // a set without counts keeps the counted ones
     }
@@ -386,14 +351,8 @@ void frmPersonal::recount(short slot)
 
 void frmPersonal::mnuNew_Click()
 {
-    if (!AbandonChanges(this, CurrentTab))
-        return;
     try {
-        RecBookmark[CurrentTab] = hasCurrentRow() ? ContactsRecordset.Bookmark() : QVariant();
-        blankFields();
-        TabMode[CurrentTab] = RecordMode::Add;
-        EnableDisableFormFields(this, true, CurrentTab, false);
-        m_ui->txtSalutation->setFocus();
+        DataWindow::mnuNew_Click();
     } catch (const RtError&) {
         // the command ends quietly at the failing step
     }
@@ -401,71 +360,24 @@ void frmPersonal::mnuNew_Click()
 
 void frmPersonal::mnuModify_Click()
 {
-    if (!AbandonChanges(this, CurrentTab))
-        return;
-    Trap(objectName() + ":mnuModify", [this] {
-        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
-        TabMode[CurrentTab] = RecordMode::Modify;
-        EnableDisableFormFields(this, true, CurrentTab, false);
-        m_ui->txtSalutation->setFocus();
-    });
-}
-
-void frmPersonal::mnuSave_Click()
-{
-    if (ValidFields(this, CurrentTab))
-        UpdateFields();
-}
-
-void frmPersonal::mnuCancel_Click()
-{
-    if (!AbandonChanges(this, CurrentTab))
-        return;
-    try {
-        if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid())
-            ContactsRecordset.setBookmark(RecBookmark[CurrentTab]);
-    } catch (const RtError&) {
-        // the set stays where it stands
-    }
-    try {
-        if (ContactsRecordset.RecordCount() == 0)
-            TabMode[CurrentTab] = RecordMode::Empty;
-    } catch (const RtError&) {
-    }
-    DisplayFields(CurrentTab, false);
+    Trap(objectName() + ":mnuModify", [this] { DataWindow::mnuModify_Click(); });
 }
 
 void frmPersonal::mnuDelete_Click()
 {
-    Trap(objectName() + ":cmdDelete_click", [this] {
-        if (!rtnDeleteRecord(ContactsRecordset, CurrentTab))
-            return;
-        SetDataChanged(this, false, CurrentTab);
-        if (hasCurrentRow())
-            TabMode[CurrentTab] = RecordMode::Browse;
-        recount(0);
-        recount(1);
-        DisplayFields(CurrentTab, false);
-    });
+    Trap(objectName() + ":cmdDelete_click", [this] { DataWindow::mnuDelete_Click(); });
+}
+
+void frmPersonal::recordDeleted(int)
+{
+    recount(0);
+    recount(1);
 }
 
 void frmPersonal::RecordData(short action)
 {
     SetDefaultCursor();
-    if (!AbandonChanges(this, CurrentTab))
-        return;
-    Trap(objectName() + ": RecordData", [this, action] {
-        const QString position = DataControl(action, ContactsRecordset, CurrentTab);
-        if (!position.isEmpty())
-            DisplayFields(CurrentTab, false);
-        SetStatusBar(this, position);
-    });
-}
-
-void frmPersonal::FindNext()
-{
-    FindDataRecord(ContactsRecordset, FindCriteria, true);
-    DisplayFields(CurrentTab, true);
+    Trap(objectName() + ": RecordData", [this, action] { DataWindow::RecordData(action); });
 }
 
 // ---- Search ----
@@ -483,16 +395,15 @@ void frmPersonal::FindRecords()
         SetWaitCursor();
         SetStatusBar(this, "Searching...");
         DoEvents();
-        try {
+        const auto search = [this] {
             if (!SearchArgument.isEmpty())
                 searchContacts(SearchArgument, SearchOption);
-        } catch (const RtError& e) {
-            if (e.number != MalformedCriterion)
-                throw;
+        };
+        if (Ignoring({MalformedCriterion}, search) != 0) {
             SetDefaultCursor();
             return; // a criterion the engine rejects ends the search quietly
         }
-        DisplayFields(CurrentTab, false);
+        DisplayFields(CurrentTab);
         SetDefaultCursor();
         SetStatusBar(this, QString());
     });
@@ -509,7 +420,7 @@ void frmPersonal::searchContacts(const QString& text, short option)
         return;
     }
     findFromTop();
-    if (!hasCurrentRow())
+    if (!hasCurrentRow(CurrentTab))
         tellNothingFound(text);
 }
 
@@ -567,7 +478,7 @@ bool frmPersonal::criterionForPhone(const QString& text)
             params << area << number;
         }
     }
-    if (hasCurrentRow())
+    if (hasCurrentRow(CurrentTab))
         RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     Recordset ids = DataConn.OpenRecordset(CleanSQL("SELECT ID FROM Contacts WHERE " + conditions.join(" OR ")),
                                            CursorType::ForwardOnly, LockType::ReadOnly, params);
@@ -581,14 +492,11 @@ bool frmPersonal::criterionForPhone(const QString& text)
 
 void frmPersonal::findFromTop()
 {
-    if (hasCurrentRow())
+    if (hasCurrentRow(CurrentTab))
         RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
-    try {
-        ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First);
-    } catch (const RtError& e) {
-        if (e.number != Err::NoCurrentRecord)
-            throw; // an empty set has no match
-    }
+    // An empty set has no match.
+    Ignoring({Err::NoCurrentRecord},
+             [this] { ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First); });
 }
 
 void frmPersonal::tellNothingFound(const QString& text)
@@ -609,35 +517,19 @@ void frmPersonal::tellNothingFound(const QString& text)
 
 void frmPersonal::mnuReturn_Click()
 {
-    if (!AbandonChanges(this, CurrentTab))
-        return;
     // The editor holds no file open, and the run log stays open so the run's entries are kept.
-    m_returned = true;
-    close();
-    if (m_mainWindow)
+    DataWindow::mnuReturn_Click();
+    if (returned() && m_mainWindow)
         m_mainWindow->show();
-}
-
-void frmPersonal::closeEvent(QCloseEvent* event)
-{
-    if (!m_returned)
-        mnuReturn_Click(); // a close by the user runs Return, whose question may keep the window
-    if (m_returned)
-        event->accept();
-    else
-        event->ignore();
 }
 
 // ---- Display and save ----
 
-void frmPersonal::blankFields()
+void frmPersonal::blankFields(int)
 {
     ClearFormFields(this, 0);
     ClearFormFields(this, 1);
-    // Every data control, whether or not a field rule names it, so no contact's text is carried
-    // into the next one.
-    const bool wasShowing = m_showing;
-    m_showing = true;
+    // Every data control, so that no contact's text is carried into the next one.
     for (const Field& f : Fields) {
         if (auto* line = findChild<QLineEdit*>(f.control))
             line->clear();
@@ -646,11 +538,11 @@ void frmPersonal::blankFields()
         else if (auto* combo = findChild<QComboBox*>(f.control))
             combo->setCurrentIndex(-1);
     }
-    m_showing = wasShowing;
 }
 
-void frmPersonal::showRow()
+void frmPersonal::showRecord(int tab)
 {
+    blankFields(tab);
     const Recordset& rs = ContactsRecordset;
     for (const Field& f : Fields) {
         const QString column = f.column;
@@ -670,38 +562,9 @@ void frmPersonal::showRow()
     }
 }
 
-void frmPersonal::DisplayFields(short slot, bool searchNote)
-{
-    Trap(objectName() + ":DisplayFields", [this, slot, searchNote] {
-        SetDataChanged(this, false, slot);
-        SetWaitCursor();
-        m_showing = true;
-        blankFields();
-        SetDataChanged(this, false, slot);
-        if (hasCurrentRow()) {
-            showRow();
-            TabMode[slot] = RecordMode::Browse;
-        } else {
-            // No contact to show, whatever the mode was: the tab is empty.
-            TabMode[slot] = RecordMode::Empty;
-        }
-        m_showing = false;
-        SetDataChanged(this, false, slot);
-        EnableDisableFormFields(this, false, slot, false);
-        if (searchNote)
-            SetStatusBar(this, "Viewing matching search records");
-        else
-            ShowRecordPosition(this, slot);
-        SetDefaultCursor();
-    });
-    m_showing = false;
-}
-
-bool frmPersonal::updateRow()
+void frmPersonal::writeRecord(int)
 {
     Recordset& rs = ContactsRecordset;
-    if (TabMode[CurrentTab] == RecordMode::Add)
-        rs.AddNew();
     for (const Field& f : Fields) {
         const QString column = f.column;
         switch (f.kind) {
@@ -722,15 +585,13 @@ bool frmPersonal::updateRow()
             break;
         }
     }
-    try {
-        rs.Update();
-    } catch (const RtError& e) {
-        if (!isDuplicateName(e))
-            throw;
-        showDuplicateName();
-        rs.CancelUpdate();
-        return false;
-    }
+}
+
+bool frmPersonal::explainUpdateError(const RtError& error)
+{
+    if (!isDuplicateName(error))
+        return DataWindow::explainUpdateError(error);
+    showDuplicateName();
     return true;
 }
 
@@ -742,21 +603,15 @@ void frmPersonal::showDuplicateName()
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
 }
 
-void frmPersonal::UpdateFields()
+void frmPersonal::recordSaved(int tab, bool added)
 {
-    Trap(objectName() + ":UpdateFields", [this] {
-        const bool adding = TabMode[CurrentTab] == RecordMode::Add;
-        if (!updateRow())
-            return;
-        if (PhoneChanged && UOpt0)
-            RetVal = UpdatePhoneDirectory();
-        if (adding) {
-            RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
-            recount(0);
-            recount(1);
-        }
-        DisplayFields(CurrentTab, false);
-    });
+    if (PhoneChanged && UOpt0)
+        RetVal = UpdatePhoneDirectory();
+    if (added) {
+        RecBookmark[tab] = ContactsRecordset.Bookmark();
+        recount(0);
+        recount(1);
+    }
 }
 
 // ---- Fields ----
@@ -770,28 +625,18 @@ void frmPersonal::connectFieldHandlers()
             if (f.kind == Kind::Stamp)
                 continue; // shown only: no change or key handler
             installEnterToTab(line);
-            connect(line, &QLineEdit::textChanged, this,
-                    f.kind == Kind::Phone ? &frmPersonal::markPhoneChanged : &frmPersonal::markChanged);
+            // The framework marks every field's change; a phone number's also flags the directory.
+            if (f.kind == Kind::Phone)
+                connect(line, &QLineEdit::textChanged, this, &frmPersonal::markPhoneChanged);
         }
     }
     installComboKeyPress(m_ui->cboCodes);
-    connect(m_ui->cboCodes, &QComboBox::currentIndexChanged, this, &frmPersonal::markChanged);
-    connect(m_ui->chkInactive, &QCheckBox::toggled, this, &frmPersonal::markChanged);
-}
-
-void frmPersonal::markChanged()
-{
-    if (m_showing || !isVisible() || !isEditing(TabMode[CurrentTab]))
-        return;
-    SetDataChanged(this, true, CurrentTab);
 }
 
 void frmPersonal::markPhoneChanged()
 {
-    if (m_showing || !isVisible() || !isEditing(TabMode[CurrentTab]))
-        return;
-    SetDataChanged(this, true, CurrentTab);
-    PhoneChanged = true;
+    if (isVisible() && isEditing(TabMode[CurrentTab]))
+        PhoneChanged = true;
 }
 
 bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
@@ -823,7 +668,7 @@ bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return DataWindow::eventFilter(watched, event);
 }
 
 void frmPersonal::upperCaseState(QLineEdit* state)

@@ -402,6 +402,52 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 3 : 2);
     }
 
+    // Another user changed or deleted the contact after the editor read it: Save shows the write
+    // conflict's message, the program goes on with the typed values on screen, nothing of the other
+    // user's is overwritten, and Cancel then drops the typed values.
+    void writeConflictOnSaveKeepsTheProgramAndTheirChange_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<int>("left");
+        // clang-format off
+        QTest::newRow("changed") << "UPDATE Contacts SET City = 'Theirs' WHERE LastName = 'Adams'" << 2;
+        QTest::newRow("deleted") << "DELETE FROM Contacts WHERE LastName = 'Adams'" << 1;
+        // clang-format on
+    }
+    void writeConflictOnSaveKeepsTheProgramAndTheirChange()
+    {
+        QFETCH(QString, theirs);
+        m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
+        openEditor();
+        press("modify");
+        type("txtCity", "Mine");
+        Connection other = m_fixture->contacts();
+        QCOMPARE(other.Execute(theirs), 1);
+        other.Close();
+        press("save");
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
+                                   "was last read."));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(box.title, QString("Kestrove Maintenance"));
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(field("txtCity")->text(), QString("Mine"));
+        QTEST(m_fixture->contactCount(), "left");
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+        // The dropped update is neither written by Cancel nor shown: the contact shows as it was read.
+        MsgBoxScript::queueAnswer(vbYes);
+        press("cancel");
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
+        QCOMPARE(field("txtCity")->text(), QString());
+        press("movenext");
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QCOMPARE(field("txtLastName")->text(), QString("Cole"));
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+    }
+
     void lastNameIsRequired()
     {
         openEditor();
