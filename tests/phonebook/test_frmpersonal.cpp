@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -350,6 +351,56 @@ private Q_SLOTS:
         press("delete");
         QCOMPARE(status(), QString("Record 2 of 2"));
         QCOMPARE(RecCount[1], 2);
+    }
+
+    // A contact's life as a user leads it: mouse clicks on the toolbar's buttons and the tabs, and
+    // typing, from New to Delete and Return.
+    void aContactFromNewToDeleteByMouseAndKeys()
+    {
+        m_fixture->addNamed({"Adams,Bob"});
+        openEditor();
+        auto* toolbar = m_editor->findChild<QToolBar*>("Toolbar1");
+        const auto click = [&](const QString& key) {
+            QWidget* button = toolbar->widgetForAction(ToolbarButton(m_editor, key));
+            QVERIFY2(button && button->isEnabled(), qPrintable(key));
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const auto showTab = [&](int index) {
+            QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(index).center());
+            QCOMPARE(tabs()->currentIndex(), index);
+        };
+        click("new");
+        type("txtLastName", "Baker");
+        type("txtFirstName", "Ann");
+        type("txtState", "or");
+        leave("txtState");
+        click("save");
+        QCOMPARE(status(), QString("Record 2 of 2"));
+        QCOMPARE(m_fixture->stored("Baker", "State").toString(), QString("OR"));
+
+        showTab(1);
+        QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString("Ann Baker"));
+        click("modify");
+        type("txtCompanyName", "Acme");
+        click("save");
+        QCOMPARE(m_fixture->stored("Baker", "CompanyName").toString(), QString("Acme"));
+        click("modify");
+        type("txtCompanyName", "Other");
+        MsgBoxScript::queueAnswer(vbYes);
+        click("cancel");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{DefaultQuestion});
+        QCOMPARE(field("txtCompanyName")->text(), QString("Acme"));
+        QCOMPARE(m_fixture->stored("Baker", "CompanyName").toString(), QString("Acme"));
+
+        showTab(0);
+        MsgBoxScript::queueAnswer(vbYes);
+        click("delete");
+        QCOMPARE(m_fixture->contactCount(), 1);
+        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
+        QCOMPARE(status(), QString("Record 1 of 1"));
+        click("return");
+        QTRY_VERIFY(!m_editor);
+        QVERIFY(m_fixture->mainWindow->isVisible());
     }
 
     void findNextBeforeAnySearchOnlyRedisplays()
