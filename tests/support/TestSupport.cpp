@@ -31,6 +31,19 @@ QString fixture(const QString& relativePath)
     return sourceDir() + "/tests/fixtures/" + relativePath;
 }
 
+namespace {
+
+// What a run of the program leaves in its folder (`make run` uses the build's): its logs, the
+// updater's copy list, report output, downloaded updates and the journals of open databases.
+bool isRunLeftover(const QString& relativePath)
+{
+    static const QStringList leftovers{"rolvek.log", "rolvekError.log", "rolvek.dat", "ROLVEK.TXT", "rolvek.pdf"};
+    return leftovers.contains(relativePath) || relativePath.startsWith("Updates/") || relativePath.endsWith("-wal") ||
+           relativePath.endsWith("-shm") || relativePath.endsWith("-journal");
+}
+
+} // namespace
+
 TempProgramFolder::TempProgramFolder()
 {
     const QDir from(binDir());
@@ -45,10 +58,10 @@ TempProgramFolder::TempProgramFolder()
             continue;
         if (isDatabase(info) && image.exists(info.fileName()))
             continue;
-        if (info.fileName().endsWith("-wal") || info.fileName().endsWith("-shm") ||
-            info.fileName().endsWith("-journal"))
+        const QString relativePath = from.relativeFilePath(info.filePath());
+        if (isRunLeftover(relativePath))
             continue;
-        copyInto(info.filePath(), from.relativeFilePath(info.filePath()));
+        copyInto(info.filePath(), relativePath);
     }
     for (const QFileInfo& info : image.entryInfoList(QDir::Files))
         if (isDatabase(info))

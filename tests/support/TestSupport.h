@@ -17,7 +17,8 @@ QString sourceDir();
 QString fixture(const QString& relativePath);
 
 // A fresh program folder in a temporary directory, filled from the built program folder
-// (everything but executables), so a test never touches the build's own files.
+// (everything but executables and what a run left there), so a test never touches the build's own
+// files.
 class TempProgramFolder
 {
 public:
