@@ -44,7 +44,8 @@ DatabaseClass classifyConnection(const QString& connectString, const QString& db
         return c;
     }
     const QString source = ParseDBConnect(connectString, "Data Source=");
-    c.locationText = source.toUpper();
+    // A path names its file only in its own case.
+    c.locationText = source;
     if (!QDir::isAbsolutePath(source)) {
         c.networkDir = source;
         return c;

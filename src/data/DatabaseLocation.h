@@ -14,7 +14,7 @@ struct DatabaseClass
     QString networkDir;   // the server, or the folder of a file on a network share; empty for a local file
     QString dbLocation;   // a local file's path; otherwise the location as it was
     QString kindText;     // "Using Local Database" or "Using Network Database"
-    QString locationText; // the location in upper case
+    QString locationText; // as shown: a server in upper case, a path or data source as it is
 };
 
 // The file system type of the volume holding a path ("ext4", "nfs4", …).

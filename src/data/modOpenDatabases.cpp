@@ -81,7 +81,7 @@ void LoadDatabaseInfo()
         // No INIFile, no row or no Version: the settings' version stays.
     }
     SetDatabaseLabel(0, "Server Database Location:");
-    SetDatabaseLabel(1, DbLocation.toUpper());
+    SetDatabaseLabel(1, DbLocation);
 }
 
 QString GetFYStartDate(const QDate& date)

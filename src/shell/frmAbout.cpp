@@ -72,8 +72,7 @@ void frmAbout::placeControls()
 QString frmAbout::aboutText()
 {
     return ExeName + " - " + ProgramTitle + CrLf + "Version " + VersionText + " (" + ExeFileDate + ")" + CrLf +
-           "Database last updated: " + "(v" + DbVersion + ") " + CrLf +
-           "Database location:     " + DbLocation.toUpper();
+           "Database last updated: " + "(v" + DbVersion + ") " + CrLf + "Database location:     " + DbLocation;
 }
 
 QString frmAbout::copyrightText()

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(DbLocation, fx.contactsFile());
         QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
         QCOMPARE(fx.labels[0], QString("Using Local Database"));
-        QCOMPARE(fx.labels[1], fx.contactsFile().toUpper());
+        QCOMPARE(fx.labels[1], fx.contactsFile());
         QCOMPARE(gateRuns, 0);
         QCOMPARE(GetSetting(ExeName, "Directories", "ADIR"), fx.contactsFile());
         QCOMPARE(GetSetting(ExeName, "Directories", "DDIR"), AppFolder);
@@ -243,15 +243,15 @@ private Q_SLOTS:
         QTest::newRow("local file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Book.mdb;Mode=ReadWrite"
                                     << QByteArray("ext4") << false << ""
                                     << "/data/Book.mdb"
-                                    << "/DATA/BOOK.MDB";
+                                    << "/data/Book.mdb";
         QTest::newRow("file on nfs") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/mnt/share/Book.mdb;"
                                      << QByteArray("nfs4") << true << "/mnt/share/"
                                      << "kept"
-                                     << "/MNT/SHARE/BOOK.MDB";
+                                     << "/mnt/share/Book.mdb";
         QTest::newRow("file on a windows share")
             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/net/b.mdb;" << QByteArray("cifs") << true << "/net/"
             << "kept"
-            << "/NET/B.MDB";
+            << "/net/b.mdb";
         QTest::newRow("oracle server") << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;"
                                        << QByteArray("ext4") << true << "ORCL"
                                        << "kept"
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTest::newRow("relative name") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Book.mdb;" << QByteArray("ext4")
                                        << true << "Book.mdb"
                                        << "kept"
-                                       << "BOOK.MDB";
+                                       << "Book.mdb";
     }
     void classification()
     {

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         setDatabaseStatusGate({});
         QCOMPARE(DataConn.databaseFile(), other);
-        QCOMPARE(fx.labels[1], other.toUpper());
+        QCOMPARE(fx.labels[1], other);
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 

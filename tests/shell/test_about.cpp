@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), QString("About Rolvek Address Book"));
         QCOMPARE(lines(box, "txtAbout"),
                  (QStringList{"rolvek - Rolvek Address Book", "Version 4.03.0009 (01/02/2027)",
-                              "Database last updated: (v4.03.0009) ", "Database location:     /SRV/DATA/"}));
+                              "Database last updated: (v4.03.0009) ", "Database location:     /srv/Data/"}));
         QCOMPARE(box->findChild<QLabel*>("lblWarning")->text(),
                  QString("Warning:  This program is protected by copyright law and international treaties.  Copying or "
                          "distributing any part of it without the maker's permission is not allowed."));
