@@ -12,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -63,12 +64,10 @@ void frmDatabase::setServices(Services s)
     services() = std::move(s);
 }
 
-frmDatabase::frmDatabase(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmDatabase>())
+frmDatabase::frmDatabase(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmDatabase>())
 {
     m_ui->setupUi(this);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     m_ui->mnuD30->setSeparator(true);
     m_ui->mnuD31->setSeparator(true);
     placeControls();

@@ -25,6 +25,7 @@
 #include "platform/Twips.h"
 #include "platform/Printer.h"
 #include "platform/RtError.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"
 #include "postage/PostalRates.h"
 #include "postage/frmPostage.h"
@@ -79,7 +80,7 @@ void closeQuietly(Recordset& rs)
 frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAddress>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextAddress);
     QFont bold = font();
     bold.setBold(true);

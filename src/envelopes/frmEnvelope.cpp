@@ -17,6 +17,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/VbConvert.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
@@ -110,8 +111,7 @@ frmEnvelope::frmEnvelope(QWidget* iconSource) : m_ui(std::make_unique<Ui::frmEnv
 {
     m_ui->setupUi(this);
     setObjectName("frmEnvelope");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame);
     setProperty("HelpContextID", HelpContextEnvelopes);
     m_ui->mnuD30->setSeparator(true);
     placeControls();
@@ -248,7 +248,6 @@ void frmEnvelope::Form_Load()
     try {
         MsgTitle = "Envelope Maintenance";
         LoadDataWindow(m_iconSource, EnvelopeToolbar, 1);
-        setFixedSize(size());
         // Typing a name alone leaves the row unchanged, and the layout switch is never stored.
         disconnect(m_ui->txtNewEnvelopeName, &QLineEdit::textChanged, this, nullptr);
         disconnect(m_ui->chkAutoCalc, &QCheckBox::stateChanged, this, nullptr);

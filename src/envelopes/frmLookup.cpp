@@ -15,6 +15,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"
 
 #include <QAbstractButton>
@@ -66,7 +67,7 @@ void enableControl(QWidget* form, const char* name, bool on)
 frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLookup>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextLookup);
     QPalette p = palette();
     p.setColor(QPalette::Window, Teal);

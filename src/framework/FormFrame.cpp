@@ -7,6 +7,7 @@
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QDate>
@@ -208,7 +209,7 @@ void SetupFormFrame(QWidget* form, int preset)
     const QSize target = presetTwips.isValid() ? twipsToPixels(presetTwips) : form->size();
     fitSplashControls(form, target);
     form->setWindowTitle(ProgramTitle + " - " + MsgTitle);
-    form->resize(target);
+    setWindowSize(form, target);
     CenterForm(form);
     setupStatusBar(form);
     setupHelpMenu(form);

@@ -27,6 +27,7 @@
 #include "postage/PostalRates.h"
 #include "postage/frmPostage.h"
 #include "platform/RtError.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,7 +114,7 @@ frmLabels::frmLabels()
       m_usedPicture(placePicture(true)), m_freePicture(placePicture(false))
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextLabels);
     QFont bold = font();
     bold.setBold(true);

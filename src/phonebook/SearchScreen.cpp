@@ -7,6 +7,7 @@
 #include "framework/modFormControls.h"
 #include "platform/Pause.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,8 +56,7 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
     m_ui->setupUi(this);
     setObjectName("SearchScreen");
     setProperty("HelpContextID", 1150);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -73,7 +73,7 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
         if (auto* w = findChild<QWidget*>(p.control))
             w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
     }
-    setFixedSize(twipsToPixels(WindowTwips));
+    setWindowSize(this, twipsToPixels(WindowTwips));
     for (int i = 0; i < 3; ++i) {
         QToolButton* b = option(this, i);
         b->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));

@@ -11,6 +11,7 @@
 #include "platform/CommPort.h"
 #include "platform/MainForm.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "postage/LoadDialerSetup.h"
@@ -103,13 +104,11 @@ void setColours(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 
 } // namespace
 
-frmDial::frmDial()
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                               Qt::MSWindowsFixedSizeDialogHint),
-      m_ui(std::make_unique<Ui::frmDial>())
+frmDial::frmDial() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmDial>())
 {
     initDialPictures();
     m_ui->setupUi(this);
+    setWindowFrame(this, FixedFrame);
     setProperty("HelpContextID", HelpContextDial);
     placeControls();
     connectHandlers();
@@ -142,7 +141,7 @@ void frmDial::placeControls()
     setColours(m_ui->Status, QPalette::Base, Cyan);
     setMenuBar(m_ui->menuBar);
     setCentralWidget(m_ui->fraBody);
-    setFixedSize(m_ui->fraBody->width(), m_ui->fraBody->height() + m_ui->menuBar->sizeHint().height());
+    setWindowSize(this, {m_ui->fraBody->width(), m_ui->fraBody->height() + m_ui->menuBar->sizeHint().height()});
     move(twipsToPixels(WindowPlaceTwips.x()), twipsToPixels(WindowPlaceTwips.y()));
 }
 

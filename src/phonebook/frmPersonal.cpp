@@ -23,6 +23,7 @@
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "reports/frmReports.h"
 
 #include <QApplication>
@@ -123,8 +124,7 @@ bool isDuplicateName(const RtError& e)
 frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPersonal>()), m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFrame(this, FixedFrame);
     m_ui->mnuD1->setSeparator(true);
     m_ui->mnuD2->setSeparator(true);
     m_ui->mnuD30->setSeparator(true);

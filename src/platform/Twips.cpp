@@ -1,5 +1,7 @@
 #include "platform/Twips.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtDebug>
@@ -39,7 +41,7 @@ QRect twipsToPixels(QRect twips)
 
 void setWidgetSizeTwips(QWidget* w, int widthTwips, int heightTwips)
 {
-    w->resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    setWindowSize(w, twipsToPixels(QSize(widthTwips, heightTwips)));
 }
 
 void placeControls(QWidget* container, std::initializer_list<TwipsPlace> places)

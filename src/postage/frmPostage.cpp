@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/VbConvert.h"
+#include "platform/WindowFrame.h"
 #include "postage/PostalRates.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"
@@ -61,12 +62,10 @@ void setBackground(QWidget* w, const QColor& colour)
 
 } // namespace
 
-frmPostage::frmPostage()
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmPostage>())
+frmPostage::frmPostage() : QDialog(nullptr), m_ui(std::make_unique<Ui::frmPostage>())
 {
     m_ui->setupUi(this);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextPostage);
     m_combinations = new StampCombinationModel(this);
     m_ui->StampRpt->setModel(m_combinations);
@@ -164,7 +163,6 @@ void frmPostage::Form_Load()
 {
     MsgTitle = "Calculate Postage";
     SetupFormFrame(this, 1);
-    setFixedSize(size());
     ShowRates(Ounces::whole(1));
     LoadStampValues();
     LoadStampCountCombo();

@@ -12,6 +12,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "postage/LoadDialerSetup.h"
@@ -58,8 +59,7 @@ QDate typedDate(const QString& text)
 frmSetup::frmSetup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmSetup>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame);
     setProperty("HelpContextID", HelpContextSetup);
     placeControls();
     connectHandlers();
@@ -124,7 +124,7 @@ void frmSetup::Form_Load()
 {
     MsgTitle = "Setup Postage/Com";
     SetupFormFrame(this, 1);
-    setFixedSize(twipsToPixels(WindowTwips));
+    setWindowSize(this, twipsToPixels(WindowTwips));
     m_ui->cboComPort->addItems({"NONE", "COM1", "COM2", "COM3", "COM4"});
     SetToolbars(iconStore(), this, SetupToolbar, 32);
     ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });

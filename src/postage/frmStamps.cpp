@@ -16,6 +16,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "postage/PostageMath.h"
 #include "platform/MainForm.h"
@@ -69,8 +70,7 @@ QString messageOnce(const QStringList& lines)
 frmStamps::frmStamps() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmStamps>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame);
     setProperty("HelpContextID", HelpContextStamps);
     placeControls();
     connectHandlers();
@@ -121,8 +121,9 @@ void frmStamps::Form_Load()
     SetWaitCursor();
     MsgTitle = "Stamp Inventory";
     LoadFieldsDisabled(this);
+    // The frame keeps the window's own size and centres it by that size.
+    setWindowSize(this, twipsToPixels(WindowTwips));
     SetupFormFrame(this, 0);
-    setFixedSize(twipsToPixels(WindowTwips));
     SetToolbars(iconStore(), this, StampsToolbar, 32);
     ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     LoadStampGrid();

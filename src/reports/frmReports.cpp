@@ -12,6 +12,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
@@ -81,8 +82,7 @@ bool yes(const Recordset& rs, const QString& column)
 frmReports::frmReports() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmReports>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextReports);
     m_ui->cboReportNames->setProperty("HelpContextID", HelpContextReports + 1);
     m_ui->calStartDate->setProperty("HelpContextID", HelpContextReports + 2);
@@ -119,8 +119,7 @@ void frmReports::placeControls()
 
 void frmReports::setHeightTwips(int height)
 {
-    // A fixed border: the user cannot resize the window.
-    setFixedSize(twipsToPixels(WidthTwips), twipsToPixels(height));
+    setWindowSize(this, twipsToPixels(QSize(WidthTwips, height)));
 }
 
 void frmReports::connectHandlers()

@@ -14,6 +14,7 @@
 #include "platform/MainForm.h"
 #include "phonebook/frmDial.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "envelopes/frmAddress.h"
 #include "labels/frmLabels.h"
 #include "framework/ModalWindow.h"
@@ -185,7 +186,7 @@ void MainMenu::ShowLoadingStatus(const QString& title)
 
 void MainMenu::setUpControls()
 {
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFrame(this, {BorderStyle::Sizable, true, true, false});
     setWindowIcon(programIcon());
     setProperty("HelpContextID", HelpContextMainMenu);
     static const QRegularExpression separatorName("^mnuD\\d+(_\\d+)?$");

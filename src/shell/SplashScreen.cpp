@@ -4,14 +4,14 @@
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "framework/FormFrame.h"
+#include "platform/WindowFrame.h"
 
 namespace rolvek {
 
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window), m_ui(std::make_unique<Ui::SplashScreen>())
 {
     m_ui->setupUi(this);
-    // A fixed single border: no minimise or maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFrame(this, FixedFrame);
     Form_Load();
 }
 
@@ -25,7 +25,6 @@ QString SplashScreen::companyDisplayText(const QString& companyText)
 void SplashScreen::Form_Load()
 {
     SetupFormFrame(this, 1);
-    setFixedSize(size());
     m_ui->SubTitle->setText(ProgramTitle + " ");
     m_ui->CompanyName->setText(companyDisplayText(InstallSetting("Company", "CompanyText")));
     repaint();

@@ -8,6 +8,7 @@
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "shell/frmSystemInfo.h"
 
 #include <QApplication>
@@ -37,11 +38,10 @@ QIcon mainWindowIcon()
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmAbout>())
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmAbout>())
 {
     m_ui->setupUi(this);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(m_ui->cmdOkay, &QPushButton::clicked, this, &frmAbout::cmdOkay_Click);
     connect(m_ui->cmdEULA, &QPushButton::clicked, this, &frmAbout::cmdEULA_Click);
@@ -66,7 +66,6 @@ void frmAbout::placeControls()
                                     {"cmdSystem", 4080, 3840, 1455, 300},
                                 });
     setWidgetSizeTwips(this, 5685, 4500);
-    setFixedSize(size());
 }
 
 QString frmAbout::aboutText()

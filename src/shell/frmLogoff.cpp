@@ -5,6 +5,7 @@
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -20,11 +21,10 @@ int g_tickInterval = frmLogoff::TickMs;
 bool g_loggingOff = false;
 } // namespace
 
-frmLogoff::frmLogoff(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmLogoff>())
+frmLogoff::frmLogoff(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmLogoff>())
 {
     m_ui->setupUi(this);
+    setWindowFrame(this, FixedFrame, Qt::Dialog);
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     connect(Timer1, &QTimer::timeout, this, &frmLogoff::Timer1_Timer);
@@ -42,7 +42,6 @@ void frmLogoff::Form_Load()
                             {"ProgressBar1", 120, 2880, 6735, 255},
                         });
     setWidgetSizeTwips(this, 6960, 3195);
-    setFixedSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

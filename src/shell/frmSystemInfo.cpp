@@ -2,6 +2,7 @@
 #include "ui_frmSystemInfo.h"
 
 #include "common/CommonRoutines.h"
+#include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QPrinterInfo>
@@ -10,11 +11,11 @@
 
 namespace rolvek {
 
-frmSystemInfo::frmSystemInfo(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmSystemInfo>())
+frmSystemInfo::frmSystemInfo(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmSystemInfo>())
 {
     m_ui->setupUi(this);
+    // A dialog the user may size to read its text, with the close box only.
+    setWindowFrame(this, {BorderStyle::Sizable, true, false, false}, Qt::Dialog);
     setWindowTitle(ProgramTitle.isEmpty() ? windowTitle() : ProgramTitle + " - " + windowTitle());
     m_ui->txtInfo->setPlainText(systemInformationText());
     connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

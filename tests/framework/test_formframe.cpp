@@ -6,6 +6,7 @@
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
 #include "TestSupport.h"
 
@@ -20,6 +21,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace rolvek;
 
@@ -134,6 +137,17 @@ private Q_SLOTS:
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor); // left for the caller
     }
 
+    // A window of fixed border takes the preset's size and holds it.
+    void fixedBorderTakesThePreset()
+    {
+        FramedWindow w;
+        setWindowFrame(&w, FixedFrame);
+        SetupFormFrame(&w, 1);
+        QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260)));
+        QCOMPARE(w.minimumSize(), w.size());
+        QCOMPARE(w.maximumSize(), w.size());
+    }
+
     void presetZeroKeepsTheSize()
     {
         FramedWindow w;
@@ -157,19 +171,14 @@ private Q_SLOTS:
             QCOMPARE(panelStyle(panels[i]), styles[i]);
             QCOMPARE(panels[i]->minimumWidth(), twipsToPixels(widths[i]));
         }
-        // Shown, the status text takes the rest of the bar, and no other panel clips its text, even
-        // beside a status text longer than the bar.
+        // Shown, the status text takes the rest of the bar, and no other panel clips its text.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        panels[0]->setText(QString("A status text far longer than any window is wide. ").repeated(4));
-        QApplication::processEvents(); // the layout follows the new text
-        QApplication::processEvents();
         QVERIFY(panels[0]->width() > twipsToPixels(9630 - 3390) / 2);
         for (QLabel* panel : panels.mid(1))
-            QVERIFY2(panel->width() >= panel->sizeHint().width(), qPrintable(panel->text()));
+            QVERIFY2(panel->isVisible() && panel->width() >= panel->sizeHint().width(), qPrintable(panel->text()));
         QVERIFY(panels[4]->geometry().right() < bar->width());
         QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260)));
-        panels[0]->setText(StatusDefault);
         QCOMPARE(panels[0]->text(), StatusDefault);
         QCOMPARE(panels[3]->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         QVERIFY(!panels[4]->text().isEmpty());
@@ -180,6 +189,42 @@ private Q_SLOTS:
             QCOMPARE(panels[1]->text(), QString());
         if (!capsLockOn())
             QCOMPARE(panels[2]->text(), QString());
+    }
+
+    // A small window leaves the status text little room: a text wider than its panel spans the bar
+    // while it shows, and the other panels come back with a text that fits.
+    void statusTextTooWideForItsPanelSpansTheBar()
+    {
+        FramedWindow w;
+        setWindowFrame(&w, FixedFrame);
+        SetupFormFrame(&w, 1);
+        setWindowSize(&w, twipsToPixels(QSize(5880, 3495)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
+        const QString hint = "Enter the current Postal rate for the first ounce of postage (e.g., .32)";
+        const auto othersShown = [&panels] {
+            return std::all_of(panels.begin() + 1, panels.end(), [](const QLabel* p) { return p->isVisible(); });
+        };
+        const auto holdsItsText = [&panels] {
+            const QLabel* text = panels.first();
+            return text->fontMetrics().horizontalAdvance(text->text()) <= text->contentsRect().width();
+        };
+        QVERIFY(othersShown());
+
+        SetStatusBar(&w, hint);
+        QCOMPARE(panels.first()->text(), hint);
+        QVERIFY(holdsItsText());
+        QVERIFY(std::none_of(panels.begin() + 1, panels.end(), [](const QLabel* p) { return p->isVisible(); }));
+
+        SetStatusBar(&w, "Ready");
+        QVERIFY(othersShown());
+        QVERIFY(holdsItsText());
+
+        // A text put straight into the panel is fitted as soon as the bar lays it out.
+        panels.first()->setText(hint);
+        QTRY_VERIFY(!othersShown());
+        QVERIFY(holdsItsText());
     }
 
     void designedPanelsAreKept_data()

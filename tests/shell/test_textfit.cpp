@@ -1,5 +1,6 @@
 // Every window the program opens, made as the program makes it and shown offscreen in the fonts it
-// starts with: each must hold its own texts. A new window joins by one row of windows().
+// starts with: each must hold its own texts in the frame it is designed with. A new window joins by
+// one row of windows().
 #include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "data/frmDatabase.h"
@@ -11,11 +12,14 @@
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "postage/frmPostage.h"
+#include "postage/frmSetup.h"
+#include "postage/frmStamps.h"
 #include "reports/frmReports.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
+#include "platform/WindowFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
 #include "shell/frmAbout.h"
@@ -40,8 +44,15 @@ namespace {
 struct WindowRow
 {
     const char* name;
+    WindowFrame frame;              // its border and title-bar boxes as designed
     std::function<QWidget*()> open; // the window, loaded as the program loads it
 };
+
+// The frames the windows are designed with.
+constexpr WindowFrame Fixed{BorderStyle::FixedSingle, true, false, false};
+constexpr WindowFrame SizableNoMax{BorderStyle::Sizable, true, true, false};
+constexpr WindowFrame SizableNoMinMax{BorderStyle::Sizable, true, false, false};
+constexpr WindowFrame SizableAllBoxes{BorderStyle::Sizable, true, true, true};
 
 template <class W> QWidget* topLevel()
 {
@@ -55,26 +66,55 @@ template <class W> QWidget* topLevel()
 const std::vector<WindowRow>& windows()
 {
     static const std::vector<WindowRow> rows = {
-        {"SplashScreen",  [] { return new SplashScreen; }},
-        {"MainMenu",      [] { return MainMenu::instance(); }},
-        {"frmAbout",      [] { frmAbout::showFor(nullptr); return topLevel<frmAbout>(); }},
-        {"frmSystemInfo", [] { return new frmSystemInfo; }},
-        {"frmDatabase",   [] { return new frmDatabase; }},
-        {"frmLogoff",     [] { MsgText = "The program is being updated.  "; return new frmLogoff; }},
-        {"HelpWindow",    [] { Help::showContents(); return HelpWindow::openWindow(); }},
-        {"frmPersonal",   [] { return frmPersonal::open(MainMenu::instance()); }},
-        {"SearchScreen",  [] { return SearchScreen::load(); }},
-        {"frmDial",       [] { return new frmDial; }},
-        {"frmAddress",    [] { return frmAddress::load(); }},
-        {"frmLookup",     [] { return new frmLookup; }},
-        {"frmEnvelope",   [] { return frmEnvelope::showModeless(MainMenu::instance()); }},
-        {"frmLabels",     [] { return frmLabels::showModeless(); }},
-        {"frmPostage",    [] { return frmPostage::instance(); }},
-        {"frmReports",    [] { return new frmReports; }},
+        {"SplashScreen",  Fixed,           [] { return new SplashScreen; }},
+        {"MainMenu",      SizableNoMax,    [] { return MainMenu::instance(); }},
+        {"frmAbout",      Fixed,           [] { frmAbout::showFor(nullptr); return topLevel<frmAbout>(); }},
+        {"frmSystemInfo", SizableNoMinMax, [] { return new frmSystemInfo; }},
+        {"frmDatabase",   Fixed,           [] { return new frmDatabase; }},
+        {"frmLogoff",     Fixed,           [] { MsgText = "The program is being updated.  "; return new frmLogoff; }},
+        {"HelpWindow",    SizableAllBoxes, [] { Help::showContents(); return HelpWindow::openWindow(); }},
+        {"frmPersonal",   Fixed,           [] { return frmPersonal::open(MainMenu::instance()); }},
+        {"SearchScreen",  Fixed,           [] { return SearchScreen::load(); }},
+        {"frmDial",       Fixed,           [] { return new frmDial; }},
+        {"frmAddress",    Fixed,           [] { return frmAddress::load(); }},
+        {"frmLookup",     Fixed,           [] { return new frmLookup; }},
+        {"frmEnvelope",   Fixed,           [] { return frmEnvelope::showModeless(MainMenu::instance()); }},
+        {"frmLabels",     Fixed,           [] { return frmLabels::showModeless(); }},
+        {"frmPostage",    Fixed,           [] { return frmPostage::instance(); }},
+        {"frmStamps",     Fixed,           [] { return LoadForm<frmStamps>(); }},
+        {"frmSetup",      Fixed,           [] { return frmSetup::instance(); }},
+        {"frmReports",    Fixed,           [] { return new frmReports; }},
     };
     return rows;
 }
 // clang-format on
+
+// Where a window's title-bar boxes or its sizing differ from its designed frame.
+QStringList frameFaults(const QWidget* window, const WindowFrame& designed)
+{
+    QStringList faults;
+    const Qt::WindowFlags flags = window->windowFlags();
+    const auto box = [&](const char* name, Qt::WindowType hint, bool wanted) {
+        if (flags.testFlag(hint) != wanted)
+            faults << QString("%1 %2, designed %3")
+                          .arg(name, flags.testFlag(hint) ? "shown" : "left out", wanted ? "shown" : "left out");
+    };
+    box("title bar", Qt::WindowTitleHint, designed.borderStyle != BorderStyle::None);
+    box("close box", Qt::WindowCloseButtonHint, designed.controlBox);
+    box("minimise box", Qt::WindowMinimizeButtonHint, designed.controlBox && designed.minButton);
+    box("maximise box", Qt::WindowMaximizeButtonHint, designed.controlBox && designed.maxButton);
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    if (fixed != designed.fixedSize())
+        faults << QString("size: %1, designed %2")
+                      .arg(fixed ? "fixed" : "sizable", designed.fixedSize() ? "fixed" : "sizable");
+    else if (fixed && window->size() != window->minimumSize())
+        faults << QString("size: %1 x %2, fixed at %3 x %4")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(window->minimumWidth())
+                      .arg(window->minimumHeight());
+    return faults;
+}
 
 } // namespace
 
@@ -139,13 +179,13 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(QApplication::font()).family(), QString("Liberation Sans"));
     }
 
-    void windowHoldsItsTexts_data()
+    void windowAsDesigned_data()
     {
         QTest::addColumn<int>("row");
         for (int i = 0; i < int(windows().size()); ++i)
             QTest::newRow(windows()[i].name) << i;
     }
-    void windowHoldsItsTexts()
+    void windowAsDesigned()
     {
         QFETCH(int, row);
         openDatabases();
@@ -153,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList faults = test::textFitFaults(window);
+        const QStringList faults = test::textFitFaults(window) + frameFaults(window, windows()[row].frame);
         window->hide();
         if (window != MainMenu::instance())
             window->deleteLater();
