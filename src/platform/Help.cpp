@@ -1,9 +1,12 @@
 #include "platform/Help.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -49,6 +52,34 @@ QUrl pageUrl(const QString& topic)
     return url;
 }
 
+// The window that asks for help: the modal one, else the active one.
+QWidget* askingWindow()
+{
+    QWidget* asking = QApplication::activeModalWidget();
+    if (!asking)
+        asking = QApplication::activeWindow();
+    return asking == openHelpWindow() ? nullptr : asking;
+}
+
+// A new help window opens over the middle of the window it belongs to, on that window's screen.
+void centreOn(QWidget* help, const QWidget* asking)
+{
+    const QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QPoint centre = asking ? asking->frameGeometry().center() : area.center();
+    // Not shown yet, the help has no frame: it gets the one its window has.
+    const QSize frame = asking ? asking->frameGeometry().size() - asking->size() : QSize();
+    QRect place(QPoint(), help->size() + frame);
+    place.moveCenter(centre);
+    if (area.isValid()) {
+        place.moveRight(qMin(place.right(), area.right()));
+        place.moveBottom(qMin(place.bottom(), area.bottom()));
+        place.moveLeft(qMax(place.left(), area.left()));
+        place.moveTop(qMax(place.top(), area.top()));
+    }
+    help->move(place.topLeft());
+}
+
 bool showUrl(const QUrl& url)
 {
     if (helpFilePath().isEmpty() || !QFileInfo::exists(url.toLocalFile()))
@@ -57,8 +88,10 @@ bool showUrl(const QUrl& url)
     QWidget* modal = QApplication::activeModalWidget();
     if (openHelpWindow() && openHelpWindow()->parentWidget() != modal)
         delete openHelpWindow().data();
-    if (!openHelpWindow())
+    if (!openHelpWindow()) {
         openHelpWindow() = new HelpWindow(modal);
+        centreOn(openHelpWindow(), askingWindow());
+    }
     openHelpWindow()->showPage(url);
     return true;
 }
@@ -123,6 +156,7 @@ HelpWindow* HelpWindow::openWindow()
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName("HelpWindow");
+    setWindowFrame(this, WindowFrame{});
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

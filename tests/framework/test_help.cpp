@@ -185,6 +185,51 @@ private Q_SLOTS:
         QCOMPARE(page, QString("MainMenu.html"));
     }
 
+    // The help opens over the middle of the window that asked for it, and stays on its screen.
+    void helpOpensCentredOnItsWindow_data()
+    {
+        QTest::addColumn<QRect>("asking");
+        // clang-format off
+        QTest::newRow("in the middle")     << QRect(100, 100, 600, 400);
+        QTest::newRow("at a corner")       << QRect(0, 0, 200, 150);
+        QTest::newRow("at the far corner") << QRect(650, 480, 150, 120);
+        // clang-format on
+    }
+    void helpOpensCentredOnItsWindow()
+    {
+        QFETCH(QRect, asking);
+        useInstalledHelp();
+        QWidget w;
+        w.setGeometry(asking);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        rtnHelpContents("MainMenu.html");
+        HelpWindow* help = HelpWindow::openWindow();
+        QVERIFY(help && help->isVisible());
+        const QRect screen = w.screen()->availableGeometry();
+        QRect expected(QPoint(), help->frameGeometry().size());
+        expected.moveCenter(w.frameGeometry().center());
+        expected.moveTopLeft({qBound(screen.left(), expected.left(), screen.right() - expected.width() + 1),
+                              qBound(screen.top(), expected.top(), screen.bottom() - expected.height() + 1)});
+        QCOMPARE(help->frameGeometry(), expected);
+        QVERIFY(screen.contains(help->frameGeometry()));
+    }
+
+    void helpOfAModalWindowOpensCentredOnIt()
+    {
+        useInstalledHelp();
+        QDialog dialog;
+        dialog.setGeometry(300, 200, 300, 200);
+        QRect helpPlace;
+        QTimer::singleShot(0, &dialog, [&] {
+            rtnHelpContents("MainMenu.html");
+            helpPlace = HelpWindow::openWindow()->frameGeometry();
+            dialog.accept();
+        });
+        dialog.exec();
+        QCOMPARE(helpPlace.center(), dialog.frameGeometry().center());
+    }
+
     void withoutHelpFileNothingOpens()
     {
         AppFolder = QDir::tempPath() + "/";
