@@ -32,9 +32,11 @@ int tabOfField(QWidget* window, QWidget* field, int currentTab)
 
 void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands)
 {
-    ConnectToolbar(window, [commands = std::move(commands)](const QString& key) {
+    ConnectToolbar(window, [window, commands = std::move(commands)](const QString& key) {
+        // The last trap of every command: an error no procedure of the command trapped must not
+        // leave through the event loop, which would end the program without a report.
         if (const auto command = commands.value(key))
-            command();
+            Trap(window->objectName() + ":" + key, command);
     });
 }
 

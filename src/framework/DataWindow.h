@@ -19,7 +19,8 @@ namespace rolvek {
 using ToolbarCommands = QHash<QString, std::function<void()>>;
 
 // Runs the command of a toolbar button's key, and of the menu item that shares its action; a key
-// without a command does nothing.
+// without a command does nothing. An error the command leaves untrapped is reported as unexpected
+// in "<window>:<key>".
 void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands);
 
 // Every field of the window (text boxes, lists, combo boxes, check boxes and option buttons) marks

@@ -4,6 +4,7 @@
 #include "TestDataWindow.h"
 #include "TestSupport.h"
 
+#include "framework/DataWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "platform/MsgBox.h"
@@ -175,6 +176,24 @@ private slots:
         QCOMPARE(seams.endCount(), 1);
         QVERIFY(MsgBoxScript::last().text.contains("SetToolbars"));
         QCOMPARE(layoutOf(&w), QString()); // no button was built before the pictures were all there
+    }
+
+    // A command's error that nothing trapped is reported with the window and key, never thrown
+    // through the event loop; the other commands still run.
+    void untrappedCommandErrorIsReported()
+    {
+        Seams seams;
+        auto icons = makeIconSource();
+        TestDataWindow w(icons.get());
+        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        int saved = 0;
+        ConnectToolbarCommands(
+            &w, {{"delete", [] { throw RtError(Err::SubscriptOutOfRange); }}, {"save", [&saved] { ++saved; }}});
+        ToolbarButton(&w, "delete")->trigger();
+        QCOMPARE(seams.endCount(), 1);
+        QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in frmTestData:delete\r\nError:  9;  "));
+        w.findChild<QAction*>("mnuSave")->trigger();
+        QCOMPARE(saved, 1);
     }
 
     void modes_data()
