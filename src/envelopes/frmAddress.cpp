@@ -591,12 +591,7 @@ void frmAddress::cmdSetupPrinter_Click()
         p.KillDoc();
         p.EndDoc();
         p.setTrackDefault(true);
-        try {
-            CommonDialog1().setAction(cdlShowPrinter);
-        } catch (const RtError& e) {
-            if (e.number != Err::CancelSelected)
-                throw;
-        }
+        Ignoring({Err::CancelSelected}, [] { CommonDialog1().setAction(cdlShowPrinter); });
         showActivePrinter();
     });
 }
@@ -693,14 +688,13 @@ void frmAddress::cmdPrint_Click()
 void frmAddress::printOnPage(const EnvelopeSize& envelope, const EnvelopeContent& content)
 {
     Printer& p = printer();
-    try {
+    const int failed = Ignoring({Err::PrinterError}, [&] {
         p.setOrientation(vbPRORLandscape);
         BuildZipBarCode(0, content.addressLines, envelope.codes);
         PrintEnvelope(envelope, feedChosen(), content);
         p.EndDoc();
-    } catch (const RtError& e) {
-        if (e.number != Err::PrinterError)
-            throw;
+    });
+    if (failed) {
         p.KillDoc();
         ShowPrinterError();
     }

@@ -456,12 +456,8 @@ void frmEnvelope::mnuCancel_Click()
         if (!AbandonChanges(this, Slot))
             return;
         if (TabMode[Slot] == RecordMode::Add && RecBookmark[Slot].isValid()) {
-            try {
-                EnvelopesRecordset.setBookmark(RecBookmark[Slot]);
-            } catch (const RtError& e) {
-                if (e.number != InvalidBookmark && e.number != Err::ArgumentOutOfRange)
-                    throw;
-            }
+            Ignoring({InvalidBookmark, Err::ArgumentOutOfRange},
+                     [this] { EnvelopesRecordset.setBookmark(RecBookmark[Slot]); });
         }
         if (!hasCurrentRow(Slot))
             TabMode[Slot] = RecordMode::Empty;

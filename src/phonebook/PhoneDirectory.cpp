@@ -1,6 +1,7 @@
 #include "phonebook/PhoneDirectory.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
 #include "platform/RtError.h"
@@ -288,12 +289,9 @@ void splitCoverLetterName(const QString& fullName, QString& firstName, QString& 
 void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName, const QString& fullName,
                               const QString& phoneNumber, const QString& kind, const QString& typeId)
 {
-    try {
-        insertRow(lastName, firstName, fullName, phoneNumber, kind, typeId);
-    } catch (const RtError& e) {
-        ReportUnexpectedError("frmPersonal:InsertIntoPhoneDirectory", e);
+    if (!Trap("frmPersonal:InsertIntoPhoneDirectory",
+              [&] { insertRow(lastName, firstName, fullName, phoneNumber, kind, typeId); }))
         throw AlreadyReported{};
-    }
 }
 
 int ImportAddressBook()
@@ -324,17 +322,17 @@ int ImportCoverLetterContacts()
 int UpdatePhoneDirectory()
 {
     // One transaction: a rebuild that ends early leaves the directory as it was.
-    try {
-        Transaction transaction(DataConn);
-        rebuild();
-        transaction.commit();
-    } catch (const RebuildStopped&) {
-        // logged; the old directory stays
-    } catch (const RtError& e) {
-        ReportUnexpectedError("frmPersonal:UpdatePhoneDirectory", e);
-    } catch (const AlreadyReported&) {
-        // the report has been made
-    }
+    Trap("frmPersonal:UpdatePhoneDirectory", [] {
+        try {
+            Transaction transaction(DataConn);
+            rebuild();
+            transaction.commit();
+        } catch (const RebuildStopped&) {
+            // logged; the old directory stays
+        } catch (const AlreadyReported&) {
+            // the report has been made
+        }
+    });
     return 0;
 }
 

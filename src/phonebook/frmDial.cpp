@@ -198,12 +198,7 @@ void frmDial::Form_Load()
 
 void frmDial::loadContacts()
 {
-    try {
-        ContactsRecordset.Close();
-    } catch (const RtError& e) {
-        if (e.number != Err::ObjectClosed)
-            throw;
-    }
+    Ignoring({Err::ObjectClosed}, [] { ContactsRecordset.Close(); });
     ContactsRecordset.Open(ContactsQuery, DataConn, CursorType::Static, LockType::ReadOnly);
     if (ContactsRecordset.atEOF()) {
         m_ui->cmdDial->setEnabled(false);

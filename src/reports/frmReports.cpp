@@ -177,7 +177,7 @@ bool frmReports::eventFilter(QObject* watched, QEvent* event)
 
 void frmReports::SetToolbars()
 {
-    try {
+    Trap("SetToolbars", {Err::PropertyNotSupported}, [&] {
         QToolBar* toolbar = m_ui->Toolbar1;
         toolbar->setIconSize(QSize(32, 32));
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -198,10 +198,7 @@ void frmReports::SetToolbars()
         }
         toolbar->setMovable(false);
         toolbar->setFloatable(false);
-    } catch (const RtError& e) {
-        if (e.number != Err::PropertyNotSupported)
-            ReportUnexpectedError("SetToolbars", e);
-    }
+    });
 }
 
 bool frmReports::Form_Load()
@@ -218,13 +215,11 @@ bool frmReports::Form_Load()
         m_ui->mnuPDF->setVisible(Opt1);
         m_ui->mnuText->setVisible(Opt2);
         HasUserLevelColumn = true;
-        try {
-            ControlDb.OpenRecordset("SELECT UserLevel FROM Reports", CursorType::Keyset, LockType::ReadOnly).Close();
-        } catch (const RtError& e) {
-            if (e.number != Err::ColumnNotFound)
-                throw;
+        if (Ignoring({Err::ColumnNotFound}, [] {
+                ControlDb.OpenRecordset("SELECT UserLevel FROM Reports", CursorType::Keyset, LockType::ReadOnly)
+                    .Close();
+            }))
             HasUserLevelColumn = false;
-        }
         Recordset max = ControlDb.OpenRecordset("SELECT MAX(ReportNumber) AS MaxReportNumber FROM Reports",
                                                 CursorType::Keyset, LockType::ReadOnly);
         if (!max.atEOF() && !max.isNull("MaxReportNumber"))

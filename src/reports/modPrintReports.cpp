@@ -1,6 +1,7 @@
 #include "reports/modPrintReports.h"
 
 #include "common/CommonRoutines.h"
+#include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
@@ -85,15 +86,10 @@ QString reportTitle(short reportNumber, const QString& reportName)
 }
 
 // A step of the runner: the errors it passes over let the next step run; any other ends the program.
+// A step of setting up a report whose property the report may lack: it is skipped.
 template <class Step> void runStep(Step&& step)
 {
-    try {
-        step();
-    } catch (const RtError& e) {
-        if (e.number == Err::PropertyNotSupported || e.number == Err::ObjectClosed || e.number == Err::InvalidUseOfNull)
-            return;
-        throw;
-    }
+    Ignoring({Err::PropertyNotSupported, Err::ObjectClosed, Err::InvalidUseOfNull}, step);
 }
 
 void printWithoutDialog(ActiveReport& report)
@@ -105,6 +101,7 @@ void printWithoutDialog(ActiveReport& report)
     } catch (const RtError& e) {
         if (e.number != Err::PrinterError)
             throw;
+        // The printer's own words are part of the message.
         MsgText = "The report could not be printed.\r\n" + e.description;
         RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
     }
@@ -115,11 +112,7 @@ void openPreview(const std::shared_ptr<ActiveReport>& report, bool& blocking, bo
 {
     if (!report->Run(false))
         return;
-    try {
-        showReportPreview(report, blocking, maximised);
-    } catch (const RtError& e) {
-        if (e.number != CantShowNonModal)
-            throw;
+    if (Ignoring({CantShowNonModal}, [&] { showReportPreview(report, blocking, maximised); })) {
         blocking = true;
         showReportPreview(report, blocking, maximised);
     }
@@ -184,7 +177,7 @@ std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& r
 
 void PrintReports(short reportNumber, const QString& reportName, short)
 {
-    try {
+    Trap("PrintReports", [&] {
         ReportType = reportNumber;
         bool blocking = false;
         if (QWidget* active = QApplication::activeWindow())
@@ -208,9 +201,7 @@ void PrintReports(short reportNumber, const QString& reportName, short)
             runStep([&] { openPreview(report, blocking, true); });
             break;
         }
-    } catch (const RtError& e) {
-        ReportUnexpectedError("PrintReports", e);
-    }
+    });
 }
 
 } // namespace rolvek
