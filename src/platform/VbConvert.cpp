@@ -90,7 +90,8 @@ bool vbNumber(const QVariant& value, double* number)
         *number = value.toString().trimmed().toDouble(&ok);
     else
         *number = value.toDouble(&ok);
-    return ok;
+    // Qt's reading also takes "inf" and "nan", which are no numbers to VB.
+    return ok && std::isfinite(*number);
 }
 
 bool CBool(const QVariant& value)

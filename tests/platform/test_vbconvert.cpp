@@ -79,6 +79,7 @@ private Q_SLOTS:
         QTest::newRow("Null")             << QVariant()         << false << int(Err::InvalidUseOfNull);
         QTest::newRow("not a truth")      << QVariant("yes")    << false << 13;
         QTest::newRow("empty text")       << QVariant("")       << false << 13;
+        QTest::newRow("infinity text")    << QVariant("inf")    << false << 13;
         // clang-format on
     }
     void cbool()
@@ -107,6 +108,7 @@ private Q_SLOTS:
         QTest::newRow("too large")         << QVariant(32767.5)  << 0      << int(Err::Overflow);
         QTest::newRow("too small")         << QVariant("-32769") << 0      << int(Err::Overflow);
         QTest::newRow("Null")              << QVariant()         << 0      << int(Err::InvalidUseOfNull);
+        QTest::newRow("not a number text") << QVariant("nan")    << 0      << 13;
         QTest::newRow("not a number")      << QVariant("12a")    << 0      << 13;
         // clang-format on
     }
