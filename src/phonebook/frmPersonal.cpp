@@ -243,6 +243,7 @@ void frmPersonal::Form_Load()
         SetWaitCursor();
         MsgTitle = "Kestrove Maintenance";
         LoadDataWindow(m_mainWindow, EditorToolbar, 1);
+        FindCriteria = LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
         TabMode[1] = RecordMode::Browse;
@@ -415,6 +416,7 @@ void frmPersonal::searchContacts(const QString& text, short option)
         option == 2 ? criterionForPhone(text) : criterionForName(option == 0 ? "LastName" : "CompanyName", text);
     if (!criterion)
         return;
+    LastFindCriteria = FindCriteria;
     if (FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty()) {
         tellNothingFound(text);
         return;

@@ -33,6 +33,9 @@ public:
     // A phone number was edited during this run: every later save rebuilds the phone directory
     // (when UOpt0 asks for it).
     static inline bool PhoneChanged = false;
+    // The criterion of the last search: it outlives the window, so Find Next goes on with it after
+    // the editor is opened again.
+    static inline Criterion LastFindCriteria;
 
     // The standard commands under the editor's own error traps.
     void mnuNew_Click() override;

@@ -53,6 +53,7 @@ public:
         DataConn = Connection();
         DataConn.Open(DataConnString);
         ContactsRecordset = Recordset();
+        frmPersonal::LastFindCriteria = {};
         MsgBoxScript::clear();
     }
     ~PhonebookFixture()

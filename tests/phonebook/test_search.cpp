@@ -147,6 +147,22 @@ private Q_SLOTS:
         QCOMPARE(statusPanel(m_editor, 1)->text(), QString("Viewing matching search records"));
     }
 
+    // The last search holds while the editor is closed: opened again, Find Next goes on with it.
+    void findNextAfterTheEditorIsOpenedAgain()
+    {
+        search("Sm*th", 0);
+        QCOMPARE(lastName(), QString("Smith"));
+        press("return");
+        QTRY_VERIFY(!m_editor);
+        m_editor = m_fixture->openEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        QCOMPARE(lastName(), QString("Adams")); // a fresh opening starts at the first contact
+        press("findnext");
+        QCOMPARE(lastName(), QString("Smith"));
+        press("findnext");
+        QCOMPARE(lastName(), QString("Smyth"));
+    }
+
     void nothingFoundReturnsToTheContactShownBefore_data()
     {
         QTest::addColumn<QString>("text");
