@@ -5,7 +5,7 @@
 //   cmake --build build --target bench_phonedirectory && build/bench/bench_phonedirectory
 
 #include "DatabaseMaker.h"
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "phonebook/PhoneDirectory.h"
 #include "platform/db/Connection.h"

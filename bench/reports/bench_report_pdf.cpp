@@ -6,7 +6,6 @@
 //   (ROLVEK_BENCH_OUT=<folder> keeps the database and both PDF files there)
 
 #include "DatabaseMaker.h"
-#include "common/CommonRoutines.h"
 #include "data/modOpenControlDB.h"
 #include "platform/db/Connection.h"
 #include "reports/ActiveReport.h"

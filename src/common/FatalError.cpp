@@ -1,5 +1,10 @@
 // The fatal error reporter and the other ways the program closes everything before it ends.
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
+#include "common/Services.h"
 
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -11,19 +16,6 @@
 namespace rolvek {
 
 namespace {
-
-struct Closers
-{
-    std::function<void()> closeAll;
-    std::function<void()> closeData;
-    std::function<void()> unloadAll;
-};
-
-Closers& closers()
-{
-    static Closers c;
-    return c;
-}
 
 // Every step after the first box ignores its errors: the program ends whatever happens.
 template <class F> void ignoringErrors(F&& step)
@@ -51,21 +43,10 @@ QStringList fatalLines(const QString& where, const RtError& error)
 
 } // namespace
 
-void registerDatabaseCloser(std::function<void()> closeAll, std::function<void()> closeData)
-{
-    closers().closeAll = std::move(closeAll);
-    closers().closeData = std::move(closeData);
-}
-
-void setUnloadAllFormsHandler(std::function<void()> handler)
-{
-    closers().unloadAll = std::move(handler);
-}
-
 void unloadAllFormsForExit()
 {
-    if (closers().unloadAll) {
-        closers().unloadAll();
+    if (common::services.unloadAllForms) {
+        common::services.unloadAllForms();
         return;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -78,8 +59,8 @@ void CloseAllDAO()
 {
     ignoringErrors([] { closeRunLog(); });
     ignoringErrors([] {
-        if (closers().closeAll)
-            closers().closeAll();
+        if (common::services.closeDatabases)
+            common::services.closeDatabases();
     });
 }
 
@@ -92,8 +73,8 @@ void ReportUnexpectedError(const QString& where, const RtError& error)
     ignoringErrors([&lines] { WriteLogLines(lines); });
     CloseAllDAO();
     ignoringErrors([] {
-        if (closers().closeData)
-            closers().closeData();
+        if (common::services.closeDataDatabase)
+            common::services.closeDataDatabase();
     });
     if (answer == vbOK) {
         MsgText = "Opening Error Log for viewing.\r\nBe sure to print the log for future reference.";

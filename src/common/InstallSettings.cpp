@@ -1,6 +1,6 @@
 #include "common/InstallSettings.h"
 
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 
 #include <QFile>
 #include <QFileInfo>

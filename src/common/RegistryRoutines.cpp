@@ -1,5 +1,5 @@
 // Registry values as text, over the platform's machine settings store.
-#include "common/CommonRoutines.h"
+#include "common/RegistryRoutines.h"
 
 #include "platform/Registry.h"
 

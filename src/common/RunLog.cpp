@@ -1,6 +1,10 @@
 // The run log: created by the first entry of a run, after the old log has been examined for a
 // fatal report; reopened for appending after every close of all files.
-#include "common/CommonRoutines.h"
+#include "common/RunLog.h"
+
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "platform/RtError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,12 @@
 // Small text, date and path routines shared by the windows.
-#include "common/CommonRoutines.h"
+#include "common/TextRoutines.h"
 
+#include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "platform/SingleInstance.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "platform/EndProgram.h"
+#include "platform/SingleInstance.h"
 
 #include <QDate>
 #include <QDir>
@@ -117,27 +120,6 @@ QString VbTrim(const QString& text)
     while (last > first && text[last - 1] == ' ')
         --last;
     return text.mid(first, last - first);
-}
-
-double VbVal(const QString& text)
-{
-    QString number;
-    bool point = false;
-    for (const QChar c : text) {
-        if (c == ' ' || c == '\t' || c == '\n')
-            continue;
-        if (c.isDigit() && c.unicode() < 128)
-            number += c;
-        else if ((c == '-' || c == '+') && number.isEmpty())
-            number += c;
-        else if (c == '.' && !point)
-            point = true, number += c;
-        else
-            break;
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0.0;
 }
 
 QVariant NumericOnly(const QVariant& value, int nullFlag)

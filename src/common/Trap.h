@@ -1,6 +1,9 @@
 #pragma once
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "platform/RtError.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,8 @@
 #include "common/modShellUtl.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/RunLog.h"
+#include "common/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 
@@ -20,8 +22,6 @@ namespace rolvek {
 
 namespace {
 
-void (*g_status)(const QString&) = nullptr;
-
 void launchFailed(const QString& program)
 {
     MsgText = "Error trying to launch application " + program;
@@ -34,11 +34,6 @@ bool processRunning(qint64 pid)
 }
 
 } // namespace
-
-void setStatusHandler(void (*handler)(const QString&))
-{
-    g_status = handler;
-}
 
 qint64 LaunchProgram(const QString& program, const QStringList& arguments, int /*windowStyle*/, int noWait)
 {
@@ -64,8 +59,8 @@ void WaitForTerm1(qint64 processId)
 {
     if (!processRunning(processId))
         return;
-    if (g_status)
-        g_status("Processing...");
+    if (common::services.showStatus)
+        common::services.showStatus("Processing...");
     // A detached child is not ours to reap, so poll until it is gone.
     while (processRunning(processId)) {
         ::waitpid(pid_t(processId), nullptr, WNOHANG);

@@ -28,7 +28,4 @@ bool IsChecked(const QObject* control);
 // Whether a top-level window of that class or object name exists.
 bool IsFormLoaded(const QString& formName);
 
-// Test seam: processes that LaunchProgram started and that WaitForTerm1 waits for.
-void setStatusHandler(void (*handler)(const QString&));
-
 } // namespace rolvek

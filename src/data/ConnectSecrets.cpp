@@ -1,6 +1,7 @@
 #include "data/ConnectSecrets.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/RunLog.h"
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"
 #include "platform/MsgBox.h"

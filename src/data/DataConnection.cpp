@@ -1,6 +1,9 @@
 // The data connection of the settings module: connection strings, the default database, the
 // start-up loop that opens the contacts database, and how the open connection is recorded.
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "data/DatabaseLocation.h"
 #include "data/frmDatabase.h"
@@ -9,6 +12,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

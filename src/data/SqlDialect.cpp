@@ -1,8 +1,9 @@
 #include "data/SqlDialect.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"
+#include "platform/RtError.h"
 
 #include <QRegularExpression>
 

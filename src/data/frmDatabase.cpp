@@ -2,14 +2,18 @@
 
 #include "ui_frmDatabase.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
+#include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -43,12 +47,6 @@ void setBackground(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-frmDatabase::Services& services()
-{
-    static frmDatabase::Services s;
-    return s;
-}
-
 QString folderForDialog(const QString& location)
 {
     const QFileInfo info(location);
@@ -58,11 +56,6 @@ QString folderForDialog(const QString& location)
 }
 
 } // namespace
-
-void frmDatabase::setServices(Services s)
-{
-    services() = std::move(s);
-}
 
 frmDatabase::frmDatabase(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmDatabase>())
 {
@@ -126,8 +119,8 @@ void frmDatabase::Form_Load()
 {
     showBusyPointer();
     MsgTitle = "Select Database";
-    if (services().setupFrame)
-        services().setupFrame(this);
+    if (data::services.setupFormFrame)
+        data::services.setupFormFrame(this);
     else
         setWindowTitle(ProgramTitle + " - " + MsgTitle);
     LoadFields();
@@ -347,8 +340,8 @@ bool frmDatabase::eventFilter(QObject* watched, QEvent* event)
 
 void frmDatabase::mnuAbout_Click()
 {
-    if (services().showAbout)
-        services().showAbout(this);
+    if (data::services.showAbout)
+        data::services.showAbout(this);
 }
 
 void frmDatabase::mnuWeb1_Click()
@@ -363,8 +356,8 @@ void frmDatabase::mnuWeb2_Click()
 
 void frmDatabase::mnuSupport_Click()
 {
-    if (services().sendSupportEMail)
-        RetVal = services().sendSupportEMail();
+    if (data::services.sendSupportEMail)
+        RetVal = data::services.sendSupportEMail();
 }
 
 } // namespace rolvek

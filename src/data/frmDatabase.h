@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -19,16 +18,6 @@ class frmDatabase : public QDialog
 {
     Q_OBJECT
 public:
-    // What the window takes from the layers above this one; the shell hands them over at start-up.
-    // Without them the window sets its own caption and its About and support items do nothing.
-    struct Services
-    {
-        std::function<void(QWidget* window)> setupFrame; // the standard frame, size preset 0
-        std::function<void(QWidget* caller)> showAbout;  // the About box, modally over the window
-        std::function<int()> sendSupportEMail;
-    };
-    static void setServices(Services services);
-
     explicit frmDatabase(QWidget* parent = nullptr);
     ~frmDatabase() override;
 

@@ -1,7 +1,11 @@
 #include "data/modDbStatus.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
+#include "data/Services.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -9,6 +13,7 @@
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "platform/VbConvert.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -24,18 +29,6 @@ namespace rolvek {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-std::function<void()>& logoffHandler()
-{
-    static std::function<void()> h;
-    return h;
-}
-
-std::function<void(bool)>& networkUpdateHandler()
-{
-    static std::function<void(bool)> h;
-    return h;
-}
 
 // The version text the gate read the last time in this run; a row without one keeps it.
 QString& lastGateVersion()
@@ -84,8 +77,8 @@ void endWithMessage(const QString& text)
 
 void showLogoff()
 {
-    if (logoffHandler()) {
-        logoffHandler()();
+    if (data::services.showLogoff) {
+        data::services.showLogoff();
         return;
     }
     closeDatabases();
@@ -151,8 +144,8 @@ void announceNewVersion(bool forceSetup)
 {
     MsgText = newVersionMessage(DbVersion);
     showLogoff();
-    if (networkUpdateHandler())
-        networkUpdateHandler()(forceSetup);
+    if (data::services.networkUpdate)
+        data::services.networkUpdate(forceSetup);
     EndProgram(0);
 }
 
@@ -247,16 +240,6 @@ QString dataAccessMismatchMessage(const QString& required, const QString& instal
            "' is installed." + CrLf + CrLf + "Please contact Technical Support to have the correct version of " +
            "MDAC installed, or install a version of this application that is " +
            "compatible with the installed version of MDAC.";
-}
-
-void setLogoffHandler(std::function<void()> handler)
-{
-    logoffHandler() = std::move(handler);
-}
-
-void setNetworkUpdateHandler(std::function<void(bool)> handler)
-{
-    networkUpdateHandler() = std::move(handler);
 }
 
 void testDatabaseStatusOn(const Connection& connection, short sqlType)

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <compare>
-#include <functional>
 
 namespace rolvek {
 
@@ -45,15 +44,10 @@ QString databaseInUseMessage();
 QString databaseUnavailableMessage();
 QString dataAccessMismatchMessage(const QString& required, const QString& installed);
 
-// The gate reaches the logoff window and the network update through these, which the shell
-// registers at start-up. The logoff hook shows the logoff window modally with MsgText and
-// returns once it has logged off.
-void setLogoffHandler(std::function<void()> handler);
-void setNetworkUpdateHandler(std::function<void(bool forceSetup)> handler);
-
 // The status and version gate: decides whether this program may work with the contacts database
-// on DataConn; returns only when it may, every other outcome ends the program. TestDatabaseStatus
-// runs it once the shell has handed it over with setDatabaseStatusGate.
+// on DataConn; returns only when it may, every other outcome ends the program. It reaches the
+// logoff window and the network update through the data services; TestDatabaseStatus runs it
+// once the shell has handed it over there.
 void DatabaseStatusGate();
 // The same on a given connection with the dialect given (the gate's body).
 void testDatabaseStatusOn(const Connection& connection, short sqlType);

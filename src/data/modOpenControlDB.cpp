@@ -1,13 +1,18 @@
 #include "data/modOpenControlDB.h"
 
-#include "common/CommonRoutines.h"
-#include "common/Trap.h"
+#include "common/FatalError.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
+#include "common/TextRoutines.h"
+#include "common/Trap.h"
 #include "data/SettingsRecord.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenDatabases.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -149,19 +154,17 @@ int failWithoutInstallSettings()
     return endWithMessage(text, Err::FileNotFound);
 }
 
+} // namespace
+
 void closeControlDatabase()
 {
     ControlDb.Close();
     ControlConn.Close();
 }
 
-} // namespace
-
 int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");
-    // The fatal report and the logoff close every database through these.
-    registerDatabaseCloser(closeControlDatabase, CloseDataDatabase);
     LoadINIFileArrays();
     MsgTitle = ProgramTitle + " - Initialization";
     if (!installSettingsReadable())
@@ -204,6 +207,47 @@ void LoadINIFileArrays()
 short BoolValue(short value)
 {
     return value != 0 ? -1 : 0;
+}
+
+void resetDataGlobals()
+{
+    Version.clear();
+    ProviderIndex = 0;
+    dbConnect.clear();
+    Opt0 = Opt1 = Opt2 = Opt3 = false;
+    Website.clear();
+    WebName.clear();
+    TechSupportEmail.clear();
+    MDACVersion.clear();
+    Interval = 0;
+    LastDate = QDate();
+    IsServerProduct = false;
+    UOpt0 = UOpt1 = UOpt2 = UOpt3 = false;
+    UField0.clear();
+    UField1.clear();
+    UField2.clear();
+    UField3.clear();
+    WebSite2.clear();
+    WebName2.clear();
+    Web1URL.clear();
+    Web1Name.clear();
+    Web2URL.clear();
+    Web2Name.clear();
+    SupportEMail.clear();
+    DbVersion.clear();
+    DataConnString.clear();
+    ProviderID = -1;
+    DbLocation.clear();
+    NetworkDir.clear();
+    ControlDbPath.clear();
+    closeControlDatabase();
+    UseINIFile = false;
+    DataConn = Connection();
+    SqlType = 0;
+    DateDelimStart.clear();
+    DateDelimEnd.clear();
+    WildcardAny.clear();
+    UpdateFolder.clear();
 }
 
 } // namespace rolvek

@@ -72,10 +72,21 @@ constexpr short UserFields = 128;
 // comes back; anything it cannot work with ends the program through the fatal report (a test
 // that replaces the ending sees the error's number).
 int OpenControlDatabase();
+// Closes both connections to the control database; closing them when closed is no error.
+void closeControlDatabase();
 // Writes the fields of one group (and, for groups 2, 64 and 128, one item) into the settings row.
 short rtnSaveINIData(short group, short item);
 void LoadINIFileArrays();
 short BoolValue(short value);
+// Every global this layer fills, as it stands before the control database is first opened, both
+// databases closed: a fresh run within one process. What start-up hands it (the default
+// database's use and password) stays.
+void resetDataGlobals();
+
+// The default local contacts database, set at start-up: whether to fall back to it when the
+// settings hold no connection, and its password (an installation setting).
+inline bool UseDefaultDb = false;
+inline QString DefaultDbPassword;
 
 // The data connection.
 int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,

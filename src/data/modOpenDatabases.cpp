@@ -1,27 +1,18 @@
 #include "data/modOpenDatabases.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
 namespace rolvek {
 
 namespace {
-
-std::function<void(int, const QString&)>& labelWriter()
-{
-    static std::function<void(int, const QString&)> writer;
-    return writer;
-}
-
-std::function<void()>& statusGate()
-{
-    static std::function<void()> gate;
-    return gate;
-}
 
 void makeSharedRecordsets()
 {
@@ -100,26 +91,16 @@ QString GetFYStartDate(const QDate& date)
     return start;
 }
 
-void setDatabaseLabelWriter(std::function<void(int, const QString&)> writer)
-{
-    labelWriter() = std::move(writer);
-}
-
 void SetDatabaseLabel(int index, const QString& text)
 {
-    if (labelWriter())
-        labelWriter()(index, text);
-}
-
-void setDatabaseStatusGate(std::function<void()> gate)
-{
-    statusGate() = std::move(gate);
+    if (data::services.showDatabaseLabel)
+        data::services.showDatabaseLabel(index, text);
 }
 
 void TestDatabaseStatus()
 {
-    if (statusGate())
-        statusGate()();
+    if (data::services.databaseStatusGate)
+        data::services.databaseStatusGate();
 }
 
 } // namespace rolvek

@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
-
 namespace rolvek {
 
 // The one shared connection to the contacts database; every statement of the windows runs on it.
@@ -32,14 +30,12 @@ void LoadDatabaseInfo();
 // The first day of the fiscal year that holds the date, as "MM/01/YYYY".
 QString GetFYStartDate(const QDate& date);
 
-// The main window's lblDatabase(0) (the kind) and lblDatabase(1) (the location). The main window
-// lives above this layer, so the shell hands over the writer at start-up.
-void setDatabaseLabelWriter(std::function<void(int index, const QString& text)> writer);
+// The main window's lblDatabase(0) (the kind) and lblDatabase(1) (the location), through the data
+// services: the main window lives above this layer.
 void SetDatabaseLabel(int index, const QString& text);
 
 // The status and version gate, run at start-up when the database lies outside the program
-// folder. It lives with the update code, which hands it over at start-up.
-void setDatabaseStatusGate(std::function<void()> gate);
+// folder; the data services hold it.
 void TestDatabaseStatus();
 
 } // namespace rolvek

@@ -1,6 +1,7 @@
 #include "envelopes/BarCode.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/TextRoutines.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"

@@ -1,6 +1,6 @@
 #include "envelopes/EnvelopeTestSheet.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "envelopes/PrintRoutines.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"

@@ -1,6 +1,8 @@
 #include "envelopes/PrintRoutines.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"

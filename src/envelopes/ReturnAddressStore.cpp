@@ -1,6 +1,6 @@
 #include "envelopes/ReturnAddressStore.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"

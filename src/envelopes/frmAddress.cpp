@@ -2,7 +2,7 @@
 
 #include "ui_frmAddress.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
@@ -22,9 +22,9 @@
 #include "platform/CommonDialog.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
-#include "platform/Twips.h"
 #include "platform/Printer.h"
 #include "platform/RtError.h"
+#include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"
 #include "postage/PostalRates.h"

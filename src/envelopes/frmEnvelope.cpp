@@ -1,7 +1,7 @@
 #include "envelopes/frmEnvelope.h"
 #include "ui_frmEnvelope.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -15,6 +15,7 @@
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/VbConvert.h"
 #include "platform/WindowFrame.h"

@@ -7,6 +7,7 @@
 #include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
+#include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "framework/FieldStates.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/FieldColours.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"

@@ -1,6 +1,7 @@
 #include "framework/FieldValidation.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"

@@ -1,6 +1,8 @@
 #include "framework/FormFrame.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
 #include "framework/modDataControls.h"

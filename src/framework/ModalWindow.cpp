@@ -1,5 +1,7 @@
 #include "framework/ModalWindow.h"
 
+#include "framework/Services.h"
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -39,12 +41,6 @@ QPointer<QWidget>& iconStoreSlot()
 {
     static QPointer<QWidget> store;
     return store;
-}
-
-std::function<void(QWidget*)>& aboutBoxHandler()
-{
-    static std::function<void(QWidget*)> handler;
-    return handler;
 }
 
 } // namespace
@@ -87,15 +83,10 @@ QWidget* iconStore()
     return iconStoreSlot();
 }
 
-void setAboutBoxHandler(std::function<void(QWidget*)> handler)
-{
-    aboutBoxHandler() = std::move(handler);
-}
-
 void ShowAboutBox(QWidget* caller)
 {
-    if (aboutBoxHandler())
-        aboutBoxHandler()(caller);
+    if (framework::services.showAbout)
+        framework::services.showAbout(caller);
 }
 
 } // namespace rolvek

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class QWidget;
 
 namespace rolvek {
@@ -15,8 +13,8 @@ void ShowModal(QWidget* window);
 void setIconStore(QWidget* window);
 QWidget* iconStore();
 
-// The About box, which the shell provides: windows below it show it through this call.
-void setAboutBoxHandler(std::function<void(QWidget* caller)> handler);
+// The About box, which the shell provides through the framework services: windows below it show
+// it through this call.
 void ShowAboutBox(QWidget* caller);
 
 } // namespace rolvek

@@ -1,6 +1,6 @@
 #include "framework/RecordDialogs.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"

@@ -1,6 +1,7 @@
 #include "framework/SetToolBar.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "framework/ControlArray.h"
 #include "framework/modDataControls.h"

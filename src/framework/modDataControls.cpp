@@ -1,6 +1,7 @@
 #include "framework/modDataControls.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"

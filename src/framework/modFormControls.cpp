@@ -1,6 +1,9 @@
 #include "framework/modFormControls.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RegistryRoutines.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
@@ -11,6 +14,7 @@
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/VbConvert.h"

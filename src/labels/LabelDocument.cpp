@@ -1,6 +1,6 @@
 #include "labels/LabelDocument.h"
 
-#include "common/CommonRoutines.h"
+#include "common/RunLog.h"
 #include "envelopes/BarCode.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/Printer.h"

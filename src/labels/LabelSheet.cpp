@@ -1,12 +1,14 @@
 #include "labels/LabelSheet.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "labels/LabelZip.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "platform/RtError.h"
 
 #include <QApplication>
 

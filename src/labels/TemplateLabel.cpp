@@ -1,7 +1,10 @@
 #include "labels/TemplateLabel.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
+#include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
@@ -9,6 +12,7 @@
 #include "labels/LabelDocument.h"
 #include "labels/LabelZip.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 
 #include <QDir>
 

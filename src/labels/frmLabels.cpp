@@ -2,7 +2,10 @@
 
 #include "ui_frmLabels.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -12,7 +15,6 @@
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/ReturnAddressStore.h"
-#include "platform/Twips.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
@@ -24,10 +26,11 @@
 #include "labels/TemplateLabel.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
+#include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "postage/PostalRates.h"
 #include "postage/frmPostage.h"
-#include "platform/RtError.h"
-#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #include "phonebook/ContactActions.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/TextRoutines.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ControlArray.h"
 #include "framework/ModalWindow.h"

@@ -1,6 +1,8 @@
 #include "phonebook/DialNumber.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
@@ -8,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
 
 #include <QApplication>

@@ -1,10 +1,13 @@
 #include "phonebook/PhoneDirectory.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/RunLog.h"
+#include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
 #include "platform/RtError.h"
+#include "platform/VbConvert.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -265,7 +268,7 @@ void rebuild()
 QString directoryNumber(const QString& number)
 {
     QString digits = removeAll(number, {"-", ".", " "});
-    if (digits.size() == 10 && VbVal(digits) > 0)
+    if (digits.size() == 10 && Val(digits) > 0)
         digits.prepend('1');
     return digits;
 }

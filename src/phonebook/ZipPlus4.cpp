@@ -1,10 +1,13 @@
 #include "phonebook/ZipPlus4.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "framework/modFormControls.h"
 #include "platform/Http.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/VbConvert.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -26,8 +29,8 @@ void tellNoZipPlus4()
 // Both parts must be numbers in range; the separator between them is not examined.
 bool isZipPlus4(const QString& candidate)
 {
-    const double zip5 = VbVal(candidate.left(5));
-    const double plus4 = VbVal(candidate.right(4));
+    const double zip5 = Val(candidate.left(5));
+    const double plus4 = Val(candidate.right(4));
     return zip5 > 0 && zip5 <= 99999 && plus4 > 0 && plus4 <= 9999;
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui_frmDial.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressTable.h"
@@ -10,6 +10,7 @@
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"
 #include "platform/MainForm.h"
+#include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"

@@ -11,9 +11,10 @@ namespace {
 
 constexpr int TypeMismatch = 13;
 
+// What Val skips: blanks, tabs and line feeds, not carriage returns.
 bool isBlank(QChar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n';
 }
 
 template <class Int> Int rounded(double value)

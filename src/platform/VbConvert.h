@@ -7,8 +7,9 @@ namespace rolvek {
 
 // The original's conversions, one place for all: each throws the RtError the original raised.
 
-// Val: the number a text begins with, blanks, tabs and line ends skipped anywhere, one sign first
-// and one decimal point ("3 sec" gives 3, "1 2" gives 12); 0 when it begins with no number.
+// Val: the number a text begins with, blanks, tabs and line feeds skipped anywhere, one sign first
+// and one decimal point ("3 sec" gives 3, "1 2" gives 12); 0 when it begins with no number. Only
+// the digits 0 to 9 are digits.
 double Val(const QString& text);
 // The number Val reads, as the text of its sign, digits and point ("-2.5" of "- 2 .5x"); empty
 // when the text begins with no number. For readers that keep every digit exactly.

@@ -2,7 +2,8 @@
 
 #include "ui_frmPostage.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
+#include "common/Messages.h"
 #include "framework/FormFrame.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"

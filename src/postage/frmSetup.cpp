@@ -2,7 +2,8 @@
 
 #include "ui_frmSetup.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormFrame.h"
@@ -10,15 +11,16 @@
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "postage/LoadDialerSetup.h"
-#include "postage/PostalRates.h"
 #include "postage/PostageMath.h"
-#include "platform/MainForm.h"
+#include "postage/PostalRates.h"
 
 #include <QCloseEvent>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "ui_frmStamps.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FieldStates.h"
@@ -15,6 +15,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,7 @@
 #include "reports/ActiveReport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/RunLog.h"
+#include "platform/RtError.h"
 
 #include <QLocale>
 

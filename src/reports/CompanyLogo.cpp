@@ -1,6 +1,7 @@
 #include "reports/CompanyLogo.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "reports/ReportControl.h"

@@ -1,6 +1,6 @@
 #include "reports/ContactColumns.h"
 
-#include "common/CommonRoutines.h"
+#include "common/TextRoutines.h"
 
 namespace rolvek {
 

@@ -1,7 +1,9 @@
 #include "reports/ContactListReport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "reports/CompanyLogo.h"
 
 namespace rolvek {

@@ -2,7 +2,9 @@
 
 #include "ui_frmReports.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -11,6 +13,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"

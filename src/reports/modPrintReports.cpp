@@ -1,11 +1,12 @@
 #include "reports/modPrintReports.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "platform/RtError.h"
 #include "reports/ContactColumns.h"
 #include "reports/ReportOutput.h"
 #include "reports/modReports.h"

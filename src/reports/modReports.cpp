@@ -1,8 +1,12 @@
 #include "reports/modReports.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "reports/ActiveReport.h"
 #include "reports/ReportOutput.h"
 

@@ -1,7 +1,8 @@
 #include "shell/InitAppInfo.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/ProgramIdentity.h"
+#include "common/TextRoutines.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/SingleInstance.h"

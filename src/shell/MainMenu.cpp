@@ -1,23 +1,25 @@
 #include "shell/MainMenu.h"
 #include "ui_MainMenu.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/frmAddress.h"
 #include "envelopes/frmEnvelope.h"
 #include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
+#include "labels/frmLabels.h"
+#include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/EndProgram.h"
 #include "platform/MainForm.h"
-#include "phonebook/frmDial.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
-#include "envelopes/frmAddress.h"
-#include "labels/frmLabels.h"
-#include "framework/ModalWindow.h"
 #include "postage/frmPostage.h"
 #include "postage/frmSetup.h"
 #include "postage/frmStamps.h"
@@ -117,7 +119,6 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
     initShellPictures();
     m_ui->setupUi(this);
     setIconStore(this);
-    setAboutBoxHandler([](QWidget* caller) { frmAbout::showFor(caller); });
     setMainForm(this);
     activationWatch();
     setUpControls();

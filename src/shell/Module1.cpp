@@ -1,16 +1,21 @@
 #include "shell/Module1.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/FieldColours.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
-#include "data/frmDatabase.h"
+#include "common/Services.h"
+#include "data/Services.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormFrame.h"
+#include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
 #include "platform/Pause.h"
+#include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
 #include "postage/PostalRates.h"
 #include "shell/InitAppInfo.h"
@@ -32,12 +37,6 @@ namespace {
 // "MAIN") and the contacts database, whose labels on the main window load it, hidden.
 void openDatabases()
 {
-    setDatabaseStatusGate(DatabaseStatusGate);
-    frmDatabase::setServices({[](QWidget* window) { SetupFormFrame(window, 0); },
-                              [](QWidget* caller) { frmAbout::showFor(caller); }, [] { return SendSupportEMail(); }});
-    // The gate closes a run through the logoff window and, for a released version, the network update.
-    setLogoffHandler(&frmLogoff::showModal);
-    setNetworkUpdateHandler(&UpdateApplication);
     const int result = OpenControlDatabase();
     if (result != 0) {
         // The control database reports its own failures; what it did not report is fatal here.
@@ -55,17 +54,43 @@ void setFieldColours()
     ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
 }
 
+void showAbout(QWidget* caller)
+{
+    frmAbout::showFor(caller);
+}
+
+void showDatabaseLabel(int index, const QString& text)
+{
+    MainMenu::instance()->setDatabaseLabel(index, text);
+}
+
 } // namespace
 
 void registerShellServices()
 {
-    setDatabaseLabelWriter([](int index, const QString& text) { MainMenu::instance()->setDatabaseLabel(index, text); });
-    // The fatal reporter unloads every window, the main window too, and then ends the program
-    // itself with the status of a failure.
-    setUnloadAllFormsHandler([] {
-        MainMenu::setClosingForExit(true);
-        UnloadAllForms();
-    });
+    common::services = {
+        .closeDatabases = closeControlDatabase,
+        .closeDataDatabase = CloseDataDatabase,
+        // The fatal reporter unloads every window, the main window too, and then ends the program
+        // itself with the status of a failure.
+        .unloadAllForms =
+            [] {
+                MainMenu::setClosingForExit(true);
+                UnloadAllForms();
+            },
+        .showStatus = [](const QString& text) { SetStatusBar(QApplication::activeWindow(), text); },
+    };
+    data::services = {
+        .showDatabaseLabel = showDatabaseLabel,
+        // The gate closes a run through the logoff window and, for a released version, the network update.
+        .databaseStatusGate = DatabaseStatusGate,
+        .showLogoff = frmLogoff::showModal,
+        .networkUpdate = UpdateApplication,
+        .setupFormFrame = [](QWidget* window) { SetupFormFrame(window, 0); },
+        .showAbout = showAbout,
+        .sendSupportEMail = [] { return SendSupportEMail(); },
+    };
+    framework::services = {.showAbout = showAbout};
     installHelpKey();
     QApplication::setWindowIcon(MainMenu::programIcon());
 }

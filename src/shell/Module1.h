@@ -6,8 +6,10 @@ namespace rolvek {
 // window is shown (or the program has ended); the event loop runs the program from there.
 void Main();
 
-// Hands the rest of the program what it reaches through the shell: the main window's database
-// labels, the unloading of every window before a fatal end, the help key and the program's icon.
+// Hands the layers below what they reach through the shell, once (their services: closing the
+// databases and unloading every window before the program ends, the main window's database
+// labels, the status gate, the logoff, the update, the database window's frame, the About box and
+// the support e-mail), then the help key and the program's icon.
 void registerShellServices();
 
 } // namespace rolvek

@@ -1,8 +1,8 @@
 #include "shell/SplashScreen.h"
 #include "ui_SplashScreen.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/ProgramIdentity.h"
 #include "framework/FormFrame.h"
 #include "platform/WindowFrame.h"
 

@@ -1,6 +1,9 @@
 #include "shell/UpdateApplication.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
@@ -10,6 +13,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 
 #include <QCoreApplication>

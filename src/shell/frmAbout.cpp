@@ -1,8 +1,10 @@
 #include "shell/frmAbout.h"
 #include "ui_frmAbout.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
 #include "data/modOpenControlDB.h"
 #include "platform/MainForm.h"

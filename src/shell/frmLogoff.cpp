@@ -1,7 +1,9 @@
 #include "shell/frmLogoff.h"
 #include "ui_frmLogoff.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
 #include "platform/Twips.h"

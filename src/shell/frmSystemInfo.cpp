@@ -1,7 +1,7 @@
 #include "shell/frmSystemInfo.h"
 #include "ui_frmSystemInfo.h"
 
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "platform/WindowFrame.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,8 @@
 #include "shell/modSendEMail.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"

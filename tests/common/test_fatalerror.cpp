@@ -1,8 +1,14 @@
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
+#include "common/Services.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 
 #include <QTemporaryDir>
@@ -20,16 +26,12 @@ private Q_SLOTS:
     void init()
     {
         m_dir = new QTemporaryDir;
-        AppFolder = m_dir->path() + "/";
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
+        test::setProgramIdentity(m_dir->path());
         MsgTitle = "Maintain Database";
         resetLogForNewRun();
     }
     void cleanup()
     {
-        registerDatabaseCloser({}, {});
-        setUnloadAllFormsHandler({});
         resetLogForNewRun();
         delete m_dir;
     }
@@ -67,8 +69,9 @@ private Q_SLOTS:
     {
         test::Seams seams;
         int closedAll = 0, closedData = 0, unloaded = 0;
-        registerDatabaseCloser([&] { ++closedAll; }, [&] { ++closedData; });
-        setUnloadAllFormsHandler([&] { ++unloaded; });
+        const test::ScopedValue services(common::services, common::Services{.closeDatabases = [&] { ++closedAll; },
+                                                                            .closeDataDatabase = [&] { ++closedData; },
+                                                                            .unloadAllForms = [&] { ++unloaded; }});
         ReportUnexpectedError("Module1:Main", RtError(5));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QVERIFY(Shell::Script::calls().isEmpty());
@@ -98,7 +101,9 @@ private Q_SLOTS:
     void failingClosersDoNotStopTheEnd()
     {
         test::Seams seams;
-        registerDatabaseCloser([] { throw RtError(3704); }, [] { throw RtError(91); });
+        const test::ScopedValue services(common::services,
+                                         common::Services{.closeDatabases = [] { throw RtError(3704); },
+                                                          .closeDataDatabase = [] { throw RtError(91); }});
         ReportUnexpectedError("X", RtError(5));
         QCOMPARE(seams.endCount(), 1);
     }
@@ -162,7 +167,7 @@ private Q_SLOTS:
     {
         test::Seams seams;
         int closed = 0;
-        registerDatabaseCloser([&] { ++closed; });
+        const test::ScopedValue services(common::services, common::Services{.closeDatabases = [&] { ++closed; }});
         TerminateProgram(2);
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Program terminated by user"));

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "platform/MsgBox.h"
 
 #include <QFile>
@@ -39,10 +41,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = new QTemporaryDir;
-        AppFolder = m_dir->path() + "/";
-        ExeName = "rolvek";
-        VersionText = "4.03.0009";
-        ExeFileDate = "01/02/2026";
+        test::setProgramIdentity(m_dir->path());
         m_now = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));
         setLogClock([this] { return m_now; });
         resetLogForNewRun();

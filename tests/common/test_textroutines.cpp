@@ -1,9 +1,14 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RegistryRoutines.h"
+#include "common/RunLog.h"
+#include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
 #include "platform/MsgBox.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 
 #include <QFile>
@@ -37,8 +42,7 @@ class TestTextRoutines : public QObject
 private Q_SLOTS:
     void init()
     {
-        AppFolder = m_dir.path() + "/";
-        ExeName = "rolvek";
+        test::setProgramIdentity(m_dir.path());
         resetLogForNewRun();
     }
 

@@ -3,10 +3,13 @@
 // A program folder with freshly made installed databases and the data layer's globals as they
 // stand at the start of a run, for the tests of this folder.
 
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include "DatabaseMaker.h"
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
+#include "common/Messages.h"
+#include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/MsgBox.h"
@@ -56,48 +59,6 @@ inline void keepSettingsPrivate()
 {
     static QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-}
-
-// Every global of the data layer as it is before start-up has touched it.
-inline void resetDataGlobals()
-{
-    Version.clear();
-    ProviderIndex = 0;
-    dbConnect.clear();
-    Opt0 = Opt1 = Opt2 = Opt3 = false;
-    Website.clear();
-    WebName.clear();
-    TechSupportEmail.clear();
-    MDACVersion.clear();
-    Interval = 0;
-    LastDate = QDate();
-    IsServerProduct = false;
-    UOpt0 = UOpt1 = UOpt2 = UOpt3 = false;
-    UField0.clear();
-    UField1.clear();
-    UField2.clear();
-    UField3.clear();
-    WebSite2.clear();
-    WebName2.clear();
-    Web1URL.clear();
-    Web1Name.clear();
-    Web2URL.clear();
-    Web2Name.clear();
-    SupportEMail.clear();
-    DbVersion.clear();
-    DataConnString.clear();
-    ProviderID = -1;
-    DbLocation.clear();
-    NetworkDir.clear();
-    ControlDbPath.clear();
-    ControlDb.Close();
-    ControlConn.Close();
-    UseINIFile = false;
-    DataConn = Connection();
-    SqlType = 0;
-    DateDelimStart.clear();
-    DateDelimEnd.clear();
-    WildcardAny.clear();
 }
 
 // Runs `handle` on each database window once it is shown modally, while the code under test waits
@@ -154,24 +115,17 @@ public:
     {
         keepSettingsPrivate();
         resetDataGlobals();
-        AppFolder = folder.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
+        setProgramIdentity(folder.path());
         MsgTitle = "Program initialization";
         UseDefaultDb = true;
         DefaultDbPassword = installationPassword("DefaultDbPassword");
         ColorLocked = QColor(0xC1, 0xD8, 0xE6);
         ColorEditable = Qt::white;
         ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
-        setDatabaseLabelWriter([this](int index, const QString& text) { labels.at(index) = text; });
         remakeControlDatabase();
         remakeContactsDatabase();
     }
-    ~DataFixture()
-    {
-        setDatabaseLabelWriter({});
-        resetDataGlobals();
-    }
+    ~DataFixture() { resetDataGlobals(); }
     DataFixture(const DataFixture&) = delete;
     DataFixture& operator=(const DataFixture&) = delete;
 
@@ -222,9 +176,11 @@ public:
 
     Seams seams;
     TempProgramFolder folder;
-    std::array<QString, 2> labels;
+    std::array<QString, 2> labels; // the main window's lblDatabase(0) and (1)
 
 private:
+    ScopedValue<decltype(data::Services::showDatabaseLabel)> m_labels{
+        data::services.showDatabaseLabel, [this](int index, const QString& text) { labels.at(index) = text; }};
     // A database window no test expected is a failure, not a hang: it is cancelled and the
     // program ended through the seam.
     DatabaseWindowWatcher m_unexpectedWindow{[](QDialog* window) {

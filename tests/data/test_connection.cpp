@@ -1,6 +1,9 @@
 #include "DataFixture.h"
+#include "ScopedValue.h"
 
+#include "common/ProgramIdentity.h"
 #include "data/DatabaseLocation.h"
+#include "data/Services.h"
 #include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -49,10 +52,9 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         int gateRuns = 0;
-        setDatabaseStatusGate([&] { ++gateRuns; });
+        const test::ScopedValue gate(data::services.databaseStatusGate, [&] { ++gateRuns; });
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(DataConn.isOpen());
         QCOMPARE(DbLocation, fx.contactsFile());
@@ -223,10 +225,9 @@ private Q_SLOTS:
             "UPDATE INIFile SET ProviderIndex = 2, dbConnect = ?",
             {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + other + ";Mode=ReadWrite"});
         int gateRuns = 0;
-        setDatabaseStatusGate([&] { ++gateRuns; });
+        const test::ScopedValue gate(data::services.databaseStatusGate, [&] { ++gateRuns; });
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QCOMPARE(gateRuns, 1);
         QCOMPARE(DbLocation, other);
         QCOMPARE(fx.labels[0], QString("Using Local Database"));

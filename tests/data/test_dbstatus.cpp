@@ -1,6 +1,10 @@
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "data/Services.h"
 #include "data/SqlDialect.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
@@ -9,6 +13,7 @@
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "platform/db/Connection.h"
 
 #include <QAction>
@@ -28,6 +33,7 @@ const QString CrLf = "\r\n";
 struct Gate
 {
     test::Seams seams;
+    const test::ScopedValue<data::Services> services{data::services};
     test::TempProgramFolder program;
     QTemporaryDir shared;
     QString file = shared.filePath("Shared.mdb");
@@ -36,10 +42,7 @@ struct Gate
 
     Gate()
     {
-        AppFolder = program.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
-        VersionText = "4.03.0009";
+        test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
         MsgText.clear();
         IsServerProduct = false;
@@ -50,15 +53,10 @@ struct Gate
         CloseAllDAO();
         Connection::CreateLocalDatabase(file, {});
         DataConn.OpenLocal(file, {});
-        setLogoffHandler([this] { logoffTexts << MsgText; });
-        setNetworkUpdateHandler([this](bool forceSetup) { updates << forceSetup; });
+        data::services.showLogoff = [this] { logoffTexts << MsgText; };
+        data::services.networkUpdate = [this](bool forceSetup) { updates << forceSetup; };
     }
-    ~Gate()
-    {
-        DataConn.Close();
-        setLogoffHandler({});
-        setNetworkUpdateHandler({});
-    }
+    ~Gate() { DataConn.Close(); }
     void makeTable(const QString& columns = "ProgramName TEXT, Version TEXT, UpdateAppDir TEXT")
     {
         DataConn.Execute("CREATE TABLE INIFile (" + columns + ")");

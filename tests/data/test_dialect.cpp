@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "platform/EndProgram.h"

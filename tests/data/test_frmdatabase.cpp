@@ -1,5 +1,10 @@
 #include "DataFixture.h"
+#include "ScopedValue.h"
 
+#include "common/FieldColours.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "data/Services.h"
 #include "data/frmDatabase.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
@@ -281,12 +286,11 @@ private Q_SLOTS:
         QCOMPARE(ParseDBConnect(fx.storedConnection(), "Data Source="), other);
 
         // The next start opens it without asking.
-        test::resetDataGlobals();
+        resetDataGlobals();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(DbLocation, other);
-        setDatabaseStatusGate([] {});
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QCOMPARE(DataConn.databaseFile(), other);
         QCOMPARE(fx.labels[1], other);
         QVERIFY(MsgBoxScript::shown().isEmpty());
@@ -375,17 +379,20 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         QList<QString> calls;
-        frmDatabase::setServices({[&](QWidget* window) { calls << "frame " + window->objectName() + " " + MsgTitle; },
-                                  [&](QWidget* caller) { calls << "about " + caller->objectName(); },
-                                  [&] {
-                                      calls << "support";
-                                      return 7;
-                                  }});
+        const test::ScopedValue services(
+            data::services,
+            data::Services{
+                .setupFormFrame = [&](QWidget* window) { calls << "frame " + window->objectName() + " " + MsgTitle; },
+                .showAbout = [&](QWidget* caller) { calls << "about " + caller->objectName(); },
+                .sendSupportEMail =
+                    [&] {
+                        calls << "support";
+                        return 7;
+                    }});
         OpenWindow w(fx);
         QCOMPARE(calls, QList<QString>{"frame frmDatabase Select Database"});
         w.find<QAction>("mnuAbout")->trigger();
         w.find<QAction>("mnuSupport")->trigger();
-        frmDatabase::setServices({});
         QCOMPARE(calls, (QList<QString>{"frame frmDatabase Select Database", "about frmDatabase", "support"}));
         QCOMPARE(RetVal, 7);
         QVERIFY(!QApplication::overrideCursor());

@@ -1,6 +1,8 @@
 #include "DataFixture.h"
+#include "ScopedValue.h"
 
 #include "data/ConnectSecrets.h"
+#include "data/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/ProtectedText.h"
 #include "platform/db/Recordset.h"
@@ -77,12 +79,11 @@ private Q_SLOTS:
         QVERIFY(!fx.storedConnection().contains("only-mine"));
         QVERIFY(!test::fileBytes(fx.controlFile()).contains("only-mine"));
 
-        test::resetDataGlobals();
+        resetDataGlobals();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(ParseDBConnect(DataConnString, "JET OLEDB:Database Password="), QString("only-mine"));
-        setDatabaseStatusGate([] {});
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QCOMPARE(DataConn.databaseFile(), other);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(!test::fileBytes(fx.folder.file("rolvek.log")).contains("only-mine"));

@@ -1,6 +1,8 @@
 #include "DataFixture.h"
+#include "ScopedValue.h"
 #include "ServerFixture.h"
 
+#include "data/Services.h"
 #include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
@@ -94,14 +96,13 @@ private Q_SLOTS:
         QVERIFY(DataConn.isOpen());
         QCOMPARE(int(SqlType), 5);
 
-        test::resetDataGlobals();
+        resetDataGlobals();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(ProviderID, 5);
         QCOMPARE(DbLocation, server.database);
         int gateRuns = 0;
-        setDatabaseStatusGate([&] { ++gateRuns; });
+        const test::ScopedValue gate(data::services.databaseStatusGate, [&] { ++gateRuns; });
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(DataConn.isOpen());
         QCOMPARE(gateRuns, 1);

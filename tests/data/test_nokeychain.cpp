@@ -1,6 +1,8 @@
 #include "DataFixture.h"
+#include "ScopedValue.h"
 
 #include "data/ConnectSecrets.h"
+#include "data/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/ProtectedText.h"
 
@@ -48,12 +50,11 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         QCOMPARE(OpenControlDatabase(), 0);
-        setDatabaseStatusGate([] {});
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        test::resetDataGlobals();
+        resetDataGlobals();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
         QVERIFY(DataConn.isOpen());
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }

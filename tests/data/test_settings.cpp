@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 
+#include "common/ProgramIdentity.h"
 #include "data/SettingsRecord.h"
 #include "data/modSecurity.h"
 #include "platform/MsgBox.h"
@@ -111,7 +112,7 @@ void changeGroup(short group, short item)
 
 void reopen()
 {
-    test::resetDataGlobals();
+    resetDataGlobals();
     QCOMPARE(OpenControlDatabase(), 0);
 }
 

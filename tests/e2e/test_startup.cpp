@@ -1,5 +1,5 @@
 // The real program, started as a user starts it: from its own folder, once and twice.
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "platform/SingleInstance.h"
 #include "shell/MainMenu.h"
 
@@ -141,8 +141,7 @@ private Q_SLOTS:
         const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", sockets.path().toLocal8Bit());
         test::Seams seams;
-        AppFolder = ours.path();
-        ExeName = "rolvek";
+        test::setProgramIdentity(ours.path());
         SingleInstance guard(ExeName);
         QVERIFY(guard.listen([] { bringWindowForward(MainMenu::instance()); }));
         MainMenu* mainWindow = MainMenu::instance();

@@ -3,7 +3,6 @@
 
 #include "test_addressing_fixture.h"
 
-#include "common/CommonRoutines.h"
 #include "envelopes/AddressComposer.h"
 #include "envelopes/AddressTable.h"
 #include "envelopes/frmAddress.h"

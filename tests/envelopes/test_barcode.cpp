@@ -1,7 +1,8 @@
 #include "PdfReadBack.h"
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "envelopes/BarCode.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/MsgBox.h"
@@ -313,15 +314,15 @@ private Q_SLOTS:
         QFETCH(short, feedColumn);
         Seams seams;
         const QString file = usePdf(QString("bars-%1").arg(QTest::currentDataTag()), resolution, driver);
-        FeedLineOffset = feedLine;
-        FeedColumnOffset = feedColumn;
-        const CodePositions envelope{30, 40, 0, 0};
-        BuildZipBarCode(0, addressee("Somewhere ST " + zip), envelope);
-        QVERIFY(UseBarCode);
-        PrintBarCode(envelope);
-        printer().EndDoc();
-        FeedLineOffset = 0;
-        FeedColumnOffset = 0;
+        {
+            const ScopedValue line(FeedLineOffset, feedLine);
+            const ScopedValue column(FeedColumnOffset, feedColumn);
+            const CodePositions envelope{30, 40, 0, 0};
+            BuildZipBarCode(0, addressee("Somewhere ST " + zip), envelope);
+            QVERIFY(UseBarCode);
+            PrintBarCode(envelope);
+            printer().EndDoc();
+        }
 
         const double top = (30 + feedLine) * 144 + (driver == "HPPCL5G" ? 72 : 0);
         const double left = (40 + feedColumn) * 144;
@@ -371,14 +372,14 @@ private Q_SLOTS:
         // The FIM is drawn in twips even after a page set up in a scale of its own.
         printer().setScaleHeight(15192);
         printer().setScaleWidth(11520);
-        FeedLineOffset = feedLine;
-        FeedColumnOffset = feedColumn;
-        const CodePositions envelope{0, 0, 2, 70};
-        PrintFIMCode(envelope);
-        QCOMPARE(printer().ScaleMode(), int(vbTwips));
-        printer().EndDoc();
-        FeedLineOffset = 0;
-        FeedColumnOffset = 0;
+        {
+            const ScopedValue line(FeedLineOffset, feedLine);
+            const ScopedValue column(FeedColumnOffset, feedColumn);
+            const CodePositions envelope{0, 0, 2, 70};
+            PrintFIMCode(envelope);
+            QCOMPARE(printer().ScaleMode(), int(vbTwips));
+            printer().EndDoc();
+        }
 
         const double top = (2 + feedLine) * 144;
         const double left = (70 + feedColumn) * 144;

@@ -4,7 +4,6 @@
 #include "FrameworkFixture.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -68,8 +67,7 @@ private Q_SLOTS:
         test::resetFrameworkState();
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_seams = std::make_unique<test::Seams>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
+        test::setProgramIdentity(m_folder->path());
         m_db = std::make_unique<test::OwnDatabase>("rolvek_envelopes");
         REQUIRE_MARIADB(m_db->server());
         mkdb::runScripts(m_db->connection(), serverScripts(), {"rolvek", "1.00.0001"});

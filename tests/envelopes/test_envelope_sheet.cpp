@@ -3,8 +3,8 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/EnvelopeTestSheet.h"
 #include "envelopes/PrintRoutines.h"
@@ -136,8 +136,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<TempProgramFolder>();
         m_seams = std::make_unique<Seams>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
+        setProgramIdentity(m_folder->path());
         MsgTitle = "Envelope Maintenance";
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         for (const ExtraRow& row : ExtraRows)

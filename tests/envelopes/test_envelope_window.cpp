@@ -3,8 +3,8 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/EnvelopeLayout.h"
@@ -17,6 +17,7 @@
 #include "platform/Help.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
 #include <QAction>
@@ -118,8 +119,7 @@ private Q_SLOTS:
         test::resetFrameworkState();
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_seams = std::make_unique<test::Seams>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
+        test::setProgramIdentity(m_folder->path());
         PageWidth = PageHeight = 0;
         ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));

@@ -5,7 +5,6 @@
 
 #include "PdfReadBack.h"
 
-#include "common/CommonRoutines.h"
 #include "envelopes/BarCode.h"
 #include "envelopes/EnvelopePrint.h"
 #include "envelopes/PrintRoutines.h"

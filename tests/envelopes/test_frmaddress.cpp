@@ -3,7 +3,7 @@
 
 #include "test_addressing_fixture.h"
 
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"

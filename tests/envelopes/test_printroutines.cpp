@@ -1,7 +1,8 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
@@ -58,8 +59,7 @@ private Q_SLOTS:
     {
         // The line offset settings go to a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        AppFolder = m_folder.path();
-        ExeName = "rolvek";
+        test::setProgramIdentity(m_folder.path());
         MsgTitle = "Printer Test";
     }
     void cleanup()

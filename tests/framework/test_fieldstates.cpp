@@ -4,7 +4,7 @@
 #include "TestDataWindow.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
 #include "framework/SetToolBar.h"

@@ -1,5 +1,8 @@
 // The form utilities: status texts, Enter-as-Tab, type-ahead, combo lists, the grid and windows.
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RegistryRoutines.h"
 #include "data/modOpenControlDB.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
@@ -8,6 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/db/Connection.h"
 
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -127,9 +131,7 @@ private Q_SLOTS:
         // The machine registry lives under the settings folder: keep it out of the user's.
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_folder = std::make_unique<test::TempProgramFolder>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
-        VersionText = "1.00.0001";
+        test::setProgramIdentity(m_folder->path(), {.version = "1.00.0001"});
         MakerWord = "Rolvek";
     }
 
@@ -397,8 +399,7 @@ private Q_SLOTS:
 
     void missingKeyPressTimeIsCreatedAsOne()
     {
-        const QString saved = VersionText;
-        VersionText = "9.99.9999"; // a key nobody wrote
+        const test::ScopedValue version(VersionText, "9.99.9999"); // a key nobody wrote
         QCOMPARE(keyPressTimeKey(), QString("SOFTWARE\\Rolvek\\rolvek\\9.99.9999"));
         QCOMPARE(int(GetKeyPressTime(0)), 1);
         QString value;
@@ -406,7 +407,6 @@ private Q_SLOTS:
         QCOMPARE(value, QString("1"));
         QCOMPARE(int(GetKeyPressTime(7)), 7);
         QCOMPARE(int(GetKeyPressTime(0)), 7);
-        VersionText = saved;
     }
 
     // ---- Combo lists ----

@@ -1,5 +1,7 @@
 // The standard frame of a window: size, caption, centring, status-bar panels, help and web menus.
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FormFrame.h"
 #include "framework/modDataControls.h"
@@ -85,9 +87,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
+        test::setProgramIdentity(m_folder->path());
     }
 
     void init()

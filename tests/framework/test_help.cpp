@@ -1,8 +1,9 @@
 // Help: choosing the help file and opening the right page for a topic, a window or a field.
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
 
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
-        ExeName = "rolvek";
+        test::setProgramIdentity(m_folder->path());
     }
 
     void init()
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const QString& f : present)
             test::writeFile(dir.filePath(f), "<html><title>Help</title></html>");
-        AppFolder = dir.path() + "/";
+        const test::ScopedValue folder(AppFolder, dir.path() + "/");
         StatusDefault = "as it was";
         SetHelpFile();
         QCOMPARE(Help::helpFile(), chosen.isEmpty() ? QString() : AppFolder + chosen);
@@ -232,7 +233,7 @@ private Q_SLOTS:
 
     void withoutHelpFileNothingOpens()
     {
-        AppFolder = QDir::tempPath() + "/";
+        const test::ScopedValue folder(AppFolder, QDir::tempPath() + "/");
         QVERIFY(!Help::showContents());
         QVERIFY(!Help::showContext(1000));
         rtnHelpContents("MainMenu.html");

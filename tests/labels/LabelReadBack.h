@@ -6,8 +6,8 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "platform/Printer.h"
 

@@ -4,8 +4,11 @@
 
 #include "../envelopes/test_addressing_fixture.h"
 #include "LabelReadBack.h"
+#include "ScopedValue.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/TextRoutines.h"
 #include "envelopes/AddressTable.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmLookup.h"
@@ -339,10 +342,11 @@ private Q_SLOTS:
     {
         frmLabels w;
         QWidget other;
-        CallingForm = &other;
-        typeLines(&w, {"Jane Doe", "42 Elm Street"});
-        child<QCheckBox>(&w, "chkSelect_0")->click();
-        CallingForm = nullptr;
+        {
+            const ScopedValue calling(CallingForm, &other);
+            typeLines(&w, {"Jane Doe", "42 Elm Street"});
+            child<QCheckBox>(&w, "chkSelect_0")->click();
+        }
         child<QCheckBox>(&w, "chkSelect_1")->click();
         QCOMPARE(line(&w, "MLine", 1)->text(), QString("Jane Doe"));
         QCOMPARE(line(&w, "MLine", 2)->text(), QString("42 Elm Street"));

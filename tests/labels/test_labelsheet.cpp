@@ -1,6 +1,6 @@
 #include "LabelReadBack.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "platform/MsgBox.h"

@@ -1,6 +1,6 @@
 #include "LabelReadBack.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "labels/LabelDocument.h"
 #include "labels/LabelTemplate.h"
 #include "labels/TemplateLabel.h"

@@ -5,6 +5,8 @@
 #include "DataFixture.h"
 #include "FakeModem.h"
 
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "framework/modDataControls.h"
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"

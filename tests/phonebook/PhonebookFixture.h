@@ -7,8 +7,8 @@
 #include "FrameworkFixture.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/RunLog.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -40,10 +40,8 @@ public:
         static QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         resetFrameworkState();
-        AppFolder = folder.path();
-        ExeName = "rolvek";
+        setProgramIdentity(folder.path());
         resetLogForNewRun();
-        ProgramTitle = "Rolvek Address Book";
         SqlType = 0;
         WildcardAny = "%";
         StatusDefault.clear();

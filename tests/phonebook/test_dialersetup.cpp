@@ -1,5 +1,6 @@
 #include "DialFixture.h"
 
+#include "common/Messages.h"
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "postage/LoadDialerSetup.h"

@@ -1,5 +1,7 @@
 #include "DialFixture.h"
 
+#include "common/ProgramIdentity.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>

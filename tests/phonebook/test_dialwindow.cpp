@@ -1,5 +1,6 @@
 #include "DialFixture.h"
 
+#include "common/Messages.h"
 #include "envelopes/AddressTable.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"

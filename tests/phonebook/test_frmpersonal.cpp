@@ -2,6 +2,10 @@
 // save of a contact, and what its fields do.
 #include "PhonebookFixture.h"
 
+#include "common/FatalError.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "framework/SetToolBar.h"
 #include "phonebook/frmPersonal.h"
 #include "reports/frmReports.h"

@@ -2,6 +2,8 @@
 // the contact editor's save that sets it off.
 #include "PhonebookFixture.h"
 
+#include "common/FatalError.h"
+#include "common/ProgramIdentity.h"
 #include "framework/SetToolBar.h"
 #include "phonebook/PhoneDirectory.h"
 #include "phonebook/frmPersonal.h"

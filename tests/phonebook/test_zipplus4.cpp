@@ -2,6 +2,8 @@
 // contact editor's ZIP fields do with the answer. The page is served on loopback.
 #include "../platform/test_http_server.h"
 #include "PhonebookFixture.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 
 #include "framework/SetToolBar.h"
 #include "phonebook/ZipPlus4.h"

@@ -25,6 +25,8 @@ private Q_SLOTS:
         QTest::newRow("whole")            << "42"       << 42.0  << "42";
         QTest::newRow("unit after")       << "3 sec"    << 3.0   << "3";
         QTest::newRow("blanks inside")    << " 1 2\t3"  << 123.0 << "123";
+        QTest::newRow("line feed inside") << "1\n2"     << 12.0  << "12";
+        QTest::newRow("return ends")      << "1\r2"     << 1.0   << "1";
         QTest::newRow("sign and point")   << "-2.5x"    << -2.5  << "-2.5";
         QTest::newRow("blank after sign") << "+ .5"     << 0.5   << "+.5";
         QTest::newRow("second point")     << "1.2.3"    << 1.2   << "1.2";

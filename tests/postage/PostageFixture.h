@@ -7,7 +7,7 @@
 // The icon-store stand-in and the wait for a modal window, shared with the envelope tests.
 #include "../envelopes/test_addressing_fixture.h"
 
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
 #include "common/InstallSettings.h"
 #include "data/modOpenDatabases.h"
 #include "platform/MsgBox.h"
@@ -34,9 +34,7 @@ class PostageFixture
 public:
     PostageFixture()
     {
-        AppFolder = folder.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
+        setProgramIdentity(folder.path());
         ColorLocked = QColor(0xC1, 0xD8, 0xE6);
         ColorEditable = Qt::white;
         ColorHighlight = QColor(0xFF, 0xFF, 0xC0);

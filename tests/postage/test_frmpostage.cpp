@@ -1,6 +1,8 @@
 // The postage calculator as a user drives it, over a contacts database of the test's own.
 #include "PostageFixture.h"
 
+#include "common/FieldColours.h"
+#include "common/Messages.h"
 #include "framework/modFormControls.h"
 #include "platform/Twips.h"
 #include "postage/StampCombinationModel.h"

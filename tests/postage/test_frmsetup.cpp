@@ -1,6 +1,7 @@
 // The rate and modem setup window: what it checks, what it stores, and the calculator's use of it.
 #include "PostageFixture.h"
 
+#include "common/Messages.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"

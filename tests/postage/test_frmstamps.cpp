@@ -1,6 +1,7 @@
 // The stamp inventory as a user keeps it, and the calculator's next search over it.
 #include "PostageFixture.h"
 
+#include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"

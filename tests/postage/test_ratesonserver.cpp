@@ -3,7 +3,6 @@
 #include "../data/ServerFixture.h"
 
 #include "DatabaseMaker.h"
-#include "common/CommonRoutines.h"
 #include "data/modOpenDatabases.h"
 #include "platform/MsgBox.h"
 #include "postage/PostalRates.h"

@@ -2,8 +2,9 @@
 #include "ReportsFixture.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"

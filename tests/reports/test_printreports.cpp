@@ -2,8 +2,9 @@
 #include "ReportsFixture.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/CommonDialog.h"

@@ -2,7 +2,8 @@
 #include "ReportsFixture.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "reports/ActiveReport.h"
 #include "reports/CompanyLogo.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "platform/Shell.h"
 #include "shell/MainMenu.h"
@@ -27,11 +27,7 @@ struct About
 
     About()
     {
-        AppFolder = program.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
-        VersionText = "4.03.0009";
-        ExeFileDate = "01/02/2027";
+        test::setProgramIdentity(program.path(), {.fileDate = "01/02/2027"});
         DbVersion = "4.03.0009";
         DbLocation = "/srv/Data/";
         for (int i = 1; i <= 5; ++i)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"

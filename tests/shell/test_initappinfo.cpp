@@ -1,5 +1,4 @@
 // Who the program is: the program folder, the version text and the splash window's texts.
-#include "common/CommonRoutines.h"
 #include "shell/InitAppInfo.h"
 #include "shell/SplashScreen.h"
 

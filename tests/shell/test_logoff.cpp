@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "platform/db/Connection.h"
 #include "shell/frmLogoff.h"

@@ -1,15 +1,18 @@
 // The main window and the splash window as the user meets them.
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
-#include "labels/frmLabels.h"
 #include "framework/modFormControls.h"
+#include "labels/frmLabels.h"
 #include "phonebook/frmDial.h"
 #include "platform/CommonDialog.h"
 #include "platform/Help.h"
 #include "platform/Printer.h"
+#include "platform/RtError.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "reports/frmReports.h"
@@ -19,6 +22,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/frmLogoff.h"
 
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -71,11 +75,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
-        VersionText = "1.00.0001";
-        ProgramTitle = InstallSetting("Program", "Title");
-        QCOMPARE(ProgramTitle, QString("Rolvek Address Book"));
+        test::setProgramIdentity(m_folder->path(), {.version = "1.00.0001"});
+        QCOMPARE(InstallSetting("Program", "Title"), ProgramTitle);
         SetHelpFile();
         m_seams = std::make_unique<test::Seams>();
         m_main = MainMenu::instance();
@@ -399,7 +400,7 @@ private Q_SLOTS:
     {
         m_main->show();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        MsgTitle = "Program initialization";
+        const test::ScopedValue title(MsgTitle, "Program initialization");
         SplashScreen splash;
         splash.show();
         QVERIFY(QTest::qWaitForWindowActive(&splash));
@@ -420,7 +421,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_main));
         QTest::qWait(50);
         QCOMPARE(logEntries(), quiet);
-        MsgTitle = "Main Menu";
     }
 
     void helpTopicsOpensTheMainWindowsPage()
@@ -471,7 +471,7 @@ private Q_SLOTS:
 
     void splashWindow()
     {
-        MsgTitle = "Program initialization";
+        const test::ScopedValue title(MsgTitle, "Program initialization");
         SplashScreen splash;
         QCOMPARE(splash.windowTitle(), QString("Rolvek Address Book - Program initialization"));
         QCOMPARE(splash.findChild<QLabel*>("SubTitle")->text(), QString("Rolvek Address Book "));
@@ -487,7 +487,6 @@ private Q_SLOTS:
         QLabel* company = splash.findChild<QLabel*>("CompanyName");
         QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
         QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
-        MsgTitle = "Main Menu";
     }
 
     // The Dialer button opens the phone dialer in place of the main window, which comes back after.
@@ -516,6 +515,7 @@ private Q_SLOTS:
     // Mailing Labels opens the label window in place of the main window, which comes back when it closes.
     void mailingLabelsOpensTheLabelWindow()
     {
+        const test::ScopedValue title(MsgTitle); // the label window sets its own
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
@@ -533,7 +533,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!formLoaded<frmLabels>());
         QVERIFY(mainWindow->isVisible());
         DataConn.Close();
-        MsgTitle = "Main Menu";
     }
 
     void fatalErrorEndsWithItsOwnStatus()

@@ -1,6 +1,9 @@
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "data/Services.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -32,10 +35,7 @@ struct Net
     QString network = root.filePath("network") + "/";
     Net(bool withUpdater = true)
     {
-        AppFolder = program.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
-        VersionText = "4.03.0009";
+        test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
         NetworkDir = network;
         UpdateFolder.clear();
@@ -255,11 +255,11 @@ private Q_SLOTS:
         DataConn.Execute("CREATE TABLE INIFile (ProgramName TEXT, Version TEXT, UpdateAppDir TEXT)");
         DataConn.Execute("INSERT INTO INIFile VALUES ('rolvek', '4.3.10', '')");
         frmLogoff::setTickInterval(1);
-        setLogoffHandler(&frmLogoff::showModal);
-        setNetworkUpdateHandler(&UpdateApplication);
-        DatabaseStatusGate();
-        setLogoffHandler({});
-        setNetworkUpdateHandler({});
+        {
+            const test::ScopedValue services(
+                data::services, data::Services{.showLogoff = frmLogoff::showModal, .networkUpdate = UpdateApplication});
+            DatabaseStatusGate();
+        }
         frmLogoff::setTickInterval(frmLogoff::TickMs);
 
         QCOMPARE(n.seams.endCount(), 2); // the network update's end, then the gate's own

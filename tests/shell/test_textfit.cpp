@@ -1,8 +1,10 @@
 // Every window the program opens, made as the program makes it and shown offscreen in the fonts it
 // starts with: each must hold its own texts in the frame it is designed with. A new window joins by
 // one row of windows().
-#include "common/CommonRoutines.h"
+#include "common/FatalError.h"
 #include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "data/Services.h"
 #include "data/frmDatabase.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmEnvelope.h"
@@ -26,6 +28,7 @@
 #include "shell/frmLogoff.h"
 #include "shell/frmSystemInfo.h"
 
+#include "ScopedValue.h"
 #include "TestSupport.h"
 #include "TextFit.h"
 
@@ -130,9 +133,8 @@ private:
     void openDatabases()
     {
         QCOMPARE(OpenControlDatabase(), 0);
-        setDatabaseStatusGate([] {});
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        setDatabaseStatusGate({});
     }
 
 private Q_SLOTS:
@@ -140,11 +142,7 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_seams = std::make_unique<test::Seams>();
-        AppFolder = m_folder->path();
-        ExeName = "rolvek";
-        VersionText = "4.03.0009";
-        ExeFileDate = "12/31/2026";
-        ProgramTitle = InstallSetting("Program", "Title");
+        test::setProgramIdentity(m_folder->path(), {.fileDate = "12/31/2026"});
         UseDefaultDb = true;
         DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         SetHelpFile();

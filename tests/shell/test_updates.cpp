@@ -1,8 +1,11 @@
-#include "TestSupport.h"
 #include "../platform/test_http_server.h"
 #include "../platform/test_manifest_signer.h"
+#include "TestSupport.h"
 
-#include "common/CommonRoutines.h"
+#include "common/InstallSettings.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/MsgBox.h"
@@ -111,10 +114,7 @@ struct Updates
 
     Updates(bool installKey = true)
     {
-        AppFolder = program.path();
-        ExeName = "rolvek";
-        ProgramTitle = "Rolvek Address Book";
-        VersionText = "4.03.0009";
+        test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
         Web2URL = site.base;
         DataConn.Close();

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "common/ProgramIdentity.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
@@ -43,6 +44,15 @@ bool isRunLeftover(const QString& relativePath)
 }
 
 } // namespace
+
+void setProgramIdentity(const QString& programFolder, const ProgramIdentity& identity)
+{
+    AppFolder = programFolder.endsWith('/') ? programFolder : programFolder + "/";
+    ExeName = "rolvek";
+    ProgramTitle = identity.title;
+    VersionText = identity.version;
+    ExeFileDate = identity.fileDate;
+}
 
 TempProgramFolder::TempProgramFolder()
 {

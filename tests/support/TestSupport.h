@@ -32,6 +32,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Who the program is, as start-up fills it in; a test changes what it looks at.
+struct ProgramIdentity
+{
+    QString title = "Rolvek Address Book";
+    QString version = "4.03.0009";
+    QString fileDate = "01/02/2026";
+};
+// The identity globals for a program folder of the test's own (a "/" is added where it lacks one),
+// the executable named "rolvek".
+void setProgramIdentity(const QString& programFolder, const ProgramIdentity& identity = {});
+
 // Puts every platform seam into test mode for its lifetime: scripted message boxes and shell
 // calls, no pauses, and an ending of the program that is only recorded.
 class Seams

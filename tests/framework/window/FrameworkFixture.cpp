@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include "DatabaseMaker.h"
-#include "common/CommonRoutines.h"
+#include "common/FieldColours.h"
+#include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FieldStates.h"
 #include "framework/modDataControls.h"

@@ -2,7 +2,7 @@
 
 #include "ui_TestDataWindow.h"
 
-#include "common/CommonRoutines.h"
+#include "common/Messages.h"
 #include "common/Trap.h"
 #include "framework/FieldStates.h"
 #include "framework/modFormControls.h"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace rolvek {
+
+class SingleInstance;
+
+// Small text, date and path routines shared by the windows.
+void CheckDuplicateInstance(SingleInstance& instance);
+QString GetShortFilePath(const QString& path);
+void ParseString(const QString& text, QStringList& parts, int partCount, QChar delimiter);
+QString CompanyText();
+void ParseCompanyName();
+void InitCommonTables();
+QVariant FormatDateMDY(const QVariant& value);
+QVariant NumericOnly(const QVariant& value, int nullFlag);
+// VB's Trim: blanks only, not tabs or line ends.
+QString VbTrim(const QString& text);
+
+} // namespace rolvek

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace rolvek::data {
+
+// What this layer calls in the layers above it. The shell hands them over once, at start-up; an
+// empty member does nothing.
+struct Services
+{
+    // The main window's lblDatabase(0) (the kind) and lblDatabase(1) (the location).
+    std::function<void(int index, const QString& text)> showDatabaseLabel{};
+    // The status and version gate TestDatabaseStatus runs; it lives with the update code.
+    std::function<void()> databaseStatusGate{};
+    // Shows the logoff window modally with MsgText and returns once it has logged off. Without it
+    // the gate closes the databases itself.
+    std::function<void()> showLogoff{};
+    // The network update, after the logoff.
+    std::function<void(bool forceSetup)> networkUpdate{};
+    // The database window's standard frame (size preset 0); without it the window sets its own
+    // caption.
+    std::function<void(QWidget* window)> setupFormFrame{};
+    // The About box, modally over the calling window.
+    std::function<void(QWidget* caller)> showAbout{};
+    std::function<int()> sendSupportEMail{};
+};
+
+inline Services services;
+
+} // namespace rolvek::data
