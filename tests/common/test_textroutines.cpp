@@ -1,3 +1,4 @@
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
@@ -5,6 +6,7 @@
 #include "common/ProgramIdentity.h"
 #include "common/RegistryRoutines.h"
 #include "common/RunLog.h"
+#include "common/Services.h"
 #include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
 #include "platform/MsgBox.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace rolvek;
 
@@ -186,6 +190,24 @@ private Q_SLOTS:
         const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
         QVERIFY(log.contains("/bin/sh Process Started"));
         QVERIFY(log.contains("/bin/sh Process Complete"));
+    }
+
+    // The wait tells the user once. The program waits on a pipe that showing the status releases
+    // (or, should nothing show it, its time limit ends it).
+    void waitShowsItsStatusWhileTheProgramRuns()
+    {
+        const QString fifo = AppFolder + "go";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QStringList shown;
+        const test::ScopedValue status(common::services.showStatus, [&](const QString& text) {
+            shown << text;
+            QFile release(fifo);
+            QVERIFY(release.open(QIODevice::WriteOnly)); // returns once the program has opened its end
+        });
+        QVERIFY(LaunchProgram("/usr/bin/timeout", {"60", "cat", fifo}, vbNormalFocus, 0) > 0);
+        QCOMPARE(shown, QStringList{"Processing..."});
+        QVERIFY(LaunchProgram("/bin/true", {}, vbNormalFocus, -1) > 0);
+        QCOMPARE(shown.size(), 1); // no wait, no status
     }
 
     void launchFailureShowsMessage()

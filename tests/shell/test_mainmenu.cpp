@@ -3,6 +3,7 @@
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
+#include "common/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
@@ -533,6 +534,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!formLoaded<frmLabels>());
         QVERIFY(mainWindow->isVisible());
         DataConn.Close();
+    }
+
+    // A program the shell waits for shows "Processing..." in the active window's status bar.
+    void waitingShowsInTheActiveWindow()
+    {
+        registerShellServices();
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        common::services.showStatus("Processing...");
+        QCOMPARE(statusPanel(mainWindow, 1)->text(), QString("Processing..."));
     }
 
     void fatalErrorEndsWithItsOwnStatus()
