@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
+#include "common/Trap.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace rolvek {
 
@@ -54,24 +56,18 @@ void reportFailedExport(const QString& what, const RtError& error)
 
 void CreatePDFFile(ActiveReport& report)
 {
-    const QString folder = QDir::currentPath();
-    try {
-        if (report.Run(false)) {
-            const QString file = askPdfFileName();
-            try {
-                exportReportPdf(report, file);
-            } catch (const RtError& e) {
-                reportFailedExport("The PDF file", e);
-            }
-        }
-    } catch (const RtError& e) {
-        if (e.number != Err::CancelSelected) {
-            QDir::setCurrent(folder);
-            ReportUnexpectedError("CreatePDFFile", e);
+    Trap("CreatePDFFile", {Err::CancelSelected}, [&] {
+        // The file dialog may change the working folder; it is put back before anything is reported.
+        const auto restore = qScopeGuard([folder = QDir::currentPath()] { QDir::setCurrent(folder); });
+        if (!report.Run(false))
             return;
+        const QString file = askPdfFileName();
+        try {
+            exportReportPdf(report, file);
+        } catch (const RtError& e) {
+            reportFailedExport("The PDF file", e);
         }
-    }
-    QDir::setCurrent(folder);
+    });
 }
 
 QString reportTextFileName()
