@@ -40,8 +40,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("errorLine");
+        // clang-format off
         QTest::newRow("positive") << 94 << "Error:  94;  Invalid use of Null";
         QTest::newRow("negative, provider text") << -2147467259 << "Error: -2147467259;  Unspecified error";
+        // clang-format on
     }
     void reportText()
     {
@@ -182,16 +184,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("secret");
-        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pa55"
-                             << "pa55";
-        QTest::newRow("odbc braces") << "DRIVER={MySQL ODBC Driver};UID=me;PWD={se;cr}}et};DATABASE=x"
-                                     << "se;cr}}et";
-        QTest::newRow("password quoted") << "User ID=sa;Password=\"q;uoted\";Initial Catalog=x"
-                                         << "q;uoted";
-        QTest::newRow("lower case at end") << "uid=me;pwd=tail"
-                                           << "tail";
-        QTest::newRow("blank around equals") << "Password = spaced ;x=1"
-                                             << "spaced";
+        // clang-format off
+        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pa55" << "pa55";
+        QTest::newRow("odbc braces") << "DRIVER={MySQL ODBC Driver};UID=me;PWD={se;cr}}et};DATABASE=x" << "se;cr}}et";
+        QTest::newRow("password quoted") << "User ID=sa;Password=\"q;uoted\";Initial Catalog=x" << "q;uoted";
+        QTest::newRow("lower case at end") << "uid=me;pwd=tail" << "tail";
+        QTest::newRow("blank around equals") << "Password = spaced ;x=1" << "spaced";
+        // clang-format on
     }
     void redactSecrets()
     {

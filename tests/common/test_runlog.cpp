@@ -100,10 +100,12 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("since");
         QTest::addColumn<QTime>("now");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("five seconds") << QTime(10, 0, 0) << QTime(10, 0, 5) << "00:00:05";
         QTest::newRow("across midnight") << QTime(23, 59, 55) << QTime(0, 0, 5) << "00:00:10";
         QTest::newRow("h m s") << QTime(8, 0, 0) << QTime(9, 2, 3) << "01:02:03";
         QTest::newRow("same time") << QTime(8, 0, 0) << QTime(8, 0, 0) << "00:00:00";
+        // clang-format on
     }
     void elapsedTime()
     {

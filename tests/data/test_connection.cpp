@@ -71,14 +71,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("taken");
+        // clang-format off
         QTest::newRow("installed providers") << "" << true;
-        QTest::newRow("two supported local providers")
-            << "UPDATE DataProviders SET IsSupported = -1 WHERE ID = 1" << false;
-        QTest::newRow("only Oracle supported")
-            << "UPDATE DataProviders SET IsSupported = 0; UPDATE DataProviders SET IsSupported = -1 WHERE ID = 4"
-            << false;
+        QTest::newRow("two supported local providers") << "UPDATE DataProviders SET IsSupported = -1 WHERE ID = 1" << false;
+        QTest::newRow("only Oracle supported") << "UPDATE DataProviders SET IsSupported = 0; UPDATE DataProviders SET IsSupported = -1 WHERE ID = 4" << false;
         QTest::newRow("nothing supported") << "UPDATE DataProviders SET IsSupported = 0" << false;
         QTest::newRow("no default file") << "remove" << false;
+        // clang-format on
     }
     void defaultDatabaseChoice()
     {
@@ -241,30 +240,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("networkDir");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("local file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Book.mdb;Mode=ReadWrite"
-                                    << QByteArray("ext4") << false << ""
-                                    << "/data/Book.mdb"
-                                    << "/data/Book.mdb";
-        QTest::newRow("file on nfs") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/mnt/share/Book.mdb;"
-                                     << QByteArray("nfs4") << true << "/mnt/share/"
-                                     << "kept"
-                                     << "/mnt/share/Book.mdb";
-        QTest::newRow("file on a windows share")
-            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/net/b.mdb;" << QByteArray("cifs") << true << "/net/"
-            << "kept"
-            << "/net/b.mdb";
-        QTest::newRow("oracle server") << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;"
-                                       << QByteArray("ext4") << true << "ORCL"
-                                       << "kept"
-                                       << "ORCL";
-        QTest::newRow("odbc server") << "DRIVER=MySQL ODBC Driver;SERVER=dbhost;DATABASE=book;UID=;PWD=;OPTION=1"
-                                     << QByteArray("ext4") << true << "dbhost"
-                                     << "kept"
-                                     << "DBHOST";
-        QTest::newRow("relative name") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Book.mdb;" << QByteArray("ext4")
-                                       << true << "Book.mdb"
-                                       << "kept"
-                                       << "Book.mdb";
+        // clang-format off
+        QTest::newRow("local file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Book.mdb;Mode=ReadWrite" << QByteArray("ext4") << false << "" << "/data/Book.mdb" << "/data/Book.mdb";
+        QTest::newRow("file on nfs") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/mnt/share/Book.mdb;" << QByteArray("nfs4") << true << "/mnt/share/" << "kept" << "/mnt/share/Book.mdb";
+        QTest::newRow("file on a windows share") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/net/b.mdb;" << QByteArray("cifs") << true << "/net/" << "kept" << "/net/b.mdb";
+        QTest::newRow("oracle server") << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;" << QByteArray("ext4") << true << "ORCL" << "kept" << "ORCL";
+        QTest::newRow("odbc server") << "DRIVER=MySQL ODBC Driver;SERVER=dbhost;DATABASE=book;UID=;PWD=;OPTION=1" << QByteArray("ext4") << true << "dbhost" << "kept" << "DBHOST";
+        QTest::newRow("relative name") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Book.mdb;" << QByteArray("ext4") << true << "Book.mdb" << "kept" << "Book.mdb";
+        // clang-format on
     }
     void classification()
     {
@@ -292,6 +275,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("inside");
+        // clang-format off
         QTest::newRow("file in it") << "/opt/rolvek/RolvekDB.mdb" << true;
         QTest::newRow("the folder") << "/opt/rolvek/" << true;
         QTest::newRow("file below it") << "/opt/rolvek/data/RolvekDB.mdb" << false;
@@ -299,6 +283,7 @@ private Q_SLOTS:
         QTest::newRow("case counts") << "/opt/Rolvek/RolvekDB.mdb" << false;
         QTest::newRow("server database") << "rolvek" << false;
         QTest::newRow("nothing") << "" << false;
+        // clang-format on
     }
     void inProgramFolder()
     {
@@ -329,12 +314,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("start");
+        // clang-format off
         QTest::newRow("july, march date") << "7" << QDate(2011, 3, 15) << "07/01/2010";
         QTest::newRow("july, july date") << "7" << QDate(2011, 7, 15) << "07/01/2011";
         QTest::newRow("january") << "1" << QDate(2011, 3, 15) << "01/01/2011";
         QTest::newRow("december, december date") << "12" << QDate(2011, 12, 31) << "12/01/2011";
         QTest::newRow("no month column") << "no column" << QDate(2011, 3, 15) << "01/01/2011";
         QTest::newRow("database closed") << "closed" << QDate(2012, 8, 1) << "01/01/2012";
+        // clang-format on
     }
     void fiscalYear()
     {

@@ -197,12 +197,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("clear");
-        QTest::newRow("Opt3 true") << 2 << 3 << "F11"
-                                   << "-1";
-        QTest::newRow("UOpt2 true") << 64 << 2 << "F23"
-                                    << "-1";
-        QTest::newRow("UField1") << 128 << 1 << "F26"
-                                 << "kept";
+        // clang-format off
+        QTest::newRow("Opt3 true") << 2 << 3 << "F11" << "-1";
+        QTest::newRow("UOpt2 true") << 64 << 2 << "F23" << "-1";
+        QTest::newRow("UField1") << 128 << 1 << "F26" << "kept";
+        // clang-format on
     }
     void positionalStoresScrambled()
     {
@@ -225,11 +224,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("item");
+        // clang-format off
         QTest::newRow("options, item 4") << 2 << 4;
         QTest::newRow("user options, item -1") << 64 << -1;
         QTest::newRow("group 3") << 3 << 0;
         QTest::newRow("group 0") << 0 << 0;
         QTest::newRow("group 1 and 2 combined") << 3 << 1;
+        // clang-format on
     }
     void saveWritesNothingElse()
     {
@@ -258,6 +259,7 @@ private Q_SLOTS:
     void fatalOpenings_data()
     {
         QTest::addColumn<QString>("damage");
+        // clang-format off
         QTest::newRow("no control database at all") << "remove";
         QTest::newRow("neither INI nor INIFile") << "drop INIFile";
         QTest::newRow("settings table without a row") << "DELETE FROM INIFile";
@@ -267,6 +269,7 @@ private Q_SLOTS:
         QTest::newRow("positional Yes/No not a number") << "positional Opt0 abc";
         QTest::newRow("wrong database password") << "password";
         QTest::newRow("text file named like the database") << "text";
+        // clang-format on
     }
     void fatalOpenings()
     {
@@ -389,18 +392,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("no site: both defaults") << ""
-                                                << "Ignored"
-                                                << "http://www.rolvek.example"
-                                                << "Rolvek";
-        QTest::newRow("site without name") << "http://b.example"
-                                           << ""
-                                           << "http://b.example"
-                                           << "";
-        QTest::newRow("site and name") << "http://b.example"
-                                       << "B"
-                                       << "http://b.example"
-                                       << "B";
+        // clang-format off
+        QTest::newRow("no site: both defaults") << "" << "Ignored" << "http://www.rolvek.example" << "Rolvek";
+        QTest::newRow("site without name") << "http://b.example" << "" << "http://b.example" << "";
+        QTest::newRow("site and name") << "http://b.example" << "B" << "http://b.example" << "B";
+        // clang-format on
     }
     void secondWebLink()
     {
@@ -433,12 +429,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("location");
-        QTest::newRow("data source") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/a.mdb;Mode=ReadWrite"
-                                     << "/srv/a.mdb";
-        QTest::newRow("database wins") << "Provider=X;Data Source=one;database=two;"
-                                       << "two";
-        QTest::newRow("neither") << "DSN=Book;"
-                                 << "";
+        // clang-format off
+        QTest::newRow("data source") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/a.mdb;Mode=ReadWrite" << "/srv/a.mdb";
+        QTest::newRow("database wins") << "Provider=X;Data Source=one;database=two;" << "two";
+        QTest::newRow("neither") << "DSN=Book;" << "";
+        // clang-format on
     }
     void locationFromConnection()
     {

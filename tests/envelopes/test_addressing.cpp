@@ -253,8 +253,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("contacts");
         QTest::addColumn<bool>("shown");
+        // clang-format off
         QTest::newRow("18") << 18 << false;
         QTest::newRow("19") << 19 << true;
+        // clang-format on
     }
     void searchShownFromNineteenContacts()
     {

@@ -275,8 +275,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("line");
+        // clang-format off
         QTest::newRow("#10") << "#10" << 19.875;
         QTest::newRow("at line 0") << "Top marks" << 0.0;
+        // clang-format on
     }
     void fimSample()
     {
@@ -320,10 +322,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("failingPrinter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Null FIM line") << "No FIM line" << false
-                                       << "The test sheet cannot be printed:\r\nthe Envelope's FIM Code Line is not "
-                                          "specified.\r\nCorrect the Envelope Definition and try again.\r\n";
+        // clang-format off
+        QTest::newRow("Null FIM line") << "No FIM line" << false << "The test sheet cannot be printed:\r\nthe Envelope's FIM Code Line is not " "specified.\r\nCorrect the Envelope Definition and try again.\r\n";
         QTest::newRow("printer fails") << "#10" << true << PrinterErrorText;
+        // clang-format on
     }
     void stopsWithAMessage()
     {

@@ -371,8 +371,10 @@ private Q_SLOTS:
     void returnAsksAboutChanges_data()
     {
         QTest::addColumn<bool>("closeBox");
+        // clang-format off
         QTest::newRow("Return") << false;
         QTest::newRow("close box") << true;
+        // clang-format on
     }
     void returnAsksAboutChanges()
     {

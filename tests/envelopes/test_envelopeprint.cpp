@@ -130,8 +130,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("envelope");
         QTest::addColumn<bool>("returnAddress");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("no envelope") << false << true << "No Envelope Size has been Selected!";
         QTest::newRow("no return address") << true << false << "No Return Address has been Selected!";
+        // clang-format on
     }
     void refusals()
     {
@@ -180,8 +182,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("feed");
         QTest::addColumn<double>("lineShift");
         QTest::addColumn<double>("columnShift");
+        // clang-format off
         QTest::newRow("centre feed") << 0 << 0.0 << 0.0;
         QTest::newRow("right feed") << 2 << 21.875 << -12.0;
+        // clang-format on
     }
     void wholeEnvelopeReadBack()
     {

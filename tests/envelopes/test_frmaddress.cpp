@@ -259,10 +259,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("homeLine2");
-        QTest::newRow("same description overwrites") << "Home" << QStringList{"Home"} << "Home"
-                                                     << "2 New St";
-        QTest::newRow("new description adds") << "Home 2" << QStringList{"Home", "Home 2"} << "Home 2"
-                                              << "1 Main St";
+        // clang-format off
+        QTest::newRow("same description overwrites") << "Home" << QStringList{"Home"} << "Home" << "2 New St";
+        QTest::newRow("new description adds") << "Home 2" << QStringList{"Home", "Home 2"} << "Home 2" << "1 Main St";
+        // clang-format on
     }
     void selectedEntryUpdatedOrCopied()
     {
@@ -364,9 +364,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("envelope");
         QTest::addColumn<bool>("oversized");
+        // clang-format off
         QTest::newRow("No. 10") << "No. 10" << false;
         QTest::newRow("6 x 6 card") << "Square card" << true;
         QTest::newRow("none chosen") << "" << true;
+        // clang-format on
     }
     void calculatePostagePresetsOversized()
     {

@@ -146,6 +146,7 @@ private slots:
         QTest::newRow("text box without a row") << "txtNoRule" << 2 << true << 0 << "locked,kept,notab";
         QTest::newRow("tab control") << "SSTab1" << 1 << true << 0 << "tab";
         QTest::newRow("grid") << "grdList" << 1 << true << 0 << "notab";
+        // clang-format on
     }
 
     void classes()
@@ -193,6 +194,7 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("changes");
+        // clang-format off
         QTest::newRow("browse: locked") << 0 << false;
         QTest::newRow("modify: open") << 1 << true;
         // clang-format on

@@ -614,9 +614,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stockName");
         QTest::addColumn<bool>("oversized");
+        // clang-format off
         QTest::newRow("a label stock") << SheetStock << false;
         QTest::newRow("an oversized envelope") << "Square card" << true;
         QTest::newRow("a letter envelope") << "No. 10" << false;
+        // clang-format on
     }
     void calculatorPresetFromTheStock()
     {
@@ -643,10 +645,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("templateName");
         QTest::addColumn<QStringList>("messages");
+        // clang-format off
         QTest::newRow("shipped template") << "Address-4x2.lbt" << QStringList();
-        QTest::newRow("outside the folder")
-            << "../x"
-            << QStringList{"Unable to locate the spcified label template at: '" + AppFolder + "Templates/../x'"};
+        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + AppFolder + "Templates/../x'"};
+        // clang-format on
     }
     void templateLabel()
     {

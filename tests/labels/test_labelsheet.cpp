@@ -402,15 +402,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no such stock") << "Shipping Labels 3 x 1 in"
-                                       << "The Label Stock \"Shipping Labels 3 x 1 in\" could not be "
-                                          "found.\r\nNothing has been printed.";
-        QTest::newRow("no addressee row") << "Stock Without AddrRow"
-                                          << "The Label Stock \"Stock Without AddrRow\" has no print position in "
-                                             "AddrRow.\r\nNothing has been printed.";
-        QTest::newRow("no return address place") << "Stock Without Return Place"
-                                                 << "The Label Stock \"Stock Without Return Place\" has no print "
-                                                    "position in RAddrRow, RAddrCol.\r\nNothing has been printed.";
+        // clang-format off
+        QTest::newRow("no such stock") << "Shipping Labels 3 x 1 in" << "The Label Stock \"Shipping Labels 3 x 1 in\" could not be " "found.\r\nNothing has been printed.";
+        QTest::newRow("no addressee row") << "Stock Without AddrRow" << "The Label Stock \"Stock Without AddrRow\" has no print position in " "AddrRow.\r\nNothing has been printed.";
+        QTest::newRow("no return address place") << "Stock Without Return Place" << "The Label Stock \"Stock Without Return Place\" has no print " "position in RAddrRow, RAddrCol.\r\nNothing has been printed.";
+        // clang-format on
     }
     void stockRowProblemsPrintNothing()
     {

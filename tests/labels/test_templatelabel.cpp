@@ -160,12 +160,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zipLine");
         QTest::addColumn<QString>("bars");
         QTest::addColumn<QStringList>("messages");
+        // clang-format off
         QTest::newRow("ZIP+4") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList();
         QTest::newRow("five digits") << "Boston MA 02134" << withCheckDigit("02134") << QStringList();
-        QTest::newRow("no ZIP") << "Nowhere Town"
-                                << "" << QStringList();
-        QTest::newRow("seven digits") << "12 Elm Springfield 62704"
-                                      << "" << QStringList{CountZipText};
+        QTest::newRow("no ZIP") << "Nowhere Town" << "" << QStringList();
+        QTest::newRow("seven digits") << "12 Elm Springfield 62704" << "" << QStringList{CountZipText};
+        // clang-format on
     }
     void templateLabelReadsBack()
     {
@@ -212,6 +212,7 @@ private Q_SLOTS:
     void templateOutsideTheFolderRefused_data()
     {
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("parent folder") << "../x";
         QTest::newRow("parent folder, a template's name") << "../Outside.lbt";
         QTest::newRow("a sub-folder") << "Other/x.lbt";
@@ -219,6 +220,7 @@ private Q_SLOTS:
         QTest::newRow("an absolute path") << "/Outside.lbt";
         QTest::newRow("no such file") << "Missing.lbt";
         QTest::newRow("not a template") << "Broken.lbt";
+        // clang-format on
     }
     void templateOutsideTheFolderRefused()
     {
@@ -244,9 +246,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QVariant>("templateName");
+        // clang-format off
         QTest::newRow("no such stock") << "Label Printer 9 x 9 in" << QVariant("Address-4x2.lbt");
         QTest::newRow("no template name") << TemplateStock << QVariant();
         QTest::newRow("a blank template name") << TemplateStock << QVariant("  ");
+        // clang-format on
     }
     void stockWithoutTemplate()
     {
@@ -268,10 +272,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("folder");
         const QString app = "%APP%";
+        // clang-format off
         QTest::newRow("not set") << "" << app + "Templates/";
         QTest::newRow("relative") << "Label Templates" << app + "Label Templates/";
-        QTest::newRow("absolute") << "/srv/labels/"
-                                  << "/srv/labels/";
+        QTest::newRow("absolute") << "/srv/labels/" << "/srv/labels/";
+        // clang-format on
     }
     void templateFolderSetting()
     {

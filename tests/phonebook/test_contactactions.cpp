@@ -145,9 +145,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QVariantMap>("contact");
         QTest::addColumn<QString>("number");
+        // clang-format off
         QTest::newRow("home") << 0 << AnnLee << "212 555-1234";
         QTest::newRow("office") << 1 << AnnLee << "503 555-9876";
         QTest::newRow("mobile without area code") << 2 << AnnLee << " 555-7777";
+        // clang-format on
     }
     void dialNumbers()
     {

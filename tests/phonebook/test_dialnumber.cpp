@@ -231,9 +231,11 @@ private Q_SLOTS:
     void userAbandons_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("abandon answer already given") << "before";
         QTest::newRow("abandon answer during the wait") << "during";
         QTest::newRow("Esc during the wait") << "escape";
+        // clang-format on
     }
     void userAbandons()
     {

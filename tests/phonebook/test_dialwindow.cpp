@@ -276,10 +276,12 @@ private Q_SLOTS:
     void dialsTheChosenNumber_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("Dial button") << "button";
         QTest::newRow("Enter in the grid") << "enter";
         QTest::newRow("double click") << "double";
         QTest::newRow("menu") << "menu";
+        // clang-format on
     }
     void dialsTheChosenNumber()
     {
@@ -350,10 +352,12 @@ private Q_SLOTS:
     void returnShowsTheMainWindow_data()
     {
         QTest::addColumn<QString>("how");
+        // clang-format off
         QTest::newRow("RETURN") << "cmdDone";
         QTest::newRow("Return to Main Menu") << "mnuReturn";
         QTest::newRow("Exit") << "mnuExit";
         QTest::newRow("close box") << "close";
+        // clang-format on
     }
     void returnShowsTheMainWindow()
     {

@@ -36,117 +36,60 @@ void TestDbJet::translates_data()
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("sqlite");
 
-    QTest::newRow("plain select") << "SELECT * FROM Contacts ORDER BY LastName, FirstName"
-                                  << "SELECT * FROM Contacts ORDER BY LastName, FirstName";
-    QTest::newRow("brackets") << "SELECT [Last Name], [ID] FROM [Contacts]"
-                              << "SELECT \"Last Name\", \"ID\" FROM \"Contacts\"";
-    QTest::newRow("true") << "SELECT ID FROM DataProviders WHERE IsSupported=True"
-                          << "SELECT ID FROM DataProviders WHERE IsSupported=-1";
-    QTest::newRow("false any case") << "SELECT * FROM [Contacts] WHERE IsInactive = fAlSe"
-                                    << "SELECT * FROM \"Contacts\" WHERE IsInactive = 0";
-    QTest::newRow("true inside a name stays") << "SELECT TrueValue FROM t WHERE IsTrue = 1"
-                                              << "SELECT TrueValue FROM t WHERE IsTrue = 1";
-    QTest::newRow("date literal") << "SELECT * FROM Rates WHERE EffectiveDate >= #03/15/2024#"
-                                  << "SELECT * FROM Rates WHERE EffectiveDate >= '2024-03-15'";
-    QTest::newRow("date single digits") << "WHERE d = #3/5/2024#"
-                                        << "WHERE d = '2024-03-05'";
-    QTest::newRow("date two-digit year") << "WHERE d < #1/2/99# OR d > #1/2/05#"
-                                         << "WHERE d < '1999-01-02' OR d > '2005-01-02'";
-    QTest::newRow("date and time") << "WHERE d = #12/31/2023 11:30 PM#"
-                                   << "WHERE d = '2023-12-31 23:30:00'";
-    QTest::newRow("iso date") << "WHERE d = #2024-02-29#"
-                              << "WHERE d = '2024-02-29'";
-    QTest::newRow("join with &")
-        << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts]"
-        << "SELECT ID, TRIM((IFNULL(LastName, '') || IFNULL(' ', '') || IFNULL(FirstName, ''))) as FullName FROM "
-           "\"Contacts\"";
-    QTest::newRow("join with + beside text") << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts"
-                                             << "SELECT Codes, LastName||', '||FirstName AS Name FROM Contacts";
-    QTest::newRow("+ between numbers stays") << "SELECT Postage + 1 FROM Stamps"
-                                             << "SELECT Postage + 1 FROM Stamps";
-    QTest::newRow("delete star") << "DELETE * FROM PhoneDirectory"
-                                 << "DELETE FROM PhoneDirectory";
-    QTest::newRow("delete star lower case") << "delete   *   from [PhoneDirectory]"
-                                            << "delete from \"PhoneDirectory\"";
-    QTest::newRow("delete without star") << "DELETE FROM Messages WHERE MsgID = 3"
-                                         << "DELETE FROM Messages WHERE MsgID = 3";
-    QTest::newRow("not on yes/no")
-        << "SELECT LastName FROM Contacts WHERE (HomePhone <> '' OR CarPhone <> '') AND NOT IsInactive ORDER BY "
-           "LastName"
-        << "SELECT LastName FROM Contacts WHERE (HomePhone <> '' OR CarPhone <> '') AND (-(NOT IsInactive)) ORDER BY "
-           "LastName";
-    QTest::newRow("not in set") << "UPDATE Contacts SET IsInactive = NOT IsInactive WHERE ID = 1"
-                                << "UPDATE Contacts SET IsInactive = (-(NOT IsInactive)) WHERE ID = 1";
-    QTest::newRow("is not null stays") << "WHERE x IS NOT NULL"
-                                       << "WHERE x IS NOT NULL";
-    QTest::newRow("not in stays") << "WHERE x NOT IN (1, 2)"
-                                  << "WHERE x NOT IN (1, 2)";
-    QTest::newRow("not like stays") << "WHERE x NOT LIKE 'a*'"
-                                    << "WHERE x NOT LIKE 'a%'";
-    QTest::newRow("not before comparison stays") << "WHERE NOT x = 1"
-                                                 << "WHERE NOT x = 1";
-    QTest::newRow("isnull function") << "WHERE IsNull(Codes)"
-                                     << "WHERE (-(Codes IS NULL))";
-    QTest::newRow("not isnull") << "WHERE NOT ISNULL(Codes)"
-                                << "WHERE (-(NOT (-(Codes IS NULL))))";
-    QTest::newRow("like star") << "WHERE LastName LIKE '*smi*'"
-                               << "WHERE LastName LIKE '%smi%'";
-    QTest::newRow("like percent stays") << "WHERE LastName LIKE '%smi%'"
-                                        << "WHERE LastName LIKE '%smi%'";
-    QTest::newRow("like question mark") << "WHERE Zip LIKE '1234?'"
-                                        << "WHERE Zip LIKE '1234_'";
-    QTest::newRow("like bracketed literal") << "WHERE Note LIKE '*[*]*'"
-                                            << "WHERE Note LIKE '%*%'";
-    QTest::newRow("like bracketed percent") << "WHERE Note LIKE '50[%]*'"
-                                            << "WHERE Note LIKE '50\\%%' ESCAPE '\\'";
-    QTest::newRow("like parameter") << "WHERE LastName LIKE ?"
-                                    << "WHERE LastName LIKE REPLACE(REPLACE(?, '*', '%'), '?', '_')";
-    QTest::newRow("double-quoted text") << "WHERE FormName = \"frmPersonal\""
-                                        << "WHERE FormName = 'frmPersonal'";
-    QTest::newRow("double-quoted text holding quotes") << "WHERE a = \"O'Brien \"\"Jr\"\"\""
-                                                       << "WHERE a = 'O''Brien \"Jr\"'";
-    QTest::newRow("text literal untouched") << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'"
-                                            << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'";
-    QTest::newRow("doubled apostrophe") << "WHERE LastName = 'O''Brien' AND x = True"
-                                        << "WHERE LastName = 'O''Brien' AND x = -1";
-    QTest::newRow("parameters stay") << "INSERT INTO Messages (Message) VALUES (?)"
-                                     << "INSERT INTO Messages (Message) VALUES (?)";
-    QTest::newRow("ucase lcase") << "SELECT UCase(a), LCase$(b) FROM t"
-                                 << "SELECT UPPER(a), LOWER(b) FROM t";
-    QTest::newRow("left mid len") << "SELECT Left(Zip, 5), Mid(Zip, 7), Mid(Zip, 2, 3), Len(Zip) FROM t"
-                                  << "SELECT SUBSTR(Zip, 1, 5), SUBSTR(Zip, 7), SUBSTR(Zip, 2, 3), LENGTH(Zip) FROM t";
-    QTest::newRow("right") << "SELECT Right(Phone, 4) FROM t"
-                           << "SELECT (CASE WHEN (4) > 0 THEN SUBSTR(Phone, -(4)) ELSE '' END) FROM t";
-    QTest::newRow("nested functions") << "SELECT UCase(Left(Trim(a), 1)) FROM t"
-                                      << "SELECT UPPER(SUBSTR(TRIM(a), 1, 1)) FROM t";
-    QTest::newRow("iif nz") << "SELECT IIf(IsInactive, 'no', 'yes'), Nz(Codes, -1), Nz(Note) FROM t"
-                            << "SELECT (CASE WHEN IsInactive THEN 'no' ELSE 'yes' END), IFNULL(Codes, -1), "
-                               "IFNULL(Note, '') FROM t";
-    QTest::newRow("val cstr") << "SELECT Val(Zip), CStr(ID) FROM t"
-                              << "SELECT CAST(Zip AS NUMERIC), CAST(ID AS TEXT) FROM t";
-    QTest::newRow("now date") << "SELECT Now(), Date() FROM t"
-                              << "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), date('now', "
-                                 "'localtime') FROM t";
-    QTest::newRow("format date") << "SELECT Format(d, 'mm/dd/yyyy') FROM t"
-                                 << "SELECT strftime('%m/%d/%Y', d) FROM t";
-    QTest::newRow("format number") << "SELECT Format(Postage, '0.00') FROM t"
-                                   << "SELECT printf('%.2f', Postage) FROM t";
-    QTest::newRow("mod") << "SELECT ID Mod 2 FROM t"
-                         << "SELECT ID % 2 FROM t";
-    QTest::newRow("left join keyword stays") << "SELECT * FROM a LEFT JOIN b ON a.ID = b.ID"
-                                             << "SELECT * FROM a LEFT JOIN b ON a.ID = b.ID";
-    QTest::newRow("top") << "SELECT TOP 1 * FROM Rates ORDER BY EffectiveDate DESC"
-                         << "SELECT * FROM Rates ORDER BY EffectiveDate DESC LIMIT 1";
-    QTest::newRow("distinctrow") << "SELECT DISTINCTROW City FROM Contacts"
-                                 << "SELECT DISTINCT City FROM Contacts";
-    QTest::newRow("count alias") << "SELECT COUNT(HelpContextID) as cnt FROM FormFieldsDisabled"
-                                 << "SELECT COUNT(HelpContextID) as cnt FROM FormFieldsDisabled";
-    QTest::newRow("where with quote") << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'"
-                                      << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'";
-    QTest::newRow("unterminated literal kept") << "SELECT 'abc"
-                                               << "SELECT 'abc'";
-    QTest::newRow("comments are not read") << "-- don't\nSELECT [a] /* it's [b] */ FROM t"
-                                           << "-- don't\nSELECT \"a\" /* it's [b] */ FROM t";
+    // clang-format off
+    QTest::newRow("plain select") << "SELECT * FROM Contacts ORDER BY LastName, FirstName" << "SELECT * FROM Contacts ORDER BY LastName, FirstName";
+    QTest::newRow("brackets") << "SELECT [Last Name], [ID] FROM [Contacts]" << "SELECT \"Last Name\", \"ID\" FROM \"Contacts\"";
+    QTest::newRow("true") << "SELECT ID FROM DataProviders WHERE IsSupported=True" << "SELECT ID FROM DataProviders WHERE IsSupported=-1";
+    QTest::newRow("false any case") << "SELECT * FROM [Contacts] WHERE IsInactive = fAlSe" << "SELECT * FROM \"Contacts\" WHERE IsInactive = 0";
+    QTest::newRow("true inside a name stays") << "SELECT TrueValue FROM t WHERE IsTrue = 1" << "SELECT TrueValue FROM t WHERE IsTrue = 1";
+    QTest::newRow("date literal") << "SELECT * FROM Rates WHERE EffectiveDate >= #03/15/2024#" << "SELECT * FROM Rates WHERE EffectiveDate >= '2024-03-15'";
+    QTest::newRow("date single digits") << "WHERE d = #3/5/2024#" << "WHERE d = '2024-03-05'";
+    QTest::newRow("date two-digit year") << "WHERE d < #1/2/99# OR d > #1/2/05#" << "WHERE d < '1999-01-02' OR d > '2005-01-02'";
+    QTest::newRow("date and time") << "WHERE d = #12/31/2023 11:30 PM#" << "WHERE d = '2023-12-31 23:30:00'";
+    QTest::newRow("iso date") << "WHERE d = #2024-02-29#" << "WHERE d = '2024-02-29'";
+    QTest::newRow("join with &") << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts]" << "SELECT ID, TRIM((IFNULL(LastName, '') || IFNULL(' ', '') || IFNULL(FirstName, ''))) as FullName FROM " "\"Contacts\"";
+    QTest::newRow("join with + beside text") << "SELECT Codes, LastName+', '+FirstName AS Name FROM Contacts" << "SELECT Codes, LastName||', '||FirstName AS Name FROM Contacts";
+    QTest::newRow("+ between numbers stays") << "SELECT Postage + 1 FROM Stamps" << "SELECT Postage + 1 FROM Stamps";
+    QTest::newRow("delete star") << "DELETE * FROM PhoneDirectory" << "DELETE FROM PhoneDirectory";
+    QTest::newRow("delete star lower case") << "delete   *   from [PhoneDirectory]" << "delete from \"PhoneDirectory\"";
+    QTest::newRow("delete without star") << "DELETE FROM Messages WHERE MsgID = 3" << "DELETE FROM Messages WHERE MsgID = 3";
+    QTest::newRow("not on yes/no") << "SELECT LastName FROM Contacts WHERE (HomePhone <> '' OR CarPhone <> '') AND NOT IsInactive ORDER BY " "LastName" << "SELECT LastName FROM Contacts WHERE (HomePhone <> '' OR CarPhone <> '') AND (-(NOT IsInactive)) ORDER BY " "LastName";
+    QTest::newRow("not in set") << "UPDATE Contacts SET IsInactive = NOT IsInactive WHERE ID = 1" << "UPDATE Contacts SET IsInactive = (-(NOT IsInactive)) WHERE ID = 1";
+    QTest::newRow("is not null stays") << "WHERE x IS NOT NULL" << "WHERE x IS NOT NULL";
+    QTest::newRow("not in stays") << "WHERE x NOT IN (1, 2)" << "WHERE x NOT IN (1, 2)";
+    QTest::newRow("not like stays") << "WHERE x NOT LIKE 'a*'" << "WHERE x NOT LIKE 'a%'";
+    QTest::newRow("not before comparison stays") << "WHERE NOT x = 1" << "WHERE NOT x = 1";
+    QTest::newRow("isnull function") << "WHERE IsNull(Codes)" << "WHERE (-(Codes IS NULL))";
+    QTest::newRow("not isnull") << "WHERE NOT ISNULL(Codes)" << "WHERE (-(NOT (-(Codes IS NULL))))";
+    QTest::newRow("like star") << "WHERE LastName LIKE '*smi*'" << "WHERE LastName LIKE '%smi%'";
+    QTest::newRow("like percent stays") << "WHERE LastName LIKE '%smi%'" << "WHERE LastName LIKE '%smi%'";
+    QTest::newRow("like question mark") << "WHERE Zip LIKE '1234?'" << "WHERE Zip LIKE '1234_'";
+    QTest::newRow("like bracketed literal") << "WHERE Note LIKE '*[*]*'" << "WHERE Note LIKE '%*%'";
+    QTest::newRow("like bracketed percent") << "WHERE Note LIKE '50[%]*'" << "WHERE Note LIKE '50\\%%' ESCAPE '\\'";
+    QTest::newRow("like parameter") << "WHERE LastName LIKE ?" << "WHERE LastName LIKE REPLACE(REPLACE(?, '*', '%'), '?', '_')";
+    QTest::newRow("double-quoted text") << "WHERE FormName = \"frmPersonal\"" << "WHERE FormName = 'frmPersonal'";
+    QTest::newRow("double-quoted text holding quotes") << "WHERE a = \"O'Brien \"\"Jr\"\"\"" << "WHERE a = 'O''Brien \"Jr\"'";
+    QTest::newRow("text literal untouched") << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'" << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'";
+    QTest::newRow("doubled apostrophe") << "WHERE LastName = 'O''Brien' AND x = True" << "WHERE LastName = 'O''Brien' AND x = -1";
+    QTest::newRow("parameters stay") << "INSERT INTO Messages (Message) VALUES (?)" << "INSERT INTO Messages (Message) VALUES (?)";
+    QTest::newRow("ucase lcase") << "SELECT UCase(a), LCase$(b) FROM t" << "SELECT UPPER(a), LOWER(b) FROM t";
+    QTest::newRow("left mid len") << "SELECT Left(Zip, 5), Mid(Zip, 7), Mid(Zip, 2, 3), Len(Zip) FROM t" << "SELECT SUBSTR(Zip, 1, 5), SUBSTR(Zip, 7), SUBSTR(Zip, 2, 3), LENGTH(Zip) FROM t";
+    QTest::newRow("right") << "SELECT Right(Phone, 4) FROM t" << "SELECT (CASE WHEN (4) > 0 THEN SUBSTR(Phone, -(4)) ELSE '' END) FROM t";
+    QTest::newRow("nested functions") << "SELECT UCase(Left(Trim(a), 1)) FROM t" << "SELECT UPPER(SUBSTR(TRIM(a), 1, 1)) FROM t";
+    QTest::newRow("iif nz") << "SELECT IIf(IsInactive, 'no', 'yes'), Nz(Codes, -1), Nz(Note) FROM t" << "SELECT (CASE WHEN IsInactive THEN 'no' ELSE 'yes' END), IFNULL(Codes, -1), " "IFNULL(Note, '') FROM t";
+    QTest::newRow("val cstr") << "SELECT Val(Zip), CStr(ID) FROM t" << "SELECT CAST(Zip AS NUMERIC), CAST(ID AS TEXT) FROM t";
+    QTest::newRow("now date") << "SELECT Now(), Date() FROM t" << "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), date('now', " "'localtime') FROM t";
+    QTest::newRow("format date") << "SELECT Format(d, 'mm/dd/yyyy') FROM t" << "SELECT strftime('%m/%d/%Y', d) FROM t";
+    QTest::newRow("format number") << "SELECT Format(Postage, '0.00') FROM t" << "SELECT printf('%.2f', Postage) FROM t";
+    QTest::newRow("mod") << "SELECT ID Mod 2 FROM t" << "SELECT ID % 2 FROM t";
+    QTest::newRow("left join keyword stays") << "SELECT * FROM a LEFT JOIN b ON a.ID = b.ID" << "SELECT * FROM a LEFT JOIN b ON a.ID = b.ID";
+    QTest::newRow("top") << "SELECT TOP 1 * FROM Rates ORDER BY EffectiveDate DESC" << "SELECT * FROM Rates ORDER BY EffectiveDate DESC LIMIT 1";
+    QTest::newRow("distinctrow") << "SELECT DISTINCTROW City FROM Contacts" << "SELECT DISTINCT City FROM Contacts";
+    QTest::newRow("count alias") << "SELECT COUNT(HelpContextID) as cnt FROM FormFieldsDisabled" << "SELECT COUNT(HelpContextID) as cnt FROM FormFieldsDisabled";
+    QTest::newRow("where with quote") << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'" << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'";
+    QTest::newRow("unterminated literal kept") << "SELECT 'abc" << "SELECT 'abc'";
+    QTest::newRow("comments are not read") << "-- don't\nSELECT [a] /* it's [b] */ FROM t" << "-- don't\nSELECT \"a\" /* it's [b] */ FROM t";
+    // clang-format on
 }
 
 void TestDbJet::translates()
@@ -178,8 +121,8 @@ void TestDbJet::evaluates_data()
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("& joins Null as empty")
-        << "SELECT FirstName & ' ' & LastName FROM t WHERE ID = 2" << QVariant(" Ngo");
+    // clang-format off
+    QTest::newRow("& joins Null as empty") << "SELECT FirstName & ' ' & LastName FROM t WHERE ID = 2" << QVariant(" Ngo");
     QTest::newRow("+ keeps Null") << "SELECT FirstName + ' ' + LastName FROM t WHERE ID = 2" << QVariant();
     QTest::newRow("not of yes is no") << "SELECT NOT IsInactive FROM t WHERE ID = 1" << QVariant(0);
     QTest::newRow("not of no is yes") << "SELECT NOT IsInactive FROM t WHERE ID = 2" << QVariant(-1);
@@ -200,6 +143,7 @@ void TestDbJet::evaluates_data()
     QTest::newRow("iif") << "SELECT IIf(IsInactive, 'gone', 'here') FROM t WHERE ID = 1" << QVariant("gone");
     QTest::newRow("int floors") << "SELECT Int(-1.5) FROM t WHERE ID = 1" << QVariant(-2);
     QTest::newRow("top") << "SELECT TOP 1 LastName FROM t ORDER BY d" << QVariant("Ngo");
+    // clang-format on
 }
 
 void TestDbJet::evaluates()
@@ -219,13 +163,13 @@ void TestDbJet::evaluates()
 void TestDbJet::runsStatementsOfTheProgram_data()
 {
     QTest::addColumn<QString>("jet");
+    // clang-format off
     QTest::newRow("contacts") << "SELECT * FROM [t] ORDER BY LastName, FirstName";
-    QTest::newRow("dialer list")
-        << "SELECT LastName, FirstName FROM t WHERE (Zip <> '' OR d <> '') AND NOT IsInactive ORDER BY LastName";
+    QTest::newRow("dialer list") << "SELECT LastName, FirstName FROM t WHERE (Zip <> '' OR d <> '') AND NOT IsInactive ORDER BY LastName";
     QTest::newRow("rates") << "SELECT * FROM t WHERE d >= #12/31/2023#";
-    QTest::newRow("full name") << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [t] WHERE "
-                                  "IsInactive = False";
+    QTest::newRow("full name") << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [t] WHERE " "IsInactive = False";
     QTest::newRow("delete all") << "DELETE * FROM t WHERE ID = 99";
+    // clang-format on
 }
 
 void TestDbJet::runsStatementsOfTheProgram()

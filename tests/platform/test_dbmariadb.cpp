@@ -278,8 +278,10 @@ void TestDbMariaDb::wrongPassword()
 void TestDbMariaDb::unknownDatabase_data()
 {
     QTest::addColumn<QString>("database");
+    // clang-format off
     QTest::newRow("no such database") << "rolvek_nosuch";
     QTest::newRow("database of another login") << "mysql";
+    // clang-format on
 }
 
 void TestDbMariaDb::unknownDatabase()

@@ -301,30 +301,22 @@ void TestDbRecordset::findsForwardAndBackward_data()
     const int back = int(SearchDirection::Backward);
     const int first = int(FindStart::First);
     const int last = int(FindStart::Last);
-    QTest::newRow("like star, from first")
-        << "LastName" << int(CompareOp::Like) << QVariant("*e*") << first << fwd << 0 << "Abel";
-    QTest::newRow("like percent, skip one")
-        << "LastName" << int(CompareOp::Like) << QVariant("%e%") << first << fwd << 1 << "Lee";
-    QTest::newRow("like any case") << "LastName" << int(CompareOp::Like) << QVariant("*SMI*") << first << fwd << 0
-                                   << "Smith";
-    QTest::newRow("equal ignores case") << "LastName" << int(CompareOp::Equal) << QVariant("ngo") << first << fwd << 0
-                                        << "Ngo";
+    // clang-format off
+    QTest::newRow("like star, from first") << "LastName" << int(CompareOp::Like) << QVariant("*e*") << first << fwd << 0 << "Abel";
+    QTest::newRow("like percent, skip one") << "LastName" << int(CompareOp::Like) << QVariant("%e%") << first << fwd << 1 << "Lee";
+    QTest::newRow("like any case") << "LastName" << int(CompareOp::Like) << QVariant("*SMI*") << first << fwd << 0 << "Smith";
+    QTest::newRow("equal ignores case") << "LastName" << int(CompareOp::Equal) << QVariant("ngo") << first << fwd << 0 << "Ngo";
     QTest::newRow("equal number") << "Codes" << int(CompareOp::Equal) << QVariant(7) << first << fwd << 0 << "Abel";
-    QTest::newRow("number backward from last")
-        << "Codes" << int(CompareOp::Equal) << QVariant(7) << last << back << 0 << "Smith";
+    QTest::newRow("number backward from last") << "Codes" << int(CompareOp::Equal) << QVariant(7) << last << back << 0 << "Smith";
     QTest::newRow("greater") << "Codes" << int(CompareOp::Greater) << QVariant(3) << first << fwd << 0 << "Abel";
     QTest::newRow("null") << "Codes" << int(CompareOp::IsNull) << QVariant() << first << fwd << 0 << "Ngo";
-    QTest::newRow("nothing matches") << "LastName" << int(CompareOp::Equal) << QVariant("Zed") << first << fwd << 0
-                                     << "";
-    QTest::newRow("nothing backward") << "LastName" << int(CompareOp::Equal) << QVariant("Zed") << last << back << 0
-                                      << "";
+    QTest::newRow("nothing matches") << "LastName" << int(CompareOp::Equal) << QVariant("Zed") << first << fwd << 0 << "";
+    QTest::newRow("nothing backward") << "LastName" << int(CompareOp::Equal) << QVariant("Zed") << last << back << 0 << "";
     QTest::newRow("null never equals") << "Codes" << int(CompareOp::Equal) << QVariant() << first << fwd << 0 << "";
-    QTest::newRow("in a list, skip one") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{7, 99}) << first
-                                         << fwd << 1 << "Smith";
-    QTest::newRow("in a list of names") << "LastName" << int(CompareOp::In) << QVariant(QVariantList{"ngo", "Zed"})
-                                        << first << fwd << 0 << "Ngo";
-    QTest::newRow("in an empty list") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{}) << first << fwd << 0
-                                      << "";
+    QTest::newRow("in a list, skip one") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{7, 99}) << first << fwd << 1 << "Smith";
+    QTest::newRow("in a list of names") << "LastName" << int(CompareOp::In) << QVariant(QVariantList{"ngo", "Zed"}) << first << fwd << 0 << "Ngo";
+    QTest::newRow("in an empty list") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{}) << first << fwd << 0 << "";
+    // clang-format on
 }
 
 void TestDbRecordset::findsForwardAndBackward()
@@ -444,13 +436,13 @@ void TestDbRecordset::readOnlyRecordsetsRefuseWrites_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("lock");
+    // clang-format off
     QTest::newRow("read-only lock") << "SELECT * FROM Contacts" << int(LockType::ReadOnly);
-    QTest::newRow("join") << "SELECT Contacts.LastName, Codes.Description FROM Contacts INNER JOIN Codes ON "
-                             "Contacts.Codes = Codes.Code"
-                          << int(LockType::Optimistic);
+    QTest::newRow("join") << "SELECT Contacts.LastName, Codes.Description FROM Contacts INNER JOIN Codes ON " "Contacts.Codes = Codes.Code" << int(LockType::Optimistic);
     QTest::newRow("two tables") << "SELECT LastName FROM Contacts, Codes" << int(LockType::Optimistic);
     QTest::newRow("aggregate") << "SELECT COUNT(*) AS cnt FROM Contacts" << int(LockType::Optimistic);
     QTest::newRow("distinct") << "SELECT DISTINCT Codes FROM Contacts" << int(LockType::Optimistic);
+    // clang-format on
 }
 
 void TestDbRecordset::readOnlyRecordsetsRefuseWrites()
@@ -599,12 +591,14 @@ void TestDbRecordset::jetStatementsOpen_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("rows");
+    // clang-format off
     QTest::newRow("brackets and false") << "SELECT * FROM [Contacts] WHERE IsInactive = False" << 3;
     QTest::newRow("not yes/no") << "SELECT LastName FROM Contacts WHERE NOT IsInactive ORDER BY LastName" << 3;
     QTest::newRow("true") << "SELECT * FROM Contacts WHERE IsInactive=True" << 1;
     QTest::newRow("join text") << "SELECT ID, trim(LastName & ' ' & FirstName) as FullName FROM [Contacts]" << 4;
     QTest::newRow("like") << "SELECT * FROM Contacts WHERE LastName LIKE '%e%'" << 2;
     QTest::newRow("isnull") << "SELECT * FROM Contacts WHERE IsNull(FirstName)" << 1;
+    // clang-format on
 }
 
 void TestDbRecordset::jetStatementsOpen()

@@ -98,10 +98,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
+        // clang-format off
         QTest::newRow("found") << 200 << QByteArray("4.03.0010\tpage.html") << true;
         QTest::newRow("found, empty") << 200 << QByteArray() << true;
         QTest::newRow("not found") << 404 << QByteArray("Page Not Found") << false;
         QTest::newRow("server error") << 500 << QByteArray("oops") << false;
+        // clang-format on
     }
     void get()
     {
@@ -179,9 +181,11 @@ private Q_SLOTS:
     void failedDownloadKeepsFile_data()
     {
         QTest::addColumn<Route>("route");
+        // clang-format off
         QTest::newRow("404") << Route{404, "Not Found", {}, false, -1};
         QTest::newRow("cut off") << Route{200, "only part", {}, false, 100000};
         QTest::newRow("no answer") << Route{200, {}, {}, true, -1};
+        // clang-format on
     }
     void failedDownloadKeepsFile()
     {
@@ -285,22 +289,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("secure");
-        QTest::newRow("site") << "http://www.rolvek.example/ROLVEK/version.txt"
-                              << "https://www.rolvek.example/ROLVEK/version.txt";
-        QTest::newRow("port 80") << "http://www.rolvek.example:80/a"
-                                 << "https://www.rolvek.example/a";
-        QTest::newRow("other port") << "http://www.rolvek.example:8080/a"
-                                    << "https://www.rolvek.example:8080/a";
-        QTest::newRow("already https") << "https://www.rolvek.example/a"
-                                       << "";
-        QTest::newRow("loopback") << "http://127.0.0.1:8080/a"
-                                  << "";
-        QTest::newRow("localhost") << "http://localhost/a"
-                                   << "";
-        QTest::newRow("loopback v6") << "http://[::1]:8080/a"
-                                     << "";
-        QTest::newRow("ftp") << "ftp://www.rolvek.example/a"
-                             << "";
+        // clang-format off
+        QTest::newRow("site") << "http://www.rolvek.example/ROLVEK/version.txt" << "https://www.rolvek.example/ROLVEK/version.txt";
+        QTest::newRow("port 80") << "http://www.rolvek.example:80/a" << "https://www.rolvek.example/a";
+        QTest::newRow("other port") << "http://www.rolvek.example:8080/a" << "https://www.rolvek.example:8080/a";
+        QTest::newRow("already https") << "https://www.rolvek.example/a" << "";
+        QTest::newRow("loopback") << "http://127.0.0.1:8080/a" << "";
+        QTest::newRow("localhost") << "http://localhost/a" << "";
+        QTest::newRow("loopback v6") << "http://[::1]:8080/a" << "";
+        QTest::newRow("ftp") << "ftp://www.rolvek.example/a" << "";
+        // clang-format on
     }
     void secureAlternative()
     {

@@ -201,8 +201,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("left");
+        // clang-format off
         QTest::newRow("Yes") << int(vbYes) << 3;
         QTest::newRow("No") << int(vbNo) << 4;
+        // clang-format on
     }
     void aStampIsDeletedAfterTheQuestion()
     {
@@ -235,8 +237,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("count");
+        // clang-format off
         QTest::newRow("No keeps the edit") << int(vbNo) << "99";
         QTest::newRow("Yes loads the row") << int(vbYes) << "7";
+        // clang-format on
     }
     void aDoubleClickAsksBeforeDroppingAnEdit()
     {

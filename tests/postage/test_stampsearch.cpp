@@ -74,9 +74,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("rows");
+        // clang-format off
         QTest::newRow("3 stamps") << 3 << QStringList{"42 42", "41 41 2", "44 20 20"};
         QTest::newRow("2 stamps") << 2 << QStringList{"42 42"};
         QTest::newRow("1 stamp") << 1 << QStringList{};
+        // clang-format on
     }
     void theExampleOf84Cents()
     {

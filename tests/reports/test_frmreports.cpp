@@ -168,8 +168,10 @@ private Q_SLOTS:
     void eachCallingWindowGetsItsReports_data()
     {
         QTest::addColumn<QString>("caller");
+        // clang-format off
         QTest::newRow("main window") << "MainMenu";
         QTest::newRow("contact editor") << "frmPersonal";
+        // clang-format on
     }
     void eachCallingWindowGetsItsReports()
     {
@@ -249,10 +251,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("opt1");
         QTest::addColumn<bool>("opt2");
+        // clang-format off
         QTest::newRow("neither") << false << false;
         QTest::newRow("PDF") << true << false;
         QTest::newRow("text") << false << true;
         QTest::newRow("both") << true << true;
+        // clang-format on
     }
     void pdfAndTextFollowTheSettings()
     {
@@ -304,10 +308,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("month");
         QTest::addColumn<int>("expectedMonth");
+        // clang-format off
         QTest::newRow("July") << QVariant(7) << 7;
         QTest::newRow("January") << QVariant(1) << 1;
         QTest::newRow("13 reads as January") << QVariant(13) << 1;
         QTest::newRow("0 reads as January") << QVariant(0) << 1;
+        // clang-format on
     }
     void fiscalYearComesFromTheDatabase()
     {
@@ -330,14 +336,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("status");
-        QTest::newRow("print") << "mnuPrint"
-                               << "Printing";
-        QTest::newRow("view") << "mnuView"
-                              << "Displaying";
-        QTest::newRow("pdf") << "mnuPDF"
-                             << "Creating PDF File ROLVEK.PDF";
-        QTest::newRow("text") << "mnuText"
-                              << "Creating Text File ROLVEK.TXT";
+        // clang-format off
+        QTest::newRow("print") << "mnuPrint" << "Printing";
+        QTest::newRow("view") << "mnuView" << "Displaying";
+        QTest::newRow("pdf") << "mnuPDF" << "Creating PDF File ROLVEK.PDF";
+        QTest::newRow("text") << "mnuText" << "Creating Text File ROLVEK.TXT";
+        // clang-format on
     }
     void everyOutputFromTheWindow()
     {

@@ -232,10 +232,10 @@ private Q_SLOTS:
         QTest::addColumn<short>("report");
         QTest::addColumn<QString>("title2011");
         QTest::addColumn<QString>("title2012");
-        QTest::newRow("address list") << ReportNumbers::AddressList << "Address List"
-                                      << "Address List";
-        QTest::newRow("christmas list") << ReportNumbers::ChristmasList << " 2011 Christmas"
-                                        << " 2012 Christmas";
+        // clang-format off
+        QTest::newRow("address list") << ReportNumbers::AddressList << "Address List" << "Address List";
+        QTest::newRow("christmas list") << ReportNumbers::ChristmasList << " 2011 Christmas" << " 2012 Christmas";
+        // clang-format on
     }
     void periodReachesOnlyTheChristmasTitle()
     {
@@ -292,9 +292,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<short>("number");
         QTest::addColumn<short>("mode");
+        // clang-format off
         QTest::newRow("5, preview") << short(5) << ReportOutput::View;
         QTest::newRow("-1, PDF") << short(-1) << ReportOutput::Pdf;
         QTest::newRow("3, text") << short(3) << ReportOutput::Text;
+        // clang-format on
     }
     void unknownReportNumberDoesNothing()
     {
@@ -407,8 +409,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("replaced");
+        // clang-format off
         QTest::newRow("no, then cancel") << int(vbNo) << false;
         QTest::newRow("yes") << int(vbYes) << true;
+        // clang-format on
     }
     void anExistingFileIsReplacedOnlyWhenTheUserSaysSo()
     {

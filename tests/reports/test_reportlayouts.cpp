@@ -311,10 +311,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<short>("report");
         QTest::addColumn<QVariantMap>("only");
+        // clang-format off
         QTest::newRow("address list, no street") << ReportNumbers::AddressList << QVariantMap{{"LastName", "A"}};
         QTest::newRow("phone list, no number") << ReportNumbers::PhoneList << QVariantMap{{"LastName", "A"}};
-        QTest::newRow("christmas list, code 3")
-            << ReportNumbers::ChristmasList << QVariantMap{{"LastName", "A"}, {"Codes", 3}};
+        QTest::newRow("christmas list, code 3") << ReportNumbers::ChristmasList << QVariantMap{{"LastName", "A"}, {"Codes", 3}};
+        // clang-format on
     }
     void nothingToReport()
     {

@@ -86,22 +86,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("updateFolder");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("NetworkDir first") << "/srv/net"
-                                          << "/srv/stored/"
-                                          << "/srv/upd/"
-                                          << "/srv/net/";
-        QTest::newRow("then the stored folder") << ""
-                                                << "/srv/stored/"
-                                                << "/srv/upd/"
-                                                << "/srv/stored/";
-        QTest::newRow("then INIFile's folder") << ""
-                                               << ""
-                                               << "/srv/upd"
-                                               << "/srv/upd/";
-        QTest::newRow("none: no folder, never the root") << ""
-                                                         << ""
-                                                         << ""
-                                                         << "";
+        // clang-format off
+        QTest::newRow("NetworkDir first") << "/srv/net" << "/srv/stored/" << "/srv/upd/" << "/srv/net/";
+        QTest::newRow("then the stored folder") << "" << "/srv/stored/" << "/srv/upd/" << "/srv/stored/";
+        QTest::newRow("then INIFile's folder") << "" << "" << "/srv/upd" << "/srv/upd/";
+        QTest::newRow("none: no folder, never the root") << "" << "" << "" << "";
+        // clang-format on
     }
     void networkFolder()
     {
@@ -196,11 +186,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setupFile"); // under the network folder, empty: none
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("started");
+        // clang-format off
         QTest::newRow("new minor, first setup") << true << true << "Setup/Disk1/Setup" << int(vbYes) << true;
         QTest::newRow("new minor, second setup") << true << true << "Setup/Setup" << int(vbYes) << true;
         QTest::newRow("declined") << true << true << "Setup/Disk1/Setup" << int(vbNo) << false;
         QTest::newRow("revision, no updater") << false << false << "Setup/Setup" << int(vbYes) << true;
         QTest::newRow("no setup program") << true << true << "" << int(vbYes) << false;
+        // clang-format on
     }
     void setupInstall()
     {

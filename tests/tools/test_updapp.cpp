@@ -47,45 +47,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("ordinary file") << "Help.txt"
-                                       << "Help.txt"
-                                       << "";
-        QTest::newRow("executable, other case") << "ROLVEK"
-                                                << "rolvek"
-                                                << "";
-        QTest::newRow("name with a comma") << "a, b.txt"
-                                           << "a, b.txt"
-                                           << "";
-        QTest::newRow("settings database") << "rolvek.CFG"
-                                           << "rolvek.CFG"
-                                           << "settings database";
-        QTest::newRow("settings database, other case") << "ROLVEK.cfg"
-                                                       << "Rolvek.Cfg"
-                                                       << "settings database";
-        QTest::newRow("parent in source") << "../secret.txt"
-                                          << "secret.txt"
-                                          << "\"..\"";
-        QTest::newRow("dots in name") << "a..b"
-                                      << "a..b"
-                                      << "\"..\"";
-        QTest::newRow("outside program folder") << "Help.txt"
-                                                << "../Help.txt"
-                                                << "not in the program folder";
-        QTest::newRow("into a subfolder") << "Help.txt"
-                                          << "sub/Help.txt"
-                                          << "not in the program folder";
-        QTest::newRow("renaming copy") << "Help.txt"
-                                       << "Other.txt"
-                                       << "names differ";
-        QTest::newRow("missing source") << "Gone.txt"
-                                        << "Gone.txt"
-                                        << "not an ordinary file";
-        QTest::newRow("folder as source") << "Setup"
-                                          << "Setup"
-                                          << "not an ordinary file";
-        QTest::newRow("link as source") << "link.txt"
-                                        << "link.txt"
-                                        << "not an ordinary file";
+        // clang-format off
+        QTest::newRow("ordinary file") << "Help.txt" << "Help.txt" << "";
+        QTest::newRow("executable, other case") << "ROLVEK" << "rolvek" << "";
+        QTest::newRow("name with a comma") << "a, b.txt" << "a, b.txt" << "";
+        QTest::newRow("settings database") << "rolvek.CFG" << "rolvek.CFG" << "settings database";
+        QTest::newRow("settings database, other case") << "ROLVEK.cfg" << "Rolvek.Cfg" << "settings database";
+        QTest::newRow("parent in source") << "../secret.txt" << "secret.txt" << "\"..\"";
+        QTest::newRow("dots in name") << "a..b" << "a..b" << "\"..\"";
+        QTest::newRow("outside program folder") << "Help.txt" << "../Help.txt" << "not in the program folder";
+        QTest::newRow("into a subfolder") << "Help.txt" << "sub/Help.txt" << "not in the program folder";
+        QTest::newRow("renaming copy") << "Help.txt" << "Other.txt" << "names differ";
+        QTest::newRow("missing source") << "Gone.txt" << "Gone.txt" << "not an ordinary file";
+        QTest::newRow("folder as source") << "Setup" << "Setup" << "not an ordinary file";
+        QTest::newRow("link as source") << "link.txt" << "link.txt" << "not an ordinary file";
+        // clang-format on
     }
     void readCopyList()
     {
