@@ -186,7 +186,10 @@ private Q_SLOTS:
                          qPrintable(name + " " + column));
             }
             QCOMPARE(stored, expected);
-            EnvelopeEntry e{name, plainNumber(height), plainNumber(width)};
+            EnvelopeEntry e;
+            e.name = name;
+            e.height = plainNumber(height);
+            e.width = plainNumber(width);
             e.rowRet = plainNumber(stored[0]);
             e.colRet = plainNumber(stored[1]);
             e.rowAdd = plainNumber(stored[2]);
