@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "data/modOpenDatabases.h"
+#include "framework/RecordDialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
@@ -83,6 +84,8 @@ bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QStr
         ReturnAddrRecordset.Update();
     } catch (const RtError& e) {
         ReturnAddrRecordset.CancelUpdate();
+        if (ShowWriteConflict(e))
+            return false; // another user changed or removed the entry meanwhile
         if (e.number != Err::DuplicateKey)
             throw;
         showStoredAlready(description);

@@ -305,6 +305,10 @@ void frmStamps::UpdateFields()
         try {
             StampsRecordset.Update();
         } catch (const DbError& e) {
+            if (ShowWriteConflict(e)) {
+                StampsRecordset.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it
+                return;
+            }
             const QString text = e.description.toLower();
             if (e.number != Err::DuplicateKey && !text.contains("violation of primary key") &&
                 !text.contains("duplicate values in the index"))

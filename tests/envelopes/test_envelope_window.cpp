@@ -289,6 +289,46 @@ private Q_SLOTS:
         QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
     }
 
+    // Another user changed or deleted the size meanwhile: Save tells so, keeps the program and the
+    // typed values, and writes nothing of them, not even on a later Cancel.
+    void writeConflictOnSaveIsToldNotFatal_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<int>("left");
+        // clang-format off
+        QTest::newRow("changed") << "UPDATE Envelopes SET RAddrRow = 7 WHERE Name = '#10'" << 5;
+        QTest::newRow("deleted") << "DELETE FROM Envelopes WHERE Name = '#10'" << 4;
+        // clang-format on
+    }
+    void writeConflictOnSaveIsToldNotFatal()
+    {
+        QFETCH(QString, theirs);
+        click("modify");
+        type("txtRowRet", "25");
+        Connection other;
+        other.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        QCOMPARE(other.Execute(theirs), 1);
+        other.Close();
+        click("save");
+        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
+                                                    "changed since it was last read."));
+        QCOMPARE(m_seams->endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(text("txtRowRet"), QString("25"));
+        QTEST(envelopeCount(), "left");
+        const auto mine = [this] {
+            Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = 25",
+                                                  CursorType::Static, LockType::ReadOnly);
+            return rs.fieldInt("n");
+        };
+        QCOMPARE(mine(), 0);
+        MsgBoxScript::queueAnswer(vbYes);
+        click("cancel");
+        QCOMPARE(m_seams->endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(mine(), 0);
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("name");

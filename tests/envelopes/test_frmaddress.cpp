@@ -289,6 +289,40 @@ private Q_SLOTS:
         QCOMPARE(rs.fieldText("Line2"), homeLine2);
     }
 
+    // The entry was changed or taken away by another user meanwhile: the update is told, not fatal,
+    // and writes nothing.
+    void entryChangedMeanwhileIsToldNotFatal_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QStringList>("stored");
+        // clang-format off
+        QTest::newRow("changed") << "UPDATE ReturnAddresses SET Line2 = '9 Their St'" << QStringList{"Home"};
+        QTest::newRow("deleted") << "DELETE FROM ReturnAddresses" << QStringList{};
+        // clang-format on
+    }
+    void entryChangedMeanwhileIsToldNotFatal()
+    {
+        QFETCH(QString, theirs);
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        frmAddress w;
+        line(&w, "RLine", 2)->setText("2 New St");
+        Connection other;
+        other.OpenLocal(m_db->file(), {});
+        QCOMPARE(other.Execute(theirs), 1);
+        other.Close();
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueInput(QString("Home"));
+        w.TestReturnAddress();
+        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
+                                                    "changed since it was last read."));
+        QCOMPARE(m_seams->endCount(), 0);
+        QTEST(storedDescriptions(), "stored");
+        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM ReturnAddresses WHERE Line2 = '2 New St'",
+                                              CursorType::Static, LockType::ReadOnly);
+        QCOMPARE(rs.fieldInt("n"), 0);
+    }
+
     void emptyAnswerStoresNothing()
     {
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});

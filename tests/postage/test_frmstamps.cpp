@@ -185,6 +185,38 @@ private Q_SLOTS:
         QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
 
+    // Another user changed the count or took the stamp away meanwhile: Save tells so and keeps the
+    // program and the typed count, and writes nothing of it.
+    void aCountChangedMeanwhileIsToldNotFatal_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QList<QPair<qint64, int>>>("left");
+        using Stored = QList<QPair<qint64, int>>;
+        // clang-format off
+        QTest::newRow("changed") << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1" << Stored{{5, 0}, {37, 7}, {100, 5}, {1250, 0}};
+        QTest::newRow("deleted") << "DELETE FROM Stamps WHERE Postage = 1" << Stored{{5, 0}, {37, 7}, {1250, 0}};
+        // clang-format on
+    }
+    void aCountChangedMeanwhileIsToldNotFatal()
+    {
+        QFETCH(QString, theirs);
+        open();
+        grid()->setCurrentCell(rowOf("$1.00"), 0);
+        command("modify");
+        type("txtStampCount", "30");
+        Connection other;
+        other.OpenLocal(m_fx->folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        QCOMPARE(other.Execute(theirs), 1);
+        other.Close();
+        command("save");
+        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
+                                                    "changed since it was last read."));
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
+        QTEST(stored(), "left");
+    }
+
     // Until the user picks a stamp the heading row is current: nothing to change or delete.
     void noStampChosenChangesNothing()
     {
