@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,16 +36,6 @@ inline QString installationIni()
 inline QString installationPassword(const QString& key)
 {
     return mkdb::installationSetting(installationIni(), "Database", key);
-}
-
-// The scripts of one folder of install/sql/, in the order the build runs them.
-inline QStringList installScripts(const QString& folder)
-{
-    const QDir dir(sourceDir() + "/install/sql/" + folder);
-    QStringList files;
-    for (const QString& name : dir.entryList({"*.sql"}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
 }
 
 inline mkdb::Tokens installTokens()

@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>

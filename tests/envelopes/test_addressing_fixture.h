@@ -11,7 +11,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -60,11 +59,7 @@ class AddressingDatabase
 public:
     AddressingDatabase()
     {
-        const QDir sql(sourceDir() + "/install/sql/contacts");
-        QStringList scripts;
-        for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
-            scripts << sql.filePath(name);
-        mkdb::makeLocalDatabase(file(), {}, scripts, {"rolvek", "1.00.0001"});
+        mkdb::makeLocalDatabase(file(), {}, installScripts("contacts"), {"rolvek", "1.00.0001"});
         DataConn.OpenLocal(file(), {});
         DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file();
         ensureTable("Contacts", "CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, Salutation TEXT, "

@@ -14,24 +14,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 
 using namespace rolvek;
-
-namespace {
-
-QStringList serverScripts()
-{
-    const QDir dir(test::sourceDir() + "/install/sql/mariadb");
-    QStringList files;
-    for (const QString& name : dir.entryList({"*.sql"}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
-}
-
-} // namespace
 
 class TestEnvelopeServer : public QObject
 {
@@ -70,7 +56,7 @@ private Q_SLOTS:
         test::setProgramIdentity(m_folder->path());
         m_db = std::make_unique<test::OwnDatabase>("rolvek_envelopes");
         REQUIRE_MARIADB(m_db->server());
-        mkdb::runScripts(m_db->connection(), serverScripts(), {"rolvek", "1.00.0001"});
+        mkdb::runScripts(m_db->connection(), test::installScripts("mariadb"), {"rolvek", "1.00.0001"});
         ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         DataConn = m_db->connection();
         m_icons = test::makeIconSource();

@@ -8,23 +8,9 @@
 #include "postage/PostalRates.h"
 #include "postage/StampValues.h"
 
-#include <QDir>
 #include <QtTest>
 
 using namespace rolvek;
-
-namespace {
-
-QStringList serverScripts()
-{
-    const QDir dir(test::sourceDir() + "/install/sql/mariadb");
-    QStringList files;
-    for (const QString& name : dir.entryList({"*.sql"}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
-}
-
-} // namespace
 
 class TestRatesOnServer : public QObject
 {
@@ -40,7 +26,7 @@ private Q_SLOTS:
         REQUIRE_MARIADB(test::MariaDbServer());
         m_seams = std::make_unique<test::Seams>();
         m_db = std::make_unique<test::OwnDatabase>("postage");
-        mkdb::runScripts(m_db->connection(), serverScripts(), {"rolvek", "1.00.0001"});
+        mkdb::runScripts(m_db->connection(), test::installScripts("mariadb"), {"rolvek", "1.00.0001"});
         DataConn = m_db->connection();
     }
     void cleanupTestCase()

@@ -32,6 +32,15 @@ QString fixture(const QString& relativePath)
     return sourceDir() + "/tests/fixtures/" + relativePath;
 }
 
+QStringList installScripts(const QString& folder)
+{
+    const QDir dir(sourceDir() + "/install/sql/" + folder);
+    QStringList files;
+    for (const QString& name : dir.entryList({"*.sql"}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
 namespace {
 
 // What a run of the program leaves in its folder (`make run` uses the build's): its logs, the

@@ -15,6 +15,8 @@ QString binDir();
 // The source tree's root, for fixtures under tests/.
 QString sourceDir();
 QString fixture(const QString& relativePath);
+// The scripts of one folder of install/sql/ ("contacts", "mariadb", …), in the order the build runs them.
+QStringList installScripts(const QString& folder);
 
 // A fresh program folder in a temporary directory, filled from the built program folder
 // (everything but executables and what a run left there), so a test never touches the build's own
