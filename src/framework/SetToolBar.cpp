@@ -335,7 +335,8 @@ void SetToolbarMode(QWidget* window, int mode, int tab)
 void SetDataChanged(QWidget* window, bool changed, int tab)
 {
     DataChanged = changed;
-    DoEvents();
+    // Runs on every keystroke in a field: the next key waits until this one is in.
+    DoEvents(InputEvents::Hold);
     RetVal = openWindowCount();
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);

@@ -389,8 +389,9 @@ void SetStatusBar(QWidget* window, const QString& message)
     fitStatusText(bar);
     panel->repaint();
     WriteLog(text);
+    // A hint shown as a field takes the focus: the keys typed meanwhile belong after it.
     Pause(150);
-    DoEvents();
+    DoEvents(InputEvents::Hold);
 }
 
 void MenuNotAvailable()

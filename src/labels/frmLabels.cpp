@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTableWidget>
@@ -301,7 +302,9 @@ bool frmLabels::eventFilter(QObject* watched, QEvent* event)
     if (name == "MLine" || name == "RLine") {
         const QString of = name == "MLine" ? " Line of TO: Address" : " Line of Return Address";
         SetStatusBar(this, QString("Enter ") + Ordinals[index] + of);
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
+        // Tab selects the line itself; a click places the caret after this, so the selection waits.
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
     } else if (hints.contains(watched->objectName())) {
         SetStatusBar(this, hints.value(watched->objectName()));

@@ -1,6 +1,7 @@
 #include "platform/Pause.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 namespace rolvek {
@@ -25,9 +26,10 @@ bool pausesEnabled()
     return g_pauses;
 }
 
-void DoEvents()
+void DoEvents(InputEvents input)
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(input == InputEvents::Hold ? QEventLoop::ExcludeUserInputEvents
+                                                               : QEventLoop::AllEvents);
 }
 
 } // namespace rolvek

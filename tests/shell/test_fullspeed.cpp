@@ -1,0 +1,260 @@
+// Keys and clicks sent with no delay through the real windows, queued as a display server queues
+// them while a window is still busy with the key before, and with the program's real pause for a
+// status hint: every character must land in its field and every click must act.
+#include "common/FatalError.h"
+#include "common/InstallSettings.h"
+#include "data/Services.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/frmAddress.h"
+#include "framework/modFormControls.h"
+#include "labels/frmLabels.h"
+#include "phonebook/frmPersonal.h"
+#include "platform/MsgBox.h"
+#include "platform/Pause.h"
+#include "postage/frmPostage.h"
+#include "postage/frmStamps.h"
+#include "shell/MainMenu.h"
+
+#include "QueuedInput.h"
+#include "ScopedValue.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+// The status hints pause as the program does: the keys typed meanwhile wait in the queue.
+class RealPauses
+{
+public:
+    RealPauses() { setPausesEnabled(true); }
+    ~RealPauses() { setPausesEnabled(false); }
+    RealPauses(const RealPauses&) = delete;
+    RealPauses& operator=(const RealPauses&) = delete;
+};
+
+template <class W = QWidget> W* child(QWidget* window, const char* name)
+{
+    W* w = window->findChild<W*>(name);
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+void showActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// A text field as Tab reaches it: the Tabs that lead there from the field before.
+struct Stop
+{
+    QLineEdit* field = nullptr;
+    int tabs = 0;
+};
+
+// The text fields of a window in the order Tab visits them from the first, as many as asked for.
+QList<Stop> tabOrder(QLineEdit* first, int count)
+{
+    QList<Stop> stops{{first, 0}};
+    first->setFocus();
+    QCoreApplication::processEvents();
+    int tabs = 0;
+    for (int guard = 0; stops.size() < count && guard < 100; ++guard) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++tabs;
+        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            stops << Stop{edit, tabs};
+            tabs = 0;
+        }
+    }
+    first->setFocus();
+    QCoreApplication::processEvents();
+    return stops;
+}
+
+QList<QLineEdit*> fieldsOf(const QList<Stop>& stops)
+{
+    QList<QLineEdit*> fields;
+    for (const Stop& stop : stops)
+        fields << stop.field;
+    return fields;
+}
+
+// Types the texts field after field with the Tabs between them, with no delay: Tab and the first
+// letter reach the window together, while the new field's hint pauses, the rest as it is handled.
+// Returns the characters that did not arrive, and logs how many were typed and stored.
+int typeFieldByField(const char* window, const QList<Stop>& stops, const QStringList& texts)
+{
+    {
+        const RealPauses pauses;
+        for (int i = 0; i < texts.size(); ++i) {
+            test::queueKeyClicks(stops.first().field, QString(stops[i].tabs, '\t') + texts[i].left(1));
+            test::deliverQueuedInput();
+            test::queueKeyClicks(stops.first().field, texts[i].mid(1));
+            test::deliverQueuedInput();
+        }
+    }
+    int typed = 0;
+    int stored = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        QLineEdit* field = stops[i].field;
+        typed += int(texts[i].size());
+        stored += field->text() == texts[i] ? int(texts[i].size()) : 0;
+        if (field->text() != texts[i])
+            qWarning("%s: %s holds \"%s\", typed \"%s\"", window, qPrintable(field->objectName()),
+                     qPrintable(field->text()), qPrintable(texts[i]));
+    }
+    qInfo("%s: %d characters typed with no delay, %d stored", window, typed, stored);
+    return typed - stored;
+}
+
+} // namespace
+
+class TestFullSpeed : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::Seams> m_seams;
+    QPointer<QWidget> m_window;
+
+    void openDatabases()
+    {
+        QCOMPARE(OpenControlDatabase(), 0);
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>();
+        m_seams = std::make_unique<test::Seams>();
+        test::setProgramIdentity(m_folder->path());
+        UseDefaultDb = true;
+        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+    }
+    void init()
+    {
+        openDatabases();
+        MsgBoxScript::clear();
+    }
+    void cleanup()
+    {
+        setPausesEnabled(false);
+        if (m_window) {
+            DataChanged = false;
+            m_window->hide();
+            m_window->deleteLater();
+        }
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase()
+    {
+        CloseAllDAO();
+        CloseDataDatabase();
+        ControlDb.Close();
+        ControlConn.Close();
+        m_seams.reset();
+    }
+
+    void contactTypedFieldByField()
+    {
+        auto* editor = frmPersonal::open(MainMenu::instance());
+        m_window = editor;
+        showActive(editor);
+        QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+        auto* first = child<QLineEdit>(editor, "txtSalutation");
+        QTRY_VERIFY(first->isEnabled());
+        const QStringList texts = {"Ms.", "Carol", "Ann", "White", "9 Birch Ln", "Boulder", "CO", "80302"};
+        const QList<Stop> stops = tabOrder(first, int(texts.size()));
+        QCOMPARE(stops.size(), texts.size());
+        QCOMPARE(typeFieldByField("frmPersonal", stops, texts), 0);
+    }
+
+    void labelLinesTypedFieldByField()
+    {
+        frmLabels* labels = frmLabels::showModeless();
+        m_window = labels;
+        showActive(labels);
+        const QStringList texts = {"Carol White", "9 Birch Ln", "Apt 4", "Boulder, CO  80302", "USA"};
+        QList<QLineEdit*> fields;
+        for (int n = 1; n <= 5; ++n)
+            fields << child<QLineEdit>(labels, qPrintable(QString("MLine_%1").arg(n)));
+        const QList<Stop> stops = tabOrder(fields.first(), 5);
+        QCOMPARE(fieldsOf(stops), fields);
+        QCOMPARE(typeFieldByField("frmLabels", stops, texts), 0);
+    }
+
+    void addressingCheckBoxesTakeAnInstantClick_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Use 'family' options") << "Check3";
+        QTest::newRow("Use Prefix") << "Check2";
+    }
+    void addressingCheckBoxesTakeAnInstantClick()
+    {
+        QFETCH(QString, box);
+        frmAddress* address = frmAddress::load();
+        m_window = address;
+        showActive(address);
+        auto* check = child<QCheckBox>(address, qPrintable(box));
+        check->setChecked(false);
+        child<QLineEdit>(address, "MLine_1")->setFocus();
+        const RealPauses pauses;
+        // On its box, as a person aims.
+        test::queueMouseClick(check, QPoint(8, check->height() / 2));
+        test::deliverQueuedInput();
+        QVERIFY(check->isChecked());
+    }
+
+    void showStampsTakesAnInstantClick()
+    {
+        frmPostage* postage = frmPostage::instance();
+        m_window = postage;
+        showActive(postage);
+        auto* weight = child<QLineEdit>(postage, "txtWeightOz");
+        weight->setText("1");
+        weight->setFocus();
+        QWidget* stamps = child(postage, "StampsFrame");
+        QVERIFY(!stamps->isVisible());
+        const RealPauses pauses;
+        test::queueMouseClick(child(postage, "cmdStamps"));
+        test::deliverQueuedInput();
+        QVERIFY2(stamps->isVisible(),
+                 qPrintable(MsgBoxScript::shown().isEmpty() ? QString("no box") : MsgBoxScript::shown().last().text));
+    }
+
+    void stampGridTakesTheFirstDoubleClick()
+    {
+        auto* inventory = LoadForm<frmStamps>();
+        m_window = inventory;
+        showActive(inventory);
+        auto* grid = child<QTableWidget>(inventory, "grdStamps");
+        QVERIFY(grid->rowCount() > 1);
+        child<QLineEdit>(inventory, "txtStampValue")->setFocus();
+        const QRect cell = grid->visualItemRect(grid->item(1, 0));
+        const RealPauses pauses;
+        test::queueMouseDoubleClick(grid->viewport(), cell.center());
+        test::deliverQueuedInput();
+        QCOMPARE(child<QLabel>(inventory, "StampValueLabel")->text(), QString("Stamp Value:"));
+        QVERIFY(child<QLineEdit>(inventory, "txtStampCount")->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestFullSpeed)
+#include "test_fullspeed.moc"
