@@ -3,15 +3,37 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace rolvek {
 
 namespace {
 constexpr int Margin = 3;
-}
+// Pictures of the icon themes come in these sizes; a larger one only blurs.
+constexpr int SmallestPicture = 16;
+constexpr int LargestPicture = 48;
+} // namespace
 
 PictureButton::PictureButton(QWidget* parent) : QToolButton(parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
+void PictureButton::resizeEvent(QResizeEvent* event)
+{
+    QToolButton::resizeEvent(event);
+    fitPicture();
+}
+
+void PictureButton::fitPicture()
+{
+    const QRect area = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    const int caption =
+        text().isEmpty()
+            ? 0
+            : fontMetrics().boundingRect(QRect(0, 0, area.width(), area.height()), Qt::TextWordWrap, text()).height();
+    const int side = std::clamp(std::min(area.width(), area.height() - caption), SmallestPicture, LargestPicture);
+    setIconSize(QSize(side, side));
 }
 
 void PictureButton::paintEvent(QPaintEvent*)

@@ -5,7 +5,8 @@
 namespace rolvek {
 
 // A graphical button: its picture above its caption, which wraps onto a second line when the
-// button is too narrow for it, as the main window's large buttons need.
+// button is too narrow for it, as the main window's large buttons need. The picture takes the room
+// the caption leaves.
 class PictureButton : public QToolButton
 {
     Q_OBJECT
@@ -14,6 +15,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitPicture();
 };
 
 } // namespace rolvek

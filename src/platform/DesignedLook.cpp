@@ -2,6 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -54,6 +57,25 @@ public:
 
 } // namespace
 
+// The picture buttons name pictures of the freedesktop icon naming: the theme installed with the
+// program stands in wherever the desktop sets no theme, or one that lacks a picture.
+void useIconTheme()
+{
+    static const QString installed = QStringLiteral("Adwaita");
+    // Without a desktop the toolkit looks only in its own resources.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder))
+            paths << folder;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName(installed);
+    const QString desktop = QIcon::themeName();
+    if (desktop.isEmpty() || desktop == QLatin1String("hicolor"))
+        QIcon::setThemeName(installed);
+}
+
 void useDesignedLook()
 {
     for (const Substitute& s : Substitutes)
@@ -62,6 +84,7 @@ void useDesignedLook()
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
     QApplication::setStyle(new DesignedStyle);
+    useIconTheme();
 }
 
 } // namespace rolvek

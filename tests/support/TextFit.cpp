@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace rolvek::test {
 
@@ -90,6 +92,59 @@ void checkButton(const QAbstractButton* button, QStringList& faults)
         faults << tooWide(button, button->text(), width, room);
 }
 
+// A picture button's frame keeps this much clear on each side (the framework's PictureButton).
+constexpr int PictureButtonMargin = 3;
+
+bool isPictureButton(const QToolButton* button)
+{
+    switch (button->toolButtonStyle()) {
+    case Qt::ToolButtonTextUnderIcon:
+    case Qt::ToolButtonTextBesideIcon:
+        return true;
+    case Qt::ToolButtonIconOnly:
+        return button->text().isEmpty() || !button->icon().isNull(); // a text alone shows in its place
+    default:
+        return button->inherits("rolvek::PictureButton");
+    }
+}
+
+// A picture button shows its picture, and its caption whole: wrapped under the picture for the
+// framework's picture button, on one line for the toolkit's own.
+void checkToolButton(const QToolButton* button, QStringList& faults)
+{
+    if (qobject_cast<const QToolBar*>(button->parent()))
+        return;
+    if (isPictureButton(button) && button->icon().pixmap(button->iconSize()).isNull())
+        faults << QString("%1: shows no picture").arg(where(button));
+    const QString text = button->text();
+    // A command's picture alone says little: a tooltip names it.
+    if (button->inherits("rolvek::PictureButton") && text.isEmpty() && button->toolTip().isEmpty())
+        faults << QString("%1: a picture without a caption or a tooltip").arg(where(button));
+    if (text.isEmpty() || (button->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull()))
+        return;
+    const QFontMetrics metrics = button->fontMetrics();
+    if (!button->inherits("rolvek::PictureButton")) {
+        const int room = button->width() - 2 * PictureButtonMargin;
+        const int width = textWidth(button, text, true);
+        if (width > room)
+            faults << tooWide(button, text, width, room);
+        return;
+    }
+    const QRect area =
+        button->rect().adjusted(PictureButtonMargin, PictureButtonMargin, -PictureButtonMargin, -PictureButtonMargin);
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > area.width())
+            faults << tooWide(button, word, metrics.horizontalAdvance(word), area.width());
+    }
+    const int room = area.height() - button->iconSize().height();
+    const int needed = metrics.boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, text).height();
+    if (needed > room)
+        faults << QString("%1: \"%2\" needs %3 px of height under its picture in %4 px")
+                      .arg(where(button), text)
+                      .arg(needed)
+                      .arg(room);
+}
+
 void checkTextBox(const QAbstractScrollArea* box, const QTextDocument* document, QStringList& faults)
 {
     const int line = box->fontMetrics().lineSpacing();
@@ -109,6 +164,8 @@ QStringList textFitFaults(const QWidget* window)
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(w))
             checkLabel(label, faults);
+        else if (const auto* tool = qobject_cast<const QToolButton*>(w))
+            checkToolButton(tool, faults);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
             checkButton(button, faults);
         else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))

@@ -9,7 +9,8 @@ namespace rolvek::test {
 // Where a window does not hold its texts: a single-line label, button, check box or option button
 // whose text is wider than the room its widget gives it, a word-wrapped label whose text needs more
 // height than it has, or a multi-line text box that shows fewer lines than its designed height
-// holds. Each entry names the control and the figures. Hidden controls are left out.
+// holds; a picture button without a picture, or whose caption does not fit beside it.
+// Each entry names the control and the figures. Hidden controls are left out.
 QStringList textFitFaults(const QWidget* window);
 
 } // namespace rolvek::test
