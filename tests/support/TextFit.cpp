@@ -1,6 +1,8 @@
 #include "TextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -145,6 +147,32 @@ void checkToolButton(const QToolButton* button, QStringList& faults)
                       .arg(room);
 }
 
+// A list's or grid's headings show whole in their sections, and the visible sections in the view.
+void checkHeadings(const QHeaderView* header, QStringList& faults)
+{
+    if (!header->isVisible() || !header->model())
+        return;
+    const QAbstractItemModel* model = header->model();
+    const int count = header->orientation() == Qt::Horizontal ? model->columnCount() : model->rowCount();
+    // A section keeps a few pixels either side of its text, as the style draws it.
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < count; ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+            continue;
+        const QString text = model->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const int width = header->fontMetrics().horizontalAdvance(text);
+        const int room =
+            header->orientation() == Qt::Horizontal ? header->sectionSize(i) - margin : header->width() - margin;
+        if (width > room)
+            faults << QString("%1: heading \"%2\" is %3 px wide in %4 px")
+                          .arg(where(header->parentWidget()), text)
+                          .arg(width)
+                          .arg(room);
+    }
+}
+
 void checkTextBox(const QAbstractScrollArea* box, const QTextDocument* document, QStringList& faults)
 {
     const int line = box->fontMetrics().lineSpacing();
@@ -164,6 +192,8 @@ QStringList textFitFaults(const QWidget* window)
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(w))
             checkLabel(label, faults);
+        else if (const auto* header = qobject_cast<const QHeaderView*>(w))
+            checkHeadings(header, faults);
         else if (const auto* tool = qobject_cast<const QToolButton*>(w))
             checkToolButton(tool, faults);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
