@@ -171,7 +171,10 @@ void DrawFIMBars(float line, float column)
 void PrintFIMCode(const CodePositions& envelope)
 {
     printer().setScaleMode(vbTwips);
-    DrawFIMBars(envelope.FIMCodeRow + FeedLineOffset, envelope.FIMCodeCol + FeedColumnOffset);
+    // The tray lifts the envelope to the top of the page, above which the stored row would put the
+    // mark: it starts at the page's top then, whole on the envelope's edge.
+    const float line = std::max(envelope.FIMCodeRow + FeedLineOffset, 0.0f);
+    DrawFIMBars(line, envelope.FIMCodeCol + FeedColumnOffset);
 }
 
 void PrintBarCode(const CodePositions& envelope)

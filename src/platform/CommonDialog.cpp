@@ -60,9 +60,7 @@ PrinterTarget targetOf(const QPrinter& qp)
 {
     const QPageLayout layout = qp.pageLayout();
     if (qp.outputFormat() == QPrinter::PdfFormat && !qp.outputFileName().isEmpty()) {
-        PrinterTarget pdf = PrinterTarget::pdf(qp.outputFileName(), layout.pageSize());
-        pdf.margins = layout.margins(QPageLayout::Point);
-        return pdf;
+        return PrinterTarget::pdfPrinter(qp.outputFileName(), layout.pageSize());
     }
     PrinterTarget device;
     device.deviceName = qp.printerName();
@@ -78,6 +76,7 @@ void prepareDevice(QPrinter& qp, const CommonDialogProperties& p)
         qp.setPrinterName(current.deviceName);
     if (current.kind == PrinterTarget::Pdf)
         qp.setOutputFileName(current.fileName);
+    qp.setPageSize(current.pageSize.isValid() ? current.pageSize : defaultPaper(qp.printerName()));
     qp.setPageOrientation(p.Orientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     qp.setCopyCount(std::max(1, p.Copies));
     if (has(p.Flags, cdlPDPageNums) && p.FromPage > 0) {

@@ -1,5 +1,6 @@
 #include "platform/Printer.h"
 
+#include "platform/Registry.h"
 #include "platform/RtError.h"
 
 #include <QFileInfo>
@@ -93,6 +94,29 @@ PrinterTarget PrinterTarget::pdf(const QString& fileName, const QPageSize& size,
     return t;
 }
 
+PrinterTarget PrinterTarget::pdfPrinter(const QString& fileName, const QPageSize& size)
+{
+    PrinterTarget t = pdf(fileName, size);
+    const double points = pdfPrinterMargin() * 72;
+    t.margins = QMarginsF(points, points, points, points);
+    return t;
+}
+
+double pdfPrinterMargin()
+{
+    bool ok = false;
+    const double inches = GetSetting({}, "PDF Printer", "Margin").toDouble(&ok);
+    // More than two inches leaves no envelope to print on.
+    return ok && inches >= 0 && inches <= 2 ? inches : DefaultPdfPrinterMargin;
+}
+
+QPageSize defaultPaper(const QString& printerName)
+{
+    const QPageSize own =
+        printerName.isEmpty() ? QPageSize() : QPrinterInfo::printerInfo(printerName).defaultPageSize();
+    return own.isValid() ? own : QPageSize(QPageSize::Letter);
+}
+
 PrinterTarget PrinterTarget::image(const QString& fileName, const QPageSize& size, int resolution)
 {
     PrinterTarget t = pdf(fileName, size, resolution);
@@ -157,8 +181,8 @@ QPrinter& Printer::device() const
         m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!m_target.deviceName.isEmpty())
             m_device->setPrinterName(m_target.deviceName);
-        if (m_target.pageSize.isValid())
-            m_device->setPageSize(m_target.pageSize);
+        // The toolkit's own fallback is A4; the program's envelopes, labels and postage are US.
+        m_device->setPageSize(m_target.pageSize.isValid() ? m_target.pageSize : defaultPaper(m_device->printerName()));
         m_device->setCopyCount(std::max(1, m_target.copies));
     }
     return *m_device;

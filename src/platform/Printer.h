@@ -55,9 +55,21 @@ struct PrinterTarget
 
     static PrinterTarget pdf(const QString& fileName, const QPageSize& size = QPageSize(QPageSize::Letter),
                              int resolution = 1200);
+    // The PDF printer the print dialog offers: it stands in for a real printer, so its drawing area
+    // starts where a typical printer's printable area does, the setting "PDF Printer"/"Margin" in
+    // inches from every edge (pdfPrinterMargin).
+    static PrinterTarget pdfPrinter(const QString& fileName, const QPageSize& size = QPageSize(QPageSize::Letter));
     static PrinterTarget image(const QString& fileName, const QPageSize& size = QPageSize(QPageSize::Letter),
                                int resolution = 300);
 };
+
+// The unprintable border of the PDF printer, in inches: the setting, or a typical laser printer's
+// quarter inch, which puts the envelopes' FIM and bar code where the postal service wants them.
+double pdfPrinterMargin();
+constexpr double DefaultPdfPrinterMargin = 0.25;
+
+// The paper a printer takes when nothing else is asked for: its own default, else US Letter.
+QPageSize defaultPaper(const QString& printerName);
 
 // How Line draws: a line, a box, or a filled box.
 enum class LineKind { Line, Box, BoxFilled };

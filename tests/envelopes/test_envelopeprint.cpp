@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -46,6 +47,17 @@ const PdfWord* findWord(const QList<PdfWord>& words, const QString& text)
             return &w;
     }
     return nullptr;
+}
+
+// The tall dark areas of a page: the FIM's bars, which no text or POSTNET bar reaches.
+QList<QRect> fimBars(const QList<QRect>& areas, int dpi)
+{
+    QList<QRect> bars;
+    for (const QRect& a : areas) {
+        if (a.height() > dpi * 3 / 8)
+            bars << a;
+    }
+    return bars;
 }
 
 } // namespace
@@ -234,6 +246,82 @@ private Q_SLOTS:
         QCOMPARE(decodePostnet(barPattern(bars)), QString("627011234") + ZipDigits[10]);
         const QRect fimRegion(px(60 + columnShift) - 20, px(1 + lineShift) - 20, px(7), px(8));
         QCOMPARE(int(areasInside(areas, fimRegion).size()), 5);
+    }
+
+    // The tray lifts the envelope to the top of the page: the FIM starts there, its bars whole.
+    void trayFimStartsAtTheTopOfThePage()
+    {
+        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83});
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        w->findChild<QRadioButton*>("optPrinter_1")->setChecked(true);
+        const QString file = usePdf("tray");
+        print(*w);
+        const QList<QRect> bars = fimBars(darkAreas(pdfPageImage(file, Dpi)), Dpi);
+        QCOMPARE(int(bars.size()), 5);
+        for (const QRect& bar : bars) {
+            QVERIFY2(bar.top() <= 1, qPrintable(QString("a bar starts %1 px down").arg(bar.top())));
+            QVERIFY2(qAbs(bar.height() - 860 * Dpi / 1440) <= 2,
+                     qPrintable(QString("a bar %1 px long on the page").arg(bar.height())));
+        }
+    }
+
+    // Printed on the PDF printer of the print dialog in centre feed, every installed size carries its
+    // FIM and bar code where the postal service reads them: the FIM's right bar 2 in +- 1/8 from the
+    // envelope's right edge, its bars from within 1/8 in of the top edge to 5/8 in +- 1/8 below it;
+    // the bars in the bar code clear zone (4 3/4 in from the right edge, 5/8 in from the bottom),
+    // the leftmost 3 1/2 to 4 1/4 in from the right edge. The envelope lies against the page's right
+    // edge, halfway down.
+    void pdfPrinterPutsTheMarksWhereThePostOfficeReadsThem_data()
+    {
+        QTest::addColumn<QVariantList>("envelope"); // as the installation ships them
+        // clang-format off
+        QTest::newRow("#10")        << QVariantList{4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83};
+        QTest::newRow("#6 3/4")     << QVariantList{3.625, 6.5, 24.375, 45, 39.5, 75.5, 54.625, 72, 22.375, 83};
+        QTest::newRow("6 x 9")      << QVariantList{6, 9, 12.5, 20, 39.5, 63, 66.5, 72, 10.5, 83};
+        QTest::newRow("A2")         << QVariantList{4.375, 5.75, 20.625, 53, 39.5, 79.5, 58.375, 72, 18.625, 83};
+        QTest::newRow("Full Sheet") << QVariantList{8.5, 11, 0, 0, 39.5, 53, 79, 72, 0, 0};
+        // clang-format on
+    }
+    void pdfPrinterPutsTheMarksWhereThePostOfficeReadsThem()
+    {
+        QFETCH(QVariantList, envelope);
+        m_db->addEnvelope("Installed", envelope);
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        const QString file =
+            m_out.filePath(QString("pdfprinter-%1.pdf")
+                               .arg(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]"), "_")));
+        printer().KillDoc();
+        printer().setTarget(PrinterTarget::pdfPrinter(file));
+        QCOMPARE(printer().target().margins.left(), DefaultPdfPrinterMargin * 72);
+        print(*w);
+        const QList<QRect> areas = darkAreas(pdfPageImage(file, Dpi));
+        const auto inches = [](double px) { return px / Dpi; };
+        const double right = 11;
+        const double height = envelope[0].toDouble();
+        const double top = (8.5 - height) / 2;
+        const double bottom = (8.5 + height) / 2;
+
+        const QList<QRect> fim = fimBars(areas, Dpi);
+        if (envelope[8].toDouble() > 0) {
+            QCOMPARE(int(fim.size()), 5);
+            const double fromRight = right - inches(fim.last().right() + 1);
+            QVERIFY2(qAbs(fromRight - 2) <= 0.125, qPrintable(QString("FIM %1 in from the right").arg(fromRight)));
+            for (const QRect& bar : fim) {
+                QVERIFY(inches(bar.top()) - top <= 0.125);
+                const double end = inches(bar.bottom() + 1) - top;
+                QVERIFY2(qAbs(end - 0.625) <= 0.125, qPrintable(QString("FIM ends %1 in down").arg(end)));
+            }
+        } else {
+            QVERIFY(fim.isEmpty());
+        }
+
+        const QRect zone(int((right - 4.75) * Dpi), int((bottom - 0.625) * Dpi), int(4.75 * Dpi), int(0.625 * Dpi));
+        const QList<QRect> bars = areasInside(areas, zone);
+        QCOMPARE(decodePostnet(barPattern(bars)), QString("627011234") + ZipDigits[10]);
+        const double leftmost = right - inches(bars.first().left());
+        QVERIFY2(leftmost >= 3.5 && leftmost <= 4.25, qPrintable(QString("leftmost bar %1 in").arg(leftmost)));
     }
 };
 

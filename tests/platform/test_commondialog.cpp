@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -355,10 +356,29 @@ private Q_SLOTS:
         QCOMPARE(shownFile, file);
         QCOMPARE(printer().target().kind, PrinterTarget::Pdf);
         QCOMPARE(printer().target().fileName, file);
+        // The file stands in for a printer: its drawing area starts at a printer's printable area.
+        QCOMPARE(printer().target().margins.top(), pdfPrinterMargin() * 72);
+        QCOMPARE(printer().target().margins.left(), pdfPrinterMargin() * 72);
         QCOMPARE(dlg.Orientation, int(vbPRORLandscape));
         printer().Print("chosen");
         printer().EndDoc();
         QVERIFY(QFile::exists(file));
+    }
+
+    // Without a paper of the printer's own or one chosen before, the dialog starts on US Letter.
+    void realPrinterDialogStartsOnLetter()
+    {
+        printer().setTarget(PrinterTarget{});
+        CommonDialog dlg;
+        QPageSize::PageSizeId shown = QPageSize::Custom;
+        whenShown<QPrintDialog>([&](QPrintDialog* pd) {
+            shown = pd->printer()->pageLayout().pageSize().id();
+            pd->reject();
+        });
+        dlg.ShowPrinter();
+        const QPageSize own = defaultPaper(QPrinterInfo::defaultPrinterName());
+        QCOMPARE(shown, own.isValid() ? own.id() : QPageSize::Letter);
+        QCOMPARE(defaultPaper({}).id(), QPageSize::Letter);
     }
 
     void realFontDialogStartsFromTheProperties()

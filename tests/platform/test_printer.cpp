@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/Printer.h"
+#include "platform/Registry.h"
 #include "platform/RtError.h"
 
 #include <QFile>
@@ -334,6 +335,36 @@ private Q_SLOTS:
         Printer::removeDeviceListener(id);
         pdf.p.setTarget(other);
         QCOMPARE(heard, 2);
+    }
+
+    // The PDF printer's border follows its setting; what is no sensible margin gives the default.
+    void pdfPrinterMarginFollowsItsSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<double>("inches");
+        // clang-format off
+        QTest::newRow("none")      << QString()       << DefaultPdfPrinterMargin;
+        QTest::newRow("0.2")       << QString("0.2")  << 0.2;
+        QTest::newRow("0")         << QString("0")    << 0.0;
+        QTest::newRow("negative")  << QString("-0.1") << DefaultPdfPrinterMargin;
+        QTest::newRow("too large") << QString("3")    << DefaultPdfPrinterMargin;
+        QTest::newRow("no number") << QString("wide") << DefaultPdfPrinterMargin;
+        // clang-format on
+    }
+    void pdfPrinterMarginFollowsItsSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(double, inches);
+        if (setting.isNull())
+            DeleteSetting({}, "PDF Printer", "Margin");
+        else
+            SaveSetting({}, "PDF Printer", "Margin", setting);
+        const PrinterTarget t = PrinterTarget::pdfPrinter("x.pdf");
+        DeleteSetting({}, "PDF Printer", "Margin");
+        QCOMPARE(t.kind, PrinterTarget::Pdf);
+        QCOMPARE(t.pageSize.id(), QPageSize::Letter);
+        for (const double side : {t.margins.left(), t.margins.top(), t.margins.right(), t.margins.bottom()})
+            QCOMPARE(side, inches * 72);
     }
 };
 

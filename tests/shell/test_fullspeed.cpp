@@ -17,7 +17,7 @@
 #include "shell/MainMenu.h"
 
 #include "QueuedInput.h"
-#include "ScopedValue.h"
+#include "StartedProgram.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -128,29 +128,14 @@ class TestFullSpeed : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempProgramFolder> m_folder;
-    std::unique_ptr<test::Seams> m_seams;
+    std::unique_ptr<test::StartedProgram> m_program;
     QPointer<QWidget> m_window;
 
-    void openDatabases()
-    {
-        QCOMPARE(OpenControlDatabase(), 0);
-        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
-        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_folder = std::make_unique<test::TempProgramFolder>();
-        m_seams = std::make_unique<test::Seams>();
-        test::setProgramIdentity(m_folder->path());
-        UseDefaultDb = true;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
-    }
+    void initTestCase() { m_program = std::make_unique<test::StartedProgram>(); }
     void init()
     {
-        openDatabases();
+        m_program->openDatabases();
         MsgBoxScript::clear();
     }
     void cleanup()
@@ -163,14 +148,7 @@ private Q_SLOTS:
         }
         QCoreApplication::processEvents();
     }
-    void cleanupTestCase()
-    {
-        CloseAllDAO();
-        CloseDataDatabase();
-        ControlDb.Close();
-        ControlConn.Close();
-        m_seams.reset();
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     void contactTypedFieldByField()
     {

@@ -28,7 +28,7 @@
 #include "shell/frmLogoff.h"
 #include "shell/frmSystemInfo.h"
 
-#include "ScopedValue.h"
+#include "StartedProgram.h"
 #include "TestSupport.h"
 #include "TextFit.h"
 
@@ -126,36 +126,16 @@ class TestTextFit : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempProgramFolder> m_folder;
-    std::unique_ptr<test::Seams> m_seams;
-
-    // The databases open as start-up leaves them (a window's load may have closed them).
-    void openDatabases()
-    {
-        QCOMPARE(OpenControlDatabase(), 0);
-        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
-        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-    }
+    std::unique_ptr<test::StartedProgram> m_program;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>();
-        m_seams = std::make_unique<test::Seams>();
-        test::setProgramIdentity(m_folder->path(), {.fileDate = "12/31/2026"});
-        UseDefaultDb = true;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        m_program = std::make_unique<test::StartedProgram>(test::ProgramIdentity{.fileDate = "12/31/2026"});
         SetHelpFile();
     }
 
-    void cleanupTestCase()
-    {
-        CloseAllDAO();
-        CloseDataDatabase();
-        ControlDb.Close();
-        ControlConn.Close();
-        m_seams.reset();
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     // The designed fonts are drawn in their metric-compatible stand-ins.
     void designedFontsHaveTheirStandIns_data()
@@ -186,7 +166,7 @@ private Q_SLOTS:
     void windowAsDesigned()
     {
         QFETCH(int, row);
-        openDatabases();
+        m_program->openDatabases();
         QPointer<QWidget> window = windows()[row].open();
         QVERIFY(window);
         window->show();
