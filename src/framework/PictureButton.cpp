@@ -28,10 +28,14 @@ void PictureButton::resizeEvent(QResizeEvent* event)
 void PictureButton::fitPicture()
 {
     const QRect area = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    // Room for two caption lines, so that the buttons of a window show pictures of one size.
     const int caption =
         text().isEmpty()
             ? 0
-            : fontMetrics().boundingRect(QRect(0, 0, area.width(), area.height()), Qt::TextWordWrap, text()).height();
+            : std::max(2 * fontMetrics().lineSpacing(),
+                       fontMetrics()
+                           .boundingRect(QRect(0, 0, area.width(), area.height()), Qt::TextWordWrap, text())
+                           .height());
     const int side = std::clamp(std::min(area.width(), area.height() - caption), SmallestPicture, LargestPicture);
     setIconSize(QSize(side, side));
 }
