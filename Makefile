@@ -2,16 +2,25 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean format check-format check-layers
+.PHONY: all deps configure build run test test-sanitize clean format check-format check-layers
 
 all: build
 
 deps:
 	scripts/install-deps
 
+# The sanitizer build lives beside the normal one.
+ASAN_BUILD ?= build-asan
+# `make test WERROR=ON` (as CI runs it) makes a compiler warning stop the build; the setting stays
+# in the build folder until given again.
+ifdef WERROR
+OPTIONS += -DROLVEK_WERROR=$(WERROR)
+endif
+
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-		cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+		cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OPTIONS); \
+	elif [ -n "$(OPTIONS)" ]; then cmake $(BUILD) $(OPTIONS); fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,8 +31,16 @@ run: build
 test: build
 	scripts/run-tests $(BUILD)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
+		cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLVEK_SANITIZE=ON $(OPTIONS); \
+	elif [ -n "$(OPTIONS)" ]; then cmake $(ASAN_BUILD) $(OPTIONS); fi
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	scripts/run-tests $(ASAN_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
 
 format:
 	scripts/format

@@ -246,7 +246,8 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         AbandonAnswer = how == "before";
-        QTimer::singleShot(200, [&] {
+        // Tied to the window, so a dial that ends first leaves no timer behind on this test's locals.
+        QTimer::singleShot(200, &window, [&] {
             if (how == "during")
                 AbandonAnswer = true;
             else if (how == "escape")
@@ -267,7 +268,9 @@ private Q_SLOTS:
         DialFixture fx(DialFixture::ModemOnly);
         fx.modem.setDialReply(FakeModem::echoThen("OK", 400));
         bool second = true;
-        QTimer::singleShot(100, [&] { second = DialNumber("212 555-0000"); });
+        // Ends with the test, so a first dial that fails early leaves no timer on these locals.
+        QObject scope;
+        QTimer::singleShot(100, &scope, [&] { second = DialNumber("212 555-0000"); });
         QVERIFY(DialNumber("505 555-1234"));
         QVERIFY(!second);
         QCOMPARE(test::boxesShown(),
