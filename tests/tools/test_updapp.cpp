@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "tools/UpdApp/CopyList.h"
@@ -268,6 +269,61 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.program + "/started.txt"), 10000);
         QTRY_COMPARE(test::fileBytes(f.program + "/started.txt").trimmed(),
                      QFileInfo(f.program).canonicalFilePath().toUtf8());
+    }
+
+    // A full disk in the program folder: the new program (71,680 bytes) and its help file are
+    // written out beside the old ones first, so short of room for both nothing is replaced, the
+    // updater says which file failed, exits 4 and starts nothing; with room it updates and starts.
+    void realRunOnAFullDisk_data() { test::SmallDisk::addRoomRows(); }
+    void realRunOnAFullDisk()
+    {
+        test::SmallDisk disk{test::SmallDisk::rowKind()};
+        QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
+        QTemporaryDir network;
+        const QByteArray program = newProgram + "# " + QByteArray(71680 - newProgram.size() - 3, 'p') + "\n";
+        const QByteArray help(20000, 'h');
+        test::writeFile(network.filePath("ROLVEK"), program, QFile::ExeOwner);
+        test::writeFile(network.filePath("Help.txt"), help);
+        const QByteArray oldProgram = "#!/bin/sh\npwd > started.txt\n# the old program\n";
+        test::writeFile(disk.file("rolvek"), oldProgram, QFile::ExeOwner);
+        test::writeFile(disk.file("Help.txt"), "old help");
+        const QString list = disk.file("rolvek.dat");
+        test::writeFile(list, (network.filePath("ROLVEK") + ", " + disk.file("rolvek") + "\r\n" +
+                               network.filePath("Help.txt") + ", " + disk.file("Help.txt") + "\r\n")
+                                  .toUtf8());
+        const auto used = [&](qint64 size) {
+            return disk.kind() == test::SmallDisk::Tmpfs ? (size + 4095) / 4096 * 4096 : size;
+        };
+        const qint64 needed = used(program.size()) + used(help.size());
+        const qint64 room = disk.rowRoomFor(needed);
+        disk.leaveFree(room);
+
+        QProcess updater;
+        updater.setProcessEnvironment(disk.environment());
+        updater.start(test::binDir() + "/UpdApp", {list});
+        QVERIFY2(updater.waitForFinished(30000), "UpdApp did not finish");
+        disk.lift();
+        const QString log = QString::fromUtf8(updater.readAllStandardError());
+        const bool kept = test::fileBytes(disk.file("rolvek")) == oldProgram;
+        qInfo("%s: %lld bytes to write, %lld free: exit %d, %s", qPrintable(disk.kindName()), needed, room,
+              updater.exitCode(), kept ? "old files kept" : "updated");
+        QCOMPARE(QDir(disk.path()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+        if (room >= needed) {
+            QCOMPARE(updater.exitCode(), 0);
+            QCOMPARE(test::fileBytes(disk.file("rolvek")), program);
+            QCOMPARE(test::fileBytes(disk.file("Help.txt")), help);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(disk.file("started.txt")), 10000);
+            return;
+        }
+        QCOMPARE(updater.exitCode(), 4);
+        QVERIFY2(!log.contains("UpdApp: updated"), qPrintable(log));
+        QVERIFY2(log.contains("could not update " + disk.file("rolvek") + ": No space left on device") ||
+                     log.contains("could not update " + disk.file("Help.txt") + ": No space left on device"),
+                 qPrintable(log));
+        QVERIFY2(log.contains("the program is not started"), qPrintable(log));
+        QCOMPARE(test::fileBytes(disk.file("rolvek")), oldProgram);
+        QCOMPARE(test::fileBytes(disk.file("Help.txt")), QByteArray("old help"));
+        QVERIFY(!QFile::exists(disk.file("started.txt")));
     }
 
     void realRunWithoutList()

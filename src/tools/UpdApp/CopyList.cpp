@@ -1,15 +1,17 @@
 #include "tools/UpdApp/CopyList.h"
 
 #include "platform/DatabaseFiles.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace rolvek::updapp {
 
@@ -109,41 +111,80 @@ CopyPlan readCopyList(const QString& listFile, const QString& programFolder, con
     return plan;
 }
 
-bool copyFile(const CopyEntry& entry, QString* why)
+namespace {
+
+// The new copy written out beside its destination; the destination is not touched yet.
+std::unique_ptr<SafeFile> writeBeside(const CopyEntry& entry, QString* why)
 {
     // Checked again just before writing: a link put in place after the list was read is not followed.
     if (QFileInfo(entry.destination).isSymLink() || QFileInfo(entry.source).isSymLink()) {
         *why = QStringLiteral("a link is never written through");
-        return false;
+        return nullptr;
     }
     QFile in(entry.source);
     if (!in.open(QIODevice::ReadOnly)) {
         *why = in.errorString();
-        return false;
+        return nullptr;
     }
-    QSaveFile out(entry.destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *why = out.errorString();
-        return false;
+    auto out = std::make_unique<SafeFile>(entry.destination);
+    const bool executable = in.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    out->setFinalPermissions(programFileMode(executable));
+    if (!out->open(QIODevice::WriteOnly)) {
+        *why = out->errorString();
+        return nullptr;
     }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
             *why = in.errorString();
-            return false;
+            return nullptr;
         }
-        if (out.write(chunk) != chunk.size()) {
-            *why = out.errorString();
-            return false;
+        if (out->write(chunk) != chunk.size()) {
+            *why = out->errorString();
+            return nullptr;
         }
     }
-    if (!out.commit()) {
-        *why = out.errorString();
-        return false;
+    if (in.size() != out->size()) {
+        *why = QStringLiteral("the source changed while it was read");
+        return nullptr;
     }
-    const bool executable = in.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    QFile::setPermissions(entry.destination, programFileMode(executable));
-    return true;
+    if (!out->complete()) {
+        *why = out->errorString();
+        return nullptr;
+    }
+    return out;
+}
+
+} // namespace
+
+CopyResult copyFiles(const QList<CopyEntry>& entries)
+{
+    CopyResult result;
+    std::vector<std::unique_ptr<SafeFile>> written;
+    for (const CopyEntry& entry : entries) {
+        std::unique_ptr<SafeFile> out = writeBeside(entry, &result.why);
+        if (!out) {
+            result.failed = entry.destination;
+            return result;
+        }
+        written.push_back(std::move(out));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!written[i]->commit()) {
+            result.failed = entries[qsizetype(i)].destination;
+            result.why = written[i]->errorString();
+            return result;
+        }
+        result.updated << entries[qsizetype(i)].destination;
+    }
+    return result;
+}
+
+bool copyFile(const CopyEntry& entry, QString* why)
+{
+    const CopyResult result = copyFiles({entry});
+    *why = result.why;
+    return result.failed.isEmpty();
 }
 
 bool processEnded(qint64 pid)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace rolvek::updapp {
 
@@ -33,9 +34,20 @@ struct CopyPlan
 // file or journal (by its content or its "-wal"/"-shm"/"-journal" name) and links are refused.
 CopyPlan readCopyList(const QString& listFile, const QString& programFolder, const QString& exeName);
 
-// Replaces the destination through a temporary file in its folder and a rename, so the old file
-// stays whole until the new one is complete; the new file gets the program's own mode (executable
-// when the source is), never the source's. A link at either end is refused.
+// What a run of the copies did: the files replaced, and the first that could not be.
+struct CopyResult
+{
+    QStringList updated;
+    QString failed; // empty when every file was replaced
+    QString why;
+};
+
+// Writes every new copy in full beside its destination first (checked, synced), and only when all
+// are whole puts them in place, so a full disk replaces nothing: every old file stays as it was.
+// The new files get the program's own mode (executable when the source is), never the source's.
+// A link at either end is refused.
+CopyResult copyFiles(const QList<CopyEntry>& entries);
+// One file the same way.
 bool copyFile(const CopyEntry& entry, QString* why);
 
 // True when no process has the id (a finished child not yet collected counts as ended).

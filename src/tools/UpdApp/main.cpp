@@ -1,5 +1,6 @@
 // UpdApp <copy list> [<process id>]: waits for the program to end, replaces the files the list
-// names in the program folder (the list's folder), and starts the program again.
+// names in the program folder (the list's folder), and starts the program again. When a file
+// cannot be written in full it exits with 4 and starts nothing.
 #include "tools/UpdApp/CopyList.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int WaitForProgramMs = 60000;
 
-enum ExitCode { Done = 0, SomeRefused = 1, BadCall = 2, ProgramStillRunning = 3 };
+enum ExitCode { Done = 0, SomeRefused = 1, BadCall = 2, ProgramStillRunning = 3, CopyFailed = 4 };
 
 QTextStream& err()
 {
@@ -21,23 +22,25 @@ QTextStream& err()
     return s;
 }
 
-int copyAll(const CopyPlan& plan)
+void reportRefusals(const CopyPlan& plan)
 {
-    int failed = 0;
-    for (const Refusal& r : plan.refused) {
+    for (const Refusal& r : plan.refused)
         err() << "UpdApp: refused line " << r.line << " (" << r.reason << "): " << r.text << Qt::endl;
-        ++failed;
-    }
-    for (const CopyEntry& entry : plan.copies) {
-        QString why;
-        if (copyFile(entry, &why)) {
-            err() << "UpdApp: updated " << entry.destination << Qt::endl;
-        } else {
-            err() << "UpdApp: could not update " << entry.destination << ": " << why << Qt::endl;
-            ++failed;
-        }
-    }
-    return failed;
+}
+
+// True when every listed file was replaced.
+bool copyAll(const CopyPlan& plan)
+{
+    const CopyResult result = copyFiles(plan.copies);
+    for (const QString& destination : result.updated)
+        err() << "UpdApp: updated " << destination << Qt::endl;
+    if (result.failed.isEmpty())
+        return true;
+    err() << "UpdApp: could not update " << result.failed << ": " << result.why << Qt::endl;
+    if (result.updated.isEmpty())
+        err() << "UpdApp: nothing was updated; every file is as it was" << Qt::endl;
+    err() << "UpdApp: the program is not started" << Qt::endl;
+    return false;
 }
 
 } // namespace
@@ -63,9 +66,12 @@ int main(int argc, char** argv)
         err() << "UpdApp: " << plan.error << Qt::endl;
         return BadCall;
     }
-    const int failed = copyAll(plan);
+    reportRefusals(plan);
+    // A copy that failed may leave an old program beside new files: nothing is started.
+    if (!copyAll(plan))
+        return CopyFailed;
     const QString program = programFolder + "/" + exeName;
     if (QFileInfo(program).isExecutable())
         QProcess::startDetached(program, {}, programFolder);
-    return failed ? SomeRefused : Done;
+    return plan.refused.isEmpty() ? Done : SomeRefused;
 }
