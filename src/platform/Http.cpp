@@ -1,12 +1,13 @@
 #include "platform/Http.h"
 
+#include "platform/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -41,7 +42,7 @@ bool isSuccess(int status)
 // The time-out counts from the last data that arrived, so a slow but steady download goes on
 // until the limits' whole time. `sink` receives the body as it arrives once the answer is known
 // to be a success.
-Response run(const QString& address, int timeoutMs, const Limits& limits, QSaveFile* sink)
+Response run(const QString& address, int timeoutMs, const Limits& limits, SafeFile* sink)
 {
     Response result;
     result.url = address;
@@ -136,7 +137,7 @@ bool refusedSecure(int error)
 }
 
 // Tries the secure form first; the address as given only when the machine refuses it.
-Response runPreferringHttps(const QString& address, int timeoutMs, const Limits& limits, QSaveFile* sink)
+Response runPreferringHttps(const QString& address, int timeoutMs, const Limits& limits, SafeFile* sink)
 {
     const QString secure = secureAlternative(address);
     if (!secure.isEmpty()) {
@@ -173,7 +174,7 @@ Response get(const QString& url, int timeoutMs, Limits limits)
 
 Response download(const QString& url, const QString& path, int timeoutMs, Limits limits)
 {
-    QSaveFile file(path);
+    SafeFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Response r;
         r.url = url;

@@ -38,7 +38,7 @@ struct Response
 // certificate, another host's) is final. An answer past the limits is stopped and not kept.
 Response get(const QString& url, int timeoutMs = DefaultTimeoutMs, Limits limits = TextLimits);
 
-// Downloads an address into a file through QSaveFile: the file is written only when the whole body
+// Downloads an address into a file through SafeFile: the file is written only when the whole body
 // of a successful answer arrived within the limits; otherwise whatever stood at the path stays as
 // it was and no part of the answer is left on disk.
 Response download(const QString& url, const QString& path, int timeoutMs = DefaultTimeoutMs,

@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/SafeFile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +127,7 @@ PrinterTarget PrinterTarget::image(const QString& fileName, const QPageSize& siz
 // One document in progress. The painter is declared last, so it ends before its device goes.
 struct Printer::Document
 {
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<SafeFile> file;
     std::unique_ptr<QPdfWriter> pdf;
     QImage image;
     QPainter painter;
@@ -380,9 +380,9 @@ void Printer::beginDocument()
     auto doc = std::make_unique<Document>();
     switch (m_target.kind) {
     case PrinterTarget::Pdf: {
-        doc->file = std::make_unique<QSaveFile>(m_target.fileName);
+        doc->file = std::make_unique<SafeFile>(m_target.fileName);
         if (m_target.fileName.isEmpty() || !doc->file->open(QIODevice::WriteOnly))
-            printerError("cannot write " + m_target.fileName);
+            printerError("cannot write " + m_target.fileName + ": " + doc->file->errorString());
         doc->pdf = std::make_unique<QPdfWriter>(doc->file.get());
         doc->pdf->setResolution(m_target.resolution);
         doc->pdf->setPageLayout(pageLayout());
@@ -455,9 +455,9 @@ void Printer::saveImages() const
     if (m_target.fileName.isEmpty())
         return;
     for (int i = 0; i < m_images.size(); ++i) {
-        QSaveFile file(pageFileName(m_target.fileName, i));
+        SafeFile file(pageFileName(m_target.fileName, i));
         if (!file.open(QIODevice::WriteOnly) || !m_images[i].save(&file, "PNG") || !file.commit())
-            printerError("cannot write " + file.fileName());
+            printerError("cannot write " + file.fileName() + ": " + file.errorString());
     }
 }
 
@@ -545,11 +545,11 @@ void Printer::EndDoc()
         return;
     }
     const std::unique_ptr<Document> doc = std::move(m_doc);
-    const bool ended = doc->painter.end();
-    if (doc->file && !doc->file->commit())
-        printerError("cannot write " + m_target.fileName);
-    if (!ended)
+    // An unfinished document never takes the place of the file that was there.
+    if (!doc->painter.end())
         printerError("the document could not be finished");
+    if (doc->file && !doc->file->commit())
+        printerError("cannot write " + m_target.fileName + ": " + doc->file->errorString());
 }
 
 void Printer::KillDoc()

@@ -1,16 +1,34 @@
 #include "platform/Registry.h"
 
+#include "platform/SafeFile.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace rolvek {
 
 namespace {
+
+// QSettings keeps a parsed copy of a file while its size and time stay: a rewrite of the same size
+// within the same millisecond gets a later time, so the next reader sees the new values.
+void keepApartFromCachedCopy(const QString& path, const QDateTime& before, qint64 sizeBefore)
+{
+    const QFileInfo now(path);
+    if (now.size() != sizeBefore || now.lastModified() != before)
+        return;
+    const qint64 ms = before.toMSecsSinceEpoch() + 1;
+    const struct timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
 
 QString settingsKey(const QString& section, const QString& key)
 {
@@ -31,18 +49,51 @@ QSettings programSettings(const QString& appName)
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", appName.isEmpty() ? "rolvek" : appName);
 }
 
-// The settings hold the user's folders and connection: readable by the user alone. The file is
-// made private before the first value is written, and stays so after every save.
-void makePrivate(const QSettings& s)
+// QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
+// all went well. So the change is made on a scratch copy beside the file, read back under another
+// name (QSettings keeps what it wrote in memory), and only a copy that holds every value replaces
+// the file, through SafeFile. The settings hold the user's folders and connection: the file is
+// readable by the user alone.
+bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change)
 {
-    const QString path = s.fileName();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    QFile old(path);
+    if (old.exists() && !old.open(QIODevice::ReadOnly))
+        return false;
+    const QTemporaryDir scratch(info.absolutePath() + "/.settings-XXXXXX");
+    const QString copy = scratch.filePath("changed.ini");
+    const QString readBack = scratch.filePath("read.ini");
+    if (!scratch.isValid() || !writeFileSafely(copy, old.isOpen() ? old.readAll() : QByteArray()))
+        return false;
+    QVariantMap expected;
+    {
+        QSettings s(copy, QSettings::IniFormat);
+        change(s);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+        for (const QString& key : s.allKeys())
+            expected.insert(key, s.value(key));
+    }
+    if (!QFile::rename(copy, readBack))
+        return false;
+    const QSettings written(readBack, QSettings::IniFormat);
+    QVariantMap found;
+    for (const QString& key : written.allKeys())
+        found.insert(key, written.value(key));
+    if (written.status() != QSettings::NoError || found != expected)
+        return false;
+    QFile bytes(readBack);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    const QDateTime before = info.lastModified();
+    const qint64 sizeBefore = info.exists() ? info.size() : -1;
+    if (!writeFileSafely(path, bytes.readAll(), nullptr, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    keepApartFromCachedCopy(path, before, sizeBefore);
+    return true;
 }
-
 } // namespace
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
@@ -50,22 +101,16 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     return programSettings(appName).value(settingsKey(section, key), defaultValue).toString();
 }
 
-void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
+bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
-    QSettings s = programSettings(appName);
-    makePrivate(s);
-    s.setValue(settingsKey(section, key), value);
-    s.sync();
-    makePrivate(s);
+    return changeSettingsFile(programSettings(appName).fileName(),
+                              [&](QSettings& s) { s.setValue(settingsKey(section, key), value); });
 }
 
-void DeleteSetting(const QString& appName, const QString& section, const QString& key)
+bool DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
-    QSettings s = programSettings(appName);
-    makePrivate(s);
-    s.remove(settingsKey(section, key));
-    s.sync();
-    makePrivate(s);
+    return changeSettingsFile(programSettings(appName).fileName(),
+                              [&](QSettings& s) { s.remove(settingsKey(section, key)); });
 }
 
 namespace MachineRegistry {
@@ -82,12 +127,8 @@ bool read(const QString& keyPath, const QString& valueName, QString* value)
 
 bool write(const QString& keyPath, const QString& valueName, const QString& value)
 {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
-    makePrivate(s);
-    s.setValue(machineKey(keyPath, valueName), value);
-    s.sync();
-    makePrivate(s);
-    return s.status() == QSettings::NoError;
+    const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
+    return changeSettingsFile(s.fileName(), [&](QSettings& m) { m.setValue(machineKey(keyPath, valueName), value); });
 }
 
 } // namespace MachineRegistry

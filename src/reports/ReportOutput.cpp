@@ -1,6 +1,7 @@
 #include "reports/ReportOutput.h"
 
 #include "platform/RtError.h"
+#include "platform/SafeFile.h"
 #include "reports/ActiveReport.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <map>
@@ -34,7 +34,7 @@ QPageLayout pageLayoutOf(const ActiveReport& report)
 }
 
 // The device's own words where it has them, else what kind of failure it was.
-QString failureText(const QFileDevice& file)
+QString failureText(const SafeFile& file)
 {
     const QString text = file.errorString();
     if (!text.isEmpty() && text != QLatin1String("Unknown error"))
@@ -51,27 +51,21 @@ QString failureText(const QFileDevice& file)
     }
 }
 
-RtError fileError(const QFileDevice& file, const QString& fileName)
+RtError fileError(const SafeFile& file, const QString& fileName)
 {
     const int number = file.error() == QFileDevice::ResourceError ? DiskFull : PathFileAccessError;
     return RtError(number, fileName + ": " + failureText(file));
 }
 
-void openForWriting(QSaveFile& file, const QString& fileName)
+void openForWriting(SafeFile& file, const QString& fileName)
 {
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw fileError(file, fileName);
 }
 
-void commit(QSaveFile& file, const QString& fileName)
+// A write that failed on the way (a full disk) shows here; the old file stays as it was.
+void commit(SafeFile& file, const QString& fileName)
 {
-    // A write that failed on the way (a full disk) shows here: the temporary file is dropped.
-    if (file.error() != QFileDevice::NoError) {
-        const RtError error = fileError(file, fileName);
-        file.cancelWriting();
-        file.commit();
-        throw error;
-    }
     if (!file.commit())
         throw fileError(file, fileName);
 }
@@ -129,8 +123,10 @@ void printToImages(const ActiveReport& report, const PrinterTarget& target)
         const QString name =
             number == 1 ? target.fileName
                         : info.path() + "/" + info.completeBaseName() + QString("-%1.").arg(number) + info.suffix();
-        if (!image.save(name))
-            throw RtError(PathFileAccessError, name + ": the page could not be saved");
+        SafeFile file(name);
+        const QByteArray format = info.suffix().isEmpty() ? QByteArray("PNG") : info.suffix().toLatin1();
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit())
+            throw fileError(file, name);
     }
 }
 
@@ -261,7 +257,7 @@ void printReport(const ActiveReport& report, const PrinterTarget& target)
 
 void exportReportPdf(const ActiveReport& report, const QString& fileName)
 {
-    QSaveFile file(fileName);
+    SafeFile file(fileName);
     openForWriting(file, fileName);
     {
         QPdfWriter pdf(&file);
@@ -290,7 +286,7 @@ QString reportText(const ActiveReport& report)
 
 void exportReportText(const ActiveReport& report, const QString& fileName)
 {
-    QSaveFile file(fileName);
+    SafeFile file(fileName);
     openForWriting(file, fileName);
     file.write(reportText(report).toUtf8());
     commit(file, fileName);

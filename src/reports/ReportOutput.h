@@ -21,10 +21,10 @@ void renderReportPage(QPainter& painter, const ReportPage& page, double dotsPerI
 
 // Straight to the printer target, without a dialog: a printer of the system, a PDF file or images.
 void printReport(const ActiveReport& report, const PrinterTarget& target);
-// A PDF file, written through QSaveFile: the file appears only once it is complete, and a failed
-// export leaves an older file of that name as it was.
+// A PDF file, written through SafeFile: the file appears only once it is complete, and a failed
+// export (a full disk among them) leaves an older file of that name as it was, byte for byte.
 void exportReportPdf(const ActiveReport& report, const QString& fileName);
-// A text file of the pages' texts in their places, a form feed between pages, through QSaveFile.
+// A text file of the pages' texts in their places, a form feed between pages, through SafeFile.
 void exportReportText(const ActiveReport& report, const QString& fileName);
 // The pages as text, as the text file holds them.
 QString reportText(const ActiveReport& report);

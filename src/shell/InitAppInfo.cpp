@@ -5,6 +5,7 @@
 #include "common/TextRoutines.h"
 #include "framework/modFormControls.h"
 #include "platform/EndProgram.h"
+#include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
 #include "shell/MainMenu.h"
 
@@ -116,9 +117,11 @@ bool fillProgramFolder(const QString& installedFolder, const QString& programFol
         const QString to = programFolder + "/" + from.relativeFilePath(info.filePath());
         if (QFileInfo::exists(to))
             continue;
-        const bool copied = QDir().mkpath(QFileInfo(to).path()) && QFile::copy(info.filePath(), to);
-        // An installed copy is read-only; the user's copy must take changes.
-        allCopied = copied && QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner) && allCopied;
+        // An installed copy is read-only; the user's copy must take changes. A copy cut short by a
+        // full disk is never left to be opened as the user's database.
+        const bool copied = QDir().mkpath(QFileInfo(to).path()) &&
+                            copyFileSafely(info.filePath(), to, nullptr, info.permissions() | QFile::WriteOwner);
+        allCopied = copied && allCopied;
     }
     return allCopied;
 }

@@ -1,6 +1,7 @@
 // The envelope test sheet printed to PDF and read back: its text with poppler, its lines and bars
 // from the rasterised page.
 #include "PdfReadBack.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
@@ -314,6 +315,41 @@ private Q_SLOTS:
     {
         const QString pdf = printSheet("Top marks");
         QVERIFY(!wordAt(pdfWords(pdf), "|...|....|....|", points(72 * 144, 0)).text.isEmpty());
+    }
+
+    // The sheet printed into a PDF file over an earlier one on a full disk: the printer's message,
+    // and the earlier file stays byte for byte until there is room for the whole sheet.
+    void aFullDiskKeepsTheEarlierSheet_data() { SmallDisk::addRoomRows(); }
+    void aFullDiskKeepsTheEarlierSheet()
+    {
+        SmallDisk disk{SmallDisk::rowKind()};
+        QVERIFY2(disk.isValid(), SmallDisk::NotReady);
+        const QString roomy = printSheet("#10");
+        QVERIFY(!roomy.isEmpty());
+        const qint64 needed = fileBytes(roomy).size();
+        const QString pdf = disk.file("sheet.pdf");
+        const QByteArray earlier = fileBytes(roomy) + "% the earlier sheet\n";
+        writeFile(pdf, earlier);
+        printer().KillDoc();
+        printer().setTarget(PrinterTarget::pdf(pdf));
+        MsgBoxScript::clear();
+        const qint64 room = disk.rowRoomFor(needed);
+        disk.leaveFree(room);
+        const bool printed = PrintTestSheet(rowNamed("#10"));
+        disk.lift();
+        qInfo("%s: sheet of %lld bytes, %lld free: %s", qPrintable(disk.kindName()), needed, room,
+              printed ? "replaced" : "old file kept");
+        QCOMPARE(QDir(disk.path()).entryList({".sheet.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!printer().documentOpen());
+        if (room >= needed) {
+            QVERIFY(printed);
+            QVERIFY(pdfText(pdf).contains("Envelope Name: #10"));
+            return;
+        }
+        QVERIFY(!printed);
+        QCOMPARE(fileBytes(pdf), earlier);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, PrinterErrorText);
     }
 
     // A Null position or a printer that fails: a message, no page.

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "platform/Http.h"
@@ -203,6 +204,32 @@ private Q_SLOTS:
         QVERIFY(!r.ok());
         QCOMPARE(test::fileBytes(path), QByteArray("earlier copy"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ReadMe.txt"});
+    }
+
+    // A download onto a full disk is no download: the earlier copy stays byte for byte.
+    void fullDiskKeepsFile_data() { test::SmallDisk::addRoomRows(); }
+    void fullDiskKeepsFile()
+    {
+        test::SmallDisk disk{test::SmallDisk::rowKind()};
+        QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
+        TestServer server;
+        const QByteArray body = bigBody();
+        server.routes["/Update.zip"] = Route{200, body, {}, false, -1};
+        const QString path = disk.file("Update.zip");
+        test::writeFile(path, "earlier copy");
+        const qint64 room = disk.rowRoomFor(body.size());
+        disk.leaveFree(room);
+        const Http::Response r = Http::download(server.url("/Update.zip"), path, 5000);
+        disk.lift();
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Update.zip"});
+        if (room >= body.size()) {
+            QVERIFY2(r.ok(), qPrintable(r.error));
+            QCOMPARE(test::fileBytes(path), body);
+            return;
+        }
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains("No space left on device"), qPrintable(r.error));
+        QCOMPARE(test::fileBytes(path), QByteArray("earlier copy"));
     }
 
     // An endless or oversized answer is stopped at its limit, and nothing of it is kept; one that

@@ -193,8 +193,8 @@ private Q_SLOTS:
         if (asked == 0600)
             permissions = QFile::ReadOwner | QFile::WriteOwner;
         else if (asked == 0755)
-            permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+            permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
         QString why;
         QVERIFY2(writeFileSafely(path, "new", &why, permissions), qPrintable(why));
         QCOMPARE(modeOf(path), expected);

@@ -1,5 +1,7 @@
 #include "PdfReadBack.h"
 #include "ReportsFixture.h"
+#include "ScopedValue.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
@@ -111,6 +113,21 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
+
+// The user's earlier file, of about the size the new one takes.
+QByteArray earlierFile(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
+// Temporary files of a write that were left behind.
+QStringList leftBehind(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({"." + name + ".*"}, QDir::Files | QDir::Hidden);
+}
 
 } // namespace
 
@@ -461,6 +478,82 @@ private Q_SLOTS:
         CommonDialogScript::queueFile(pdf);
         run(ReportOutput::Pdf);
         QCOMPARE(pdfPageCount(pdf), 4);
+    }
+
+    // A full disk never leaves a cut file where the user's was: at every amount of room short of
+    // what the export needs the old PDF stays byte for byte and the failure is told; with room
+    // enough it is replaced.
+    void aFullDiskKeepsTheOldPdf_data() { SmallDisk::addRoomRows(); }
+    void aFullDiskKeepsTheOldPdf()
+    {
+        SmallDisk disk{SmallDisk::rowKind()};
+        QVERIFY2(disk.isValid(), SmallDisk::NotReady);
+        f().addNumberedContacts(40);
+        ClosingPreviews previews;
+        // What the export needs: the same report written where there is room.
+        CommonDialogScript::queueFile(f().file("roomy.pdf"));
+        run(ReportOutput::Pdf);
+        const qint64 needed = fileBytes(f().file("roomy.pdf")).size();
+        QVERIFY(needed > 0);
+        const QString pdf = disk.file("old.pdf");
+        const QByteArray old = earlierFile(30000);
+        writeFile(pdf, old);
+        MsgBoxScript::clear();
+        CommonDialogScript::queueFile(pdf);
+        MsgBoxScript::queueAnswer(vbYes);
+        const qint64 room = disk.rowRoomFor(needed);
+        disk.leaveFree(room);
+        run(ReportOutput::Pdf);
+        disk.lift();
+        const bool fits = room >= needed;
+        qInfo("%s: PDF of %lld bytes over one of %lld, %lld bytes free: %s", qPrintable(disk.kindName()), needed,
+              qint64(old.size()), room, fileBytes(pdf) == old ? "old file kept" : "replaced");
+        QCOMPARE(leftBehind(disk.path(), "old.pdf"), QStringList());
+        if (fits) {
+            QCOMPARE(MsgBoxScript::shown().size(), 1);
+            QVERIFY(pdfText(pdf).contains("Contact 001"));
+            return;
+        }
+        QCOMPARE(fileBytes(pdf), old);
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QVERIFY2(box.text.startsWith("The PDF file could not be written.\r\n" + pdf + ": No space left on device"),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, int(vbExclamation));
+    }
+
+    // The same for the text file over the one an earlier run wrote.
+    void aFullDiskKeepsTheOldTextFile_data() { SmallDisk::addRoomRows(); }
+    void aFullDiskKeepsTheOldTextFile()
+    {
+        SmallDisk disk{SmallDisk::rowKind()};
+        QVERIFY2(disk.isValid(), SmallDisk::NotReady);
+        f().addNumberedContacts(30);
+        run(ReportOutput::Text);
+        const qint64 needed = fileBytes(reportTextFileName()).size();
+        QVERIFY(needed > 0);
+        const ScopedValue folder(AppFolder, disk.path() + "/");
+        const QByteArray old = earlierFile(4294);
+        writeFile(reportTextFileName(), old);
+        MsgBoxScript::clear();
+        const qint64 room = disk.rowRoomFor(needed);
+        disk.leaveFree(room);
+        run(ReportOutput::Text);
+        disk.lift();
+        const QString file = reportTextFileName();
+        qInfo("%s: text file of %lld bytes over one of %lld, %lld bytes free: %s", qPrintable(disk.kindName()), needed,
+              qint64(old.size()), room, fileBytes(file) == old ? "old file kept" : "replaced");
+        QCOMPARE(leftBehind(disk.path(), "ROLVEK.TXT"), QStringList());
+        if (room >= needed) {
+            QCOMPARE(fileBytes(file).size(), needed);
+            QVERIFY(MsgBoxScript::shown().isEmpty());
+            return;
+        }
+        QCOMPARE(fileBytes(file), old);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QVERIFY2(MsgBoxScript::last().text.startsWith("The text file could not be written.\r\n" + file +
+                                                      ": No space left on device"),
+                 qPrintable(MsgBoxScript::last().text));
     }
 
     void anExportWhereNoFileCanBeMadeSaysSo()
