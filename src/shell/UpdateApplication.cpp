@@ -14,12 +14,13 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/SafeFile.h"
 #include "platform/Shell.h"
+#include "reports/modReports.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace rolvek {
 
@@ -55,12 +56,24 @@ QString executableIn(const QString& folder)
     return {};
 }
 
+// What a run of the program leaves in its folder: the run log and its error copy, the copy list,
+// the report text file and the PDFs saved there. The administrator's copies in the network folder
+// are theirs, never the user's.
+bool isProgramOutput(const QString& name)
+{
+    const QString textFile = QFileInfo(reportTextFileName()).fileName();
+    for (const QString& own : {ExeName + ".log", ExeName + "Error.log", ExeName + ".dat", textFile})
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return name.endsWith(".pdf", Qt::CaseInsensitive);
+}
+
 // Never a database or its journal: a shared installation may keep the contacts database in the
 // network folder, and a folder made from the installation image holds a fresh, empty one.
 bool isListable(const QString& folder, const QString& name)
 {
     return name.compare(ExeName, Qt::CaseInsensitive) != 0 &&
-           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..") &&
+           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..") && !isProgramOutput(name) &&
            !isDatabaseFile(folder + name) && !(QFileInfo::exists(AppFolder + name) && isDatabaseFile(AppFolder + name));
 }
 
@@ -71,13 +84,12 @@ QString updaterPath()
 
 void writeCopyList(const QString& networkFolder)
 {
-    QSaveFile list(AppFolder + ExeName + ".dat");
-    if (!list.open(QIODevice::WriteOnly))
-        throw RtError(Err::PermissionDenied, list.errorString());
+    QByteArray text;
     for (const QString& line : copyListLines(networkFolder))
-        list.write((line + CrLf).toUtf8());
-    if (!list.commit())
-        throw RtError(Err::PermissionDenied, list.errorString());
+        text += (line + CrLf).toUtf8();
+    QString why;
+    if (!writeFileSafely(AppFolder + ExeName + ".dat", text, &why))
+        throw RtError(Err::PermissionDenied, AppFolder + ExeName + ".dat: " + why);
 }
 
 void closeDatabases()

@@ -166,6 +166,47 @@ private Q_SLOTS:
                  QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
     }
 
+    // The administrator's run logs and outputs in the network folder are theirs: the user's own
+    // log, error copy, report text file and PDFs are never replaced by them, whatever the case of
+    // the name. The updater, run on the list, leaves the user's files byte for byte.
+    void copyListLeavesProgramOutputsOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        // clang-format off
+        QTest::newRow("run log")            << "rolvek.log";
+        QTest::newRow("run log, upper case") << "ROLVEK.LOG";
+        QTest::newRow("error copy")         << "rolvekError.log";
+        QTest::newRow("report text file")   << "ROLVEK.TXT";
+        QTest::newRow("default PDF")        << "rolvek.pdf";
+        QTest::newRow("a saved report")     << "Address List.PDF";
+        QTest::newRow("copy list")          << "rolvek.dat";
+        // clang-format on
+    }
+    void copyListLeavesProgramOutputsOut()
+    {
+        QFETCH(QString, name);
+        Net n;
+        test::writeFile(n.network + name, "the administrator's " + name.toUtf8());
+        const QByteArray own = "the user's own " + name.toUtf8();
+        if (name != "rolvek.dat")
+            test::writeFile(AppFolder + name, own);
+        UpdateApplication(false);
+        const QStringList lines = n.copyList();
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
+                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
+
+        QProcess updater;
+        updater.start(AppFolder + "UpdApp", {AppFolder + "rolvek.dat", "0"});
+        QVERIFY(updater.waitForFinished(30000));
+        QCOMPARE(updater.exitCode(), 0);
+        QCOMPARE(test::fileBytes(AppFolder + "Help.html"), QByteArray("new help"));
+        // The run log is the program's own, which goes on writing into it.
+        QVERIFY(!test::fileBytes(AppFolder + name).contains("the administrator's"));
+        if (name != "rolvek.dat" && !name.endsWith(".log", Qt::CaseInsensitive))
+            QCOMPARE(test::fileBytes(AppFolder + name), own);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppFolder + "started.txt"), 10000);
+    }
+
     // A text file over the user's database in the program folder is not listed either.
     void copyListKeepsLocalDatabase()
     {
