@@ -17,6 +17,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
+#include "platform/SafeFile.h"
 #include "platform/Shell.h"
 #include "platform/SignedManifest.h"
 
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -224,14 +224,12 @@ QString writeUpdateScript(const QString& installer)
     QFile::remove(path);
     if (QFileInfo(path).isSymLink())
         throw RtError(Err::PermissionDenied, "Cannot replace the link " + path);
-    QSaveFile script(path);
-    if (!script.open(QIODevice::WriteOnly))
-        throw RtError(Err::PermissionDenied, script.errorString());
-    script.write("#!/bin/sh\n");
-    script.write("echo \"Running Update Application\"\n");
-    script.write(("exec " + shellQuoted(installer) + "\n").toUtf8());
-    if (!script.commit())
-        throw RtError(Err::PermissionDenied, script.errorString());
+    const QByteArray script = "#!/bin/sh\n"
+                              "echo \"Running Update Application\"\n" +
+                              ("exec " + shellQuoted(installer) + "\n").toUtf8();
+    QString why;
+    if (!writeFileSafely(path, script, &why))
+        throw RtError(Err::PermissionDenied, path + ": " + why);
     return path;
 }
 
@@ -332,9 +330,9 @@ void updateCheck(bool silent, BusyPointer& busy)
     WriteLog("Checking for Program Updates");
     MsgTitle = ProgramTitle + " - Checking for Updates";
     const Http::Response answer = Http::get(updateBase() + "version.txt");
-    // The HTTP status decides: no answer or a failing server is a connection problem, any other
-    // refusal (404 and the like) means there is nothing to fetch.
-    if (!answer.answered() || answer.status >= 500) {
+    // The HTTP status decides: no answer, an empty page or a failing server is a connection
+    // problem, any other refusal (404 and the like) means there is nothing to fetch.
+    if (!answer.answered() || answer.status >= 500 || (answer.ok() && answer.body.isEmpty())) {
         WriteLog("No Internet Connection");
         MsgText = noConnectionMessage();
         if (!silent)

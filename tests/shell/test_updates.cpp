@@ -248,24 +248,34 @@ private Q_SLOTS:
         QCOMPARE(updateCheckDue(last, interval, today), due);
     }
 
+    // No answer, or an empty page that says it is fine: either way the site was not reached.
     void noConnection_data()
     {
         QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("emptyPage"); // the site answers 200 with nothing
         // clang-format off
-        QTest::newRow("menu") << false;
-        QTest::newRow("automatic") << true;
+        QTest::newRow("menu")                   << false << false;
+        QTest::newRow("automatic")              << true  << false;
+        QTest::newRow("menu, empty page")       << false << true;
+        QTest::newRow("automatic, empty page")  << true  << true;
         // clang-format on
     }
     void noConnection()
     {
         QFETCH(bool, silent);
+        QFETCH(bool, emptyPage);
         Updates u;
-        {
+        if (emptyPage) {
+            u.site.put("version.txt", QByteArray());
+        } else {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
         }
+        MsgText.clear();
+        resetLogForNewRun(); // this run's log, in this program folder
         mnuUpdateCheck_Click(silent);
+        QVERIFY(QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")).contains("No Internet Connection"));
         QCOMPARE(MsgText, "There was a problem accessing the internet update web site.\r\n\r\n"
                           "Make sure that you have an active internet connection and try again.\r\n\r\n"
                           "Should the problem persist, please contact Technical Support by going to our web site.\r\n");
