@@ -157,6 +157,20 @@ bool SafeFile::flushBuffer()
     return true;
 }
 
+bool SafeFile::writeFrom(QIODevice& in)
+{
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(BufferSize);
+        if (chunk.isEmpty()) {
+            setErrorString("Cannot read " + (in.errorString().isEmpty() ? QString("the source") : in.errorString()));
+            return false;
+        }
+        if (write(chunk) != chunk.size())
+            return false;
+    }
+    return true;
+}
+
 bool SafeFile::complete()
 {
     if (m_completed)
@@ -256,16 +270,7 @@ bool copyFileSafely(const QString& from, const QString& to, QString* why,
     };
     if (!in.open(QIODevice::ReadOnly))
         return failed(in);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(out);
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return failed(in);
-        if (out.write(chunk) != chunk.size())
-            return failed(out);
-    }
-    return out.commit() || failed(out);
+    return (out.open(QIODevice::WriteOnly) && out.writeFrom(in) && out.commit()) || failed(out);
 }
 
 } // namespace rolvek

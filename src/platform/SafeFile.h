@@ -31,6 +31,9 @@ public:
     // The mode the new file gets; unless set, an existing file's mode is kept and a new file gets
     // the usual mode for new files.
     void setFinalPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+    // Writes all that `in` holds from where it stands; false, with errorString() saying why, when
+    // reading or writing fails.
+    bool writeFrom(QIODevice& in);
     // Flushes and syncs the temporary file and checks its size; the old file is not touched yet.
     // Lets several files be written out before any of them replaces its old one.
     bool complete();

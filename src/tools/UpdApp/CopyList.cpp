@@ -133,16 +133,9 @@ std::unique_ptr<SafeFile> writeBeside(const CopyEntry& entry, QString* why)
         *why = out->errorString();
         return nullptr;
     }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *why = in.errorString();
-            return nullptr;
-        }
-        if (out->write(chunk) != chunk.size()) {
-            *why = out->errorString();
-            return nullptr;
-        }
+    if (!out->writeFrom(in)) {
+        *why = out->errorString();
+        return nullptr;
     }
     if (in.size() != out->size()) {
         *why = QStringLiteral("the source changed while it was read");
