@@ -66,7 +66,8 @@ void TestDbRecordset::init()
                   "INSERT INTO Contacts (LastName, FirstName, IsInactive, Codes) VALUES ('Lee', 'Ann', 0, 3)",
                   "INSERT INTO Contacts (LastName, FirstName, IsInactive, Codes) VALUES ('Ngo', NULL, -1, NULL)",
                   "INSERT INTO Contacts (LastName, FirstName, IsInactive, Codes) VALUES ('Abel', 'Cy', 0, 7)",
-                  "INSERT INTO Contacts (LastName, FirstName, IsInactive, Codes) VALUES ('Smith', 'Di', 0, 7)",
+                  "INSERT INTO Contacts (LastName, FirstName, IsInactive, Codes, DateOfLastUpdate) VALUES ('Smith', "
+                  "'Di', 0, 7, '2024-05-01')",
                   "CREATE TABLE Preferences (ReturnAddress TEXT, Envelope TEXT)",
                   "INSERT INTO Preferences VALUES ('Home', 'No. 10')",
                   "CREATE TABLE Codes (Code INTEGER PRIMARY KEY, Description TEXT)",
@@ -316,6 +317,13 @@ void TestDbRecordset::findsForwardAndBackward_data()
     QTest::newRow("in a list, skip one") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{7, 99}) << first << fwd << 1 << "Smith";
     QTest::newRow("in a list of names") << "LastName" << int(CompareOp::In) << QVariant(QVariantList{"ngo", "Zed"}) << first << fwd << 0 << "Ngo";
     QTest::newRow("in an empty list") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{}) << first << fwd << 0 << "";
+    QTest::newRow("in a list, backward") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{3, 7}) << last << back << 0 << "Smith";
+    QTest::newRow("in a list, number as text") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{" 7 "}) << first << fwd << 0 << "";
+    QTest::newRow("in a list, text of a number") << "LastName" << int(CompareOp::In) << QVariant(QVariantList{7.0, "ABEL"}) << first << fwd << 0 << "Abel";
+    QTest::newRow("in a list, a number as a double") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{3.0}) << first << fwd << 0 << "Lee";
+    QTest::newRow("in a list with a null") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{QVariant(), 3}) << first << fwd << 0 << "Lee";
+    QTest::newRow("in a list of accented case") << "FirstName" << int(CompareOp::In) << QVariant(QVariantList{"ÁNN", "cY"}) << first << fwd << 0 << "Abel";
+    QTest::newRow("in a list of dates") << "DateOfLastUpdate" << int(CompareOp::In) << QVariant(QVariantList{QDate(2024, 5, 1)}) << first << fwd << 0 << "Smith";
     // clang-format on
 }
 

@@ -104,11 +104,8 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
         return false;
     if (op == CompareOp::Like)
         return likeMatches(value.toString(), wanted.toString());
-    if (op == CompareOp::In) {
-        const QVariantList values = wanted.toList();
-        return std::any_of(values.begin(), values.end(),
-                           [&value](const QVariant& one) { return !one.isNull() && compare(value, one) == 0; });
-    }
+    if (op == CompareOp::In)
+        return CriterionMatcher(op, wanted)(value);
     const int c = compare(value, wanted);
     if (c == -2)
         return op == CompareOp::NotEqual;
@@ -128,6 +125,49 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
     default:
         return false;
     }
+}
+
+CriterionMatcher::CriterionMatcher(CompareOp op, const QVariant& wanted) : m_op(op), m_wanted(wanted)
+{
+    if (op != CompareOp::In || wanted.isNull())
+        return;
+    for (const QVariant& one : wanted.toList()) {
+        if (one.isNull())
+            continue;
+        if (isNumberType(one)) {
+            bool ok = false;
+            const double n = numberOf(one, &ok);
+            if (ok)
+                m_numbers.insert(n);
+        } else if (one.typeId() == QMetaType::QDate || one.typeId() == QMetaType::QDateTime) {
+            m_others << one;
+        } else {
+            m_texts.insert(one.toString().toCaseFolded());
+        }
+    }
+}
+
+bool CriterionMatcher::operator()(const QVariant& value) const
+{
+    if (m_op != CompareOp::In)
+        return meetsCriterion(value, m_op, m_wanted);
+    return !value.isNull() && !m_wanted.isNull() && inList(value);
+}
+
+// Equal to one of the list's values as compare() has it: as a number to its numbers, as text
+// without regard to case to its texts.
+bool CriterionMatcher::inList(const QVariant& value) const
+{
+    if (!m_numbers.isEmpty()) {
+        bool ok = false;
+        const double n = numberOf(value, &ok);
+        if (ok && m_numbers.contains(n))
+            return true;
+    }
+    if (!m_texts.isEmpty() && m_texts.contains(value.toString().toCaseFolded()))
+        return true;
+    return std::any_of(m_others.begin(), m_others.end(),
+                       [&value](const QVariant& one) { return compare(value, one) == 0; });
 }
 
 } // namespace rolvek::detail

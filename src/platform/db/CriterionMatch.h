@@ -2,6 +2,7 @@
 
 #include "platform/db/Recordset.h"
 
+#include <QSet>
 #include <QVariant>
 
 namespace rolvek::detail {
@@ -12,5 +13,23 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
 
 // Whether text matches a Like pattern (* or % any text, ? or _ one character).
 bool likeMatches(const QString& text, const QString& pattern);
+
+// One criterion made ready once for many rows: an In list becomes hash sets, so each row costs a
+// lookup, not a walk over the whole list.
+class CriterionMatcher
+{
+public:
+    CriterionMatcher(CompareOp op, const QVariant& wanted);
+    bool operator()(const QVariant& value) const;
+
+private:
+    bool inList(const QVariant& value) const;
+
+    CompareOp m_op;
+    QVariant m_wanted;
+    QSet<double> m_numbers; // the list's numbers
+    QSet<QString> m_texts;  // the list's texts, case-folded
+    QVariantList m_others;  // dates and the like, compared one by one
+};
 
 } // namespace rolvek::detail

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <optional>
 
 namespace rolvek {
 
@@ -97,7 +98,8 @@ struct Recordset::Impl
     QList<int> keyFields; // primary key fields of a server table
 
     QStringList names;
-    QHash<QString, int> index; // lower-case name to field
+    QHash<QString, int> index;      // lower-case name to field
+    QHash<QString, int> exactIndex; // name as the statement gives it to field
     QList<Row> rows;
     QList<qsizetype> view; // rows visible through the filter, in order
     QList<Criterion> filter;
@@ -127,6 +129,10 @@ struct Recordset::Impl
 
     int fieldIndex(const QString& name) const
     {
+        // Callers mostly spell a name as the statement does: that costs no lower-casing per row.
+        const auto exact = exactIndex.constFind(name);
+        if (exact != exactIndex.constEnd())
+            return *exact;
         const auto it = index.constFind(name.toLower());
         if (it == index.constEnd())
             throw itemNotFoundError(name);
@@ -142,8 +148,8 @@ struct Recordset::Impl
 
     void prepareStatement()
     {
-        shape = detail::analyseSelect(conn->prepare(sql));
         runSql = conn->prepare(sql);
+        shape = detail::analyseSelect(runSql);
         hasRowid = conn->isLocal() && shape.singleTable && shape.fromAt >= 0;
         if (hasRowid)
             runSql = runSql.left(shape.fromAt).trimmed() +
@@ -171,25 +177,32 @@ struct Recordset::Impl
         const int count = rec.count() - (hasRowid ? 1 : 0);
         names.clear();
         index.clear();
+        exactIndex.clear();
         for (int i = 0; i < count; ++i) {
             names << rec.fieldName(i);
-            if (!index.contains(names.last().toLower())) // of equal names in a join, the first counts
+            if (!index.contains(names.last().toLower())) { // of equal names in a join, the first counts
                 index.insert(names.last().toLower(), i);
-        }
-        const QHash<QString, quint64> oldSerials = serialsByKey();
-        rows.clear();
-        while (q.next()) {
-            Row r;
-            for (int i = 0; i < count; ++i)
-                r.values << normalised(q.value(i));
-            if (hasRowid)
-                r.rowid = q.value(count);
-            r.serial = oldSerials.value(keyOf(r), 0);
-            if (r.serial == 0)
-                r.serial = nextSerial();
-            rows << r;
+                exactIndex.insert(names.last(), i);
+            }
         }
         findKeyFields();
+        const QHash<QString, quint64> oldSerials = serialsByKey();
+        const qsizetype expected = rows.size();
+        rows.clear();
+        rows.reserve(expected);
+        while (q.next()) {
+            Row r;
+            r.values.reserve(count);
+            for (int i = 0; i < count; ++i)
+                r.values.append(normalised(q.value(i)));
+            if (hasRowid)
+                r.rowid = q.value(count);
+            // Only a Requery has serials to keep; a first load leaves the key alone.
+            r.serial = oldSerials.isEmpty() ? 0 : oldSerials.value(keyOf(r), 0);
+            if (r.serial == 0)
+                r.serial = nextSerial();
+            rows.append(std::move(r));
+        }
     }
 
     void findKeyFields()
@@ -253,17 +266,34 @@ struct Recordset::Impl
     void rebuildView()
     {
         view.clear();
+        const QList<Condition> conditions = filterConditions();
+        view.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
-            if (visible(rows[i]))
-                view << i;
+            if (visible(rows[i], conditions))
+                view.append(i);
         pos = view.isEmpty() ? -1 : 0;
         onDeleted = false;
     }
 
-    bool visible(const Row& r) const
+    // Each criterion made ready once, with its field, for a walk over many rows.
+    struct Condition
     {
+        int field;
+        detail::CriterionMatcher matches;
+    };
+
+    QList<Condition> filterConditions() const
+    {
+        QList<Condition> conditions;
         for (const Criterion& c : filter)
-            if (!detail::meetsCriterion(r.values.value(fieldIndex(c.column)), c.op, c.value))
+            conditions.append({fieldIndex(c.column), detail::CriterionMatcher(c.op, c.value)});
+        return conditions;
+    }
+
+    static bool visible(const Row& r, const QList<Condition>& conditions)
+    {
+        for (const Condition& c : conditions)
+            if (!c.matches(r.values.value(c.field)))
                 return false;
         return true;
     }
@@ -492,11 +522,27 @@ struct Recordset::Impl
             rs.Update();
     }
 
+    // Find Next asks again with the same criterion: its matcher (an In list's hash sets) is kept.
+    std::optional<Criterion> lastFind;
+    std::optional<detail::CriterionMatcher> lastMatcher;
+
+    const detail::CriterionMatcher& matcherFor(const Criterion& c)
+    {
+        const bool same = lastFind && lastFind->op == c.op &&
+                          (lastFind->value.constData() == c.value.constData() || lastFind->value == c.value);
+        if (!same) {
+            lastMatcher.emplace(c.op, c.value);
+            lastFind = c;
+        }
+        return *lastMatcher;
+    }
+
     bool find(const Criterion& c, qsizetype from, int step)
     {
         const int field = fieldIndex(c.column);
+        const detail::CriterionMatcher& matches = matcherFor(c);
         for (qsizetype i = from; i >= 0 && i < view.size(); i += step) {
-            if (detail::meetsCriterion(rows[view[i]].values[field], c.op, c.value)) {
+            if (matches(rows[view[i]].values[field])) {
                 pos = i;
                 onDeleted = false;
                 return true;
@@ -759,6 +805,12 @@ void Recordset::setField(const QString& name, const QVariant& value)
     Edit();
     s.edit[i] = s.conn->bindable(value);
     s.changed[i] = true;
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    m_impl->ensureOpen();
+    return m_impl->fieldIndex(name);
 }
 
 int Recordset::fieldCount() const

@@ -115,6 +115,8 @@ public:
     void Edit();
     void setField(const QString& name, const QVariant& value);
 
+    // The index of a field, for reading many rows by index (3265 for a missing name).
+    int fieldIndex(const QString& name) const;
     int fieldCount() const;
     QString fieldName(int index) const;
     bool hasField(const QString& name) const;
