@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 
 using namespace rolvek;
@@ -133,6 +134,36 @@ private Q_SLOTS:
         QCOMPARE(row.fieldText("ProgramName"), QString("rolvek"));
         QCOMPARE(row.fieldText("Version"), mkdb::versionText(ROLVEK_VERSION));
         QCOMPARE(row.fieldInt("FYStartMonth"), 1);
+    }
+
+    // Names sort as a person reads them, on the installed local file and on the server alike.
+    void namesSortAsAPersonReads()
+    {
+        const QStringList sorted{"Aaron",     "Ábrahám",     "ALLCAPS",  "da Silva", "de la Cruz",   "Émile",
+                                 "lowercase", "Łukasiewicz", "Ödegaard", "Über",     "van der Berg", "Zyzzyx"};
+        const auto orderIn = [&sorted](Connection c) {
+            QStringList shuffled = sorted;
+            std::reverse(shuffled.begin(), shuffled.end());
+            std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+            for (const QString& name : shuffled)
+                c.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES (?, ?)", {name, "sorttest"});
+            QStringList names;
+            Recordset rs = c.OpenRecordset("SELECT LastName FROM Contacts WHERE FirstName = 'sorttest' "
+                                           "ORDER BY LastName, FirstName",
+                                           CursorType::Static, LockType::ReadOnly);
+            for (; !rs.atEOF(); rs.MoveNext())
+                names << rs.fieldText("LastName");
+            return names;
+        };
+        test::DataFixture fx;
+        Connection local;
+        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        QCOMPARE(orderIn(local), sorted);
+
+        test::OwnDatabase db("rolvek_names");
+        REQUIRE_MARIADB(db.server());
+        mkdb::runScripts(db.connection(), test::installScripts("mariadb"), test::installTokens());
+        QCOMPARE(orderIn(db.connection()), sorted);
     }
 
     // The server schema has the same tables and columns as the installed local file.

@@ -1,4 +1,5 @@
 #include "platform/db/JetSql.h"
+#include "platform/db/NameCollation.h"
 
 #include "test_db_support.h"
 
@@ -24,6 +25,8 @@ private slots:
     void evaluates();
     void runsStatementsOfTheProgram_data();
     void runsStatementsOfTheProgram();
+    void orderByTakesTheNameCollation_data();
+    void orderByTakesTheNameCollation();
     void malformedStatementsAreSyntaxErrors_data();
     void malformedStatementsAreSyntaxErrors();
 
@@ -97,6 +100,28 @@ void TestDbJet::translates()
     QFETCH(QString, jet);
     QFETCH(QString, sqlite);
     QCOMPARE(jetToSqlite(jet), sqlite);
+}
+
+void TestDbJet::orderByTakesTheNameCollation_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("collated");
+    // clang-format off
+    QTest::newRow("two columns") << "SELECT * FROM Contacts ORDER BY LastName, FirstName" << "SELECT * FROM Contacts ORDER BY LastName COLLATE rolvek_names, FirstName COLLATE rolvek_names";
+    QTest::newRow("direction stays last") << "SELECT * FROM t ORDER BY LastName DESC , t.FirstName asc" << "SELECT * FROM t ORDER BY LastName COLLATE rolvek_names DESC , t.FirstName COLLATE rolvek_names asc";
+    QTest::newRow("quoted name, limit") << "SELECT * FROM t ORDER BY \"Last Name\" LIMIT 5" << "SELECT * FROM t ORDER BY \"Last Name\" COLLATE rolvek_names LIMIT 5";
+    QTest::newRow("expression left alone") << "SELECT * FROM t ORDER BY upper(LastName), ID" << "SELECT * FROM t ORDER BY upper(LastName), ID COLLATE rolvek_names";
+    QTest::newRow("own collation kept") << "SELECT * FROM t ORDER BY LastName COLLATE NOCASE" << "SELECT * FROM t ORDER BY LastName COLLATE NOCASE";
+    QTest::newRow("position left alone") << "SELECT a FROM t ORDER BY 1" << "SELECT a FROM t ORDER BY 1";
+    QTest::newRow("inside a subquery") << "SELECT * FROM (SELECT a FROM t ORDER BY a) WHERE a = 'ORDER BY x'" << "SELECT * FROM (SELECT a FROM t ORDER BY a COLLATE rolvek_names) WHERE a = 'ORDER BY x'";
+    QTest::newRow("no order") << "SELECT * FROM t WHERE b = 'order by c'" << "SELECT * FROM t WHERE b = 'order by c'";
+    // clang-format on
+}
+
+void TestDbJet::orderByTakesTheNameCollation()
+{
+    QFETCH(QString, sql);
+    QTEST(detail::withNameCollation(sql), "collated");
 }
 
 void TestDbJet::initTestCase()

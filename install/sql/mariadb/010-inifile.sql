@@ -6,7 +6,7 @@ CREATE TABLE INIFile (
     Version VARCHAR(32),
     UpdateAppDir VARCHAR(255),
     FYStartMonth SMALLINT
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO INIFile (ProgramName, Version, UpdateAppDir, FYStartMonth)
 VALUES ('@PROGRAM@', '@VERSION@', '', 1);

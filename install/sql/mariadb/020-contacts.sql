@@ -46,7 +46,7 @@ CREATE TABLE Contacts (
     FAXNumber VARCHAR(20),
     FAXExtension VARCHAR(10),
     EMailWork VARCHAR(80)
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 -- No two contacts share a name; the editor tells the user so when a save would make two.
 CREATE UNIQUE INDEX ContactName ON Contacts (LastName, FirstName);
@@ -54,7 +54,7 @@ CREATE UNIQUE INDEX ContactName ON Contacts (LastName, FirstName);
 CREATE TABLE Codes (
     Code INTEGER NOT NULL PRIMARY KEY,
     Description VARCHAR(50)
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 -- The Christmas list takes the contacts of codes 1 and 9.
 INSERT INTO Codes (Code, Description) VALUES (1, 'Family');

@@ -8,4 +8,4 @@ CREATE TABLE PhoneDirectory (
     PhoneNumber VARCHAR(40),
     Type VARCHAR(30),
     TypeID INTEGER
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;

@@ -5,6 +5,6 @@ CREATE TABLE Dialer (
     COMPort VARCHAR(1),
     LocalArea VARCHAR(3),
     UseAreaCode SMALLINT DEFAULT 0
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO Dialer (COMPort, LocalArea, UseAreaCode) VALUES ('1', '', 0);

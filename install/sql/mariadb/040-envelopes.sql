@@ -14,7 +14,7 @@ CREATE TABLE Envelopes (
     BarCodeCol DOUBLE,
     FIMCodeRow DOUBLE,
     FIMCodeCol DOUBLE
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE UNIQUE INDEX EnvelopesName ON Envelopes (Name);
 

@@ -8,12 +8,12 @@ CREATE TABLE ReturnAddresses (
     Line3 VARCHAR(255),
     Line4 VARCHAR(255),
     UNIQUE KEY ReturnAddressesDescription (Description)
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE Messages (
     MsgID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY,
     Message VARCHAR(255) NOT NULL
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO Messages (Message) VALUES ('FIRST CLASS MAIL');
 INSERT INTO Messages (Message) VALUES ('PERSONAL AND CONFIDENTIAL');
@@ -34,4 +34,4 @@ CREATE TABLE Preferences (
     AddrFontSize FLOAT,
     AddrFontBold SMALLINT,
     AddrFontItalic SMALLINT
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;

@@ -9,7 +9,7 @@ CREATE TABLE Rates (
     Rate3 DECIMAL(19, 4) NOT NULL DEFAULT 0,
     MinNonstandard FLOAT DEFAULT 1.3,
     MaxNonstandard FLOAT DEFAULT 2.5
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO Rates (EffectiveDate, MaxOunces, Rate1, Rate2, Rate3, MinNonstandard, MaxNonstandard)
 VALUES ('2023-01-22', 3.5, 0.63, 0.24, 0.40, 1.3, 2.5);
@@ -25,7 +25,7 @@ VALUES ('2025-07-13', 3.5, 0.78, 0.29, 0.49, 1.3, 2.5);
 CREATE TABLE Stamps (
     Postage DECIMAL(10, 4) NOT NULL PRIMARY KEY,
     Quantity INT NOT NULL DEFAULT 0
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO Stamps (Postage, Quantity) VALUES (0.01, 0);
 INSERT INTO Stamps (Postage, Quantity) VALUES (0.02, 0);

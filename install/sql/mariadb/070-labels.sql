@@ -10,7 +10,7 @@ CREATE TABLE Labels (
     AddrCol FLOAT,
     BarCodeRow FLOAT,
     BarCodeCol FLOAT
-) CHARACTER SET utf8mb4;
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 INSERT INTO Labels (Name, UseTemplate, TemplateName, RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, BarCodeCol)
 VALUES ('Address Labels 4 x 2 in, 10 per Sheet', 0, NULL, 6, 3, 14, 10, 23, 10);

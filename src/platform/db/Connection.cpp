@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LocalFile.h"
+#include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlLexer.h"
@@ -30,6 +31,8 @@ QString newConnectionName()
     return QString("rolvek_db_%1").arg(++counter);
 }
 
+} // namespace
+
 // MariaDB's ODBC driver receives every text that QODBC binds with a NUL after it, which would be
 // stored and compared as part of the value; the server drops it again.
 QString withoutTrailingNul(const QString& statement, const QVariantList& params)
@@ -44,8 +47,6 @@ QString withoutTrailingNul(const QString& statement, const QVariantList& params)
     }
     return out;
 }
-
-} // namespace
 
 ConnectionState::~ConnectionState()
 {
@@ -86,7 +87,7 @@ void ConnectionState::reset()
 
 QString ConnectionState::prepare(const QString& sql) const
 {
-    return isLocal() ? jetToSqlite(sql) : sql;
+    return isLocal() ? withNameCollation(jetToSqlite(sql)) : sql;
 }
 
 QVariant ConnectionState::bindable(const QVariant& v) const
@@ -221,6 +222,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
     try {
         if (!s.db.open())
             throw s.error(s.db.lastError());
+        detail::registerNameCollation(s.db);
         // Reading the schema proves the file is a database before anything is written to it.
         QSqlQuery probe(s.db);
         if (!probe.exec("SELECT count(*) FROM sqlite_master"))

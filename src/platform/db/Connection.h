@@ -101,6 +101,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class PreparedStatement;
     std::shared_ptr<detail::ConnectionState> m_state;
 };
 

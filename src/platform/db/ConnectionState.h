@@ -44,4 +44,7 @@ struct ConnectionState
     QString quoteName(const QString& name) const;
 };
 
+// The statement with each text value's NUL from MariaDB's ODBC driver trimmed off again.
+QString withoutTrailingNul(const QString& statement, const QVariantList& params);
+
 } // namespace rolvek::detail
