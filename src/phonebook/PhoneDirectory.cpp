@@ -10,6 +10,7 @@
 #include "platform/VbConvert.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PreparedStatement.h"
 #include "platform/db/Recordset.h"
 
 #include <QHash>
@@ -112,19 +113,84 @@ Next classify(const RtError& e)
     return Next::Fatal;
 }
 
-QString joinedNumber(const Recordset& rs, const QStringList& columns)
+// The columns of a source read by index, found once per table rather than by name on every row.
+struct SourceColumns
+{
+    int lastName;
+    int firstName;
+    QList<int> numbers;
+};
+
+SourceColumns columnsOf(const Recordset& rs, const Source& source)
+{
+    SourceColumns columns{rs.fieldIndex(source.lastName), rs.fieldIndex(source.firstName), {}};
+    for (const QString& column : source.numberColumns)
+        columns.numbers << rs.fieldIndex(column);
+    return columns;
+}
+
+QString textAt(const Recordset& rs, int column)
+{
+    const QVariant v = rs.field(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString joinedNumber(const Recordset& rs, const QList<int>& columns)
 {
     QString number;
-    for (const QString& column : columns)
-        number += rs.fieldTextOr(column);
+    for (int column : columns)
+        number += textAt(rs, column);
     return number;
 }
 
 // A number worth listing: longer than 2 characters, blanks trimmed.
+bool isListed(const QString& number)
+{
+    return VbTrim(number).size() > 2;
+}
+
 bool isListed(const Recordset& rs, const QString& column)
 {
-    return VbTrim(rs.fieldTextOr(column)).size() > 2;
+    return isListed(rs.fieldTextOr(column));
 }
+
+// The columns the sources read from a table; all of them when the table lacks one, so a missing
+// column fails as it did when every column was read.
+QString columnsReadFrom(const QString& table)
+{
+    QStringList wanted;
+    for (const Source& source : sources()) {
+        if (table.compare(QLatin1String(source.table), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& column : QStringList{source.lastName, source.firstName} + source.numberColumns)
+            if (!wanted.contains(column, Qt::CaseInsensitive))
+                wanted << column;
+    }
+    const QStringList present = DataConn.columnNames(table);
+    for (const QString& column : wanted)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            return "*";
+    return wanted.join(", ");
+}
+
+// One row of the directory, its values bound; the statement is compiled once for the rebuild.
+class DirectoryWriter
+{
+public:
+    DirectoryWriter()
+        : m_insert(DataConn, CleanSQL("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, "
+                                      "TypeID) VALUES (?, ?, ?, ?, ?, ?)"))
+    {
+    }
+    void insert(const QString& lastName, const QString& firstName, const QString& fullName, const QString& phoneNumber,
+                const QString& kind, const QString& typeId)
+    {
+        m_insert.Execute({lastName, firstName, fullName, phoneNumber, kind, typeId.toInt()});
+    }
+
+private:
+    PreparedStatement m_insert;
+};
 
 // The rows of a source table, read once however many sources it has.
 class SourceTables
@@ -134,8 +200,9 @@ public:
     {
         auto it = m_tables.find(table);
         if (it == m_tables.end())
-            it = m_tables.insert(table, DataConn.OpenRecordset(CleanSQL("SELECT * FROM " + table), CursorType::Static,
-                                                               LockType::ReadOnly));
+            it = m_tables.insert(table,
+                                 DataConn.OpenRecordset(CleanSQL("SELECT " + columnsReadFrom(table) + " FROM " + table),
+                                                        CursorType::Static, LockType::ReadOnly));
         Recordset& rs = it.value();
         if (rs.RecordCount() > 0)
             rs.MoveFirst();
@@ -146,20 +213,25 @@ private:
     QHash<QString, Recordset> m_tables;
 };
 
-void listSource(const Source& source, SourceTables& tables)
+void listSource(const Source& source, SourceTables& tables, DirectoryWriter& writer)
 {
     if (tableMissing(source.table))
         return;
     Recordset& rs = tables.rows(source.table);
-    const QString numberColumn = source.numberColumns.last();
+    if (rs.atEOF())
+        return;
+    const SourceColumns columns = columnsOf(rs, source);
+    const QString kind = source.kind;
+    const QString typeId = QString::number(source.typeId);
+    const QString where = QStringLiteral("frmPersonal:InsertIntoPhoneDirectory");
     for (; !rs.atEOF(); rs.MoveNext()) {
-        if (!isListed(rs, numberColumn))
+        if (!isListed(textAt(rs, columns.numbers.last())))
             continue;
-        const QString last = rs.fieldTextOr(source.lastName);
-        const QString first = rs.fieldTextOr(source.firstName);
-        InsertIntoPhoneDirectory(last, first, (first + " " + last).trimmed(),
-                                 directoryNumber(joinedNumber(rs, source.numberColumns)), source.kind,
-                                 QString::number(source.typeId));
+        const QString last = textAt(rs, columns.lastName);
+        const QString first = textAt(rs, columns.firstName);
+        const QString number = directoryNumber(joinedNumber(rs, columns.numbers));
+        if (!Trap(where, [&] { writer.insert(last, first, (first + " " + last).trimmed(), number, kind, typeId); }))
+            throw AlreadyReported{};
     }
 }
 
@@ -249,9 +321,12 @@ template <class Step> void rebuildStep(Step step)
 void rebuild()
 {
     DataConn.Execute(CleanSQL("DELETE FROM PhoneDirectory"));
-    SourceTables tables;
-    for (const Source& source : sources())
-        rebuildStep([&] { listSource(source, tables); });
+    {
+        SourceTables tables;
+        DirectoryWriter writer;
+        for (const Source& source : sources())
+            rebuildStep([&] { listSource(source, tables, writer); });
+    }
     try {
         RetVal = ImportAddressBook();
         RetVal = ImportCoverLetterContacts();

@@ -126,6 +126,40 @@ private Q_SLOTS:
         QCOMPARE(mentions("'Cover1'"), 1);
     }
 
+    // Every column as SQLite stores it, Null and type included: the rebuild writes the same bytes
+    // for names and numbers that are not what the form would enter (a Null name stays Null).
+    void rebuildStoresAwkwardValuesExactly()
+    {
+        m_fixture->addContacts({
+            ContactRow{{"LastName", "Ölund"}, {"HomeAreaCode", "217"}, {"HomePhone", "555-1234"}},
+            ContactRow{{"LastName", "O'Neil "}, {"FirstName", " Ann"}, {"HomePhone", "  55 "}, {"WorkPhone", " 555 "}},
+            ContactRow{{"LastName", ""}, {"FirstName", "Zoë"}, {"CarPhone", 5551212}, {"VoiceMail", "0000000000"}},
+            ContactRow{{"LastName", "Lee"},
+                       {"FirstName", "Ann"},
+                       {"FAXCountryCode", "1"},
+                       {"FAXAreaCode", "312"},
+                       {"FAXNumber", "555.9000 x7"},
+                       {"PagerAreaCode", "312"},
+                       {"PagerPhone", ""}},
+        });
+        QCOMPARE(UpdatePhoneDirectory(), 0);
+        Recordset rs = m_fixture->contacts().OpenRecordset("SELECT quote(LastName) || ' ' || quote(FirstName) || ' ' "
+                                                           "|| quote(FullName) || ' ' || quote(PhoneNumber) || "
+                                                           "' ' || quote(Type) || ' ' || quote(TypeID) || ' ' || "
+                                                           "typeof(TypeID) AS r FROM PhoneDirectory ORDER BY rowid",
+                                                           CursorType::Static, LockType::ReadOnly);
+        QStringList rows;
+        for (; !rs.atEOF(); rs.MoveNext())
+            rows << rs.fieldText("r");
+        QCOMPARE(rows, (QStringList{
+                           "'Ölund' NULL 'Ölund' '12175551234' 'Home Phone' 1 integer",
+                           "'O''Neil ' ' Ann' 'Ann O''Neil' '555' 'Work Phone' 2 integer",
+                           "'Lee' 'Ann' 'Ann Lee' '13125559000x7' 'FAX Number' 3 integer",
+                           "'' 'Zoë' 'Zoë' '5551212' 'Mobile Number' 5 integer",
+                           "'' 'Zoë' 'Zoë' '0000000000' 'Voice Mail' 6 integer",
+                       }));
+    }
+
     void rebuildStartsAfreshAndKeepsItsIndexes()
     {
         m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}}});
