@@ -50,8 +50,10 @@ void openControlDatabaseFile()
     ControlConn = Connection();
     ControlConn.setConnectionTimeout(30);
     ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}), SettingsTables);
+    // The DAO name shares that connection: a second open of the file would check its password again,
+    // the slowest step of the start.
     ControlDb.Close();
-    ControlDb.OpenLocal(ControlDbPath, controlDbPassword(), false, SettingsTables);
+    ControlDb = ControlConn;
 }
 
 // The positional layout INI when the file has it, else the named layout INIFile for the rest of the run.

@@ -136,6 +136,8 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         QVERIFY(UseINIFile);
         QCOMPARE(ControlDbPath, fx.controlFile());
+        // Both names of the control database share one connection: the file is opened once.
+        QCOMPARE(ControlDb.database().connectionName(), ControlConn.database().connectionName());
         QCOMPARE(Version, mkdb::versionText(ROLVEK_VERSION));
         QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
         QVERIFY(Opt1);

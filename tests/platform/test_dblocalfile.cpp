@@ -119,8 +119,11 @@ void TestDbLocalFile::wrongPasswordIsRefused()
 {
     QFETCH(QString, given);
     const QString f = makeBook("secret");
-    const QByteArray before = fileBytes(f);
     Connection c;
+    // The right password has matched once in this run: a wrong one must still be refused.
+    c.OpenLocal(f, "secret");
+    c.Close();
+    const QByteArray before = fileBytes(f);
     const DbError e = errorOf([&] { c.Open(jetConnectionString(f, given)); });
     QCOMPARE(e.number, Err::NotValidPassword);
     QCOMPARE(e.description, QString("Not a valid password."));

@@ -3,8 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlErrors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -57,6 +60,42 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
+}
+
+// A password that has matched a stored hash once in this run matches it again without the slow
+// derivation; the check keeps only a salted digest of it, never the password.
+class MatchedPasswords
+{
+public:
+    bool contains(const QByteArray& stored, const QString& password) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_digests.constFind(stored);
+        return it != m_digests.constEnd() && sameBytes(*it, digest(stored, password));
+    }
+    void insert(const QByteArray& stored, const QString& password)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_digests.insert(stored, digest(stored, password));
+    }
+
+private:
+    static QByteArray digest(const QByteArray& stored, const QString& password)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(stored);
+        hash.addData(password.toUtf8());
+        return hash.result();
+    }
+
+    mutable QMutex m_mutex;
+    QHash<QByteArray, QByteArray> m_digests; // salt, hash and rounds as stored, to the digest
+};
+
+MatchedPasswords& matchedPasswords()
+{
+    static MatchedPasswords matched;
+    return matched;
 }
 
 } // namespace
@@ -117,7 +156,13 @@ bool passwordMatches(const QSqlDatabase& db, const QString& password)
     const int rounds = q.value(2).toInt();
     if (rounds <= 0)
         return false;
-    return sameBytes(derive(password, salt, rounds), hash);
+    const QByteArray stored = salt + hash + QByteArray::number(rounds);
+    if (matchedPasswords().contains(stored, password))
+        return true;
+    if (!sameBytes(derive(password, salt, rounds), hash))
+        return false;
+    matchedPasswords().insert(stored, password);
+    return true;
 }
 
 void storePassword(QSqlDatabase& db, const QString& password)
