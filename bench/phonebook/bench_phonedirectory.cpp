@@ -1,117 +1,108 @@
 // The phone directory rebuilt from 50,000 generated contacts (each with a home, a work and a mobile
-// number, so 150,000 rows), against the same rows written by a plain loop of single-statement
-// inserts without a transaction, as the rebuild would write them without its transaction.
+// number, so 150,000 rows), against its SQL limit: the same rows written by INSERT … SELECT and the
+// three indexes made again, in one transaction through the sqlite3 C API on the same file. The two
+// alternate in each iteration; both must leave the same table, byte for byte.
 //
-//   cmake --build build --target bench_phonedirectory && build/bench/bench_phonedirectory
+//   cmake --build build-rel --target bench_phonedirectory && build-rel/bench/bench_phonedirectory
 
-#include "DatabaseMaker.h"
-#include "common/ProgramIdentity.h"
+#include "ContactBook.h"
 #include "data/modOpenDatabases.h"
 #include "phonebook/PhoneDirectory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 using namespace rolvek;
 
 namespace {
 
-constexpr int ContactCount = 50000;
-
-struct Book
+// The directory's rows, every column with its type, as one digest.
+QByteArray directoryDigest()
 {
-    QTemporaryDir dir;
-    QString file;
-};
-
-// A contacts database of the installation with the generated contacts.
-Book& book()
-{
-    static Book b = [] {
-        Book made;
-        made.file = made.dir.filePath("RolvekDB.mdb");
-        QStringList scripts;
-        const QDir sql(QString(ROLVEK_SOURCE_DIR) + "/install/sql/contacts");
-        for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
-            scripts << sql.filePath(name);
-        mkdb::makeLocalDatabase(made.file, {}, scripts, {"rolvek", "1.00.0001"});
-        DataConn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + made.file);
-        Transaction t(DataConn);
-        for (int i = 0; i < ContactCount; ++i) {
-            const QString n = QString("%1").arg(i % 10000, 4, 10, QChar('0'));
-            DataConn.Execute("INSERT INTO Contacts (LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, "
-                             "WorkPhone, CarPhoneAreaCode, CarPhone) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                             {QString("Last%1").arg(i), QString("First%1").arg(i), "217", "555-" + n, "312", "556-" + n,
-                              "773", "557-" + n});
-        }
-        t.commit();
-        return made;
-    }();
-    return b;
+    Recordset rs = DataConn.OpenRecordset(
+        "SELECT quote(LastName) || quote(FirstName) || quote(FullName) || quote(PhoneNumber) || quote(Type) || "
+        "quote(TypeID) AS r FROM PhoneDirectory ORDER BY rowid",
+        CursorType::ForwardOnly, LockType::ReadOnly);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (; !rs.atEOF(); rs.MoveNext())
+        hash.addData(rs.field(0).toString().toUtf8());
+    return hash.result().toHex().left(16);
 }
 
-int directoryRows()
+// The rebuild's rules in SQL for one phone kind of Contacts: "-", "." and blanks removed, ten digits
+// that read as a number above 0 given a leading "1", only numbers of more than 2 characters.
+QString kindInsert(const char* country, const char* area, const char* number, const char* kind, int typeId)
 {
+    const QString joined =
+        QString("replace(replace(replace(ifnull(%1,'') || ifnull(%2,'') || ifnull(%3,''), '-', ''), '.', ''), ' ', '')")
+            .arg(country, area, number);
+    return QString("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, TypeID) "
+                   "SELECT ifnull(LastName,''), ifnull(FirstName,''), trim(ifnull(FirstName,'') || ' ' || "
+                   "ifnull(LastName,'')), CASE WHEN length(d) = 10 AND CAST(d AS INTEGER) > 0 THEN '1' || d ELSE d "
+                   "END, '%1', %2 FROM (SELECT *, %3 AS d FROM Contacts WHERE length(trim(ifnull(%4,''))) > 2) "
+                   "ORDER BY rowid")
+        .arg(kind)
+        .arg(typeId)
+        .arg(joined, number);
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", error);
+        sqlite3_free(error);
+        std::exit(1);
+    }
+}
+
+void sqlLimit(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec(db, "PRAGMA synchronous=FULL");
+    exec(db, "BEGIN");
+    exec(db, "DELETE FROM PhoneDirectory");
+    exec(db, kindInsert("HomeCountryCode", "HomeAreaCode", "HomePhone", "Home Phone", 1));
+    exec(db, kindInsert("WorkCountryCode", "WorkAreaCode", "WorkPhone", "Work Phone", 2));
+    exec(db, kindInsert("FAXCountryCode", "FAXAreaCode", "FAXNumber", "FAX Number", 3));
+    exec(db, kindInsert("PagerCountryCode", "PagerAreaCode", "PagerPhone", "Pager Number", 4));
+    exec(db, kindInsert("CarPhoneCountryCode", "CarPhoneAreaCode", "CarPhone", "Mobile Number", 5));
+    exec(db, kindInsert("VoiceMailCountryCode", "VoiceMailAreaCode", "VoiceMail", "Voice Mail", 6));
+    for (const char* column : {"PhoneNumber", "LastName", "FirstName"}) {
+        exec(db, QString("DROP INDEX IF EXISTS PhoneDirectory_%1").arg(column));
+        exec(db, QString("CREATE INDEX PhoneDirectory_%1 ON PhoneDirectory (%1 ASC)").arg(column));
+    }
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+void BM_RebuildAgainstSqlLimit(benchmark::State& state)
+{
+    const QString file = bench::contactBook().file;
+    QByteArray ourDigest, limitDigest;
+    bench::alternate(
+        state, [] { UpdatePhoneDirectory(); }, [&] { sqlLimit(file); }, [&] { ourDigest = directoryDigest(); },
+        [&] { limitDigest = directoryDigest(); });
+    state.counters["same_table"] = ourDigest == limitDigest ? 1 : 0;
     Recordset rs =
         DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM PhoneDirectory", CursorType::Static, LockType::ReadOnly);
-    return rs.fieldInt("n");
-}
-
-void BM_Rebuild(benchmark::State& state)
-{
-    book();
-    for (auto _ : state)
-        UpdatePhoneDirectory();
-    state.counters["rows"] = directoryRows();
-}
-
-void BM_PlainInsertLoop(benchmark::State& state)
-{
-    book();
-    for (auto _ : state) {
-        DataConn.Execute("DELETE FROM PhoneDirectory");
-        Recordset rs = DataConn.OpenRecordset("SELECT * FROM Contacts", CursorType::ForwardOnly, LockType::ReadOnly);
-        struct Kind
-        {
-            const char *area, *number, *word;
-            int id;
-        };
-        const Kind kinds[] = {{"HomeAreaCode", "HomePhone", "Home Phone", 1},
-                              {"WorkAreaCode", "WorkPhone", "Work Phone", 2},
-                              {"CarPhoneAreaCode", "CarPhone", "Mobile Number", 5}};
-        for (; !rs.atEOF(); rs.MoveNext()) {
-            const QString last = rs.fieldTextOr("LastName");
-            const QString first = rs.fieldTextOr("FirstName");
-            for (const Kind& k : kinds)
-                DataConn.Execute("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, "
-                                 "TypeID) VALUES (?, ?, ?, ?, ?, ?)",
-                                 {last, first, first + " " + last,
-                                  directoryNumber(rs.fieldTextOr(k.area) + rs.fieldTextOr(k.number)), k.word, k.id});
-        }
-    }
-    state.counters["rows"] = directoryRows();
+    state.counters["rows"] = rs.fieldInt("n");
 }
 
 } // namespace
 
-BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RebuildAgainstSqlLimit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    AppFolder = QDir::tempPath() + "/";
-    ExeName = "rolvek-bench";
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The connection goes before the application object does.
-    DataConn.Close();
-    DataConn = Connection();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

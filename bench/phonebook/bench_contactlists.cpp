@@ -1,0 +1,125 @@
+// The data layer under the windows over 50,000 contacts, each against the same statement stepped
+// through the sqlite3 C API on the same file (with the same name order registered), alternating in
+// each iteration: the contact editor's browse recordset, its search for "Smith" with Find Next over
+// every hit, and the statements of the address lookup and the dialer.
+//
+//   cmake --build build-rel --target bench_contactlists && build-rel/bench/bench_contactlists
+
+#include "ContactBook.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/NameCollation.h"
+#include "platform/db/Recordset.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+
+using namespace rolvek;
+
+namespace {
+
+const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
+const QString SearchSql = "SELECT ID FROM Contacts WHERE LastName LIKE ? ESCAPE '!' ORDER BY LastName, FirstName";
+const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) "
+                          "AND (IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName";
+const QString DialerSql = "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
+                          "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR "
+                          "CarPhone <> '') AND NOT IsInactive ORDER BY LastName, FirstName";
+
+// The statement as our layer runs it, stepped to its end (or its first row) in the C API.
+class Limit
+{
+public:
+    Limit()
+    {
+        sqlite3_open_v2(bench::contactBook().file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        detail::registerNameCollation(m_db);
+    }
+    ~Limit() { sqlite3_close(m_db); }
+    int run(const QString& jet, const char* text = nullptr, bool firstOnly = false)
+    {
+        const QByteArray sql = detail::withNameCollation(jetToSqlite(jet)).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+        if (text)
+            sqlite3_bind_text(st, 1, text, -1, SQLITE_STATIC);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                sqlite3_column_text(st, i);
+            ++rows;
+            if (firstOnly)
+                break;
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+void openAndShowFirst(const QString& sql, CursorType cursor, LockType lock)
+{
+    Recordset rs = DataConn.OpenRecordset(sql, cursor, lock);
+    rs.MoveFirst();
+    benchmark::DoNotOptimize(rs.field(0));
+    benchmark::DoNotOptimize(rs.RecordCount());
+}
+
+// A window's recordset opened and its first row read, against the statement stepped to its end
+// (or to its first row only).
+void BM_List(benchmark::State& state, const QString& sql, CursorType cursor, LockType lock, bool firstRowOnly)
+{
+    Limit limit;
+    bench::alternate(state, [&] { openAndShowFirst(sql, cursor, lock); }, [&] { limit.run(sql, nullptr, firstRowOnly); });
+}
+
+// The editor's search: the hits' keys by the indexed query, then Find from the top and Find Next
+// over every hit, on the browse recordset already open.
+void BM_EditorSearchSmith(benchmark::State& state)
+{
+    Limit limit;
+    Recordset browse = DataConn.OpenRecordset(BrowseSql, CursorType::Keyset, LockType::Optimistic);
+    int hits = 0;
+    bench::alternate(
+        state,
+        [&] {
+            Recordset ids = DataConn.OpenRecordset(SearchSql, CursorType::ForwardOnly, LockType::ReadOnly, {"%Smith%"});
+            QVariantList keys;
+            for (; !ids.atEOF(); ids.MoveNext())
+                keys << ids.field(0);
+            const Criterion found{"ID", CompareOp::In, keys};
+            hits = 0;
+            for (bool hit = browse.Find(found, 0, SearchDirection::Forward, FindStart::First); hit;
+                 hit = browse.Find(found, 1, SearchDirection::Forward, FindStart::Current))
+                ++hits;
+        },
+        [&] { limit.run(SearchSql, "%Smith%"); });
+    state.counters["hits"] = hits;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_List, editor_browse, BrowseSql, CursorType::Keyset, LockType::Optimistic, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK_CAPTURE(BM_List, editor_against_first_row, BrowseSql, CursorType::Keyset, LockType::Optimistic, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_EditorSearchSmith)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK_CAPTURE(BM_List, lookup, LookupSql, CursorType::Static, LockType::ReadOnly, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK_CAPTURE(BM_List, dialer, DialerSql, CursorType::Static, LockType::ReadOnly, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,147 @@
+// Start to the main window shown and idle, against an empty Qt QMainWindow program, each a fresh
+// process (offscreen, pauses off), alternating. The program runs from a copy of the program folder
+// (build-rel/bin) with a throwaway home; each child prints the time from its main() to the first
+// idle turn of its event loop and its peak memory, and the parent adds the process's wall time.
+//
+//   cmake --build build-rel --target rolvek bench_startup && build-rel/bench/bench_startup [runs]
+
+#include "platform/DesignedLook.h"
+#include "shell/Module1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+QElapsedTimer g_sinceMain;
+
+// The first idle turn of the event loop: the time and the peak memory, then out at once.
+void reportWhenIdle()
+{
+    QTimer::singleShot(0, [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%.2f %ld\n", g_sinceMain.nsecsElapsed() / 1e6, usage.ru_maxrss);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+}
+
+int runProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    rolvek::useDesignedLook();
+    rolvek::Main();
+    reportWhenIdle();
+    return app.exec();
+}
+
+int runEmptyWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.show();
+    reportWhenIdle();
+    return app.exec();
+}
+
+struct Run
+{
+    double inside = 0, wall = 0;
+    long rssKiB = 0;
+};
+
+Run runChild(const QString& program, const QString& mode, const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ROLVEK_NO_PAUSE", "1");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", home);
+    child.setProcessEnvironment(env);
+    QElapsedTimer wall;
+    wall.start();
+    child.start(program, {mode});
+    child.waitForFinished(60000);
+    Run r;
+    r.wall = wall.nsecsElapsed() / 1e6;
+    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+    if (out.size() == 2) {
+        r.inside = out[0].toDouble();
+        r.rssKiB = out[1].toLong();
+    } else {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+    }
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int runBenchmark(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    // The program folder beside the benchmark's folder, copied so its databases stay as built.
+    const QString built = QDir(QCoreApplication::applicationDirPath() + "/../bin").absolutePath();
+    QTemporaryDir folder;
+    QTemporaryDir home;
+    for (const QString& name : QDir(built).entryList(QDir::Files))
+        if (name != "rolvek")
+            QFile::copy(built + "/" + name, folder.filePath(name));
+    QDir(folder.path()).mkpath("HelpFiles");
+    for (const QString& name : QDir(built + "/HelpFiles").entryList(QDir::Files))
+        QFile::copy(built + "/HelpFiles/" + name, folder.filePath("HelpFiles/" + name));
+    const QString program = folder.filePath("rolvek");
+    QFile::copy(QCoreApplication::applicationFilePath(), program);
+    std::vector<double> oursInside, oursWall, peerInside, peerWall;
+    long oursRss = 0, peerRss = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Run ours = runChild(program, "--child-program", home.path());
+        const Run peer = runChild(program, "--child-empty", home.path());
+        oursInside.push_back(ours.inside);
+        oursWall.push_back(ours.wall);
+        peerInside.push_back(peer.inside);
+        peerWall.push_back(peer.wall);
+        oursRss = std::max(oursRss, ours.rssKiB);
+        peerRss = std::max(peerRss, peer.rssKiB);
+    }
+    std::printf("start to main window shown and idle, median of %d runs each, alternating\n", runs);
+    std::printf("  ours:         %.1f ms inside, %.1f ms wall, %.1f MiB peak\n", median(oursInside), median(oursWall),
+                oursRss / 1024.0);
+    std::printf("  empty window: %.1f ms inside, %.1f ms wall, %.1f MiB peak\n", median(peerInside), median(peerWall),
+                peerRss / 1024.0);
+    std::printf("  ratio:        %.2fx inside, %.2fx wall\n", median(oursInside) / median(peerInside),
+                median(oursWall) / median(peerWall));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_sinceMain.start();
+    if (argc > 1 && qstrcmp(argv[1], "--child-program") == 0)
+        return runProgram(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--child-empty") == 0)
+        return runEmptyWindow(argc, argv);
+    return runBenchmark(argc, argv);
+}

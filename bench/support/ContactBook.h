@@ -1,0 +1,107 @@
+#pragma once
+
+// A contacts database of the installation filled with 50,000 generated contacts, shared by the
+// benchmarks over the contacts. One contact in 100 (plus a few) is a "Smith"; every contact has a
+// home, a work and a mobile number and a street.
+
+#include "DatabaseMaker.h"
+#include "common/ProgramIdentity.h"
+#include "data/modOpenDatabases.h"
+#include "platform/db/Connection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace rolvek::bench {
+
+constexpr int ContactCount = 50000;
+
+struct ContactBook
+{
+    QTemporaryDir dir;
+    QString file;
+};
+
+// Made once and opened as DataConn.
+inline ContactBook& contactBook()
+{
+    static ContactBook b = [] {
+        ContactBook made;
+        made.file = made.dir.filePath("RolvekDB.mdb");
+        QStringList scripts;
+        const QDir sql(QString(ROLVEK_SOURCE_DIR) + "/install/sql/contacts");
+        for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
+            scripts << sql.filePath(name);
+        mkdb::makeLocalDatabase(made.file, {}, scripts, {"rolvek", "1.00.0001"});
+        DataConn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + made.file);
+        const QStringList surnames{"Adams", "Baker", "Clark", "Davis", "Evans", "Ölund", "García", "de la Cruz"};
+        Transaction t(DataConn);
+        for (int i = 0; i < ContactCount; ++i) {
+            const QString n = QString("%1").arg(i % 10000, 4, 10, QChar('0'));
+            const QString last = i % 103 == 0 ? QString("Smith") : surnames[i % surnames.size()] + QString::number(i);
+            DataConn.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, "
+                             "HomePhone, WorkAreaCode, WorkPhone, CarPhoneAreaCode, CarPhone, IsInactive) "
+                             "VALUES (?, ?, ?, 'Springfield', 'IL', '62701', ?, ?, ?, ?, ?, ?, 0)",
+                             {last, QString("First%1").arg(i), QString("%1 Main Street").arg(i), "217", "555-" + n,
+                              "312", "556-" + n, "773", "557-" + n});
+        }
+        t.commit();
+        return made;
+    }();
+    return b;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Ours and the limit in turn in every iteration, each timed alone; a check after each, untimed.
+// The counters give both medians and their ratio.
+template <class Ours, class Limit, class AfterOurs = void (*)(), class AfterLimit = void (*)()>
+void alternate(benchmark::State& state, Ours ours, Limit limit, AfterOurs afterOurs = [] {},
+               AfterLimit afterLimit = [] {})
+{
+    contactBook();
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ours();
+        a.push_back(t.nsecsElapsed() / 1e6);
+        state.SetIterationTime(a.back() / 1e3);
+        afterOurs();
+        t.restart();
+        limit();
+        b.push_back(t.nsecsElapsed() / 1e6);
+        afterLimit();
+    }
+    state.counters["ours_ms"] = median(a);
+    state.counters["limit_ms"] = median(b);
+    state.counters["ratio"] = median(a) / median(b);
+}
+
+// Runs the registered benchmarks with the program's identity of a benchmark run.
+inline int runBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    AppFolder = QDir::tempPath() + "/";
+    ExeName = "rolvek-bench";
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The connection goes before the application object does.
+    DataConn.Close();
+    DataConn = Connection();
+    return 0;
+}
+
+} // namespace rolvek::bench
