@@ -39,8 +39,8 @@ int compareNames(void* context, int leftBytes, const void* left, int rightBytes,
 
 bool endsOrderBy(const Token& t)
 {
-    return t.isSymbol(u")") || t.isSymbol(u";") || t.isWord(u"LIMIT") || t.isWord(u"OFFSET") ||
-           t.isWord(u"UNION") || t.isWord(u"EXCEPT") || t.isWord(u"INTERSECT");
+    return t.isSymbol(u")") || t.isSymbol(u";") || t.isWord(u"LIMIT") || t.isWord(u"OFFSET") || t.isWord(u"UNION") ||
+           t.isWord(u"EXCEPT") || t.isWord(u"INTERSECT");
 }
 
 bool isName(const Token& t)
@@ -64,9 +64,8 @@ bool isPlainColumn(const QList<const Token*>& term)
 void registerNameCollation(sqlite3* handle)
 {
     static const QCollator collator = makeCollator();
-    if (!handle ||
-        sqlite3_create_collation(handle, NameCollation, SQLITE_UTF16, const_cast<QCollator*>(&collator),
-                                 compareNames) != SQLITE_OK)
+    if (!handle || sqlite3_create_collation(handle, NameCollation, SQLITE_UTF16, const_cast<QCollator*>(&collator),
+                                            compareNames) != SQLITE_OK)
         throw DbError(Err::ProviderError, "The name order cannot be set up on the database connection.");
 }
 
@@ -89,7 +88,8 @@ QString withNameCollation(const QString& sqliteSql)
     QList<const Token*> term;
     QString pending; // the term's text, written once it is known whether it is a plain column
     const auto endTerm = [&] {
-        const bool collated = std::any_of(term.begin(), term.end(), [](const Token* t) { return t->isWord(u"COLLATE"); });
+        const bool collated =
+            std::any_of(term.begin(), term.end(), [](const Token* t) { return t->isWord(u"COLLATE"); });
         if (!collated && isPlainColumn(term)) {
             // Before ASC/DESC: the collation belongs to the column.
             const bool ordered = term.last()->isWord(u"ASC") || term.last()->isWord(u"DESC");
