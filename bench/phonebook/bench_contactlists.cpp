@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
 using namespace rolvek;
 
 namespace {
@@ -22,9 +21,10 @@ const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
 const QString SearchSql = "SELECT ID FROM Contacts WHERE LastName LIKE ? ESCAPE '!' ORDER BY LastName, FirstName";
 const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) "
                           "AND (IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName";
-const QString DialerSql = "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
-                          "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR "
-                          "CarPhone <> '') AND NOT IsInactive ORDER BY LastName, FirstName";
+const QString DialerSql =
+    "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
+    "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR "
+    "CarPhone <> '') AND NOT IsInactive ORDER BY LastName, FirstName";
 
 // The statement as our layer runs it, stepped to its end (or its first row) in the C API.
 class Limit
@@ -72,7 +72,8 @@ void openAndShowFirst(const QString& sql, CursorType cursor, LockType lock)
 void BM_List(benchmark::State& state, const QString& sql, CursorType cursor, LockType lock, bool firstRowOnly)
 {
     Limit limit;
-    bench::alternate(state, [&] { openAndShowFirst(sql, cursor, lock); }, [&] { limit.run(sql, nullptr, firstRowOnly); });
+    bench::alternate(
+        state, [&] { openAndShowFirst(sql, cursor, lock); }, [&] { limit.run(sql, nullptr, firstRowOnly); });
 }
 
 // The editor's search: the hits' keys by the indexed query, then Find from the top and Find Next

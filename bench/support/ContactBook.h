@@ -67,8 +67,8 @@ inline double median(std::vector<double> v)
 // Ours and the limit in turn in every iteration, each timed alone; a check after each, untimed.
 // The counters give both medians and their ratio.
 template <class Ours, class Limit, class AfterOurs = void (*)(), class AfterLimit = void (*)()>
-void alternate(benchmark::State& state, Ours ours, Limit limit, AfterOurs afterOurs = [] {},
-               AfterLimit afterLimit = [] {})
+void alternate(
+    benchmark::State& state, Ours ours, Limit limit, AfterOurs afterOurs = [] {}, AfterLimit afterLimit = [] {})
 {
     contactBook();
     std::vector<double> a, b;

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PreparedStatement.h"
 #include "platform/db/Recordset.h"
 
 #include "test_db_support.h"
@@ -23,6 +24,7 @@ private slots:
     void cleanup();
     void opensTheStoredFormOfTheString();
     void boundValuesKeepQuotesAndSemicolons();
+    void preparedStatementRunsForManyRows();
     void recordsetMovesAndFields();
     void recordsetWritesThrough();
     void duplicateKey();
@@ -117,6 +119,27 @@ void TestDbMariaDb::boundValuesKeepQuotesAndSemicolons()
             {typed});
     QCOMPARE(rs.fieldInt("n"), int(typed.size()));
     QCOMPARE(rs.fieldText("h"), QString(QByteArray("a ' b ; c").toHex().toUpper()));
+}
+
+// One statement for many rows, a Null among its texts: each row stored as given, without the
+// driver's NUL after a text.
+void TestDbMariaDb::preparedStatementRunsForManyRows()
+{
+    PreparedStatement insert(m_conn, "INSERT INTO " + m_table + " (LastName, FirstName, IsInactive) VALUES (?, ?, ?)");
+    QCOMPARE(insert.Execute({"Öberg", QVariant(), -1}), 1);
+    QCOMPARE(insert.Execute({"Zed", "Zoë", 0}), 1);
+    QCOMPARE(insert.Execute({"Yu", "", 0}), 1);
+    QCOMPARE(errorOf([&] { insert.Execute({"Zed", "again", 0}); }).number, Err::DuplicateKey);
+    Recordset rs;
+    rs.Open("SELECT LastName, FirstName, CHAR_LENGTH(FirstName) AS n, IsInactive FROM " + m_table +
+                " WHERE LastName IN ('Öberg', 'Zed', 'Yu') ORDER BY ID",
+            m_conn, {});
+    QStringList rows;
+    for (; !rs.atEOF(); rs.MoveNext())
+        rows << QString("%1|%2|%3|%4")
+                    .arg(rs.fieldText("LastName"), rs.isNull("FirstName") ? "Null" : rs.fieldText("FirstName"),
+                         rs.fieldTextOr("n", "-"), rs.fieldText("IsInactive"));
+    QCOMPARE(rows, (QStringList{"Öberg|Null|-|-1", "Zed|Zoë|3|0", "Yu||0|0"}));
 }
 
 void TestDbMariaDb::recordsetMovesAndFields()
