@@ -74,6 +74,22 @@ void ConnectionState::close()
     ++generation;
 }
 
+void ConnectionState::beginWrite() const
+{
+    ensureOpen();
+    QSqlDatabase handle = db;
+    // A deferred transaction that has read is refused at once, without waiting, when another user
+    // has written meanwhile; one that holds the lock from its start is never refused afterwards.
+    if (isLocal() && !readOnly) {
+        QSqlQuery q(handle);
+        if (!q.exec("BEGIN IMMEDIATE"))
+            throw error(q.lastError());
+        return;
+    }
+    if (!handle.transaction())
+        throw error(handle.lastError());
+}
+
 void ConnectionState::reset()
 {
     close();
@@ -213,7 +229,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
     s.connectionName = detail::newConnectionName();
     s.db = QSqlDatabase::addDatabase("QSQLITE", s.connectionName);
     s.db.setDatabaseName(localUri(file, readOnly));
-    s.db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000") +
+    s.db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.lockWait) +
                            (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     s.kind = ProviderKind::Jet;
     s.file = file;
@@ -270,6 +286,19 @@ void Connection::setConnectionTimeout(int seconds)
     m_state->timeout = seconds;
 }
 
+int Connection::lockWait() const
+{
+    return m_state->lockWait;
+}
+
+void Connection::setLockWait(int milliseconds)
+{
+    auto& s = *m_state;
+    s.lockWait = milliseconds;
+    if (s.open && s.isLocal())
+        execPragma(s.db, QString("PRAGMA busy_timeout=%1").arg(milliseconds));
+}
+
 QString Connection::ConnectionString() const
 {
     return m_state->connectionString;
@@ -307,8 +336,8 @@ void Connection::BeginTrans()
 {
     auto& s = *m_state;
     s.ensureOpen();
-    if (s.transactionLevel == 0 && !s.db.transaction())
-        throw s.error(s.db.lastError());
+    if (s.transactionLevel == 0)
+        s.beginWrite();
     ++s.transactionLevel;
 }
 

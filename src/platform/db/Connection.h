@@ -64,6 +64,10 @@ public:
     // Seconds to wait for a server to answer the log-in; 15 by default, as ADO.
     int ConnectionTimeout() const;
     void setConnectionTimeout(int seconds);
+    // Milliseconds a statement on a local file waits for another user's lock before it fails
+    // with 3051; 5000 by default. Kept for the next open.
+    int lockWait() const;
+    void setLockWait(int milliseconds);
     // The string the connection was opened with. Holds secrets: never log or show it.
     QString ConnectionString() const;
     ProviderKind provider() const;
@@ -79,7 +83,9 @@ public:
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});
 
     // Transactions nest as counters: only the outermost commit writes; a rollback at any level
-    // undoes the whole transaction. Commit or roll back without Begin throws 3034.
+    // undoes the whole transaction. Commit or roll back without Begin throws 3034. A transaction
+    // holds the write lock from its beginning: Begin waits lockWait() for another user's and
+    // throws 3051 when it is still held, so saves of several users queue.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();

@@ -23,6 +23,7 @@ struct ConnectionState
     bool readOnly = false;
     bool mysql = false; // a MySQL or MariaDB driver
     int timeout = 15;
+    int lockWait = 5000; // ms a local file's statement waits for another user's lock
     int transactionLevel = 0;
     quint64 generation = 0; // bumped by every close: recordsets of an older generation are closed
     QStringList secrets;    // passwords of the connection, kept out of every error text
@@ -32,6 +33,9 @@ struct ConnectionState
     bool isLocal() const { return kind == ProviderKind::Jet; }
     void ensureOpen() const;
     void close();
+    // Begins a transaction that will write: on a local file it takes the write lock at once,
+    // waiting up to lockWait for another user's; 3051 when it is still held.
+    void beginWrite() const;
     // Closes and forgets what the last open was given, as after a failed open.
     void reset();
     // The statement as the backend runs it: Jet SQL is translated for local files.

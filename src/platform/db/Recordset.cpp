@@ -36,15 +36,14 @@ QVariant normalised(const QVariant& v)
 
 // The check that a row is unchanged and the write after it are one transaction, so nobody can
 // change the row in between; inside the caller's own transaction that one holds them together.
+// It takes the write lock first, so it waits for another user's write instead of failing.
 class WriteScope
 {
 public:
     explicit WriteScope(const ConnectionState& conn) : m_conn(conn)
     {
         if (m_conn.transactionLevel == 0) {
-            QSqlDatabase db = m_conn.db;
-            if (!db.transaction())
-                throw m_conn.error(db.lastError());
+            m_conn.beginWrite();
             m_own = true;
         }
     }
