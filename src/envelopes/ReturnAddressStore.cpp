@@ -84,8 +84,8 @@ bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QStr
         ReturnAddrRecordset.Update();
     } catch (const RtError& e) {
         ReturnAddrRecordset.CancelUpdate();
-        if (ShowWriteConflict(e))
-            return false; // another user changed or removed the entry meanwhile
+        if (ShowOtherUserRefusal(e))
+            return false; // another user changed or removed the entry meanwhile, or holds the database
         if (e.number != Err::DuplicateKey)
             throw;
         showStoredAlready(description);

@@ -432,7 +432,7 @@ bool frmEnvelope::UpdateFields()
                           "-or-\r\nCancel this ADD And modify The original record";
                 RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
                 rs.CancelUpdate();
-            } else if (ShowWriteConflict(e)) {
+            } else if (ShowOtherUserRefusal(e)) {
                 rs.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it after all
             } else if (e.number != InvalidPropertyArrayIndex) {
                 throw;

@@ -114,8 +114,8 @@ void DataWindow::clearForNew()
 
 bool DataWindow::explainUpdateError(const RtError& error)
 {
-    // Another user changed or deleted the row meanwhile.
-    return ShowWriteConflict(error);
+    // Another user changed or deleted the row meanwhile, or held the database past the wait.
+    return ShowOtherUserRefusal(error);
 }
 
 void DataWindow::recordSaved(int, bool) {}

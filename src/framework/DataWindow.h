@@ -82,7 +82,8 @@ protected:
     virtual void clearForNew();
     // The record's update failed with the error: true when the window told the user why (the
     // pending update is dropped, the typed values stay on screen for another try or a cancel),
-    // false for an unexpected error. By default a write conflict is told (ShowWriteConflict).
+    // false for an unexpected error. By default a write conflict and the database in use are told
+    // (ShowOtherUserRefusal).
     virtual bool explainUpdateError(const RtError& error);
     // The record was stored (added: as a new one), before it is shown again; nothing by default.
     virtual void recordSaved(int tab, bool added);

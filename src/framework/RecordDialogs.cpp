@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/modDbStatus.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
@@ -66,8 +67,9 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
         try {
             deleteStep([&] { rs.Delete(); }, slot);
         } catch (const RtError& e) {
-            // Another user changed or deleted the row meanwhile: told, and nothing is deleted.
-            if (!ShowWriteConflict(e))
+            // Another user changed or deleted the row meanwhile, or holds the database: told, and
+            // nothing is deleted.
+            if (!ShowOtherUserRefusal(e))
                 throw;
             return;
         }
@@ -88,6 +90,20 @@ bool ShowWriteConflict(const RtError& error)
     MsgText = error.description;
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
     return true;
+}
+
+bool ShowDatabaseInUse(const RtError& error)
+{
+    if (error.number != Err::DatabaseInUse && error.number != Err::TableLocked)
+        return false;
+    MsgText = databaseInUseMessage();
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    return true;
+}
+
+bool ShowOtherUserRefusal(const RtError& error)
+{
+    return ShowWriteConflict(error) || ShowDatabaseInUse(error);
 }
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)

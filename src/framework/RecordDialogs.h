@@ -24,6 +24,12 @@ bool AbandonChanges(QWidget* window, int tab, const QString& question = {});
 // Shows the message of a write conflict (someone else changed or deleted the record since it was
 // read) and returns true; false for any other error, which is the caller's to report.
 bool ShowWriteConflict(const RtError& error);
+// The database in use: another user held it past the wait (3051, 3261). Shows "Database currently in
+// use by someone else.  Please try again later." and returns true; false for any other error.
+bool ShowDatabaseInUse(const RtError& error);
+// A write another user stopped, a write conflict or the database in use, told; true when told.
+// Nothing was written: the caller drops the pending change and keeps the typed values for a retry.
+bool ShowOtherUserRefusal(const RtError& error);
 
 // The notice of an empty table.
 void NoMatchingRecordsMsg();

@@ -6,6 +6,7 @@
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
+#include "framework/RecordDialogs.h"
 #include "platform/RtError.h"
 #include "platform/VbConvert.h"
 #include "platform/db/Connection.h"
@@ -409,6 +410,10 @@ int UpdatePhoneDirectory()
             // logged; the old directory stays
         } catch (const AlreadyReported&) {
             // the report has been made
+        } catch (const RtError& e) {
+            // Another user held the database past the wait: told, and the old directory stays.
+            if (!ShowDatabaseInUse(e))
+                throw;
         }
     });
     return 0;

@@ -305,7 +305,7 @@ void frmStamps::UpdateFields()
         try {
             StampsRecordset.Update();
         } catch (const DbError& e) {
-            if (ShowWriteConflict(e)) {
+            if (ShowOtherUserRefusal(e)) {
                 StampsRecordset.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it
                 return;
             }

@@ -1,5 +1,6 @@
 // The envelope size editor as a user meets it, on the installed databases.
 #include "FrameworkFixture.h"
+#include "HeldWriteLock.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
@@ -327,6 +328,34 @@ private Q_SLOTS:
         QCOMPARE(m_seams->endCount(), 0);
         QCOMPARE(TabMode[0], RecordMode::Browse);
         QCOMPARE(mine(), 0);
+    }
+
+    // Another copy of the program holds the contacts file past the wait: Save tells the database is
+    // in use, keeps the program and the typed values, and stores them once the file is free.
+    void saveWhileAnotherCopyHoldsTheDatabaseIsTold()
+    {
+        click("modify");
+        type("txtRowRet", "25");
+        DataConn.setLockWait(200);
+        const auto mine = [this] {
+            Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = 25",
+                                                  CursorType::Static, LockType::ReadOnly);
+            return rs.fieldInt("n");
+        };
+        {
+            test::HeldWriteLock other(m_folder->file("RolvekDB.mdb"));
+            QVERIFY2(other.held(), qPrintable(other.error()));
+            click("save");
+        }
+        QCOMPARE(MsgBoxScript::last().text,
+                 QString("Database currently in use by someone else.  Please try again later."));
+        QCOMPARE(m_seams->endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(text("txtRowRet"), QString("25"));
+        QCOMPARE(mine(), 0);
+        click("save");
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(mine(), 1);
     }
 
     void saveRefusals_data()

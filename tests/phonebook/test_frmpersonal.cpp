@@ -1,5 +1,6 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
+#include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 
 #include "common/FatalError.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace rolvek;
+using namespace std::chrono_literals;
 using test::ContactRow;
 
 namespace {
@@ -501,6 +503,69 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->seams.endCount(), 0);
         QCOMPARE(field("txtLastName")->text(), QString("Cole"));
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+    }
+
+    // Another copy of the program on the same contacts file saves at the same moment: this save
+    // waits for it and is stored, without a word.
+    void saveWaitsWhileAnotherCopySaves()
+    {
+        m_fixture->addNamed({"Adams,Bob"});
+        openEditor();
+        press("modify");
+        type("txtCity", "Mine");
+        {
+            test::HeldWriteLock other(DataConn.databaseFile(), 300ms);
+            QVERIFY2(other.held(), qPrintable(other.error()));
+            press("save");
+        }
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_fixture->stored("Adams", "City").toString(), QString("Mine"));
+    }
+
+    // Another copy holds the contacts file longer than a save waits: the database in use is told, the
+    // program goes on with the typed values in their mode, and Save stores them once it is free.
+    void saveWhileAnotherCopyHoldsTheDatabaseIsTold_data()
+    {
+        QTest::addColumn<bool>("adding");
+        // clang-format off
+        QTest::newRow("modify") << false;
+        QTest::newRow("add")    << true;
+        // clang-format on
+    }
+    void saveWhileAnotherCopyHoldsTheDatabaseIsTold()
+    {
+        QFETCH(bool, adding);
+        m_fixture->addNamed({"Adams,Bob"});
+        openEditor();
+        DataConn.setLockWait(200);
+        press(adding ? "new" : "modify");
+        if (adding)
+            type("txtLastName", "Baker");
+        type("txtCity", "Mine");
+        {
+            test::HeldWriteLock other(DataConn.databaseFile());
+            QVERIFY2(other.held(), qPrintable(other.error()));
+            press("save");
+        }
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QCOMPARE(box.text, QString("Database currently in use by someone else.  Please try again later."));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QCOMPARE(box.title, QString("Kestrove Maintenance"));
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], adding ? RecordMode::Add : RecordMode::Modify);
+        QVERIFY(DataChanged);
+        QCOMPARE(field("txtCity")->text(), QString("Mine"));
+        QCOMPARE(field("txtLastName")->text(), QString(adding ? "Baker" : "Adams"));
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+        MsgBoxScript::clear();
+        press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_fixture->stored(adding ? "Baker" : "Adams", "City").toString(), QString("Mine"));
+        QCOMPARE(m_fixture->contactCount(), adding ? 2 : 1);
     }
 
     void lastNameIsRequired()

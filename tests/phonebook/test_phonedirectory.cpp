@@ -1,5 +1,6 @@
 // The phone directory: its rebuild from the contacts and the optional tables, the two imports, and
 // the contact editor's save that sets it off.
+#include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 
 #include "common/FatalError.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace rolvek;
+using namespace std::chrono_literals;
 using test::ContactRow;
 
 namespace {
@@ -286,6 +288,39 @@ private Q_SLOTS:
         QTest::keyClicks(field, "7");
         ToolbarButton(m_editor, "save")->trigger();
         QTEST(int(directory(m_fixture->contacts()).size()), "listed");
+    }
+
+    // Another copy of the program writes the contacts file meanwhile: the rebuild waits for it, and
+    // one held past the wait is told, leaves the old directory and the program going on.
+    void rebuildWhileAnotherCopyHoldsTheDatabase_data()
+    {
+        QTest::addColumn<bool>("releasedInTime");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QStringList>("boxes");
+        // clang-format off
+        QTest::newRow("released in time") << true  << 2 << QStringList();
+        QTest::newRow("held past the wait") << false << 1 << QStringList{"Database currently in use by someone else.  Please try again later."};
+        // clang-format on
+    }
+    void rebuildWhileAnotherCopyHoldsTheDatabase()
+    {
+        QFETCH(bool, releasedInTime);
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1111"}}});
+        UpdatePhoneDirectory();
+        m_fixture->addContacts({ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-2222"}}});
+        DataConn.setLockWait(releasedInTime ? 5000 : 200);
+        MsgBoxScript::clear();
+        {
+            test::HeldWriteLock other(DataConn.databaseFile(), releasedInTime ? 300ms : 0ms);
+            QVERIFY2(other.held(), qPrintable(other.error()));
+            QCOMPARE(UpdatePhoneDirectory(), 0);
+        }
+        QTEST(m_fixture->boxTexts(), "boxes");
+        QCOMPARE(m_fixture->seams.endCount(), 0);
+        QTEST(int(directory(m_fixture->contacts()).size()), "listed");
+        // Nothing is left open: the next rebuild goes through.
+        UpdatePhoneDirectory();
+        QCOMPARE(directory(m_fixture->contacts()).size(), 2);
     }
 };
 

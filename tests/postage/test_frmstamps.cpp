@@ -1,4 +1,5 @@
 // The stamp inventory as a user keeps it, and the calculator's next search over it.
+#include "HeldWriteLock.h"
 #include "PostageFixture.h"
 
 #include "common/InstallSettings.h"
@@ -215,6 +216,32 @@ private Q_SLOTS:
         QCOMPARE(TabMode[0], RecordMode::Modify);
         QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
         QTEST(stored(), "left");
+    }
+
+    // Another copy of the program holds the contacts file past the wait: Save tells the database is
+    // in use, keeps the program and the typed count, and stores it once the file is free.
+    void aSaveWhileAnotherCopyHoldsTheDatabaseIsTold()
+    {
+        open();
+        grid()->setCurrentCell(rowOf("$1.00"), 0);
+        command("modify");
+        type("txtStampCount", "30");
+        DataConn.setLockWait(200);
+        const auto before = stored();
+        {
+            test::HeldWriteLock other(m_fx->folder.file("RolvekDB.mdb"));
+            QVERIFY2(other.held(), qPrintable(other.error()));
+            command("save");
+        }
+        QCOMPARE(MsgBoxScript::last().text,
+                 QString("Database currently in use by someone else.  Please try again later."));
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
+        QCOMPARE(stored(), before);
+        command("save");
+        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
 
     // Until the user picks a stamp the heading row is current: nothing to change or delete.
