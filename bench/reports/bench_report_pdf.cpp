@@ -1,9 +1,11 @@
-// The address list of 10,000 generated contacts written as a PDF file by rolvek's report engine and,
-// in the same run, by a ReportLab script that draws the same rows in the same layout. Each writer runs
-// as a process of its own, so that time, peak memory and file size are measured alike.
+// The address list of 10,000 and of 100,000 generated contacts written as a PDF file by rolvek's
+// report engine and, in the same run, by a ReportLab script that draws the same rows in the same
+// layout, the two taking turns. Each writer runs as a process of its own, so that time, peak memory
+// and file size are measured alike.
 //
 //   cmake --build build --target bench_report_pdf && build/bench/bench_report_pdf
-//   (ROLVEK_BENCH_OUT=<folder> keeps the database and both PDF files there)
+//   (ROLVEK_BENCH_OUT=<folder> keeps the databases and the PDF files there;
+//    ROLVEK_BENCH_RUNS=<n> runs each writer n times per size, 5 by default)
 
 #include "DatabaseMaker.h"
 #include "data/modOpenControlDB.h"
@@ -35,7 +37,7 @@ using namespace rolvek;
 
 namespace {
 
-constexpr int ContactCount = 10000;
+constexpr int ContactCounts[] = {10000, 100000};
 
 QString connectionString(const QString& db)
 {
@@ -43,7 +45,7 @@ QString connectionString(const QString& db)
 }
 
 // Contacts of made-up names and places, each with a street and one to four numbers.
-void generateContacts(const QString& db)
+void generateContacts(const QString& db, int contactCount)
 {
     mkdb::makeLocalDatabase(db, {}, {QString(ROLVEK_SOURCE_DIR) + "/tests/fixtures/reports/contacts.sql"},
                             {"rolvek", "1.00.0001"});
@@ -57,7 +59,7 @@ void generateContacts(const QString& db)
         return random.bounded(100) < percent ? QVariant(value) : QVariant();
     };
     Transaction t(c);
-    for (int i = 0; i < ContactCount; ++i) {
+    for (int i = 0; i < contactCount; ++i) {
         c.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, HomePhone, "
                   "WorkAreaCode, WorkPhone, WorkExtension, PagerPhone, CarPhoneAreaCode, CarPhone, Codes) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -100,13 +102,13 @@ Run runProcess(const std::vector<std::string>& args, const QString& pdf)
             QFileInfo(pdf).size() / 1024.0};
 }
 
-// The database and both PDF files, in a temporary folder, or in ROLVEK_BENCH_OUT to look at them.
+// The databases and PDF files, in a temporary folder, or in ROLVEK_BENCH_OUT to look at them.
 struct Fixture
 {
     QTemporaryDir temporary;
     QDir dir{qEnvironmentVariableIsEmpty("ROLVEK_BENCH_OUT") ? temporary.path()
                                                              : qEnvironmentVariable("ROLVEK_BENCH_OUT")};
-    QString db = dir.filePath("contacts.mdb");
+    QString db(int contacts) const { return dir.filePath(QString("contacts-%1.mdb").arg(contacts)); }
     std::string self;
 };
 
@@ -116,45 +118,66 @@ Fixture& fixture()
     return f;
 }
 
+// The figures of each writer and size, over all its runs: mean time, highest peak, file size.
 std::map<std::string, Run>& results()
 {
     static std::map<std::string, Run> r;
     return r;
 }
 
-void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args, const QString& pdf)
+std::string key(const std::string& writer, int contacts)
 {
-    Run total;
+    return writer + "/" + std::to_string(contacts);
+}
+
+std::vector<std::string> writerArgs(const std::string& writer, int contacts, const QString& pdf)
+{
+    if (writer == "rolvek")
+        return {fixture().self, "--write-pdf", fixture().db(contacts).toStdString(), pdf.toStdString()};
+    return {"/usr/bin/python3", REPORTLAB_SCRIPT, fixture().db(contacts).toStdString(), pdf.toStdString()};
+}
+
+// One run of one writer, added to its figures; the time the run took, 0 when the writer failed.
+double runWriter(const std::string& writer, int contacts)
+{
+    const QString pdf = fixture().dir.filePath(QString("%1-%2.pdf").arg(QString::fromStdString(writer)).arg(contacts));
+    const Run run = runProcess(writerArgs(writer, contacts, pdf), pdf);
+    if (run.seconds == 0)
+        return 0;
+    Run& total = results()[key(writer, contacts)];
+    total.seconds += run.seconds;
+    total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
+    total.fileKilobytes = run.fileKilobytes;
+    return run.seconds;
+}
+
+// Each iteration runs both writers, ours and ReportLab's in turn, so that the machine's load falls
+// alike on both; the benchmark reports ours.
+void BM_AddressListPdf(benchmark::State& state)
+{
+    const int contacts = int(state.range(0));
     int runs = 0;
     for (auto _ : state) {
-        const Run run = runProcess(args, pdf);
-        if (run.seconds == 0) {
-            state.SkipWithError("the writer failed");
+        const double ours = runWriter("rolvek", contacts);
+        const double theirs = runWriter("reportlab", contacts);
+        if (ours == 0 || theirs == 0) {
+            state.SkipWithError("a writer failed");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        total.seconds += run.seconds;
-        total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
-        total.fileKilobytes = run.fileKilobytes;
+        state.SetIterationTime(ours);
         ++runs;
     }
-    total.seconds /= runs;
-    results()[name] = total;
-    state.counters["peak_MB"] = total.peakMegabytes;
-    state.counters["file_KB"] = total.fileKilobytes;
-}
-
-void BM_RolvekAddressList(benchmark::State& state)
-{
-    const QString pdf = fixture().dir.filePath("rolvek.pdf");
-    measure(state, "rolvek", {fixture().self, "--write-pdf", fixture().db.toStdString(), pdf.toStdString()}, pdf);
-}
-
-void BM_ReportLabAddressList(benchmark::State& state)
-{
-    const QString pdf = fixture().dir.filePath("reportlab.pdf");
-    measure(state, "reportlab", {"/usr/bin/python3", REPORTLAB_SCRIPT, fixture().db.toStdString(), pdf.toStdString()},
-            pdf);
+    for (const char* writer : {"rolvek", "reportlab"}) {
+        Run& r = results()[key(writer, contacts)];
+        r.seconds /= std::max(runs, 1);
+    }
+    const Run& ours = results()[key("rolvek", contacts)];
+    const Run& theirs = results()[key("reportlab", contacts)];
+    state.counters["peak_MB"] = ours.peakMegabytes;
+    state.counters["file_KB"] = ours.fileKilobytes;
+    state.counters["reportlab_s"] = theirs.seconds;
+    state.counters["reportlab_peak_MB"] = theirs.peakMegabytes;
+    state.counters["reportlab_file_KB"] = theirs.fileKilobytes;
 }
 
 // The child: one address list into one PDF file.
@@ -171,10 +194,13 @@ int writePdf(int argc, char** argv)
     return 0;
 }
 
-} // namespace
+int runsPerSize()
+{
+    const int runs = qEnvironmentVariableIntValue("ROLVEK_BENCH_RUNS");
+    return runs > 0 ? runs : 5;
+}
 
-BENCHMARK(BM_RolvekAddressList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ReportLabAddressList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -182,16 +208,29 @@ int main(int argc, char** argv)
         return writePdf(argc, argv);
     QCoreApplication app(argc, argv);
     fixture().self = QCoreApplication::applicationFilePath().toStdString();
-    QFile::remove(fixture().db);
-    generateContacts(fixture().db);
+    for (int contacts : ContactCounts) {
+        QFile::remove(fixture().db(contacts));
+        generateContacts(fixture().db(contacts), contacts);
+        benchmark::RegisterBenchmark("BM_AddressListPdf", BM_AddressListPdf)
+            ->Arg(contacts)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(runsPerSize());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Run ours = results()["rolvek"];
-    const Run theirs = results()["reportlab"];
-    if (theirs.seconds > 0 && ours.seconds > 0)
-        std::printf("\n%d contacts, rolvek / ReportLab: time %.2f, peak memory %.2f, file size %.2f\n", ContactCount,
-                    ours.seconds / theirs.seconds, ours.peakMegabytes / theirs.peakMegabytes,
-                    ours.fileKilobytes / theirs.fileKilobytes);
+    std::printf("\n| contacts | rolvek | ReportLab | rolvek / ReportLab |\n|---|---|---|---|\n");
+    for (int contacts : ContactCounts) {
+        const Run ours = results()[key("rolvek", contacts)];
+        const Run theirs = results()[key("reportlab", contacts)];
+        if (theirs.seconds <= 0 || ours.seconds <= 0)
+            continue;
+        std::printf(
+            "| %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB, %.2f MB | time %.2f, memory %.2f, file %.2f |\n",
+            contacts, ours.seconds, ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6, theirs.seconds,
+            theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, ours.seconds / theirs.seconds,
+            ours.peakMegabytes / theirs.peakMegabytes, ours.fileKilobytes / theirs.fileKilobytes);
+    }
     return 0;
 }

@@ -44,7 +44,7 @@ def phone(area, number):
 
 SQL = ("SELECT LastName, FirstName, Street, City, State, Zip, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, "
        "WorkExtension, PagerAreaCode, PagerPhone, CarPhoneAreaCode, CarPhone FROM Contacts "
-       "WHERE Street IS NOT NULL AND NOT IsInactive ORDER BY LastName, FirstName")
+       "WHERE trim(Street) <> '' AND NOT IsInactive ORDER BY LastName, FirstName")
 
 SLOTS = [(7110, 1440, 0), (6390, 2160, 270), (7110, 1440, 540), (7110, 1440, 810)]
 

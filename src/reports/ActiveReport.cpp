@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-#include <array>
+#include <map>
 
 namespace rolvek {
 
@@ -55,9 +55,22 @@ bool ActiveReport::Run(bool)
     ActiveReport_ReportStart();
     if (m_unloaded)
         return false;
-    layOut();
-    fillPageCounts();
+    m_pageCount = layOut(nullptr);
     return true;
+}
+
+void ActiveReport::renderPages(const ReportPageSink& deliver)
+{
+    if (!m_ran || m_unloaded)
+        return;
+    layOut(&deliver);
+}
+
+std::vector<ReportPage> ActiveReport::pages()
+{
+    std::vector<ReportPage> pages;
+    renderPages([&pages](const ReportPage& page) { pages.push_back(page); });
+    return pages;
 }
 
 void ActiveReport::openData()
@@ -72,40 +85,58 @@ void ActiveReport::openData()
 
 struct ActiveReport::Layout
 {
+    const ReportPageSink* deliver = nullptr; // none: the pass only counts the pages
+    ReportPage page;
+    QString pageCount;    // the text of page-count fields
     double bodyTop = 0;   // twips from the paper's top
     double footerTop = 0; // twips from the paper's top: where the page footer starts
     double y = 0;         // where the next section goes
     int detailsOnPage = 0;
+    int pages = 0;
+    // The bound fields of each section with their columns, found once per pass.
+    std::map<const ReportSection*, std::vector<std::pair<ReportControl*, int>>> bound;
 };
 
-void ActiveReport::layOut()
+int ActiveReport::layOut(const ReportPageSink* deliver)
 {
     Layout layout;
+    layout.deliver = deliver;
+    layout.pageCount = formatPageNumber(m_pageCount);
+    try {
+        DataControl1.MoveFirst();
+    } catch (const RtError& e) {
+        WriteLog(m_name + ": the report's data could not be read again: " + e.description);
+        DataControl1.Close();
+    }
+    for (ReportSection* section : {&ReportHeader, &Detail, &ReportFooter})
+        for (ReportControl& c : section->controls())
+            if (c.kind() == ReportControl::Field && !c.DataField.isEmpty())
+                layout.bound[section].emplace_back(&c, DataControl1.columnIndex(c.DataField));
     const QSizeF paper = PageSettings.paperTwips();
     layout.bodyTop = PageSettings.TopMargin;
     layout.footerTop = paper.height() - PageSettings.BottomMargin - (PageFooter.Visible ? PageFooter.Height : 0);
     startPage(layout);
     if (ReportHeader.Visible) {
-        bindFields(ReportHeader);
+        bindFields(layout, ReportHeader);
         if (ReportHeader.Format)
             ReportHeader.Format();
-        place(ReportHeader, layout.y);
+        place(layout, ReportHeader, layout.y);
         layout.y += ReportHeader.Height;
     }
     if (PageHeader.Visible) {
-        place(PageHeader, layout.y);
+        place(layout, PageHeader, layout.y);
         layout.y += PageHeader.Height;
     }
-    for (DataControl1.MoveFirst(); !DataControl1.atEOF(); DataControl1.MoveNext()) {
+    for (; !DataControl1.atEOF(); DataControl1.MoveNext()) {
         if (layout.detailsOnPage > 0 && layout.y + Detail.Height > layout.footerTop) {
             finishPage(layout);
             startPage(layout);
         }
-        bindFields(Detail);
+        bindFields(layout, Detail);
         if (Detail.Format)
             Detail.Format();
         if (Detail.Visible) {
-            place(Detail, layout.y);
+            place(layout, Detail, layout.y);
             layout.y += Detail.Height;
         }
         ++layout.detailsOnPage;
@@ -115,45 +146,52 @@ void ActiveReport::layOut()
             finishPage(layout);
             startPage(layout);
         }
-        bindFields(ReportFooter);
-        place(ReportFooter, layout.y);
+        bindFields(layout, ReportFooter);
+        place(layout, ReportFooter, layout.y);
         layout.y += ReportFooter.Height;
     }
     finishPage(layout);
+    return layout.pages;
 }
 
 void ActiveReport::startPage(Layout& layout)
 {
-    m_pages.emplace_back();
-    m_pageNumber = int(m_pages.size());
+    ++layout.pages;
+    m_pageNumber = layout.pages;
+    layout.page.items.clear();
     layout.y = layout.bodyTop;
     layout.detailsOnPage = 0;
     if (m_pageNumber > 1 && PageHeader.Visible) {
-        place(PageHeader, layout.y);
+        place(layout, PageHeader, layout.y);
         layout.y += PageHeader.Height;
     }
 }
 
 void ActiveReport::finishPage(Layout& layout)
 {
-    if (!PageFooter.Visible)
-        return;
-    if (PageFooter.Format)
-        PageFooter.Format();
-    place(PageFooter, layout.footerTop);
-}
-
-void ActiveReport::bindFields(ReportSection& section)
-{
-    for (ReportControl& c : section.controls()) {
-        if (c.kind() == ReportControl::Field && !c.DataField.isEmpty())
-            c.Caption = DataControl1.text(c.DataField);
+    if (PageFooter.Visible) {
+        if (PageFooter.Format)
+            PageFooter.Format();
+        place(layout, PageFooter, layout.footerTop);
     }
+    if (layout.deliver)
+        (*layout.deliver)(layout.page);
 }
 
-void ActiveReport::place(const ReportSection& section, double top)
+void ActiveReport::bindFields(const Layout& layout, ReportSection& section)
 {
-    std::vector<ReportDrawItem>& items = m_pages.back().items;
+    const auto bound = layout.bound.find(&section);
+    if (bound == layout.bound.end())
+        return;
+    for (const auto& [control, column] : bound->second)
+        control->Caption = DataControl1.text(column);
+}
+
+void ActiveReport::place(Layout& layout, const ReportSection& section, double top)
+{
+    if (!layout.deliver)
+        return;
+    std::vector<ReportDrawItem>& items = layout.page.items;
     const QPointF at(PageSettings.LeftMargin, top);
     for (const ReportControl& c : section.controls()) {
         if (!c.Visible)
@@ -167,7 +205,7 @@ void ActiveReport::place(const ReportSection& section, double top)
                 continue;
             item.kind = ReportDrawItem::Text;
             item.rect = c.rect().translated(at);
-            item.text = c.Caption;
+            item.text = item.pageCount ? layout.pageCount : c.Caption;
             item.font = c.Font;
             item.alignment = c.Alignment;
             break;
@@ -187,15 +225,6 @@ void ActiveReport::place(const ReportSection& section, double top)
         }
         items.push_back(std::move(item));
     }
-}
-
-void ActiveReport::fillPageCounts()
-{
-    const QString count = formatPageNumber(pageCount());
-    for (ReportPage& page : m_pages)
-        for (ReportDrawItem& item : page.items)
-            if (item.pageCount)
-                item.text = count;
 }
 
 } // namespace rolvek

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace rolvek {
@@ -27,12 +28,16 @@ struct ReportPageSettings
     QSizeF paperTwips() const;
 };
 
+// Receives each laid-out page as it is finished; the page is let go afterwards.
+using ReportPageSink = std::function<void(const ReportPage& page)>;
+
 // A banded report: report header, page header, detail, page footer and report footer over the
-// rows of its data control. Run lays out every page once: the report header opens the first page,
-// each page starts with the page header and ends with the page footer at the foot of the page,
-// the detail repeats once per row, and the report footer follows the last row; page-count fields
-// are filled in a second pass, when the number of pages is known. Each page costs the same,
-// however long the report grows.
+// rows of its data control. The report header opens the first page, each page starts with the page
+// header and ends with the page footer at the foot of the page, the detail repeats once per row,
+// and the report footer follows the last row. Run goes through the rows once without drawing, to
+// count the pages; each output then lays the pages out again and hands each over as it is
+// finished, with the page count known. No more than one page is held at a time, however long the
+// report grows.
 class ActiveReport
 {
 public:
@@ -59,17 +64,21 @@ public:
     ReportControl* control(const QString& name);
     ReportControl& controlNamed(const QString& name);
 
-    // Lays the report out once (later calls return at once). False when the report unloaded itself at
-    // its start, so that there is nothing to show.
+    // Starts the report and counts its pages, once (later calls return at once). False when the report
+    // unloaded itself at its start, so that there is nothing to show.
     bool Run(bool unused = false);
+    // After Run: lays the pages out from the first row on and hands each to `deliver` as it is done.
+    void renderPages(const ReportPageSink& deliver);
+    // After Run: every page, held at once (for a short report, or to look at the layout).
+    std::vector<ReportPage> pages();
     // From the report's own events: it ends itself and shows nothing.
     void Unload() { m_unloaded = true; }
     bool unloaded() const { return m_unloaded; }
 
-    // The page being laid out (1 for the first); after the run, the number of pages.
+    // The page being laid out (1 for the first).
     int pageNumber() const { return m_pageNumber; }
-    int pageCount() const { return int(m_pages.size()); }
-    const std::vector<ReportPage>& pages() const { return m_pages; }
+    // After Run: the number of pages.
+    int pageCount() const { return m_pageCount; }
 
 protected:
     // Runs when the report starts, before the first page.
@@ -77,19 +86,19 @@ protected:
 
 private:
     struct Layout;
-    void layOut();
+    // One pass over the rows; without a sink it only counts the pages. Returns the number of pages.
+    int layOut(const ReportPageSink* deliver);
     void openData();
     void startPage(Layout& layout);
     void finishPage(Layout& layout);
-    void place(const ReportSection& section, double top);
-    void bindFields(ReportSection& section);
-    void fillPageCounts();
+    void place(Layout& layout, const ReportSection& section, double top);
+    void bindFields(const Layout& layout, ReportSection& section);
 
     QString m_name;
     bool m_ran = false;
     bool m_unloaded = false;
     int m_pageNumber = 0;
-    std::vector<ReportPage> m_pages;
+    int m_pageCount = 0;
 };
 
 // The page count as the page footers show it ("1,234").

@@ -2,68 +2,122 @@
 
 #include "data/SqlDialect.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
+
+#include <QSqlRecord>
 
 namespace rolvek {
 
-void ReportDataControl::addComputedColumn(const QString& name, ComputedColumn compute)
+namespace {
+
+const QVariant& noValue()
 {
-    m_computed.push_back({name, std::move(compute)});
+    static const QVariant none;
+    return none;
+}
+
+} // namespace
+
+ReportDataControl::ReportDataControl() = default;
+
+ReportDataControl::~ReportDataControl() = default;
+
+void ReportDataControl::addComputedColumn(const QString& name, const QStringList& inputs, ComputedColumn compute)
+{
+    m_computed.push_back({name, inputs, std::move(compute), {}});
 }
 
 void ReportDataControl::Open()
 {
     Close();
+    execute();
+    m_open = true;
+}
+
+void ReportDataControl::execute()
+{
     const std::optional<SqlDialect> dialect = dialectOfConnection(ConnectionString);
     const QString statement = dialect ? cleanSqlFor(dialect->sqlType, Source) : Source;
-    Connection connection;
-    connection.Open(ConnectionString);
-    Recordset rs = connection.OpenRecordset(statement, CursorType::ForwardOnly, LockType::ReadOnly);
-    const int stored = rs.fieldCount();
-    for (int i = 0; i < stored; ++i)
-        m_columns.insert(rs.fieldName(i).toUpper(), i);
-    for (std::size_t i = 0; i < m_computed.size(); ++i)
-        m_columns.insert(m_computed[i].name.toUpper(), stored + int(i));
-    QVector<QVariant> row(stored + int(m_computed.size()));
-    const ColumnValue storedValue = [&](const QString& column) {
-        const int at = m_columns.value(column.toUpper(), -1);
-        return at >= 0 && at < stored ? row[at] : QVariant();
-    };
-    for (; !rs.atEOF(); rs.MoveNext()) {
-        for (int i = 0; i < stored; ++i)
-            row[i] = rs.field(i);
-        for (std::size_t i = 0; i < m_computed.size(); ++i)
-            row[stored + int(i)] = m_computed[i].compute(storedValue);
-        m_rows.push_back(row);
+    m_query = QSqlQuery();
+    if (!m_connection) {
+        auto connection = std::make_unique<Connection>();
+        connection->Open(ConnectionString);
+        m_connection = std::move(connection);
     }
-    rs.Close();
-    connection.Close();
-    m_current = 0;
-    m_open = true;
+    m_query = m_connection->Query(statement);
+    ++m_runs;
+    const QSqlRecord record = m_query.record();
+    m_stored = record.count();
+    m_columns.clear();
+    for (int i = 0; i < m_stored; ++i)
+        m_columns.insert(record.fieldName(i).toUpper(), i);
+    for (std::size_t i = 0; i < m_computed.size(); ++i) {
+        Computed& c = m_computed[i];
+        m_columns.insert(c.name.toUpper(), m_stored + int(i));
+        c.inputs.clear();
+        for (const QString& input : c.inputNames) {
+            const int at = m_columns.value(input.toUpper(), -1);
+            c.inputs.push_back(at >= 0 && at < m_stored ? at : -1);
+        }
+    }
+    m_row.fill(QVariant(), m_stored + int(m_computed.size()));
+    m_moved = false;
+    readRow();
+}
+
+void ReportDataControl::readRow()
+{
+    m_onRow = m_query.next();
+    if (!m_onRow) {
+        // Everything is read: the statement and the connection are let go until the next run.
+        m_query = QSqlQuery();
+        if (m_connection)
+            m_connection->Close();
+        m_connection.reset();
+        return;
+    }
+    for (int i = 0; i < m_stored; ++i) {
+        const QVariant v = m_query.value(i);
+        m_row[i] = v.isNull() ? QVariant() : v;
+    }
+    for (std::size_t i = 0; i < m_computed.size(); ++i) {
+        const Computed& c = m_computed[i];
+        m_inputs.resize(c.inputs.size());
+        for (std::size_t k = 0; k < c.inputs.size(); ++k)
+            m_inputs[k] = c.inputs[k] >= 0 ? m_row[c.inputs[k]] : QVariant();
+        m_row[m_stored + int(i)] = c.compute(m_inputs);
+    }
 }
 
 void ReportDataControl::Close()
 {
+    m_query = QSqlQuery();
+    if (m_connection)
+        m_connection->Close();
+    m_connection.reset();
     m_columns.clear();
-    m_rows.clear();
-    m_current = 0;
+    m_row.clear();
+    m_onRow = false;
+    m_moved = false;
     m_open = false;
 }
 
 bool ReportDataControl::atEOF() const
 {
-    return m_current >= m_rows.size();
+    return !m_onRow;
 }
 
 void ReportDataControl::MoveFirst()
 {
-    m_current = 0;
+    if (m_open && m_moved)
+        execute();
 }
 
 void ReportDataControl::MoveNext()
 {
-    if (!atEOF())
-        ++m_current;
+    if (atEOF())
+        return;
+    m_moved = true;
+    readRow();
 }
 
 int ReportDataControl::columnIndex(const QString& name) const
@@ -76,18 +130,36 @@ bool ReportDataControl::hasColumn(const QString& name) const
     return columnIndex(name) >= 0;
 }
 
+const QVariant& ReportDataControl::field(int column) const
+{
+    if (column < 0 || column >= m_row.size() || atEOF())
+        return noValue();
+    return m_row[column];
+}
+
 QVariant ReportDataControl::field(const QString& name) const
 {
-    const int at = columnIndex(name);
-    if (at < 0 || atEOF())
-        return {};
-    return m_rows[m_current][at];
+    return field(columnIndex(name));
+}
+
+QString ReportDataControl::text(int column) const
+{
+    const QVariant& v = field(column);
+    return v.isNull() ? QString() : v.toString();
 }
 
 QString ReportDataControl::text(const QString& name) const
 {
-    const QVariant v = field(name);
-    return v.isNull() ? QString() : v.toString();
+    return text(columnIndex(name));
+}
+
+const QVariant& ReportDataControl::Column::value() const
+{
+    if (m_run != m_data.runs()) {
+        m_index = m_data.columnIndex(m_name);
+        m_run = m_data.runs();
+    }
+    return m_data.field(m_index);
 }
 
 } // namespace rolvek

@@ -3,11 +3,11 @@
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "reports/ActiveReport.h"
+#include "reports/ReportPdfWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -22,7 +22,6 @@ namespace {
 constexpr int DiskFull = 61;
 constexpr int PathFileAccessError = 75;
 constexpr int CantShowNonModal = 401;
-constexpr int PdfResolution = 1200;
 
 // Text columns and lines of the text output, in twips: 12 characters to the inch, 270 twips a line.
 constexpr double TwipsPerColumn = 120;
@@ -71,19 +70,19 @@ void commit(SafeFile& file, const QString& fileName)
 }
 
 // Draws every page of the report on a painter that is already drawing on a paged device.
-void paintPages(const ActiveReport& report, QPainter& painter, QPagedPaintDevice& device)
+void paintPages(ActiveReport& report, QPainter& painter, QPagedPaintDevice& device)
 {
     const double dpi = device.logicalDpiX();
     bool first = true;
-    for (const ReportPage& page : report.pages()) {
+    report.renderPages([&](const ReportPage& page) {
         if (!first && !device.newPage())
             throw RtError(Err::PrinterError, "A page could not be added");
         first = false;
         renderReportPage(painter, page, dpi);
-    }
+    });
 }
 
-void printToDevice(const ActiveReport& report, const PrinterTarget& target)
+void printToDevice(ActiveReport& report, const PrinterTarget& target)
 {
     QPrinter device(QPrinter::HighResolution);
     if (!target.deviceName.isEmpty())
@@ -104,11 +103,11 @@ void printToDevice(const ActiveReport& report, const PrinterTarget& target)
     painter.end();
 }
 
-void printToImages(const ActiveReport& report, const PrinterTarget& target)
+void printToImages(ActiveReport& report, const PrinterTarget& target)
 {
     const QPageLayout layout = pageLayoutOf(report);
     int number = 0;
-    for (const ReportPage& page : report.pages()) {
+    report.renderPages([&](const ReportPage& page) {
         QImage image(layout.fullRectPixels(target.resolution).size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         image.setDotsPerMeterX(int(std::lround(target.resolution / 0.0254)));
@@ -118,7 +117,7 @@ void printToImages(const ActiveReport& report, const PrinterTarget& target)
         painter.end();
         ++number;
         if (target.fileName.isEmpty())
-            continue;
+            return;
         const QFileInfo info(target.fileName);
         const QString name =
             number == 1 ? target.fileName
@@ -127,35 +126,87 @@ void printToImages(const ActiveReport& report, const PrinterTarget& target)
         const QByteArray format = info.suffix().isEmpty() ? QByteArray("PNG") : info.suffix().toLatin1();
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit())
             throw fileError(file, name);
-    }
+    });
 }
 
-// The lines of one page of text output.
+// A text of a page in the grid of the text output: where it starts, and the columns of its box.
+struct TextPiece
+{
+    int line = 0;
+    int column = 0;
+    QString text;
+    int boxFrom = 0;
+    int boxTo = 0;
+    int end() const { return column + int(text.size()); }
+};
+
+// The characters of a text that the printed page shows: those whose middle lies inside the box.
+QString printedPart(const ReportDrawItem& item)
+{
+    std::vector<double> widths;
+    double total = 0;
+    for (const QChar c : item.text) {
+        widths.push_back(ReportPdfWriter::textWidthTwips(item.font, QString(c)));
+        total += widths.back();
+    }
+    if (total <= item.rect.width() + 0.5)
+        return item.text;
+    double x = item.rect.left();
+    if (item.alignment & Qt::AlignRight)
+        x = item.rect.right() - total;
+    else if (item.alignment & Qt::AlignHCenter)
+        x = item.rect.center().x() - total / 2;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype i = 0; i < item.text.size(); ++i) {
+        const double middle = x + widths[std::size_t(i)] / 2;
+        if (middle >= item.rect.left() && middle <= item.rect.right()) {
+            if (from < 0)
+                from = i;
+            to = i + 1;
+        }
+        x += widths[std::size_t(i)];
+    }
+    return from < 0 ? QString() : item.text.mid(from, to - from);
+}
+
+int textColumn(const ReportDrawItem& item, const QString& text)
+{
+    const double width = text.size() * TwipsPerColumn;
+    double left = item.rect.left();
+    if (item.alignment & Qt::AlignRight)
+        left = item.rect.right() - width;
+    else if (item.alignment & Qt::AlignHCenter)
+        left = item.rect.center().x() - width / 2;
+    return std::max(0, int(std::lround(left / TwipsPerColumn)));
+}
+
+// The lines of one page of text output. Each text keeps its own columns: what it takes inside its box
+// is its own; beyond its box it goes on only over blank columns that no other text takes, with a
+// blank left before the next text, and stops at the first that is not.
 class TextPage
 {
 public:
-    void put(int line, int column, const QString& text)
+    void add(TextPiece piece)
     {
-        QString& row = m_lines[line];
-        column = std::max(column, 0);
-        // A text never covers another: it moves on past what is there.
-        if (row.size() > column && !row.mid(column, text.size()).trimmed().isEmpty())
-            column = lastUsed(row) + 2;
-        if (row.size() < column + text.size())
-            row = row.leftJustified(column + text.size(), ' ');
-        row.replace(column, text.size(), text);
+        for (int c = std::max(piece.column, piece.boxFrom); c < std::min(piece.end(), piece.boxTo); ++c)
+            m_taken[piece.line][c] = int(m_pieces.size());
+        m_pieces.push_back(std::move(piece));
     }
-    void rule(int line, int from, int to)
+    void rule(int line, int from, int to) { m_rules.push_back({line, from, to}); }
+
+    QString text()
     {
-        QString& row = m_lines[line];
-        if (row.size() < to)
-            row = row.leftJustified(to, ' ');
-        for (int i = std::max(from, 0); i < to; ++i)
-            if (row[i] == ' ')
-                row[i] = '_';
-    }
-    QString text() const
-    {
+        for (std::size_t i = 0; i < m_pieces.size(); ++i)
+            put(int(i));
+        for (const Rule& r : m_rules) {
+            QString& row = m_lines[r.line];
+            if (row.size() < r.to)
+                row = row.leftJustified(r.to, ' ');
+            for (int i = std::max(r.from, 0); i < r.to; ++i)
+                if (row[i] == ' ')
+                    row[i] = '_';
+        }
         QStringList lines;
         int next = m_lines.empty() ? 0 : m_lines.begin()->first;
         for (const auto& [line, row] : m_lines) {
@@ -168,42 +219,72 @@ public:
     }
 
 private:
-    static int lastUsed(const QString& row)
+    struct Rule
     {
-        int i = int(row.size()) - 1;
-        while (i >= 0 && row[i] == ' ')
-            --i;
-        return i;
+        int line, from, to;
+    };
+
+    // True where a column beyond a text's own box is free for it.
+    bool freeFor(int piece, int line, int column) const
+    {
+        const auto taken = m_taken.find(line);
+        for (int c : {column, column + 1, column - 1}) {
+            if (taken == m_taken.end())
+                break;
+            const auto owner = taken->second.find(c);
+            if (owner != taken->second.end() && owner->second != piece)
+                return false;
+        }
+        const auto row = m_lines.find(line);
+        return row == m_lines.end() || column >= row->second.size() || row->second[column] == ' ';
     }
+
+    void put(int index)
+    {
+        const TextPiece& p = m_pieces[std::size_t(index)];
+        QString& row = m_lines[p.line];
+        if (row.size() < p.end())
+            row = row.leftJustified(p.end(), ' ');
+        const auto write = [&](int c) { row[c] = p.text[c - p.column]; };
+        const int inFrom = std::clamp(p.boxFrom, p.column, p.end());
+        const int inTo = std::clamp(p.boxTo, inFrom, p.end());
+        for (int c = inFrom; c < inTo; ++c)
+            write(c);
+        for (int c = inTo; c < p.end() && freeFor(index, p.line, c); ++c)
+            write(c);
+        for (int c = inFrom - 1; c >= p.column && freeFor(index, p.line, c); --c)
+            write(c);
+    }
+
     static const QRegularExpression& trailingBlanks()
     {
         static const QRegularExpression blanks(" +$");
         return blanks;
     }
+
+    std::vector<TextPiece> m_pieces;
+    std::map<int, std::map<int, int>> m_taken; // line, column: the text that takes it
+    std::vector<Rule> m_rules;
     std::map<int, QString> m_lines;
 };
-
-int textColumn(const ReportDrawItem& item)
-{
-    const double width = item.text.size() * TwipsPerColumn;
-    double left = item.rect.left();
-    if (item.alignment & Qt::AlignRight)
-        left = item.rect.right() - width;
-    else if (item.alignment & Qt::AlignHCenter)
-        left = item.rect.center().x() - width / 2;
-    return int(std::lround(left / TwipsPerColumn));
-}
 
 QString pageText(const ReportPage& page)
 {
     TextPage text;
     for (const ReportDrawItem& item : page.items) {
-        if (item.kind == ReportDrawItem::Text)
-            text.put(int(std::lround(item.rect.top() / TwipsPerTextLine)), textColumn(item), item.text);
-        else if (item.kind == ReportDrawItem::Line && item.line.dy() == 0)
+        if (item.kind == ReportDrawItem::Text) {
+            TextPiece piece;
+            piece.text = printedPart(item);
+            piece.line = int(std::lround(item.rect.top() / TwipsPerTextLine));
+            piece.column = textColumn(item, piece.text);
+            piece.boxFrom = int(std::lround(item.rect.left() / TwipsPerColumn));
+            piece.boxTo = int(std::lround(item.rect.right() / TwipsPerColumn));
+            text.add(std::move(piece));
+        } else if (item.kind == ReportDrawItem::Line && item.line.dy() == 0) {
             text.rule(int(std::lround((item.line.y1() - TwipsPerTextLine / 2) / TwipsPerTextLine)),
                       int(std::lround(std::min(item.line.x1(), item.line.x2()) / TwipsPerColumn)),
                       int(std::lround(std::max(item.line.x1(), item.line.x2()) / TwipsPerColumn)));
+        }
     }
     return text.text();
 }
@@ -240,7 +321,7 @@ void renderReportPage(QPainter& painter, const ReportPage& page, double dotsPerI
     painter.restore();
 }
 
-void printReport(const ActiveReport& report, const PrinterTarget& target)
+void printReport(ActiveReport& report, const PrinterTarget& target)
 {
     switch (target.kind) {
     case PrinterTarget::Pdf:
@@ -255,40 +336,34 @@ void printReport(const ActiveReport& report, const PrinterTarget& target)
     }
 }
 
-void exportReportPdf(const ActiveReport& report, const QString& fileName)
+void exportReportPdf(ActiveReport& report, const QString& fileName)
 {
     SafeFile file(fileName);
     openForWriting(file, fileName);
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(PdfResolution);
-        pdf.setPageLayout(pageLayoutOf(report));
-        pdf.setCreator(QStringLiteral("rolvek"));
-        pdf.setTitle(report.documentName);
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            throw RtError(PathFileAccessError, fileName + ": the PDF could not be started");
-        }
-        paintPages(report, painter, pdf);
-        painter.end();
-    }
+    ReportPdfWriter pdf(file, report.PageSettings.paperTwips(), report.documentName);
+    report.renderPages([&pdf](const ReportPage& page) { pdf.addPage(page); });
+    pdf.finish();
     commit(file, fileName);
 }
 
-QString reportText(const ActiveReport& report)
+QString reportText(ActiveReport& report)
 {
     QStringList pages;
-    for (const ReportPage& page : report.pages())
-        pages << pageText(page);
+    report.renderPages([&pages](const ReportPage& page) { pages << pageText(page); });
     return pages.join('\f');
 }
 
-void exportReportText(const ActiveReport& report, const QString& fileName)
+void exportReportText(ActiveReport& report, const QString& fileName)
 {
     SafeFile file(fileName);
     openForWriting(file, fileName);
-    file.write(reportText(report).toUtf8());
+    bool first = true;
+    report.renderPages([&](const ReportPage& page) {
+        if (!first)
+            file.write("\f");
+        first = false;
+        file.write(pageText(page).toUtf8());
+    });
     commit(file, fileName);
 }
 

@@ -20,14 +20,14 @@ void renderReportPage(QPainter& painter, const ReportPage& page, double dotsPerI
 // The outputs of a report that has run (ActiveReport::Run). Each raises RtError when the device fails.
 
 // Straight to the printer target, without a dialog: a printer of the system, a PDF file or images.
-void printReport(const ActiveReport& report, const PrinterTarget& target);
+void printReport(ActiveReport& report, const PrinterTarget& target);
 // A PDF file, written through SafeFile: the file appears only once it is complete, and a failed
 // export (a full disk among them) leaves an older file of that name as it was, byte for byte.
-void exportReportPdf(const ActiveReport& report, const QString& fileName);
+void exportReportPdf(ActiveReport& report, const QString& fileName);
 // A text file of the pages' texts in their places, a form feed between pages, through SafeFile.
-void exportReportText(const ActiveReport& report, const QString& fileName);
+void exportReportText(ActiveReport& report, const QString& fileName);
 // The pages as text, as the text file holds them.
-QString reportText(const ActiveReport& report);
+QString reportText(ActiveReport& report);
 
 // The preview window over a report that has run. Non-blocking, the window keeps the report alive
 // until it closes; a modal window on the screen refuses that with error 401. Blocking returns when

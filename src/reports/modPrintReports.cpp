@@ -24,13 +24,13 @@ namespace {
 
 constexpr int CantShowNonModal = 401;
 
-using Row = ReportDataControl::ColumnValue;
+using Inputs = std::span<const QVariant>;
 
 // The stored columns are read as they are and joined here, so that a missing part leaves the
 // others standing (the database's own + would make the whole column Null).
 void addNameColumn(ReportDataControl& data)
 {
-    data.addComputedColumn("Name", [](const Row& row) { return contactName(row("LastName"), row("FirstName")); });
+    data.addComputedColumn("Name", {"LastName", "FirstName"}, [](Inputs in) { return contactName(in[0], in[1]); });
 }
 
 void addPhoneColumns(ReportDataControl& data)
@@ -43,11 +43,8 @@ void addPhoneColumns(ReportDataControl& data)
     } phones[] = {{"Home", "HomeAreaCode", "HomePhone"},    {"Work", "WorkAreaCode", "WorkPhone"},
                   {"Pager", "PagerAreaCode", "PagerPhone"}, {"Mobile", "CarPhoneAreaCode", "CarPhone"},
                   {"FAX", "FAXAreaCode", "FAXNumber"},      {"VoiceMail", "VoiceMailAreaCode", "VoiceMail"}};
-    for (const auto& p : phones) {
-        const QString area = p.area;
-        const QString number = p.number;
-        data.addComputedColumn(p.name, [area, number](const Row& row) { return phoneNumber(row(area), row(number)); });
-    }
+    for (const auto& p : phones)
+        data.addComputedColumn(p.name, {p.area, p.number}, [](Inputs in) { return phoneNumber(in[0], in[1]); });
 }
 
 const QString PhoneColumns = "HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, PagerAreaCode, "
@@ -75,8 +72,8 @@ void addComputedColumns(short reportNumber, ReportDataControl& data)
         return;
     addPhoneColumns(data);
     if (reportNumber == ReportNumbers::AddressList)
-        data.addComputedColumn("CityStZIP",
-                               [](const Row& row) { return cityStateZip(row("City"), row("State"), row("Zip")); });
+        data.addComputedColumn("CityStZIP", {"City", "State", "Zip"},
+                               [](Inputs in) { return cityStateZip(in[0], in[1], in[2]); });
 }
 
 QString reportTitle(short reportNumber, const QString& reportName)
@@ -121,17 +118,18 @@ void openPreview(const std::shared_ptr<ActiveReport>& report, bool& blocking, bo
 
 } // namespace
 
+// The editor stores a field left empty as empty text, not Null: a blank value counts as absent here
+// (Null never equals '' either).
 QString reportStatement(short reportNumber)
 {
     switch (reportNumber) {
     case ReportNumbers::AddressList:
         return "SELECT LastName, FirstName, Street, City, State, Zip, " + PhoneColumns + "FROM Contacts " +
-               "WHERE Street Is Not Null " + "AND NOT IsInactive " + "ORDER BY LastName, FirstName";
+               "WHERE Trim(Street) <> '' " + "AND NOT IsInactive " + "ORDER BY LastName, FirstName";
     case ReportNumbers::PhoneList:
         return "SELECT LastName, FirstName, " + PhoneColumns + "FROM Contacts " +
-               "WHERE (HomePhone Is Not Null OR WorkPhone Is Not Null " +
-               "OR FAXNumber Is Not Null OR PagerPhone Is Not Null " +
-               "OR Carphone Is Not Null OR VoiceMail Is Not Null) " + "AND NOT IsInactive " +
+               "WHERE (Trim(HomePhone) <> '' OR Trim(WorkPhone) <> '' OR Trim(FAXNumber) <> '' " +
+               "OR Trim(PagerPhone) <> '' OR Trim(Carphone) <> '' OR Trim(VoiceMail) <> '') " + "AND NOT IsInactive " +
                "ORDER BY LastName, FirstName";
     case ReportNumbers::ChristmasList:
         return QString("SELECT Codes, LastName, FirstName ") + "FROM Contacts " +

@@ -49,12 +49,12 @@ rptAddressList::rptAddressList() : ContactListReport("rptAddressList", 10815, 27
 
 void rptAddressList::Detail_Format()
 {
-    const QString work = workNumberText(DataControl1.field("Work"), DataControl1.field("WorkExtension"));
+    const QString work = workNumberText(m_work.value(), m_workExtension.value());
     int slot = 1;
-    slot = SetPhoneLine(DataControl1.field("Home"), "Home Phone:", slot);
+    slot = SetPhoneLine(m_home.value(), "Home Phone:", slot);
     slot = SetPhoneLine(work, "Work Phone:", slot);
-    slot = SetPhoneLine(DataControl1.field("Pager"), "Pager:", slot);
-    slot = SetPhoneLine(DataControl1.field("Mobile"), "Mobile Phone:", slot);
+    slot = SetPhoneLine(m_pager.value(), "Pager:", slot);
+    slot = SetPhoneLine(m_mobile.value(), "Mobile Phone:", slot);
 }
 
 void rptAddressList::clearSlotsFrom(int slot)

@@ -25,6 +25,11 @@ private:
 
     std::array<ReportControl*, 5> m_lblPhone{};
     std::array<ReportControl*, 5> m_txtPhone{};
+    ReportDataControl::Column m_home{DataControl1, "Home"};
+    ReportDataControl::Column m_work{DataControl1, "Work"};
+    ReportDataControl::Column m_workExtension{DataControl1, "WorkExtension"};
+    ReportDataControl::Column m_pager{DataControl1, "Pager"};
+    ReportDataControl::Column m_mobile{DataControl1, "Mobile"};
 };
 
 // The work number with its extension (" X" and the digits) as the lists show it; empty without a

@@ -31,7 +31,7 @@ rptPhoneList::rptPhoneList()
 
 void rptPhoneList::Detail_Format()
 {
-    txtWorkNumber.Caption = workNumberText(DataControl1.field("Work"), DataControl1.field("WorkExtension"));
+    txtWorkNumber.Caption = workNumberText(m_work.value(), m_workExtension.value());
 }
 
 } // namespace rolvek

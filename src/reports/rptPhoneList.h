@@ -14,6 +14,8 @@ private:
     void Detail_Format();
 
     ReportControl& txtWorkNumber;
+    ReportDataControl::Column m_work{DataControl1, "Work"};
+    ReportDataControl::Column m_workExtension{DataControl1, "WorkExtension"};
 };
 
 } // namespace rolvek

@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(first->controlNamed("lblReportHeader").Caption, title2011);
         QCOMPARE(second->controlNamed("lblReportHeader").Caption, title2012);
         QVERIFY(first->Run(false) && second->Run(false));
-        const auto body = [](const ActiveReport& r) { return reportText(r).section('\n', 3); };
+        const auto body = [](ActiveReport& r) { return reportText(r).section('\n', 3); };
         QCOMPARE(body(*first), body(*second));
         QCOMPARE(first->controlNamed("lblReportName").Caption, "Report - " + name);
         QCOMPARE(first->controlNamed("lblReportPeriod").Caption, QString());

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+#include <span>
+
 using namespace rolvek;
 using namespace rolvek::test;
 
@@ -24,8 +27,7 @@ public:
         PageSettings.LeftMargin = PageSettings.RightMargin = 720;
         DataControl1.ConnectionString = connection;
         DataControl1.Source = "SELECT n FROM Numbers ORDER BY n";
-        DataControl1.addComputedColumn("Twice",
-                                       [](const ReportDataControl::ColumnValue& row) { return row("N").toInt() * 2; });
+        DataControl1.addComputedColumn("Twice", {"N"}, [](std::span<const QVariant> in) { return in[0].toInt() * 2; });
         const QFont font = reportFont("Arial", 10);
         ReportHeader.Height = 500;
         ReportHeader.addLabel("lblTitle", 0, 0, 5000, "Numbers", font);
@@ -34,7 +36,7 @@ public:
         Detail.Height = detailHeight;
         Detail.addField("txtN", 0, 0, 2000, "n", font);
         Detail.addField("txtTwice", 2000, 0, 2000, "twice", font);
-        Detail.Format = [this] { ++detailsFormatted; };
+        Detail.Format = [this] { formatted.insert(DataControl1.field("n").toInt()); };
         PageFooter.Height = 400;
         pageLabel = &PageFooter.addLabel("lblPage", 0, 0, 3000, QString(), font, Qt::AlignRight);
         PageFooter.addField("txtCount", 3000, 0, 1000, QString(), font).SummaryType = ReportControl::PageCount;
@@ -43,7 +45,8 @@ public:
         ReportFooter.addLabel("lblEnd", 0, 0, 3000, "The end", font, Qt::AlignLeft,
                               std::min(reportFooterHeight, 270.0));
     }
-    int detailsFormatted = 0;
+    // The rows the detail was formatted for (each once per pass over the rows).
+    std::set<int> formatted;
     ReportControl* pageLabel = nullptr;
 };
 
@@ -122,11 +125,13 @@ private Q_SLOTS:
         NumbersReport report(m_connection, 1000, reportFooter);
         QVERIFY(report.Run());
         QCOMPARE(report.pageCount(), pages);
-        QCOMPARE(report.detailsFormatted, rows);
+        const std::vector<ReportPage> laidOut = report.pages();
+        QCOMPARE(int(laidOut.size()), pages);
+        QCOMPARE(int(report.formatted.size()), rows);
         int listed = 0;
         const QString total = QString::number(pages);
         for (int p = 0; p < pages; ++p) {
-            const ReportPage& page = report.pages()[std::size_t(p)];
+            const ReportPage& page = laidOut[std::size_t(p)];
             const QStringList texts = textsOf(page);
             QCOMPARE(texts.count("Numbers"), p == 0 ? 1 : 0);
             QCOMPARE(texts.count("Heading"), 1);
@@ -145,9 +150,9 @@ private Q_SLOTS:
                     ++listed;
         }
         QCOMPARE(listed, rows);
-        const bool ended = reportFooter > 0 && textsOf(report.pages().back()).contains("The end");
+        const bool ended = reportFooter > 0 && textsOf(laidOut.back()).contains("The end");
         QCOMPARE(ended, reportFooter > 0);
-        const ReportPage& first = report.pages().front();
+        const ReportPage& first = laidOut.front();
         QCOMPARE(itemWithText(first, "Numbers")->rect.topLeft(), QPointF(720, 720));
         QCOMPARE(itemWithText(first, "Heading")->rect.top(), 720.0 + 500);
         if (rows > 0)
@@ -160,10 +165,11 @@ private Q_SLOTS:
         NumbersReport report(m_connection, 13000, 0);
         QVERIFY(report.Run());
         QCOMPARE(report.pageCount(), 1000);
-        const QStringList last = textsOf(report.pages().back());
+        const std::vector<ReportPage> pages = report.pages();
+        const QStringList last = textsOf(pages.back());
         QVERIFY(last.contains("Page 1,000 of "));
         QVERIFY(last.contains("1,000"));
-        QVERIFY(textsOf(report.pages().front()).contains("Page 1 of "));
+        QVERIFY(textsOf(pages.front()).contains("Page 1 of "));
     }
 
     void picturesLandByModeAndAlignment_data()

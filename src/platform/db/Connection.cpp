@@ -332,6 +332,11 @@ Recordset Connection::OpenRecordset(const QString& sql, CursorType cursor, LockT
     return rs;
 }
 
+QSqlQuery Connection::Query(const QString& sql, const QVariantList& params)
+{
+    return m_state->run(sql, params);
+}
+
 void Connection::BeginTrans()
 {
     auto& s = *m_state;

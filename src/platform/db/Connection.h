@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionString.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -81,6 +82,9 @@ public:
     // A recordset on this connection (DAO's OpenRecordset; snapshot = Static + ReadOnly).
     Recordset OpenRecordset(const QString& sql, CursorType cursor = CursorType::Keyset,
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});
+    // The rows of a statement read once, front to back, as they are fetched: for a reader that
+    // holds no more than the row it is on. Errors come as DbError.
+    QSqlQuery Query(const QString& sql, const QVariantList& params = {});
 
     // Transactions nest as counters: only the outermost commit writes; a rollback at any level
     // undoes the whole transaction. Commit or roll back without Begin throws 3034. A transaction

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace rolvek {
+
+struct ReportDrawItem;
+struct ReportPage;
+
+// Writes laid-out report pages as a PDF file, each page as soon as it is handed over: texts in the
+// report's fonts (embedded, cut down to the glyphs used, with their Unicode text so the words can
+// be found and copied), rules and pictures. One compressor serves every stream, and a text is
+// measured once per font, however often it is repeated. Only the page list and the fonts' glyphs
+// stay until the end.
+class ReportPdfWriter
+{
+public:
+    ReportPdfWriter(QIODevice& out, const QSizeF& paperTwips, const QString& title);
+    ~ReportPdfWriter();
+    ReportPdfWriter(const ReportPdfWriter&) = delete;
+    ReportPdfWriter& operator=(const ReportPdfWriter&) = delete;
+
+    void addPage(const ReportPage& page);
+    // Writes the fonts, the page list and the file's tables. False when the device failed on the way.
+    bool finish();
+
+    // How wide a text is in a font, in twips, as this writer prints it.
+    static double textWidthTwips(const QFont& font, const QString& text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace rolvek
