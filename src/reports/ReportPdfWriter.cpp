@@ -271,8 +271,11 @@ const FontProgram& fontProgram(const QFont& font)
 {
     static QMutex lock;
     static QHash<QString, std::shared_ptr<FontProgram>> programs;
+    // The same font program serves every size.
+    QFont sized(font);
+    sized.setPointSize(12);
     const QMutexLocker locker(&lock);
-    std::shared_ptr<FontProgram>& program = programs[font.key()];
+    std::shared_ptr<FontProgram>& program = programs[sized.key()];
     if (!program)
         program = std::make_shared<FontProgram>(font);
     return *program;
@@ -308,8 +311,8 @@ struct ReportPdfWriter::Impl
     std::vector<qint64> offsets{0, 0, 0, 0}; // by object number; 1 catalogue, 2 page list, 3 resources
     std::vector<int> pages;
     std::vector<quint32> glyphs;
-    QHash<QString, PdfFont> fonts; // by the font's key
-    std::vector<QString> fontOrder;
+    QHash<const FontProgram*, PdfFont> fonts;
+    std::vector<const FontProgram*> fontOrder;
     QHash<qint64, std::pair<QByteArray, int>> images; // by the picture's cache key: name and object
     QByteArray content;
     QByteArray compressed;
@@ -371,15 +374,15 @@ struct ReportPdfWriter::Impl
 
     PdfFont& fontFor(const QFont& font)
     {
-        const QString key = font.key();
-        auto it = fonts.find(key);
+        const FontProgram* program = &fontProgram(font);
+        auto it = fonts.find(program);
         if (it != fonts.end())
             return *it;
         PdfFont f;
-        f.program = &fontProgram(font);
+        f.program = program;
         f.name = "/F" + QByteArray::number(fonts.size() + 1);
-        fontOrder.push_back(key);
-        return *fonts.insert(key, f);
+        fontOrder.push_back(program);
+        return *fonts.insert(program, f);
     }
 
     const MeasuredText& measure(PdfFont& font, const QString& text)
@@ -462,8 +465,8 @@ struct ReportPdfWriter::Impl
             left = item.rect.right() - width;
         else if (item.alignment & Qt::AlignHCenter)
             left = item.rect.center().x() - width / 2;
-        const double baseline = item.rect.top() + double(font.program->ascent) * size / font.program->unitsPerEm *
-                                                      TwipsPerPoint;
+        const double baseline =
+            item.rect.top() + double(font.program->ascent) * size / font.program->unitsPerEm * TwipsPerPoint;
         const bool cut = width > item.rect.width() + 0.5;
         if (cut) {
             endText(state);
@@ -675,7 +678,7 @@ struct ReportPdfWriter::Impl
     {
         QByteArray resources = "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
         int index = 0;
-        for (const QString& key : fontOrder) {
+        for (const FontProgram* key : fontOrder) {
             const PdfFont& font = fonts[key];
             if (!font.program->valid || font.used.empty())
                 continue;

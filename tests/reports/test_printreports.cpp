@@ -156,6 +156,16 @@ class TestPrintReports : public QObject
                         {"Codes", 9},
                         {"IsInactive", -1}});
         f().addContact({{"LastName", "Dale"}, {"Street", "4 Ash"}, {"VoiceMail", "555-0004"}, {"Codes", 4}});
+        // As the editor leaves a contact whose street and numbers were never typed: empty texts.
+        f().addContact({{"LastName", "Evans"},
+                        {"Street", ""},
+                        {"HomePhone", ""},
+                        {"WorkPhone", " "},
+                        {"PagerPhone", ""},
+                        {"CarPhone", ""},
+                        {"FAXNumber", ""},
+                        {"VoiceMail", ""},
+                        {"Codes", 4}});
     }
 
 private Q_SLOTS:
@@ -220,9 +230,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("left");
         // clang-format off
-        QTest::newRow("address list: a street, not inactive") << ReportNumbers::AddressList << QStringList{"Adams, Amy", "Dale"} << QStringList{"Brown", "Cole"};
-        QTest::newRow("phone list: any of six numbers") << ReportNumbers::PhoneList << QStringList{"Adams, Amy", "Brown, Bob", "Dale"} << QStringList{"Cole"};
-        QTest::newRow("christmas list: codes 1 and 9") << ReportNumbers::ChristmasList << QStringList{"Adams, Amy", "Brown, Bob"} << QStringList{"Cole", "Dale"};
+        QTest::newRow("address list: a street, not inactive") << ReportNumbers::AddressList << QStringList{"Adams, Amy", "Dale"} << QStringList{"Brown", "Cole", "Evans"};
+        QTest::newRow("phone list: any of six numbers") << ReportNumbers::PhoneList << QStringList{"Adams, Amy", "Brown, Bob", "Dale"} << QStringList{"Cole", "Evans"};
+        QTest::newRow("christmas list: codes 1 and 9") << ReportNumbers::ChristmasList << QStringList{"Adams, Amy", "Brown, Bob"} << QStringList{"Cole", "Dale", "Evans"};
         // clang-format on
     }
     void eachReportListsItsRows()
@@ -590,6 +600,72 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression("\n +Zed, Zoe +Work Phone: 555-0900 X12\n").match(pages[2]).hasMatch());
         QVERIFY(QRegularExpression("\n +Contact 001, First +Home Phone: 217 555-0001\n").match(pages[0]).hasMatch());
         QVERIFY(QRegularExpression("\n +001 Main Street\n +Springfield, IL  62701\n").match(pages[0]).hasMatch());
+    }
+
+    // A name longer than its box is cut where the printed page cuts it; the numbers stay under their
+    // headings.
+    void theTextFileKeepsEachFieldInItsColumns()
+    {
+        const QString longName = "Nguyen, Alexandria-Catherine Maximiliana Josephine-Antoinette";
+        f().addContact({{"LastName", "Nguyen"},
+                        {"FirstName", "Alexandria-Catherine Maximiliana Josephine-Antoinette"},
+                        {"Street", "1 Long Road"},
+                        {"HomeAreaCode", "217"},
+                        {"HomePhone", "555-0101"},
+                        {"WorkPhone", "555-0102"},
+                        {"PagerPhone", "555-0103"},
+                        {"CarPhone", "555-0104"}});
+        f().addContact(
+            {{"LastName", "Short"}, {"Street", "2 Road"}, {"HomePhone", "555-0201"}, {"CarPhone", "555-0204"}});
+        std::shared_ptr<ActiveReport> r = prepareReport(ReportNumbers::PhoneList, "Phone List");
+        QVERIFY(r->Run(false));
+        const QStringList lines = reportText(*r).split('\n');
+        const auto lineWith = [&](const QString& text) {
+            for (const QString& line : lines)
+                if (line.contains(text))
+                    return line;
+            return QString();
+        };
+        const QString heading = lineWith("HOME PHONE");
+        const QString nguyen = lineWith("Nguyen");
+        const QString shortName = lineWith("Short");
+        QVERIFY2(!nguyen.contains("Antoinette"), qPrintable(nguyen));
+        for (const QString& line : {nguyen, shortName}) {
+            QCOMPARE(line.indexOf("555-0"),
+                     line == nguyen ? heading.indexOf("HOME PHONE") + 4 : heading.indexOf("HOME PHONE"));
+            QCOMPARE(line.indexOf("555-0104") >= 0 ? line.indexOf("555-0104") : line.indexOf("555-0204"),
+                     heading.indexOf("MOBILE"));
+        }
+        QCOMPARE(nguyen.indexOf("555-0102"), heading.indexOf("WORK PHONE/EXT"));
+        QCOMPARE(nguyen.indexOf("555-0103"), heading.indexOf("PAGER"));
+        // What the printed page shows of the name is there, from its start.
+        const QString printed = nguyen.left(heading.indexOf("HOME PHONE")).trimmed();
+        QVERIFY2(printed.size() >= 25 && longName.startsWith(printed), qPrintable(printed));
+    }
+
+    // A list of many pages is written page by page: the page count is known on the first page and the
+    // last page is the last contact's.
+    void aLongListReadsBackPageByPage()
+    {
+        f().addNumberedContacts(2000);
+        const QString pdf = reportPdf(ReportNumbers::AddressList, "Address List", m_out.filePath("long.pdf"));
+        // 11 contacts on the first page, 12 on each after it.
+        const int pages = 1 + (2000 - 11 + 11) / 12; // 167
+        QCOMPARE(pdfPageCount(pdf), pages);
+        const QStringList texts = pdfText(pdf).split('\f');
+        QVERIFY(texts.size() >= pages);
+        QVERIFY(texts[0].contains(QString("Page 1 of %1").arg(pages)));
+        QVERIFY(texts[0].contains("Contact 001, First"));
+        QVERIFY(texts[pages - 1].contains(QString("Page %1 of %1").arg(pages)));
+        // "Contact 999" sorts last.
+        QVERIFY(texts[pages - 1].contains("Contact 999, First"));
+        QVERIFY(texts[pages - 1].contains("999 Main Street"));
+        const QList<PdfWord> words = pdfWords(pdf);
+        int names = 0;
+        for (const PdfWord& w : words)
+            if (w.text == "Contact")
+                ++names;
+        QCOMPARE(names, 2000);
     }
 
     void aTextFileThatCannotBeWrittenSaysSo()
