@@ -5,6 +5,7 @@
 #include "framework/RecordDialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 namespace rolvek {
@@ -63,7 +64,6 @@ void ShowReturnAddressTooLong(const QString& part)
         "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
         part;
     MsgBox(MsgText, vbExclamation, MsgTitle);
-    RetVal = 9;
 }
 
 bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QString& description,
@@ -86,7 +86,7 @@ bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QStr
         ReturnAddrRecordset.CancelUpdate();
         if (ShowOtherUserRefusal(e))
             return false; // another user changed or removed the entry meanwhile, or holds the database
-        if (e.number != Err::DuplicateKey)
+        if (!isDuplicateKey(e))
             throw;
         showStoredAlready(description);
         return false;

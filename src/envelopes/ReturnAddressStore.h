@@ -20,7 +20,7 @@ FontSpec PreferredFont(const Recordset& preferences, const QString& prefix);
 // Which part of a return address is longer than the limit, as the length message names it
 // ("Return Address Description", "Line 2 of the Return Address"); empty when all fit.
 QString ReturnAddressTooLong(const QString& description, const QStringList& lines);
-// Shows the length message for that part; RetVal becomes 9.
+// Shows the length message for that part.
 void ShowReturnAddressTooLong(const QString& part);
 
 // Writes the four lines to ReturnAddrRecordset under the description: a new entry, or over the entry

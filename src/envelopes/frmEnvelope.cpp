@@ -38,8 +38,6 @@ constexpr short Slot = 0;
 constexpr ToolbarItemMask EnvelopeToolbar = 0x6EA8;
 constexpr int HelpContextEnvelopes = 1300;
 const QString AreaTitle = QStringLiteral("Dialer Program");
-// The duplicate-key error as the server providers raise it.
-constexpr int ProviderDuplicateKey = int(0x80040E21);
 constexpr int InvalidPropertyArrayIndex = 381;
 constexpr int InvalidBookmark = 3159;
 
@@ -427,7 +425,7 @@ bool frmEnvelope::UpdateFields()
             rs.Update();
             stored = true;
         } catch (const RtError& e) {
-            if (e.number == Err::DuplicateKey || e.number == ProviderDuplicateKey) {
+            if (isDuplicateKey(e)) {
                 MsgText = "This record already exists in the database.\r\nEither use another Name for your entry "
                           "-or-\r\nCancel this ADD And modify The original record";
                 RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);

@@ -91,7 +91,7 @@ enum class Next { GoOn, Fatal };
 Next classify(const RtError& e)
 {
     // A server names an index that exists already a duplicate key.
-    if (e.number == Err::DuplicateKey) {
+    if (isDuplicateKey(e)) {
         WriteLog(e.description);
         return Next::GoOn;
     }

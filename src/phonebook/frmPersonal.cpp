@@ -25,6 +25,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/db/DbError.h"
 #include "reports/frmReports.h"
 
 #include <QApplication>
@@ -113,11 +114,6 @@ bool isEditing(short mode)
 bool isProgramWindow(const QWidget* w)
 {
     return w && QByteArray(w->metaObject()->className()).startsWith("rolvek::");
-}
-
-bool isDuplicateName(const RtError& e)
-{
-    return e.number == Err::DuplicateKey || e.description.contains("duplicate values", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -592,7 +588,7 @@ void frmPersonal::writeRecord(int)
 
 bool frmPersonal::explainUpdateError(const RtError& error)
 {
-    if (!isDuplicateName(error))
+    if (!isDuplicateKey(error))
         return DataWindow::explainUpdateError(error);
     showDuplicateName();
     return true;

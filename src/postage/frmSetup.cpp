@@ -238,7 +238,7 @@ bool frmSetup::saveRates()
         DataConn.Execute("INSERT INTO Rates (EffectiveDate, Rate1, Rate2, Rate3) VALUES (?, ?, ?, ?)",
                          {effective, rate1.text(), rate2.text(), rate3.text()});
     } catch (const DbError& e) {
-        if (e.number != Err::DuplicateKey)
+        if (!isDuplicateKey(e))
             throw;
         return refuse("You have already updated rates for this date", m_ui->txtEffDate, MsgTitle);
     }

@@ -309,9 +309,7 @@ void frmStamps::UpdateFields()
                 StampsRecordset.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it
                 return;
             }
-            const QString text = e.description.toLower();
-            if (e.number != Err::DuplicateKey && !text.contains("violation of primary key") &&
-                !text.contains("duplicate values in the index"))
+            if (!isDuplicateKey(e))
                 throw;
             MsgText = messageOnce({"This record already exists in the database.",
                                    "Either use another Name for your entry -or-",

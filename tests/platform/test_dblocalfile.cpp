@@ -36,6 +36,8 @@ private slots:
     void lockedFileIsInUse();
     void transactionsCommitAndRollBack();
     void transactionGuardRollsBackOnError();
+    void duplicateKeyIsRecognised_data();
+    void duplicateKeyIsRecognised();
     void closingClosesRecordsetsAndStatements();
     void tablesAndColumns();
     void oracleHasNoDriver();
@@ -302,8 +304,32 @@ void TestDbLocalFile::transactionGuardRollsBackOnError()
         t.commit();
     });
     QCOMPARE(e.number, Err::DuplicateKey);
+    QVERIFY(isDuplicateKey(e));
     QCOMPARE(c.transactionLevel(), 0);
     QCOMPARE(c.OpenRecordset("SELECT * FROM Contacts").RecordCount(), 1);
+}
+
+// Every way a database says a key is taken counts as a duplicate; other refusals do not.
+void TestDbLocalFile::duplicateKeyIsRecognised_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("duplicate");
+    // clang-format off
+    QTest::newRow("jet number") << Err::DuplicateKey << "" << true;
+    QTest::newRow("provider number") << int(0x80040E21) << "" << true;
+    QTest::newRow("server primary key") << Err::ProviderError << "Violation of PRIMARY KEY constraint 'PK_Stamps'." << true;
+    QTest::newRow("jet index text") << Err::ProviderError << "would create duplicate values in the index" << true;
+    QTest::newRow("other failure") << Err::ProviderError << "Cannot insert the value NULL into column" << false;
+    QTest::newRow("no current record") << int(Err::NoCurrentRecord) << "No current record." << false;
+    // clang-format on
+}
+
+void TestDbLocalFile::duplicateKeyIsRecognised()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QTEST(isDuplicateKey(RtError(number, text)), "duplicate");
 }
 
 void TestDbLocalFile::closingClosesRecordsetsAndStatements()

@@ -57,4 +57,13 @@ DbError columnNotFoundError(const QString& column)
     return DbError(Err::ColumnNotFound, QString("Too few parameters. Expected 1: unknown column '%1'.").arg(column));
 }
 
+bool isDuplicateKey(const RtError& e)
+{
+    constexpr int ProviderDuplicateKey = int(0x80040E21);
+    if (e.number == Err::DuplicateKey || e.number == ProviderDuplicateKey)
+        return true;
+    return e.description.contains("violation of primary key", Qt::CaseInsensitive) ||
+           e.description.contains("duplicate values", Qt::CaseInsensitive);
+}
+
 } // namespace rolvek

@@ -49,4 +49,8 @@ DbError tableNotFoundError(const QString& table);   // 3078, the table's name in
 DbError itemNotFoundError(const QString& name);     // 3265, the field's name in the text
 DbError columnNotFoundError(const QString& column); // 3061, the column's name in the text
 
+// A write refused because the key or a unique index holds the value already, whichever way the
+// database said so: 3022, the server providers' 0x80040E21, or only in the text.
+bool isDuplicateKey(const RtError& e);
+
 } // namespace rolvek
