@@ -38,8 +38,7 @@ void showMessage(const QString& text)
 void fillTexts(LabelDocument& doc, const QString& object, int count, const auto& lines)
 {
     for (int i = 1; i <= count; ++i) {
-        RetVal = doc.GetTextIndex(object + QString::number(i));
-        doc.SetText(short(RetVal), lines[i]);
+        doc.SetText(doc.GetTextIndex(object + QString::number(i)), lines[i]);
     }
 }
 

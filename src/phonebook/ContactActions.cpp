@@ -93,7 +93,7 @@ void cmdDial_GotFocus(QWidget* editor, int index)
     const QString number = ContactDialNumber(editor, index);
     MsgText = QString("dial ") + Kinds[index] + " Phone Number: " + number;
     const QString status = MsgText;
-    RetVal = DialNumber(number) ? 0 : -1;
+    DialNumber(number);
     SetStatusBar(editor, status);
 }
 

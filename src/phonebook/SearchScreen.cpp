@@ -20,22 +20,6 @@ namespace rolvek {
 
 namespace {
 
-struct Place
-{
-    const char* control;
-    int left, top, width, height;
-};
-
-// Places in twips: left, top, width, height (the frame's contents relative to the frame).
-constexpr Place Places[] = {
-    {"fraSearch", 0, 120, 5055, 3015},        {"Label1_0", 120, 360, 1455, 255},
-    {"SearchText", 1680, 360, 3135, 285},     {"SearchOptionLabel", 120, 720, 1455, 255},
-    {"cmdOption_0", 1680, 720, 495, 495},     {"cmdOption_1", 1680, 1200, 495, 495},
-    {"cmdOption_2", 1680, 1680, 495, 495},    {"SearchLabel_0", 2280, 840, 2655, 255},
-    {"SearchLabel_1", 2280, 1320, 2655, 255}, {"SearchLabel_2", 2280, 1800, 2655, 255},
-    {"Line1", 240, 2280, 4800, 15},           {"cmdReturn", 1680, 2400, 495, 495},
-    {"Label2", 2280, 2520, 2175, 255},        {"StatusBar1", 0, 3135, 5040, 375},
-};
 const QSize WindowTwips(5040, 3510);
 const QPoint ScreenPlaceTwips(3480, 1320);
 
@@ -69,10 +53,23 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
     QPalette white = m_ui->Line1->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_ui->Line1->setPalette(white);
-    for (const Place& p : Places) {
-        if (auto* w = findChild<QWidget*>(p.control))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
-    }
+    // The frame's contents are placed relative to the frame.
+    placeControls(this, {
+                            {"fraSearch", 0, 120, 5055, 3015},
+                            {"Label1_0", 120, 360, 1455, 255},
+                            {"SearchText", 1680, 360, 3135, 285},
+                            {"SearchOptionLabel", 120, 720, 1455, 255},
+                            {"cmdOption_0", 1680, 720, 495, 495},
+                            {"cmdOption_1", 1680, 1200, 495, 495},
+                            {"cmdOption_2", 1680, 1680, 495, 495},
+                            {"SearchLabel_0", 2280, 840, 2655, 255},
+                            {"SearchLabel_1", 2280, 1320, 2655, 255},
+                            {"SearchLabel_2", 2280, 1800, 2655, 255},
+                            {"Line1", 240, 2280, 4800, 15},
+                            {"cmdReturn", 1680, 2400, 495, 495},
+                            {"Label2", 2280, 2520, 2175, 255},
+                            {"StatusBar1", 0, 3135, 5040, 375},
+                        });
     setWindowSize(this, twipsToPixels(WindowTwips));
     for (int i = 0; i < 3; ++i) {
         QToolButton* b = option(this, i);

@@ -35,17 +35,6 @@ namespace {
 
 constexpr int HelpContextDial = 1200;
 
-// Places of the controls in twips: left, top, width, height.
-struct Place
-{
-    const char* name;
-    int left, top, width, height;
-};
-constexpr Place Places[] = {
-    {"cmdDial", 120, 0, 1335, 975},        {"cmdModem", 1440, 0, 1335, 975},      {"cmdDone", 2760, 0, 1335, 975},
-    {"SearchLabel", 120, 1080, 2055, 255}, {"SearchText", 2160, 1080, 5175, 288}, {"Grid1", 120, 1440, 7215, 3975},
-    {"Status", 120, 5520, 7095, 735},
-};
 constexpr QSize BodyTwips(7455, 6360);
 constexpr QPoint WindowPlaceTwips(1620, 750);
 
@@ -132,8 +121,15 @@ void frmDial::placeControls()
         w->setFont(regular);
     for (const char* name : {"cmdDial", "cmdModem", "cmdDone"})
         findChild<QToolButton*>(name)->setIcon(QIcon(QString(":/frmDial/%1.png").arg(name)));
-    for (const Place& p : Places)
-        m_ui->fraBody->findChild<QWidget*>(p.name)->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    rolvek::placeControls(m_ui->fraBody, {
+                                             {"cmdDial", 120, 0, 1335, 975},
+                                             {"cmdModem", 1440, 0, 1335, 975},
+                                             {"cmdDone", 2760, 0, 1335, 975},
+                                             {"SearchLabel", 120, 1080, 2055, 255},
+                                             {"SearchText", 2160, 1080, 5175, 288},
+                                             {"Grid1", 120, 1440, 7215, 3975},
+                                             {"Status", 120, 5520, 7095, 735},
+                                         });
     m_ui->fraBody->setFixedSize(twipsToPixels(BodyTwips));
     m_ui->fraBody->setAutoFillBackground(true);
     setColours(m_ui->fraBody, QPalette::Window, Teal);
@@ -267,9 +263,7 @@ void frmDial::cmdDial_Click()
     // Until a number is chosen there is nothing to dial.
     if (!m_numberChosen)
         return;
-    const bool dialled = DialNumber(currentCellText());
-    RetVal = dialled;
-    if (!dialled)
+    if (!DialNumber(currentCellText()))
         return;
     ShowDialStatus(QString());
     if (m_ui->SearchText->isVisible()) {

@@ -39,20 +39,6 @@ constexpr int ListHeightTwips = 2655;
 constexpr int CalendarHeightTwips = 6450;
 const QDate InitialCalendarDay(2002, 11, 22);
 
-struct Place
-{
-    const char* name;
-    int left, top, width, height;
-};
-
-// In twips; the frames' tops count from below the toolbar, their controls' from the frame.
-constexpr Place Places[] = {
-    {"fraReportSelection", 120, 60, 6360, 900}, {"Label1", 120, 390, 1290, 255},
-    {"cboReportNames", 1440, 330, 4740, 315},   {"fraDateRange", 120, 1080, 6360, 3420},
-    {"lblStartDate", 120, 300, 3000, 255},      {"calStartDate", 120, 600, 3000, 2700},
-    {"lblEndDate", 3240, 300, 3000, 255},       {"calEndDate", 3240, 600, 3000, 2700},
-};
-
 // The toolbar's buttons: key, menu entry, icon-store picture and tooltip, with separators between.
 struct ToolbarButtonSpec
 {
@@ -114,9 +100,17 @@ frmReports* frmReports::loaded()
 
 void frmReports::placeControls()
 {
-    for (const Place& p : Places)
-        if (auto* w = findChild<QWidget*>(p.name))
-            w->setGeometry(twipsToPixels(QRect(p.left, p.top, p.width, p.height)));
+    // The frames' tops count from below the toolbar, their controls' from the frame.
+    rolvek::placeControls(this, {
+                                    {"fraReportSelection", 120, 60, 6360, 900},
+                                    {"Label1", 120, 390, 1290, 255},
+                                    {"cboReportNames", 1440, 330, 4740, 315},
+                                    {"fraDateRange", 120, 1080, 6360, 3420},
+                                    {"lblStartDate", 120, 300, 3000, 255},
+                                    {"calStartDate", 120, 600, 3000, 2700},
+                                    {"lblEndDate", 3240, 300, 3000, 255},
+                                    {"calEndDate", 3240, 600, 3000, 2700},
+                                });
     setHeightTwips(ListHeightTwips);
 }
 
@@ -229,7 +223,6 @@ bool frmReports::Form_Load()
             ReportDateInfo.assign(std::size_t(std::max(0, max.fieldInt("MaxReportNumber")) + 1), {0, 0});
         max.Close();
         listed = LoadReportList();
-        RetVal = listed;
         SetDefaultCursor();
     });
     return self && listed && !m_unloading;
@@ -294,7 +287,7 @@ void frmReports::changeEvent(QEvent* event)
 void frmReports::Form_Activate()
 {
     if (ReportFormKey != ListedFormKey)
-        RetVal = LoadReportList();
+        LoadReportList();
 }
 
 void frmReports::setCommandsEnabled(bool printAndView, bool pdfAndText)
@@ -323,8 +316,8 @@ void frmReports::cboReportNames_Click()
     ResetCalendarDates();
     if (flags == 0) {
         setHeightTwips(ListHeightTwips);
-        RetVal = ShowCalendar(m_ui->calStartDate, false);
-        RetVal = ShowCalendar(m_ui->calEndDate, false);
+        ShowCalendar(m_ui->calStartDate, false);
+        ShowCalendar(m_ui->calEndDate, false);
         setCalendar(m_ui->calStartDate, QDate(1900, 1, 1));
         setCalendar(m_ui->calEndDate, QDate::currentDate());
         m_ui->fraDateRange->setVisible(false);
@@ -332,9 +325,9 @@ void frmReports::cboReportNames_Click()
     }
     SetCalendarDates(info[1]);
     if (flags == 1 || flags == 3)
-        RetVal = ShowCalendar(m_ui->calStartDate, true);
+        ShowCalendar(m_ui->calStartDate, true);
     if (flags == 2 || flags == 3)
-        RetVal = ShowCalendar(m_ui->calEndDate, true);
+        ShowCalendar(m_ui->calEndDate, true);
     m_ui->fraDateRange->setVisible(true);
     setHeightTwips(CalendarHeightTwips);
 }

@@ -307,7 +307,6 @@ private Q_SLOTS:
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), (QStringList{"ATDT1-212 555-8888;", "ATH"}));
         QCOMPARE(test::boxesShown(), QStringList{Title + "|" + test::PickUp + "|" + QString::number(vbInformation)});
-        QCOMPARE(RetVal, 1);
         QCOMPARE(d.status(), QString());
         QCOMPARE(d.search()->text(), QString());
         QTRY_VERIFY(d.search()->hasFocus());
