@@ -11,6 +11,7 @@
 #include "envelopes/FontChoice.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/ReturnAddressPicker.h"
 #include "envelopes/ReturnAddressStore.h"
 #include "envelopes/frmEnvelope.h"
 #include "envelopes/frmLookup.h"
@@ -89,6 +90,8 @@ frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAd
         frame->setStyleSheet("QGroupBox { color: #0000FF; }");
     m_ui->Rtitle->setInsertPolicy(QComboBox::NoInsert);
     m_ui->Rtitle->setEditText("<none>");
+    m_returnAddress = new ReturnAddressPicker(this, m_ui->Rtitle, {RLine(1), RLine(2), RLine(3), RLine(4)},
+                                              "frmAddressLoadReturnAddr", "frmAddress:Rtitle_Click");
     m_ui->Current_Printer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* label : {m_ui->lblDescription, m_ui->lblEnvelope, m_ui->lblRName, m_ui->lblRAddress, m_ui->lblMessage,
                           m_ui->lblMName, m_ui->lblMAddress})
@@ -178,13 +181,6 @@ void frmAddress::connectHandlers()
     connect(m_ui->mnuPostage, &QAction::triggered, this, &frmAddress::cmdPostage_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmAddress::cmdReturn_Click);
     connect(m_ui->mnuAbout, &QAction::triggered, this, &frmAddress::mnuAbout_Click);
-    connect(m_ui->Rtitle, qOverload<int>(&QComboBox::activated), this, [this] {
-        m_rtitleTyped = false;
-        Rtitle_Click();
-    });
-    connect(m_ui->Rtitle->lineEdit(), &QLineEdit::textEdited, this, [this] { m_rtitleTyped = true; });
-    for (int n = 1; n <= 4; ++n)
-        connect(RLine(n), &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
     connect(m_ui->cmdFonts_0, &QToolButton::clicked, this, [this] { cmdFonts_Click(0); });
     connect(m_ui->cmdFonts_1, &QToolButton::clicked, this, [this] { cmdFonts_Click(1); });
     connect(m_ui->mnuAssignFonts_0, &QAction::triggered, this, [this] { cmdFonts_Click(0); });
@@ -269,11 +265,11 @@ void frmAddress::Form_Load()
         SetupFormFrame(this, 1);
         RAddrFont = DefaultAddressFont();
         AddrFont = DefaultAddressFont();
-        LoadReturnAddr();
+        m_returnAddress->LoadReturnAddr();
         LoadComboboxes();
         LoadPreferences();
         m_ui->optPrinter_0->setChecked(true);
-        ReturnAddrChanged = false;
+        m_returnAddress->ReturnAddrChanged = false;
         showActivePrinter();
         if (QWidget* main = mainForm())
             main->hide();
@@ -293,14 +289,14 @@ void frmAddress::Form_Activate()
 {
     const QString envelope = m_ui->EnvelopeName->currentText();
     const QString title = m_ui->Rtitle->currentText();
-    LoadReturnAddr();
+    m_returnAddress->LoadReturnAddr();
     LoadComboboxes();
     LoadPreferences();
     if (m_ui->EnvelopeName->currentText() != envelope)
-        selectByText(m_ui->EnvelopeName, envelope, false);
+        selectEnvelopeByText(envelope);
     if (m_ui->Rtitle->currentText() != title)
-        selectByText(m_ui->Rtitle, title, true);
-    ReturnAddrChanged = false;
+        m_returnAddress->selectByText(title);
+    m_returnAddress->ReturnAddrChanged = false;
     showActivePrinter();
 }
 
@@ -309,40 +305,28 @@ void frmAddress::showActivePrinter()
     m_ui->Current_Printer->setText(ActivePrinterCaption());
 }
 
-void frmAddress::selectByText(QComboBox* list, const QString& text, bool runRtitleClick)
+void frmAddress::selectEnvelopeByText(const QString& text)
 {
+    QComboBox* list = m_ui->EnvelopeName;
     for (int i = 0; i < list->count(); ++i) {
-        if (runRtitleClick)
-            selectRtitle(i);
-        else
-            list->setCurrentIndex(i);
+        list->setCurrentIndex(i);
         if (list->currentText() == text)
             return;
     }
 }
 
-void frmAddress::selectRtitle(int index)
+bool frmAddress::returnAddressChanged() const
 {
-    {
-        QSignalBlocker quiet(m_ui->Rtitle);
-        m_ui->Rtitle->setCurrentIndex(index);
-    }
-    m_rtitleTyped = false;
-    Rtitle_Click();
-}
-
-bool frmAddress::rtitleSelected() const
-{
-    const int i = m_ui->Rtitle->currentIndex();
-    return i >= 0 && !m_rtitleTyped && m_ui->Rtitle->itemText(i) == m_ui->Rtitle->currentText();
+    return m_returnAddress->ReturnAddrChanged;
 }
 
 void frmAddress::LoadComboboxes()
 {
     LoadEnvelopes();
-    RetVal = LoadComboBox(m_ui->cboMessage, "SELECT * FROM Messages ORDER BY Message", "MsgID", "Message", "<none>");
-    m_ui->cboMessage->setVisible(RetVal == 0);
-    m_ui->lblMessage->setVisible(RetVal == 0);
+    const bool loaded =
+        LoadComboBox(m_ui->cboMessage, "SELECT * FROM Messages ORDER BY Message", "MsgID", "Message", "<none>") == 0;
+    m_ui->cboMessage->setVisible(loaded);
+    m_ui->lblMessage->setVisible(loaded);
     m_ui->cboMessage->setCurrentIndex(-1);
 }
 
@@ -364,88 +348,39 @@ void frmAddress::LoadEnvelopes()
     });
 }
 
-void frmAddress::LoadReturnAddr()
+bool frmAddress::ValidReturnAddress(const QString& description)
 {
-    Trap("frmAddressLoadReturnAddr", [this] {
-        SetStatusBar(this, "Loading Return Address information");
-        closeQuietly(ReturnAddrRecordset);
-        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
-                                 LockType::Optimistic);
-        if (ReturnAddrRecordset.atEOF()) {
-            MsgText = "No Return Address Information";
-            MsgBox(MsgText, vbExclamation, MsgTitle);
-            return;
-        }
-        const QString typed = m_ui->Rtitle->currentText();
-        QSignalBlocker quiet(m_ui->Rtitle);
-        m_ui->Rtitle->clear();
-        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
-            m_ui->Rtitle->addItem(ReturnAddrRecordset.fieldTextOr("Description"));
-        ReturnAddrRecordset.MoveFirst();
-        m_ui->Rtitle->setCurrentIndex(-1);
-        m_ui->Rtitle->setEditText(typed);
-        m_rtitleTyped = true;
-        RetVal = 0;
-    });
-}
-
-void frmAddress::Rtitle_Click()
-{
-    if (m_ui->Rtitle->currentIndex() < 0) {
-        MsgBox("No Return Address Selected!", vbCritical, "ERROR");
-        m_ui->Rtitle->setFocus();
-        return;
+    if (description.isEmpty()) {
+        ShowReturnAddressTooLong("Return Address Description");
+        return false;
     }
-    Trap("frmAddress:Rtitle_Click", [this] {
-        const QString description = m_ui->Rtitle->currentText();
-        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
-                                      FindStart::First))
-            throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
-        for (int n = 1; n <= 4; ++n)
-            RLine(n)->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n)));
-        ReturnAddrChanged = false;
-    });
-}
-
-void frmAddress::ValidReturnAddress(const QString& description)
-{
-    QStringList lines;
-    for (int n = 1; n <= 4; ++n)
-        lines << RLine(n)->text();
-    const QString part =
-        description.isEmpty() ? "Return Address Description" : ReturnAddressTooLong(description, lines);
-    if (part.isEmpty()) {
-        RetVal = 0;
-        return;
-    }
-    ShowReturnAddressTooLong(part);
+    return m_returnAddress->fitsLimits(description);
 }
 
 void frmAddress::TestReturnAddress()
 {
-    if (!ReturnAddrChanged)
+    ReturnAddressPicker& picker = *m_returnAddress;
+    if (!picker.ReturnAddrChanged)
         return;
-    Trap("frmAddress:TestReturnAddress", [this] {
-        if (!rtitleSelected()) {
+    Trap("frmAddress:TestReturnAddress", [this, &picker] {
+        if (!picker.isSelected()) {
             MsgText = "Do you want to Add this new record to the Return Address Database?\n";
             if (MsgBox(MsgText, vbQuestion | vbYesNo, MsgTitle) != vbYes) {
-                ReturnAddrChanged = false;
+                picker.ReturnAddrChanged = false;
                 return;
             }
-            const QString description = m_ui->Rtitle->currentText();
-            ValidReturnAddress(description);
-            if (RetVal != 0)
-                return;
-            storeReturnAddress(true, description);
+            const QString description = picker.description();
+            if (ValidReturnAddress(description))
+                picker.store(true, description);
             return;
         }
         MsgText = "The Return Address Information for this record has changed.\n"
                   "Do you want to update the Return Address Database?\n";
         if (MsgBox(MsgText, vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
-            ReturnAddrChanged = false;
+            picker.ReturnAddrChanged = false;
             return;
         }
-        const QString selected = m_ui->Rtitle->currentText();
+        const QString selected = picker.description();
         const QString answer = InputBox("To add a new Return Address Entry, change the description below and press "
                                         "'OK'\n-or-\nTo update the existing entry, simply press 'OK'\n",
                                         MsgTitle, selected);
@@ -453,25 +388,9 @@ void frmAddress::TestReturnAddress()
             QApplication::beep();
             return;
         }
-        ValidReturnAddress(answer);
-        if (RetVal != 0)
-            return;
-        storeReturnAddress(answer != selected, answer);
+        if (ValidReturnAddress(answer))
+            picker.store(answer != selected, answer);
     });
-}
-
-// Writes the lines under the description, as a new entry or over the selected one, and selects the
-// entry that was stored.
-void frmAddress::storeReturnAddress(bool newRow, const QString& description)
-{
-    QStringList lines;
-    for (int n = 1; n <= 4; ++n)
-        lines << RLine(n)->text();
-    if (!StoreReturnAddress(newRow, m_ui->Rtitle->currentText(), description, lines))
-        return;
-    LoadReturnAddr();
-    selectByText(m_ui->Rtitle, description, true);
-    ReturnAddrChanged = false;
 }
 
 void frmAddress::LoadPreferences()
@@ -482,11 +401,11 @@ void frmAddress::LoadPreferences()
         // Without a row the first return address stays chosen, and the fonts as they are.
         if (PreferencesRecordset.atEOF()) {
             if (m_ui->Rtitle->count() > 0)
-                selectRtitle(0);
+                m_returnAddress->select(0);
             return;
         }
-        selectByText(m_ui->Rtitle, PreferencesRecordset.fieldTextOr("RAddrName"), true);
-        selectByText(m_ui->EnvelopeName, PreferencesRecordset.fieldTextOr("EnvelopeName"), false);
+        m_returnAddress->selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
+        selectEnvelopeByText(PreferencesRecordset.fieldTextOr("EnvelopeName"));
         RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
         AddrFont = PreferredFont(PreferencesRecordset, "Addr");
         ShowSelectedFonts();
@@ -659,7 +578,7 @@ void frmAddress::cmdPrint_Click()
             m_ui->EnvelopeName->setFocus();
             return;
         }
-        if (!rtitleSelected()) {
+        if (!m_returnAddress->isSelected()) {
             MsgText = "No Return Address has been Selected!";
             MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
             m_ui->Rtitle->setFocus();

@@ -14,6 +14,7 @@ class frmAddress;
 
 namespace rolvek {
 
+class ReturnAddressPicker;
 struct EnvelopeContent;
 struct EnvelopeSize;
 enum class EnvelopeFeed;
@@ -35,17 +36,17 @@ public:
 
     void LoadComboboxes();
     void LoadEnvelopes();
-    void LoadReturnAddr();
     void LoadPreferences();
     void SavePreferences();
     void ShowSelectedFonts();
     void TestReturnAddress();
-    void ValidReturnAddress(const QString& description);
+    // Whether the description and lines may be stored; the refusal message when not.
+    bool ValidReturnAddress(const QString& description);
     // Runs what the window's activation runs: the lists and preferences again, with the choices kept.
     void Form_Activate();
 
     // Whether the return-address lines were edited since the last load or selection.
-    bool ReturnAddrChanged = false;
+    bool returnAddressChanged() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,7 +62,6 @@ private Q_SLOTS:
     void cmdReturn_Click();
     void cmdPostage_Click();
     void mnuAbout_Click();
-    void Rtitle_Click();
     void cmdFonts_Click(int index);
     void mnuFonts_Click();
     void mnuSavePreferences_Click();
@@ -76,21 +76,18 @@ private:
     void setUpHints();
     QLineEdit* RLine(int n) const;
     QLineEdit* MLine(int n) const;
-    // Selects the entries of the list one after another from the first, each running its click
-    // handler, until one reads the text; the last stays chosen when none does.
-    void selectByText(QComboBox* list, const QString& text, bool runRtitleClick);
-    void selectRtitle(int index);
-    bool rtitleSelected() const;
-    void storeReturnAddress(bool newRow, const QString& description);
+    // Selects the envelope sizes one after another from the first until one reads the text; the last
+    // stays chosen when none does.
+    void selectEnvelopeByText(const QString& text);
     void showActivePrinter();
     std::optional<EnvelopeSize> chosenEnvelope();
     void printOnPage(const EnvelopeSize& envelope, const EnvelopeContent& content);
     EnvelopeFeed feedChosen() const;
 
     std::unique_ptr<Ui::frmAddress> m_ui;
+    ReturnAddressPicker* m_returnAddress = nullptr;
     bool m_activated = false;
     bool m_unloading = false;
-    bool m_rtitleTyped = false;
 };
 
 } // namespace rolvek

@@ -14,6 +14,7 @@
 #include "envelopes/FontChoice.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/ReturnAddressPicker.h"
 #include "envelopes/ReturnAddressStore.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ControlArray.h"
@@ -130,6 +131,8 @@ frmLabels::frmLabels()
     m_ui->mnuD31->setSeparator(true);
     m_ui->Rtitle->setInsertPolicy(QComboBox::NoInsert);
     m_ui->Rtitle->setEditText("<none>");
+    m_returnAddress = new ReturnAddressPicker(this, m_ui->Rtitle, {RLine(1), RLine(2), RLine(3), RLine(4)},
+                                              "frmLabels:LoadReturnAddr", "Rtitle_Click");
     m_ui->Current_Printer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* label : {m_ui->lblDescription, m_ui->lblLabelName, m_ui->lblRName, m_ui->lblRAddress, m_ui->lblMName,
                           m_ui->lblMAddress})
@@ -242,13 +245,6 @@ void frmLabels::connectHandlers()
     connect(m_ui->cboLabelName, qOverload<int>(&QComboBox::activated), this, &frmLabels::cboLabelName_Click);
     for (int n = 1; n <= AddressLineCount; ++n)
         connect(MLine(n), &QLineEdit::textChanged, this, [this, n] { MLine_Change(n); });
-    for (int n = 1; n <= ReturnLineCount; ++n)
-        connect(RLine(n), &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
-    connect(m_ui->Rtitle, qOverload<int>(&QComboBox::activated), this, [this] {
-        m_rtitleTyped = false;
-        Rtitle_Click();
-    });
-    connect(m_ui->Rtitle->lineEdit(), &QLineEdit::textEdited, this, [this] { m_rtitleTyped = true; });
     connect(m_ui->cmdAddList, &QPushButton::clicked, this, &frmLabels::cmdAddList_Click);
     connect(m_ui->cmdDuplicate, &QPushButton::clicked, this, &frmLabels::cmdDuplicate_Click);
     connect(m_ui->cmdClear, &QPushButton::clicked, this, &frmLabels::cmdClear_Click);
@@ -338,7 +334,7 @@ void frmLabels::Form_Load()
         for (int n = 1; n <= ReturnLineCount; ++n)
             setBackColor(RLine(n), ColorHighlight);
         setBackColor(m_ui->grdAddressees, ColorLocked);
-        LoadReturnAddr();
+        m_returnAddress->LoadReturnAddr();
         LoadLabels();
         LoadPreferences();
         // An empty stock list leaves nothing to choose; the window still opens.
@@ -357,7 +353,7 @@ void frmLabels::Form_Load()
         if (QWidget* main = mainForm())
             main->hide();
         SetDefaultCursor();
-        ReturnAddrChanged = false;
+        m_returnAddress->ReturnAddrChanged = false;
     });
 }
 
@@ -385,8 +381,7 @@ bool frmLabels::sheetStockChosen() const
 
 void frmLabels::cboLabelName_Click()
 {
-    RetVal = GetComboValue(m_ui->cboLabelName).toInt();
-    const bool sheet = RetVal == 0;
+    const bool sheet = sheetStockChosen();
     for (QWidget* w : {static_cast<QWidget*>(m_ui->fraLabels), static_cast<QWidget*>(m_ui->lblMark),
                        static_cast<QWidget*>(m_ui->cmdPrintSheet), static_cast<QWidget*>(m_ui->grdAddressees)})
         w->setVisible(sheet);
@@ -579,12 +574,9 @@ ReturnLines frmLabels::returnLines() const
     return lines;
 }
 
-QStringList frmLabels::returnLineList() const
+bool frmLabels::returnAddressChanged() const
 {
-    QStringList lines;
-    for (int n = 1; n <= ReturnLineCount; ++n)
-        lines << RLine(n)->text();
-    return lines;
+    return m_returnAddress->ReturnAddrChanged;
 }
 
 bool frmLabels::ValidFieldsLabel(bool useTemplate)
@@ -597,7 +589,7 @@ bool frmLabels::ValidFieldsLabel(bool useTemplate)
         m_ui->cboLabelName->setFocus();
         return false;
     }
-    if (!rtitleSelected()) {
+    if (!m_returnAddress->isSelected()) {
         showMessage("No Return Address has been Selected!", vbExclamation);
         m_ui->Rtitle->setFocus();
         return false;
@@ -609,8 +601,7 @@ bool frmLabels::ValidFieldsLabel(bool useTemplate)
 
 void frmLabels::cmdPrint_Click()
 {
-    RetVal = GetComboValue(m_ui->cboLabelName).toInt();
-    if (RetVal != 0) {
+    if (!sheetStockChosen()) {
         if (ValidFieldsLabel(true))
             PrintTemplateLabel(m_ui->cboLabelName->currentText(), returnLines(), typedLines());
         SetDataChanged(this, false, 0);
@@ -658,76 +649,6 @@ QString frmLabels::rtnZipBarCode(std::optional<int> row)
 
 // ---- Return addresses and preferences ----
 
-void frmLabels::LoadReturnAddr()
-{
-    Trap("frmLabels:LoadReturnAddr", [this] {
-        SetStatusBar(this, "Loading Return Address information");
-        if (ReturnAddrRecordset.isOpen())
-            ReturnAddrRecordset.Close();
-        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
-                                 LockType::Optimistic);
-        if (ReturnAddrRecordset.atEOF()) {
-            showMessage("No Return Address Information", vbExclamation);
-            return;
-        }
-        const QString typed = m_ui->Rtitle->currentText();
-        QSignalBlocker quiet(m_ui->Rtitle);
-        m_ui->Rtitle->clear();
-        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
-            m_ui->Rtitle->addItem(ReturnAddrRecordset.fieldText("Description"));
-        ReturnAddrRecordset.MoveFirst();
-        m_ui->Rtitle->setCurrentIndex(-1);
-        m_ui->Rtitle->setEditText(typed);
-        m_rtitleTyped = true;
-        RetVal = 0;
-    });
-}
-
-void frmLabels::selectRtitle(int index)
-{
-    {
-        QSignalBlocker quiet(m_ui->Rtitle);
-        m_ui->Rtitle->setCurrentIndex(index);
-    }
-    m_rtitleTyped = false;
-    Rtitle_Click();
-}
-
-// Chooses the entries one after another from the first until one reads the text; the last stays
-// chosen when none does.
-void frmLabels::selectByText(const QString& text)
-{
-    for (int i = 0; i < m_ui->Rtitle->count(); ++i) {
-        selectRtitle(i);
-        if (m_ui->Rtitle->currentText() == text)
-            return;
-    }
-}
-
-bool frmLabels::rtitleSelected() const
-{
-    const int i = m_ui->Rtitle->currentIndex();
-    return i >= 0 && !m_rtitleTyped && m_ui->Rtitle->itemText(i) == m_ui->Rtitle->currentText();
-}
-
-void frmLabels::Rtitle_Click()
-{
-    if (m_ui->Rtitle->currentIndex() < 0) {
-        MsgBox("No Return Address Selected!", vbCritical, "ERROR");
-        m_ui->Rtitle->setFocus();
-        return;
-    }
-    Trap("Rtitle_Click", [this] {
-        const QString description = m_ui->Rtitle->currentText();
-        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
-                                      FindStart::First))
-            throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
-        for (int n = 1; n <= ReturnLineCount; ++n)
-            RLine(n)->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n)));
-        ReturnAddrChanged = false;
-    });
-}
-
 void frmLabels::LoadPreferences()
 {
     Trap("LoadPreferences", [this] {
@@ -736,55 +657,41 @@ void frmLabels::LoadPreferences()
         PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
         if (PreferencesRecordset.atEOF())
             return;
-        selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
+        m_returnAddress->selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
         RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
         AddrFont = PreferredFont(PreferencesRecordset, "Addr");
     });
 }
 
-void frmLabels::rtnReturnAddrLength()
+bool frmLabels::rtnReturnAddrLength()
 {
-    const QString description = m_ui->Rtitle->currentText();
     // An entry without a description could never be chosen again.
-    if (VbTrim(description).isEmpty()) {
+    if (VbTrim(m_returnAddress->description()).isEmpty()) {
         showMessage("A Return Address needs a Description.\r\nPlease enter the Return Address Description",
                     vbExclamation);
-        RetVal = 9;
-        return;
+        return false;
     }
-    const QString part = ReturnAddressTooLong(description, returnLineList());
-    if (part.isEmpty()) {
-        RetVal = 0;
-        return;
-    }
-    ShowReturnAddressTooLong(part);
+    return m_returnAddress->fitsLimits(m_returnAddress->description());
 }
 
 void frmLabels::TestReturnAddress()
 {
-    if (!ReturnAddrChanged)
+    ReturnAddressPicker& picker = *m_returnAddress;
+    if (!picker.ReturnAddrChanged)
         return;
-    Trap("TestReturnAddress", [this] {
-        const QString description = m_ui->Rtitle->currentText();
-        const bool newEntry = !rtitleSelected();
-        if (newEntry)
-            showMessage("Do you want to Add this new record to the Return Address Database?\r\n", vbQuestion | vbYesNo);
-        else
-            showMessage("The Return Address Information for this record has changed.\r\n"
-                        "Do you want to update the Return Address Database?\r\n",
-                        vbQuestion | vbYesNo, "Dialer Program");
-        if (RetVal != vbYes) {
-            ReturnAddrChanged = false;
+    Trap("TestReturnAddress", [this, &picker] {
+        const QString description = picker.description();
+        const bool newEntry = !picker.isSelected();
+        const QString question = newEntry ? "Do you want to Add this new record to the Return Address Database?\r\n"
+                                          : "The Return Address Information for this record has changed.\r\n"
+                                            "Do you want to update the Return Address Database?\r\n";
+        MsgText = question;
+        if (MsgBox(MsgText, vbQuestion | vbYesNo, newEntry ? MsgTitle : QString("Dialer Program")) != vbYes) {
+            picker.ReturnAddrChanged = false;
             return;
         }
-        rtnReturnAddrLength();
-        if (RetVal > 0)
-            return;
-        if (!StoreReturnAddress(newEntry, description, description, returnLineList()))
-            return;
-        LoadReturnAddr();
-        selectByText(description);
-        ReturnAddrChanged = false;
+        if (rtnReturnAddrLength())
+            picker.store(newEntry, description);
     });
 }
 

@@ -21,6 +21,8 @@ class frmLabels;
 
 namespace rolvek {
 
+class ReturnAddressPicker;
+
 // The label window: a label stock, a return address chosen from the stored ones and editable in four
 // lines, addressees typed or taken from the address lookup and queued for a sheet of ten labels, the
 // sheet's used places, and the prints. Modeless; the main window is hidden while it is open.
@@ -35,10 +37,10 @@ public:
     static frmLabels* showModeless();
 
     void LoadLabels();
-    void LoadReturnAddr();
     void LoadPreferences();
     void TestReturnAddress();
-    void rtnReturnAddrLength();
+    // Whether the return address may be stored; the refusal message when not.
+    bool rtnReturnAddrLength();
     // The checks before a print; true when it may go on.
     bool ValidFieldsLabel(bool useTemplate);
     bool rtnLabelRoom();
@@ -51,7 +53,7 @@ public:
     const LabelSheet& sheet() const { return m_sheet; }
 
     // The return-address lines were edited since they were loaded or chosen.
-    bool ReturnAddrChanged = false;
+    bool returnAddressChanged() const;
     // The lines of the entry Add to List queued last.
     AddressLines LastEntry;
     // Static and read-only over Labels while the window is open.
@@ -75,7 +77,6 @@ private Q_SLOTS:
     void cmdPrintSheet_Click();
     void cmdSetupPrinter_Click();
     void cmdUsedLabel_Click(int index);
-    void Rtitle_Click();
     void mnuAssignFonts_Click(int index);
 
 private:
@@ -90,7 +91,6 @@ private:
     QLineEdit* MLine(int n) const;
     QToolButton* cmdUsedLabel(int index) const;
     ReturnLines returnLines() const;
-    QStringList returnLineList() const;
     AddressLines typedLines() const;
     int queueCount() const;
     void appendEntry(const AddressLines& entry);
@@ -98,15 +98,12 @@ private:
     bool sheetStockChosen() const;
     std::optional<LabelStock> chosenStock();
     void setPrintPicture(const QString& iconName);
-    void selectRtitle(int index);
-    void selectByText(const QString& text);
-    bool rtitleSelected() const;
 
     std::unique_ptr<Ui::frmLabels> m_ui;
+    ReturnAddressPicker* m_returnAddress = nullptr;
     LabelSheet m_sheet;
     QIcon m_usedPicture;
     QIcon m_freePicture;
-    bool m_rtitleTyped = false;
 };
 
 } // namespace rolvek

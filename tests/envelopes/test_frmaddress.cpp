@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(storedDescriptions(), QStringList({"Cabin", "Home"}));
         QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Cabin"));
         QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "Lake Rd", "", ""}));
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
     }
 
     void newReturnAddressNotStoredOnNo()
@@ -199,7 +199,7 @@ private Q_SLOTS:
         w.TestReturnAddress();
         QCOMPARE(storedDescriptions(), QStringList({"Home"}));
         QCOMPARE(returnLines(&w).first(), QString("Ann Lee"));
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
     }
 
     void descriptionAlreadyStoredIsRefused()
@@ -240,7 +240,7 @@ private Q_SLOTS:
             "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
                 place);
         QCOMPARE(storedDescriptions(), QStringList({"Home"}));
-        QVERIFY(w.ReturnAddrChanged); // the next print asks again
+        QVERIFY(w.returnAddressChanged()); // the next print asks again
     }
 
     void thirtyCharactersAreAccepted()
@@ -334,7 +334,7 @@ private Q_SLOTS:
         Recordset rs =
             DataConn.OpenRecordset("SELECT Line2 FROM ReturnAddresses", CursorType::Static, LockType::ReadOnly);
         QCOMPARE(rs.fieldText("Line2"), QString("1 Main St"));
-        QVERIFY(w.ReturnAddrChanged);
+        QVERIFY(w.returnAddressChanged());
     }
 
     void unchangedLinesAskNothing()
@@ -354,7 +354,7 @@ private Q_SLOTS:
         line(&w, "RLine", 2)->setText("edited");
         choose(combo(&w, "Rtitle"), "Office");
         QCOMPARE(returnLines(&w).at(1), QString("Acme"));
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
         QCOMPARE(storedDescriptions(), QStringList({"Home", "Office"}));
     }
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(returnLines(&w).first(), QString("Acme"));
         QCOMPARE(line(&w, "MLine", 1)->text(), QString("Bob"));
         QVERIFY(w.findChild<QRadioButton*>("optPrinter_2")->isChecked());
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
     }
 
     void renamedEnvelopeLeavesTheLastChosen()

@@ -1,0 +1,134 @@
+#include "envelopes/ReturnAddressPicker.h"
+
+#include "common/Messages.h"
+#include "common/Trap.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/ReturnAddressStore.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
+#include "platform/RtError.h"
+#include "platform/db/Recordset.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <utility>
+
+namespace rolvek {
+
+ReturnAddressPicker::ReturnAddressPicker(QWidget* window, QComboBox* list, std::array<QLineEdit*, 4> lines,
+                                         QString loadPlace, QString clickPlace)
+    : QObject(window), m_window(window), m_list(list), m_lines(lines), m_loadPlace(std::move(loadPlace)),
+      m_clickPlace(std::move(clickPlace))
+{
+    connect(m_list, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_typed = false;
+        Rtitle_Click();
+    });
+    connect(m_list->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    for (QLineEdit* line : m_lines)
+        connect(line, &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
+}
+
+void ReturnAddressPicker::LoadReturnAddr()
+{
+    Trap(m_loadPlace, [this] {
+        SetStatusBar(m_window, "Loading Return Address information");
+        if (ReturnAddrRecordset.isOpen())
+            ReturnAddrRecordset.Close();
+        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
+                                 LockType::Optimistic);
+        if (ReturnAddrRecordset.atEOF()) {
+            MsgText = "No Return Address Information";
+            MsgBox(MsgText, vbExclamation, MsgTitle);
+            return;
+        }
+        const QString typed = m_list->currentText();
+        QSignalBlocker quiet(m_list);
+        m_list->clear();
+        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
+            m_list->addItem(ReturnAddrRecordset.fieldTextOr("Description"));
+        ReturnAddrRecordset.MoveFirst();
+        m_list->setCurrentIndex(-1);
+        m_list->setEditText(typed);
+        m_typed = true;
+    });
+}
+
+void ReturnAddressPicker::Rtitle_Click()
+{
+    if (m_list->currentIndex() < 0) {
+        MsgBox("No Return Address Selected!", vbCritical, "ERROR");
+        m_list->setFocus();
+        return;
+    }
+    Trap(m_clickPlace, [this] {
+        const QString description = m_list->currentText();
+        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                                      FindStart::First))
+            throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
+        for (std::size_t n = 0; n < m_lines.size(); ++n)
+            m_lines[n]->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n + 1)));
+        ReturnAddrChanged = false;
+    });
+}
+
+void ReturnAddressPicker::select(int index)
+{
+    {
+        QSignalBlocker quiet(m_list);
+        m_list->setCurrentIndex(index);
+    }
+    m_typed = false;
+    Rtitle_Click();
+}
+
+void ReturnAddressPicker::selectByText(const QString& text)
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        select(i);
+        if (m_list->currentText() == text)
+            return;
+    }
+}
+
+bool ReturnAddressPicker::isSelected() const
+{
+    const int i = m_list->currentIndex();
+    return i >= 0 && !m_typed && m_list->itemText(i) == m_list->currentText();
+}
+
+QString ReturnAddressPicker::description() const
+{
+    return m_list->currentText();
+}
+
+QStringList ReturnAddressPicker::lines() const
+{
+    QStringList texts;
+    for (const QLineEdit* line : m_lines)
+        texts << line->text();
+    return texts;
+}
+
+bool ReturnAddressPicker::fitsLimits(const QString& description) const
+{
+    const QString part = ReturnAddressTooLong(description, lines());
+    if (part.isEmpty())
+        return true;
+    ShowReturnAddressTooLong(part);
+    return false;
+}
+
+bool ReturnAddressPicker::store(bool newEntry, const QString& description)
+{
+    if (!StoreReturnAddress(newEntry, m_list->currentText(), description, lines()))
+        return false;
+    LoadReturnAddr();
+    selectByText(description);
+    ReturnAddrChanged = false;
+    return true;
+}
+
+} // namespace rolvek
