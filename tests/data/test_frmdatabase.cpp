@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 #include "ScopedValue.h"
+#include "WindowDriver.h"
 
 #include "common/FieldColours.h"
 #include "common/Messages.h"
@@ -38,28 +39,13 @@ struct OpenWindow
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
-    template <class T> T* find(const char* name) const { return window->findChild<T*>(name); }
+    test::WindowDriver driver() const { return test::WindowDriver(window.get()); }
+    template <class T> T* find(const char* name) const { return driver().find<T>(name); }
     QComboBox* providers() const { return find<QComboBox>("cboDataProvider"); }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    void type(const char* name, const QString& text) const
-    {
-        QLineEdit* f = field(name);
-        f->setFocus();
-        f->selectAll();
-        QTest::keyClick(f, Qt::Key_Backspace);
-        QTest::keyClicks(f, text);
-    }
-    void choose(const QString& description) const
-    {
-        const int index = providers()->findText(description);
-        QVERIFY2(index >= 0, qPrintable(description));
-        providers()->setFocus();
-        while (providers()->currentIndex() < index)
-            QTest::keyClick(providers(), Qt::Key_Down);
-        while (providers()->currentIndex() > index)
-            QTest::keyClick(providers(), Qt::Key_Up);
-    }
+    void click(const char* button) const { driver().press(button); }
+    void type(const char* name, const QString& text) const { driver().type(name, text); }
+    void choose(const QString& description) const { driver().choose("cboDataProvider", description); }
     QString shownProvider() const { return providers()->currentText(); }
 
     std::unique_ptr<frmDatabase> window;

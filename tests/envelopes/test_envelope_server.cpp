@@ -3,6 +3,7 @@
 #include "DatabaseMaker.h"
 #include "FrameworkFixture.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
@@ -30,13 +31,8 @@ class TestEnvelopeServer : public QObject
     frmEnvelope* m_form = nullptr;
 
     QLineEdit* field(const QString& name) const { return m_form->findChild<QLineEdit*>(name); }
-    void click(const QString& key) { ToolbarButton(m_form, key)->trigger(); }
-    void type(const QString& name, const QString& value)
-    {
-        field(name)->setFocus();
-        field(name)->selectAll();
-        QTest::keyClicks(field(name), value);
-    }
+    void click(const QString& key) { test::WindowDriver(m_form).press(key); }
+    void type(const QString& name, const QString& value) { test::WindowDriver(m_form).type(name, value); }
     QVariantList stored(const QString& name, const QString& columns)
     {
         Recordset rs = DataConn.OpenRecordset("SELECT " + columns + " FROM Envelopes WHERE Name = ?",

@@ -5,6 +5,7 @@
 #include "../envelopes/test_addressing_fixture.h"
 #include "LabelReadBack.h"
 #include "ScopedValue.h"
+#include "WindowDriver.h"
 
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
@@ -85,7 +86,7 @@ class TestFrmLabels : public QObject
     std::unique_ptr<QWidget> m_icons = makeIconStore();
     QTemporaryDir m_out;
 
-    template <class T> static T* child(QWidget* w, const QString& name) { return w->findChild<T*>(name); }
+    template <class T> static T* child(QWidget* w, const QString& name) { return test::WindowDriver(w).find<T>(name); }
     static QLineEdit* line(QWidget* w, const char* name, int n)
     {
         return w->findChild<QLineEdit*>(QString("%1_%2").arg(name).arg(n));
@@ -96,7 +97,7 @@ class TestFrmLabels : public QObject
         return child<QToolButton>(w, QString("cmdUsedLabel_%1").arg(index));
     }
     static bool shown(QWidget* w, const char* name) { return child<QWidget>(w, name)->isVisibleTo(w); }
-    static void click(QWidget* w, const char* name) { child<QAbstractButton>(w, name)->click(); }
+    static void click(QWidget* w, const char* name) { test::WindowDriver(w).press(name); }
     static void typeLines(QWidget* w, const QStringList& lines)
     {
         for (int n = 1; n <= 5; ++n)
@@ -394,7 +395,7 @@ private Q_SLOTS:
         frmLabels w;
         chooseStock(&w, TemplateStock);
         chooseReturnAddress(&w, "Home");
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
         if (!description.isEmpty())
             typeDescription(&w, description);
         line(&w, "RLine", 2)->setText(line2);
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(passed, !messages.contains("No Return Address has been Selected!"));
         if (!storedNew.isEmpty())
             QCOMPARE(child<QComboBox>(&w, "Rtitle")->currentText(), newDescription);
-        QCOMPARE(w.ReturnAddrChanged, askedAgain);
+        QCOMPARE(w.returnAddressChanged(), askedAgain);
     }
 
     // Editing the lines and then choosing another entry drops the edit without a question.
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QCOMPARE(line(&w, "RLine", 2)->text(), storedReturnAddress(chosen).value(1));
         QCOMPARE(describe(RAddrFont), returnFont);
         QCOMPARE(describe(AddrFont), addressFont);
-        QVERIFY(!w.ReturnAddrChanged);
+        QVERIFY(!w.returnAddressChanged());
     }
 
     void zipDigits_data()
