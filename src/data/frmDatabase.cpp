@@ -13,6 +13,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
@@ -313,7 +314,7 @@ void frmDatabase::reject()
 
 void frmDatabase::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloading && isVisible())
+    if (!m_unloading && isVisible() && !closingByProgram(this))
         mnuReturn_Click();
     // The close goes ahead even when the warning was shown.
     if (!m_unloading) {

@@ -264,26 +264,26 @@ void frmEnvelope::LoadFields(short slot)
         EnvelopesRecordset = Recordset();
         EnvelopesRecordset.Open("SELECT * FROM Envelopes ORDER BY Name", DataConn, CursorType::Keyset,
                                 LockType::Optimistic);
-        SetStatusBar(this, DataControl(RecordAction::Open, EnvelopesRecordset, slot));
+        SetStatusBar(this, DataControl(this, RecordAction::Open, EnvelopesRecordset, slot));
         Display_Envelopes(slot);
     });
 }
 
 bool frmEnvelope::editing() const
 {
-    return TabMode[Slot] == RecordMode::Add || TabMode[Slot] == RecordMode::Modify;
+    return state().TabMode[Slot] == RecordMode::Add || state().TabMode[Slot] == RecordMode::Modify;
 }
 
 void frmEnvelope::Display_Envelopes(short slot)
 {
     // A Null column shows as a blank field: the readers of showRecord take Null.
     Trap("Display_Envelopes", [&] {
-        TabMode[slot] = RecordMode::Browse;
+        state().TabMode[slot] = RecordMode::Browse;
         ClearFormFields(this, slot);
         if (hasCurrentRow(slot))
             showRecord(slot);
         else
-            TabMode[slot] = RecordMode::Empty;
+            state().TabMode[slot] = RecordMode::Empty;
         SetDataChanged(this, false, slot);
         EnableDisableFormFields(this, false, slot, false);
         if (isActiveWindow())
@@ -298,7 +298,7 @@ Recordset& frmEnvelope::records(int)
 
 void frmEnvelope::showRecord(int tab)
 {
-    RecBookmark[tab] = EnvelopesRecordset.Bookmark();
+    state().RecBookmark[tab] = EnvelopesRecordset.Bookmark();
     m_ui->txtNewEnvelopeName->setText(EnvelopesRecordset.fieldTextOr("Name"));
     for (const NumberColumn& c : NumberColumns)
         (m_ui.get()->*c.field)->setText(storedText(EnvelopesRecordset.field(c.column)));
@@ -308,7 +308,7 @@ void frmEnvelope::writeRecord(int tab)
 {
     Recordset& rs = EnvelopesRecordset;
     // A stored envelope keeps its name.
-    if (TabMode[tab] == RecordMode::Add)
+    if (state().TabMode[tab] == RecordMode::Add)
         rs.setField("Name", m_ui->txtNewEnvelopeName->text());
     // Numbers go in as the numbers the checks read, never as the text typed.
     for (const NumberColumn& c : NumberColumns)
@@ -317,7 +317,7 @@ void frmEnvelope::writeRecord(int tab)
 
 QWidget* frmEnvelope::firstField(int tab)
 {
-    return TabMode[tab] == RecordMode::Add ? static_cast<QWidget*>(m_ui->txtNewEnvelopeName) : m_ui->txtEnvHgt;
+    return state().TabMode[tab] == RecordMode::Add ? static_cast<QWidget*>(m_ui->txtNewEnvelopeName) : m_ui->txtEnvHgt;
 }
 
 ToolbarCommands frmEnvelope::toolbarCommands()
@@ -336,8 +336,8 @@ void frmEnvelope::NewRecord()
         return;
     SetStatusBar(this, "Indicate whether you want to View, Modifiy or Add Records");
     // The values shown are the starting values of the new envelope.
-    RecBookmark[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.Bookmark() : QVariant();
-    TabMode[Slot] = RecordMode::Add;
+    state().RecBookmark[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.Bookmark() : QVariant();
+    state().TabMode[Slot] = RecordMode::Add;
     EnableDisableFormFields(this, true, Slot, false);
     firstField(Slot)->setFocus();
 }
@@ -358,7 +358,8 @@ void frmEnvelope::SaveRecord()
 {
     ensureEnvelopePage();
     EnvelopeEntry typed = entry();
-    const EnvelopeCheck check = checkEnvelope(typed, TabMode[Slot] == RecordMode::Add, m_area, PageWidth, PageHeight);
+    const EnvelopeCheck check =
+        checkEnvelope(typed, state().TabMode[Slot] == RecordMode::Add, m_area, PageWidth, PageHeight);
     // A pair without a position shows it as "0" and "0", whatever the outcome.
     m_ui->txtColBar->setText(typed.colBar);
     m_ui->txtRowBar->setText(typed.rowBar);
@@ -368,19 +369,25 @@ void frmEnvelope::SaveRecord()
         showSaveFault(check);
         return;
     }
-    if (!ValidFields(this, Slot))
-        return;
-    if (UpdateFields()) {
-        recount();
-        Display_Envelopes(Slot);
-    }
+    if (ValidFields(this, Slot))
+        UpdateFields();
+}
+
+void frmEnvelope::DisplayFields(int tab, bool)
+{
+    Display_Envelopes(short(tab));
+}
+
+void frmEnvelope::recordSaved(int, bool)
+{
+    recount();
 }
 
 // The position text follows the rows that Save and Delete add and take away.
 void frmEnvelope::recount()
 {
-    RecCount[Slot] = EnvelopesRecordset.RecordCount();
-    RecPos[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.AbsolutePosition() : 0;
+    state().RecCount[Slot] = EnvelopesRecordset.RecordCount();
+    state().RecPos[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.AbsolutePosition() : 0;
 }
 
 void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
@@ -413,37 +420,25 @@ void frmEnvelope::ShowAreaError(const QString& what, const QString& element, con
     RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
 }
 
-bool frmEnvelope::UpdateFields()
+bool frmEnvelope::explainUpdateError(const RtError& error)
 {
-    bool stored = false;
-    Trap("UpdateFields", [this, &stored] {
-        Recordset& rs = EnvelopesRecordset;
-        try {
-            if (TabMode[Slot] == RecordMode::Add)
-                rs.AddNew();
-            writeRecord(Slot);
-            rs.Update();
-            stored = true;
-        } catch (const RtError& e) {
-            if (isDuplicateKey(e)) {
-                MsgText = "This record already exists in the database.\r\nEither use another Name for your entry "
-                          "-or-\r\nCancel this ADD And modify The original record";
-                RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
-                rs.CancelUpdate();
-            } else if (ShowOtherUserRefusal(e)) {
-                rs.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it after all
-            } else if (e.number != InvalidPropertyArrayIndex) {
-                throw;
-            }
-        }
-    });
-    return stored;
+    if (isDuplicateKey(error)) {
+        MsgText = "This record already exists in the database.\r\nEither use another Name for your entry "
+                  "-or-\r\nCancel this ADD And modify The original record";
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        return true;
+    }
+    // A column the provider does not offer: the row stays as it was, without a message.
+    if (error.number == InvalidPropertyArrayIndex)
+        return true;
+    return DataWindow::explainUpdateError(error);
 }
 
 void frmEnvelope::cmdDelete_Click()
 {
     Trap("frmEnvelope:cmdDelete_Click", [this] {
-        if (!rtnDeleteRecord(EnvelopesRecordset, Slot, "Are you sure you want to delete this Envelope Definition?"))
+        if (!rtnDeleteRecord(this, EnvelopesRecordset, Slot,
+                             "Are you sure you want to delete this Envelope Definition?"))
             return;
         recount();
         Display_Envelopes(Slot);
@@ -456,12 +451,12 @@ void frmEnvelope::mnuCancel_Click()
     Trap("frmEnvelope:mnuCancel_Click", [this] {
         if (!AbandonChanges(this, Slot))
             return;
-        if (TabMode[Slot] == RecordMode::Add && RecBookmark[Slot].isValid()) {
+        if (state().TabMode[Slot] == RecordMode::Add && state().RecBookmark[Slot].isValid()) {
             Ignoring({InvalidBookmark, Err::ArgumentOutOfRange},
-                     [this] { EnvelopesRecordset.setBookmark(RecBookmark[Slot]); });
+                     [this] { EnvelopesRecordset.setBookmark(state().RecBookmark[Slot]); });
         }
         if (!hasCurrentRow(Slot))
-            TabMode[Slot] = RecordMode::Empty;
+            state().TabMode[Slot] = RecordMode::Empty;
         Display_Envelopes(Slot);
         ShowRecordPosition(this, Slot);
     });
@@ -470,27 +465,14 @@ void frmEnvelope::mnuCancel_Click()
 void frmEnvelope::PrintTestSheet()
 {
     // Only a stored row is printed, as the toolbar offers it in browse mode alone.
-    if (TabMode[Slot] != RecordMode::Browse || !hasCurrentRow(Slot))
+    if (state().TabMode[Slot] != RecordMode::Browse || !hasCurrentRow(Slot))
         return;
     Trap("frmEnvelope:PrintTestSheet", [] { rolvek::PrintTestSheet(EnvelopesRecordset); });
 }
 
-void frmEnvelope::RecordData(short action)
-{
-    Trap("frmEnvelope: RecordData", [this, action] {
-        SetDefaultCursor();
-        if (!AbandonChanges(this, Slot))
-            return;
-        const QString position = DataControl(action, EnvelopesRecordset, Slot);
-        if (!position.isEmpty())
-            Display_Envelopes(Slot);
-        SetStatusBar(this, position);
-    });
-}
-
 bool frmEnvelope::confirmLeaving()
 {
-    if (!DataChanged)
+    if (!state().DataChanged)
         return true;
     MsgText = "Fields have been modified.\r\nExit without updating?\r\n";
     RetVal = MsgBox(MsgText, vbOKCancel | vbExclamation, AreaTitle);

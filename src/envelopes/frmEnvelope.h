@@ -39,7 +39,6 @@ public:
     void mnuCancel_Click() override;
     // Return: asks its own question when something changed; the close box runs it too.
     void mnuReturn_Click() override;
-    void RecordData(short action) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +49,10 @@ protected:
     QWidget* firstField(int tab) override;
     // The values shown are the starting values of a new envelope.
     void clearForNew() override {}
+    void DisplayFields(int tab, bool searchNote = false) override;
+    // A duplicate name is told; the other refusals as every data window tells them.
+    bool explainUpdateError(const RtError& error) override;
+    void recordSaved(int tab, bool added) override;
 
 private slots:
     void NewRecord();
@@ -63,7 +66,6 @@ private:
     void Form_Load();
     void LoadFields(short slot);
     void Display_Envelopes(short slot);
-    bool UpdateFields();
     void CalcPrintArea();
     void CalcColumns();
     void CalcLines();

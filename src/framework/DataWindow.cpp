@@ -7,6 +7,7 @@
 #include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
@@ -48,7 +49,8 @@ void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab)
             const int tab = tabOfField(window, w, currentTab());
             if (!isTabSlot(tab) || !window->isVisible())
                 return;
-            if (TabMode[tab] != RecordMode::Browse && TabMode[tab] != RecordMode::Empty)
+            const short mode = recordState(window).TabMode[tab];
+            if (mode != RecordMode::Browse && mode != RecordMode::Empty)
                 SetDataChanged(window, true, tab);
         };
         if (auto* line = qobject_cast<QLineEdit*>(w))
@@ -68,7 +70,7 @@ void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab)
     }
 }
 
-DataWindow::DataWindow(QWidget* parent) : QMainWindow(parent) {}
+DataWindow::DataWindow(QWidget* parent) : QMainWindow(parent), m_state(recordState(this)) {}
 
 void DataWindow::LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int sizePreset, int imageSize)
 {
@@ -133,13 +135,13 @@ void DataWindow::DisplayFields(int tab, bool searchNote)
     Trap(objectName() + ":DisplayFields", [&] {
         const bool shown = hasCurrentRow(tab);
         {
-            const BrowseModeHold browse(tab); // filling the fields is no change of the record
+            const BrowseModeHold browse(this, tab); // filling the fields is no change of the record
             if (shown)
                 showRecord(tab);
             else
                 blankFields(tab);
         }
-        TabMode[tab] = shown ? RecordMode::Browse : RecordMode::Empty;
+        state().TabMode[tab] = shown ? RecordMode::Browse : RecordMode::Empty;
         EnableDisableFormFields(this, false, tab, false);
         if (searchNote)
             SetStatusBar(this, "Viewing matching search records");
@@ -152,7 +154,7 @@ void DataWindow::UpdateFields()
 {
     Trap(objectName() + ":UpdateFields", [&] {
         Recordset& rs = records(CurrentTab);
-        const bool adding = TabMode[CurrentTab] == RecordMode::Add;
+        const bool adding = state().TabMode[CurrentTab] == RecordMode::Add;
         if (adding)
             rs.AddNew();
         writeRecord(CurrentTab);
@@ -172,7 +174,7 @@ void DataWindow::UpdateFields()
 
 void DataWindow::editRecord(short mode)
 {
-    TabMode[CurrentTab] = mode;
+    state().TabMode[CurrentTab] = mode;
     EnableDisableFormFields(this, true, CurrentTab, false);
     if (QWidget* field = firstField(CurrentTab))
         field->setFocus();
@@ -182,7 +184,7 @@ void DataWindow::mnuNew_Click()
 {
     if (!AbandonChanges(this, CurrentTab))
         return;
-    RecBookmark[CurrentTab] = hasCurrentRow(CurrentTab) ? records(CurrentTab).Bookmark() : QVariant();
+    state().RecBookmark[CurrentTab] = hasCurrentRow(CurrentTab) ? records(CurrentTab).Bookmark() : QVariant();
     clearForNew();
     editRecord(RecordMode::Add);
 }
@@ -191,7 +193,7 @@ void DataWindow::mnuModify_Click()
 {
     if (!AbandonChanges(this, CurrentTab))
         return;
-    RecBookmark[CurrentTab] = records(CurrentTab).Bookmark();
+    state().RecBookmark[CurrentTab] = records(CurrentTab).Bookmark();
     editRecord(RecordMode::Modify);
 }
 
@@ -205,16 +207,16 @@ void DataWindow::mnuCancel_Click()
 {
     if (!AbandonChanges(this, CurrentTab))
         return;
-    if (TabMode[CurrentTab] == RecordMode::Add && RecBookmark[CurrentTab].isValid()) {
+    if (state().TabMode[CurrentTab] == RecordMode::Add && state().RecBookmark[CurrentTab].isValid()) {
         // The record left for the new one may be gone meanwhile: the set then stays where it stands.
-        Ignoring({Err::ArgumentOutOfRange}, [&] { records(CurrentTab).setBookmark(RecBookmark[CurrentTab]); });
+        Ignoring({Err::ArgumentOutOfRange}, [&] { records(CurrentTab).setBookmark(state().RecBookmark[CurrentTab]); });
     }
     DisplayFields(CurrentTab);
 }
 
 void DataWindow::mnuDelete_Click()
 {
-    if (!rtnDeleteRecord(records(CurrentTab), CurrentTab))
+    if (!rtnDeleteRecord(this, records(CurrentTab), CurrentTab))
         return;
     recordDeleted(CurrentTab);
     DisplayFields(CurrentTab);
@@ -230,9 +232,11 @@ void DataWindow::mnuReturn_Click()
 
 void DataWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_returned)
-        mnuReturn_Click(); // the close box runs Return, and its question may keep the window
-    if (m_returned)
+    // The user's close box runs Return, and its question may keep the window; the program's
+    // unloading closes it as it stands.
+    if (!m_returned && !closingByProgram(this))
+        mnuReturn_Click();
+    if (m_returned || closingByProgram(this))
         event->accept();
     else
         event->ignore();
@@ -256,7 +260,7 @@ void DataWindow::RecordData(short action)
 {
     if (!AbandonChanges(this, CurrentTab))
         return;
-    const QString position = DataControl(action, records(CurrentTab), CurrentTab);
+    const QString position = DataControl(this, action, records(CurrentTab), CurrentTab);
     if (!position.isEmpty())
         DisplayFields(CurrentTab);
     SetStatusBar(this, position);

@@ -30,7 +30,8 @@ void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands);
 void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab);
 
 // The data window every maintenance window is built on: one recordset per tab, the standard record
-// commands behind the toolbar and its menu items, and the close box running Return. A window
+// commands behind the toolbar and its menu items, and the user's close box running Return (the
+// program's unloading closes it without asking). A window
 // gives its recordset, how a record shows in its fields and how its fields go into the record;
 // it overrides a command only where it does more than the standard one.
 class DataWindow : public QMainWindow
@@ -43,6 +44,9 @@ public:
     Criterion FindCriteria;
     // Whether the window was left through Return.
     bool returned() const { return m_returned; }
+    // The window's own record modes, position and unsaved-changes flag.
+    RecordState& state() { return m_state; }
+    const RecordState& state() const { return m_state; }
 
     // The standard commands, as the toolbar and menu run them.
     virtual void mnuNew_Click();
@@ -92,8 +96,8 @@ protected:
 
     // Shows the current record (browse) or blank fields (empty), locked, with no field marking the
     // record changed meanwhile; then where it stands in the status bar, or with searchNote
-    // "Viewing matching search records".
-    void DisplayFields(int tab, bool searchNote = false);
+    // "Viewing matching search records". A window that shows its records otherwise overrides it.
+    virtual void DisplayFields(int tab, bool searchNote = false);
     // Saves the fields into the record (a new one when adding), then shows it.
     void UpdateFields();
     bool hasCurrentRow(int tab);
@@ -103,6 +107,7 @@ protected:
 private:
     void editRecord(short mode);
 
+    RecordState& m_state;
     bool m_returned = false;
 };
 

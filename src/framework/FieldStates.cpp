@@ -518,7 +518,7 @@ void EnableDisableFormFields(QWidget* window, bool enable, int tab, bool keepTab
         if (!isTabSlot(tab))
             throw RtError(Err::SubscriptOutOfRange);
         const WindowRules* store = rulesOf(window, false);
-        const int mode = TabMode[tab];
+        const int mode = recordState(window).TabMode[tab];
         for (QWidget* w : formControls(window))
             switchControl(w, store, tab, mode, enable, keepTabStops);
         if (QWidget* active = QApplication::activeWindow())
@@ -533,7 +533,7 @@ void ClearFormFields(QWidget* window, int tab)
         ReportUnexpectedError("ClearFormFields", RtError(Err::SubscriptOutOfRange));
         return;
     }
-    const BrowseModeHold browse(tab);
+    const BrowseModeHold browse(window, tab);
     const WindowRules* store = rulesOf(window, false);
     for (QWidget* w : formControls(window)) {
         const FieldRule* rule = firstRule(store, controlName(w));

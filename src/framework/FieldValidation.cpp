@@ -142,7 +142,7 @@ bool validate(QWidget* window, int tab)
 {
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
-    const int mode = TabMode[tab];
+    const int mode = recordState(window).TabMode[tab];
     // Rows for every tab (negative TabNumber) are not validated.
     Recordset rs = ControlDb.OpenRecordset("SELECT FieldName, DisableOn, FieldSize, Description "
                                            "FROM FormFieldsDisabled WHERE FormName = ? AND TabNumber = ? "

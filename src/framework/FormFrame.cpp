@@ -216,8 +216,7 @@ void SetupFormFrame(QWidget* form, int preset)
     setupStatusBar(form);
     setupHelpMenu(form);
     setupWebMenu(form);
-    RecBookmark[0] = QVariant();
-    RecBookmark[1] = QVariant();
+    recordState(form).RecBookmark = {};
     WriteLog("Form Loaded: " + form->objectName());
 }
 

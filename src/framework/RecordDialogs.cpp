@@ -27,18 +27,18 @@ void moveToNeighbour(Recordset& rs)
         rs.MovePrevious();
 }
 
-void keepBookmark(Recordset& rs, short slot)
+void keepBookmark(Recordset& rs, RecordState& state, short slot)
 {
     if (rs.atBOF() || rs.atEOF())
         throw DbError(Err::NoCurrentRecord);
-    RecBookmark[slot] = rs.Bookmark();
+    state.RecBookmark[slot] = rs.Bookmark();
 }
 
 // No current record at a step of the delete means no record is left: the slot is empty.
-template <typename Step> void deleteStep(Step step, short slot)
+template <typename Step> void deleteStep(Step step, RecordState& state, short slot)
 {
     if (Ignoring({Err::NoCurrentRecord}, step) != 0)
-        TabMode[slot] = RecordMode::Empty;
+        state.TabMode[slot] = RecordMode::Empty;
 }
 
 } // namespace
@@ -48,13 +48,15 @@ void ShowRecordPosition(QWidget* window, short slot)
     DoEvents();
     if (!isNavigationSlot(slot))
         return;
-    const QString text =
-        RecCount[slot] < 1 ? QString("Dataset is Empty") : recordPositionText(RecPos[slot], RecCount[slot]);
+    const RecordState& state = recordState(window);
+    const QString text = state.RecCount[slot] < 1 ? QString("Dataset is Empty")
+                                                  : recordPositionText(state.RecPos[slot], state.RecCount[slot]);
     SetStatusBar(window, text);
 }
 
-bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
+bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& question)
 {
+    RecordState& state = recordState(window);
     bool deleted = false;
     Trap("rtnDeleteRecord", [&] {
         // Checked before asking, so a bad slot never follows a delete that already happened.
@@ -65,7 +67,7 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
         if (RetVal == vbNo)
             return;
         try {
-            deleteStep([&] { rs.Delete(); }, slot);
+            deleteStep([&] { rs.Delete(); }, state, slot);
         } catch (const RtError& e) {
             // Another user changed or deleted the row meanwhile, or holds the database: told, and
             // nothing is deleted.
@@ -73,8 +75,8 @@ bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question)
                 throw;
             return;
         }
-        deleteStep([&] { moveToNeighbour(rs); }, slot);
-        deleteStep([&] { keepBookmark(rs, slot); }, slot);
+        deleteStep([&] { moveToNeighbour(rs); }, state, slot);
+        deleteStep([&] { keepBookmark(rs, state, slot); }, state, slot);
         Pause(800);
         DoEvents();
         deleted = true;
@@ -108,15 +110,16 @@ bool ShowOtherUserRefusal(const RtError& error)
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)
 {
-    AbandonAnswer = false;
+    RecordState& state = recordState(window);
+    state.AbandonAnswer = false;
     bool result = true;
-    if (DataChanged) {
+    if (state.DataChanged) {
         MsgText = question.isEmpty() ? QString("The changes that you are currently working on have not been saved\n"
                                                "Do you want to abandon the changes that you have made?")
                                      : question;
         RetVal = MsgBox(MsgText, vbYesNo | vbExclamation | vbDefaultButton2, MsgTitle);
         result = RetVal == vbYes;
-        AbandonAnswer = result;
+        state.AbandonAnswer = result;
     }
     if (result)
         SetDataChanged(window, false, tab);

@@ -9,16 +9,16 @@ class QWidget;
 
 namespace rolvek {
 
-// Shows "Record n of m" for the slot, or "Dataset is Empty", in the window's status bar.
+// Shows "Record n of m" for the window's slot, or "Dataset is Empty", in its status bar.
 void ShowRecordPosition(QWidget* window, short slot);
 
 // Asks (the question, or "Are you sure you want to delete this record?"; Yes the default) and
 // deletes the current record, moving to the next one, or to the previous one after the last.
-// True when deleted; deleting the only record leaves the slot in the empty mode.
-bool rtnDeleteRecord(Recordset& rs, short slot, const QString& question = {});
+// True when deleted; deleting the only record leaves the window's slot in the empty mode.
+bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& question = {});
 
 // True when the window may go on: nothing is unsaved, or the user abandons the changes (No is the
-// default). Sets AbandonAnswer, and clears the unsaved changes whenever it returns True.
+// default). Sets the window's AbandonAnswer, and clears its unsaved changes whenever it returns True.
 bool AbandonChanges(QWidget* window, int tab, const QString& question = {});
 
 // Shows the message of a write conflict (someone else changed or deleted the record since it was

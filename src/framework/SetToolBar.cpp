@@ -257,13 +257,13 @@ void buildToolbar(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, in
     }
 }
 
-bool valueOf(ValueClass valueClass, bool enabled, int tab)
+bool valueOf(const RecordState& state, ValueClass valueClass, bool enabled, int tab)
 {
     switch (valueClass) {
     case ValueClass::Record:
-        return isTabSlot(tab) && TabMode[tab] != RecordMode::Empty && enabled;
+        return isTabSlot(tab) && state.TabMode[tab] != RecordMode::Empty && enabled;
     case ValueClass::Navigation:
-        return isNavigationSlot(tab) && RecCount[tab] >= 2 && enabled;
+        return isNavigationSlot(tab) && state.RecCount[tab] >= 2 && enabled;
     case ValueClass::Plain:
         break;
     }
@@ -294,10 +294,11 @@ void SetToolbars(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, int
 
 void EnableDisableToolbars(QWidget* window, bool enabled, ToolbarItemMask mask, int tab)
 {
+    const RecordState& state = recordState(window);
     for (const ItemSpec& entry : items()) {
         if (!(mask & entry.bit))
             continue;
-        const bool on = valueOf(entry.valueClass, enabled, tab);
+        const bool on = valueOf(state, entry.valueClass, enabled, tab);
         for (const MenuRef& ref : entry.menusBefore)
             setMenuEnabled(window, ref, on);
         for (const ButtonSpec& button : entry.buttons) {
@@ -320,7 +321,7 @@ void SetToolbarMode(QWidget* window, int mode, int tab)
     case 1:
     case 2:
         EnableDisableToolbars(window, true, 0x500, tab);
-        EnableDisableToolbars(window, DataChanged, 0x800, tab);
+        EnableDisableToolbars(window, recordState(window).DataChanged, 0x800, tab);
         EnableDisableToolbars(window, false, 0x72F0, tab);
         break;
     case 4:
@@ -334,13 +335,14 @@ void SetToolbarMode(QWidget* window, int mode, int tab)
 
 void SetDataChanged(QWidget* window, bool changed, int tab)
 {
-    DataChanged = changed;
+    RecordState& state = recordState(window);
+    state.DataChanged = changed;
     // Runs on every keystroke in a field: the next key waits until this one is in.
     DoEvents(InputEvents::Hold);
     RetVal = openWindowCount();
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
-    SetToolbarMode(window, TabMode[tab], tab);
+    SetToolbarMode(window, state.TabMode[tab], tab);
 }
 
 QAction* ToolbarButton(const QWidget* window, const QString& key)

@@ -36,7 +36,7 @@ constexpr ToolbarItemMask Help = 0x2;
 // per window, from its load, before it first applies a record mode.
 void SetToolbars(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, int imageSize);
 
-// Records the unsaved-changes flag and switches the window's buttons and menu items for
+// Records the window's unsaved-changes flag and switches its buttons and menu items for its
 // TabMode(tab). The only writer of DataChanged. A tab outside 0..20 throws RtError 9 after the
 // flag has been set.
 void SetDataChanged(QWidget* window, bool changed, int tab);

@@ -21,11 +21,11 @@ void beep()
     QApplication::beep();
 }
 
-void emptySlot(short slot)
+void emptySlot(RecordState& st, short slot)
 {
-    RecCount[slot] = 0;
-    RecPos[slot] = 0;
-    TabMode[slot] = RecordMode::Empty;
+    st.RecCount[slot] = 0;
+    st.RecPos[slot] = 0;
+    st.TabMode[slot] = RecordMode::Empty;
 }
 
 // ADO's answer to a move on a recordset without rows, whatever the stand-in does there.
@@ -35,52 +35,52 @@ void requireRecords(const Recordset& rs)
         throw DbError(Err::NoCurrentRecord);
 }
 
-void toFirst(Recordset& rs, short slot)
+void toFirst(Recordset& rs, RecordState& st, short slot)
 {
     requireRecords(rs);
     rs.MoveFirst();
-    RecPos[slot] = 1;
+    st.RecPos[slot] = 1;
 }
 
-void toLast(Recordset& rs, short slot)
+void toLast(Recordset& rs, RecordState& st, short slot)
 {
     requireRecords(rs);
     rs.MoveLast();
-    RecCount[slot] = rs.RecordCount();
-    RecPos[slot] = RecCount[slot];
+    st.RecCount[slot] = rs.RecordCount();
+    st.RecPos[slot] = st.RecCount[slot];
 }
 
-void move(short action, Recordset& rs, short slot)
+void move(short action, Recordset& rs, RecordState& st, short slot)
 {
     switch (action) {
     case RecordAction::Open:
-        toLast(rs, slot);
-        toFirst(rs, slot);
-        TabMode[slot] = RecordMode::Browse;
+        toLast(rs, st, slot);
+        toFirst(rs, st, slot);
+        st.TabMode[slot] = RecordMode::Browse;
         break;
     case RecordAction::First:
         if (rs.atBOF())
             beep();
-        toFirst(rs, slot);
+        toFirst(rs, st, slot);
         break;
     case RecordAction::Prior:
         if (!rs.atBOF()) {
             rs.MovePrevious();
-            if (RecPos[slot] != 0)
-                --RecPos[slot];
+            if (st.RecPos[slot] != 0)
+                --st.RecPos[slot];
         }
         break;
     case RecordAction::Next:
         if (!rs.atEOF()) {
             rs.MoveNext();
-            if (RecPos[slot] != 0)
-                ++RecPos[slot];
+            if (st.RecPos[slot] != 0)
+                ++st.RecPos[slot];
         }
         break;
     case RecordAction::Last:
         if (rs.atEOF())
             beep();
-        toLast(rs, slot);
+        toLast(rs, st, slot);
         break;
     default:
         break; // no move
@@ -88,56 +88,56 @@ void move(short action, Recordset& rs, short slot)
 }
 
 // A move past either end comes back to the end it passed.
-void clampToEnds(Recordset& rs, short slot)
+void clampToEnds(Recordset& rs, RecordState& st, short slot)
 {
     if (rs.atEOF()) {
         beep();
-        toLast(rs, slot);
+        toLast(rs, st, slot);
     } else if (rs.atBOF()) {
         beep();
-        toFirst(rs, slot);
+        toFirst(rs, st, slot);
     }
 }
 
 // No current record: an empty recordset, or a move that found none. False when the slot is empty.
-bool recover(short action, Recordset& rs, short slot)
+bool recover(short action, Recordset& rs, RecordState& st, short slot)
 {
     bool moved = false;
     Ignoring({Err::NoCurrentRecord}, [&] {
         if (action == RecordAction::First || action == RecordAction::Prior) {
             beep();
-            toFirst(rs, slot);
+            toFirst(rs, st, slot);
             moved = true;
         } else if (action == RecordAction::Next) {
             beep();
-            toLast(rs, slot);
+            toLast(rs, st, slot);
             moved = true;
         }
     });
     if (moved)
         return true;
-    emptySlot(slot);
+    emptySlot(st, slot);
     return false;
 }
 
 // Runs one step; 3251 and 91 skip it. False when the slot became empty.
-template <typename Step> bool runStep(Step step, short action, Recordset& rs, short slot)
+template <typename Step> bool runStep(Step step, short action, Recordset& rs, RecordState& st, short slot)
 {
     const int skipped = Ignoring({Err::OperationNotSupported, ObjectNotSet, Err::NoCurrentRecord}, step);
-    return skipped == Err::NoCurrentRecord ? recover(action, rs, slot) : true;
+    return skipped == Err::NoCurrentRecord ? recover(action, rs, st, slot) : true;
 }
 
 // The counters follow the recordset itself: its count and the current row's place in it, so a
 // find, an add or a delete between moves cannot leave a wrong position behind.
-void syncCounters(const Recordset& rs, short slot)
+void syncCounters(const Recordset& rs, RecordState& st, short slot)
 {
     try {
         const int count = rs.RecordCount();
         const int position = rs.AbsolutePosition();
         if (count >= 0)
-            RecCount[slot] = count;
+            st.RecCount[slot] = count;
         if (position > 0)
-            RecPos[slot] = position;
+            st.RecPos[slot] = position;
     } catch (const RtError&) {
         // a recordset without counts keeps the counted ones
     }
@@ -177,36 +177,37 @@ QString recordPositionText(int position, int count)
     return text;
 }
 
-BrowseModeHold::BrowseModeHold(int tab) : m_tab(tab)
+BrowseModeHold::BrowseModeHold(QWidget* window, int tab) : m_state(recordState(window)), m_tab(tab)
 {
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
-    m_mode = TabMode[tab];
-    TabMode[tab] = RecordMode::Browse;
+    m_mode = m_state.TabMode[tab];
+    m_state.TabMode[tab] = RecordMode::Browse;
 }
 
-QString DataControl(short action, Recordset& rs, short slot)
+QString DataControl(QWidget* window, short action, Recordset& rs, short slot)
 {
     if (action >= 10) {
         ReportUnexpectedError("DataControl Action", RtError(Err::InvalidProcedureCall));
         return {};
     }
+    RecordState& st = recordState(window);
     bool moved = false;
     Trap("DataControl", [&] {
         if (!isNavigationSlot(slot))
             throw RtError(Err::SubscriptOutOfRange);
-        moved = runStep([&] { move(action, rs, slot); }, action, rs, slot) &&
-                runStep([&] { clampToEnds(rs, slot); }, action, rs, slot);
+        moved = runStep([&] { move(action, rs, st, slot); }, action, rs, st, slot) &&
+                runStep([&] { clampToEnds(rs, st, slot); }, action, rs, st, slot);
     });
     if (!moved)
         return {};
-    syncCounters(rs, slot);
+    syncCounters(rs, st, slot);
     try {
-        RecBookmark[slot] = rs.Bookmark();
+        st.RecBookmark[slot] = rs.Bookmark();
     } catch (const RtError&) {
         // no bookmark: the slot keeps the one it had
     }
-    return recordPositionText(RecPos[slot], RecCount[slot]);
+    return recordPositionText(st.RecPos[slot], st.RecCount[slot]);
 }
 
 void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)

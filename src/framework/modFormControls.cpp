@@ -13,6 +13,7 @@
 #include "platform/Help.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/Shell.h"
@@ -540,7 +541,7 @@ int SetComboElement(QComboBox* combo, const QVariant& value, int tab)
 {
     int result = -1;
     Trap("SetComboElement", [&] {
-        const BrowseModeHold browse(tab); // the click handlers then leave the record unchanged
+        const BrowseModeHold browse(combo->window(), tab); // the click handlers then leave the record unchanged
         double number = 0;
         if (value.isNull()) {
             combo->setCurrentIndex(-1);
@@ -623,7 +624,7 @@ void UnloadAllForms()
         forms.append(mainWindow);
     for (const QPointer<QWidget>& w : forms) {
         if (w)
-            w->close();
+            closeByProgram(w);
     }
 }
 

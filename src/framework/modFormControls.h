@@ -87,8 +87,8 @@ void RemoveBlankGridRow(QTableWidget* grid);
 
 // Moves the window to the middle of its screen; the size stays.
 void CenterForm(QWidget* window);
-// Unloads (closes) every loaded window, the main window (mainForm) last, as closing it ends the
-// program; a window that refuses stays.
+// Unloads (closes) every loaded window as the program does (closeByProgram): no window runs its
+// Return or asks about unsaved changes. The main window (mainForm) goes last.
 void UnloadAllForms();
 // Opens a file, folder or web address with the desktop's program for it; the outcome is not examined.
 void ShellOpenFile(const QString& target, QWidget* window);

@@ -27,6 +27,7 @@
 #include "labels/TemplateLabel.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -519,7 +520,7 @@ void frmLabels::cmdClear_Click()
 
 void frmLabels::cmdAddress_Click()
 {
-    if (DataChanged)
+    if (recordState(this).DataChanged)
         cmdAddList_Click();
     MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
@@ -556,7 +557,8 @@ void frmLabels::cmdReturn_Click()
 
 void frmLabels::closeEvent(QCloseEvent* event)
 {
-    if (QWidget* main = mainForm())
+    QWidget* main = mainForm();
+    if (main && !closingByProgram(this))
         main->show();
     event->accept();
 }
@@ -581,7 +583,7 @@ bool frmLabels::returnAddressChanged() const
 
 bool frmLabels::ValidFieldsLabel(bool useTemplate)
 {
-    if (!useTemplate && DataChanged)
+    if (!useTemplate && recordState(this).DataChanged)
         cmdAddList_Click();
     TestReturnAddress();
     if (m_ui->cboLabelName->currentIndex() < 0) {
@@ -616,7 +618,7 @@ void frmLabels::cmdPrint_Click()
 
 void frmLabels::cmdPrintSheet_Click()
 {
-    if (DataChanged)
+    if (recordState(this).DataChanged)
         cmdAddList_Click();
     LabelQueue queue = queuedEntries();
     const int copies = m_sheet.PadFullSheet(queue, LastEntry);

@@ -95,7 +95,7 @@ QString receivedText(CommPort& port)
 }
 
 // Reads the modem's answer until a final result, the time-out, or the user abandons the call.
-WaitEnd waitForModem(CommPort& port)
+WaitEnd waitForModem(CommPort& port, RecordState* caller)
 {
     EscapeWatch escape;
     const QDeadlineTimer deadline(qint64(dialAnswerTimeout() * 1000));
@@ -116,8 +116,9 @@ WaitEnd waitForModem(CommPort& port)
             RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
             return WaitEnd::Failed;
         }
-        if (AbandonAnswer || escape.pressed) {
-            AbandonAnswer = false;
+        if ((caller && caller->AbandonAnswer) || escape.pressed) {
+            if (caller)
+                caller->AbandonAnswer = false;
             MsgText = "The call has been abandoned and the modem hung up.";
             RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
             return WaitEnd::Abandoned;
@@ -133,7 +134,7 @@ WaitEnd waitForModem(CommPort& port)
     }
 }
 
-bool dial(const QString& number)
+bool dial(const QString& number, RecordState* caller)
 {
     if (number.size() < ShortestNumber || !isDialable(number))
         return refuseNumber(number);
@@ -148,7 +149,7 @@ bool dial(const QString& number)
     skipFailure([&] { port.clearInBuffer(); });
     SetStatusBar(QApplication::activeWindow(), "Dialing " + dialText);
     skipFailure([&] { port.output(command); });
-    const WaitEnd end = waitForModem(port);
+    const WaitEnd end = waitForModem(port, caller);
     // Only now, with the handset lifted, may the modem let go of the line.
     SetDefaultCursor();
     skipFailure([&] { port.output(HangUp); });
@@ -171,10 +172,10 @@ CommPort& MSComm1()
     return port;
 }
 
-bool DialNumber(const QString& number)
+bool DialNumber(const QString& number, QWidget* caller)
 {
     bool dialled = false;
-    Trap("Module1:DialNumber", [&] { dialled = dial(number); });
+    Trap("Module1:DialNumber", [&] { dialled = dial(number, caller ? &recordState(caller) : nullptr); });
     return dialled;
 }
 

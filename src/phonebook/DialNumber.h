@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace rolvek {
 
 class CommPort;
@@ -13,9 +15,9 @@ CommPort& MSComm1();
 // when the area code is empty) and asks the user to pick up the phone once the modem has dialled;
 // then hangs the modem up, which leaves the call to the handset. True when the modem confirmed the
 // dialling. False when the number is refused, the port cannot be opened, the modem reports a
-// failure, does not answer within the time-out, or the user abandons the wait (Esc, or Yes to an
-// abandon question); each of these but a refused number tells the user why.
-bool DialNumber(const QString& number);
+// failure, does not answer within the time-out, or the user abandons the wait (Esc, or Yes to the
+// calling window's abandon question); each of these but a refused number tells the user why.
+bool DialNumber(const QString& number, QWidget* caller = nullptr);
 
 // What is dialled: a number with no area code its local part alone; a number of the user's own
 // area (unless every call takes the area code) the 8 characters after the area and the blank;

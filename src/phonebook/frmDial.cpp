@@ -10,6 +10,7 @@
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"
 #include "platform/MainForm.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -263,7 +264,7 @@ void frmDial::cmdDial_Click()
     // Until a number is chosen there is nothing to dial.
     if (!m_numberChosen)
         return;
-    if (!DialNumber(currentCellText()))
+    if (!DialNumber(currentCellText(), this))
         return;
     ShowDialStatus(QString());
     if (m_ui->SearchText->isVisible()) {
@@ -367,8 +368,9 @@ void frmDial::mnuExit_Click()
 
 void frmDial::closeEvent(QCloseEvent* event)
 {
-    // Return: the main window comes back (when every window is being unloaded it goes right after).
-    if (QWidget* main = mainForm())
+    // Return: the main window comes back; the program's unloading leaves it as it is.
+    QWidget* main = mainForm();
+    if (main && !closingByProgram(this))
         main->show();
     event->accept();
 }

@@ -243,8 +243,8 @@ void frmPersonal::Form_Load()
         FindCriteria = LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
-        TabMode[1] = RecordMode::Browse;
-        RecPos[1] = RecCount[1] = 0;
+        state().TabMode[1] = RecordMode::Browse;
+        state().RecPos[1] = state().RecCount[1] = 0;
         LoadFields();
         SetStatusBar(m_mainWindow, QString());
         SetStatusBar(this, "Select 'New', 'Modify' or 'Reports' from Toolbar");
@@ -261,8 +261,8 @@ void frmPersonal::LoadFields()
         ContactsRecordset = Recordset();
         ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
         if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
-            TabMode[CurrentTab] = RecordMode::Empty; // an empty table
-        DataControl(RecordAction::Open, ContactsRecordset, CurrentTab);
+            state().TabMode[CurrentTab] = RecordMode::Empty; // an empty table
+        DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
         DisplayFields(CurrentTab);
     });
 }
@@ -286,7 +286,7 @@ void frmPersonal::changeEvent(QEvent* event)
 
 void frmPersonal::Form_Activate()
 {
-    if (TabMode[CurrentTab] == RecordMode::Browse)
+    if (state().TabMode[CurrentTab] == RecordMode::Browse)
         m_ui->txtSalutation->setFocus();
     m_ui->SSTab1->setCurrentIndex(0);
 }
@@ -297,9 +297,9 @@ void frmPersonal::SSTab1_Click(int index)
 {
     const int previousTab = m_previousTab;
     m_previousTab = index;
-    if (DataChanged || m_ui->mnuCancel->isEnabled()) {
+    if (state().DataChanged || m_ui->mnuCancel->isEnabled()) {
         for (int tab : {0, 1}) {
-            if (!isEditing(TabMode[tab]))
+            if (!isEditing(state().TabMode[tab]))
                 continue;
             if (tab == index)
                 return;
@@ -340,8 +340,8 @@ QWidget* frmPersonal::firstField(int)
 void frmPersonal::recount(int slot)
 {
     try {
-        RecCount[slot] = ContactsRecordset.isOpen() ? ContactsRecordset.RecordCount() : 0;
-        RecPos[slot] = hasCurrentRow(slot) ? ContactsRecordset.AbsolutePosition() : 0;
+        state().RecCount[slot] = ContactsRecordset.isOpen() ? ContactsRecordset.RecordCount() : 0;
+        state().RecPos[slot] = hasCurrentRow(slot) ? ContactsRecordset.AbsolutePosition() : 0;
     } catch (const RtError&) {
         // a set without counts keeps the counted ones
     }
@@ -478,7 +478,7 @@ bool frmPersonal::criterionForPhone(const QString& text)
         }
     }
     if (hasCurrentRow(CurrentTab))
-        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     Recordset ids = DataConn.OpenRecordset(CleanSQL("SELECT ID FROM Contacts WHERE " + conditions.join(" OR ")),
                                            CursorType::ForwardOnly, LockType::ReadOnly, params);
     QVariantList first;
@@ -492,7 +492,7 @@ bool frmPersonal::criterionForPhone(const QString& text)
 void frmPersonal::findFromTop()
 {
     if (hasCurrentRow(CurrentTab))
-        RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     // An empty set has no match.
     Ignoring({Err::NoCurrentRecord},
              [this] { ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First); });
@@ -507,8 +507,8 @@ void frmPersonal::tellNothingFound(const QString& text)
     SetDefaultCursor();
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
     try {
-        if (RecBookmark[CurrentTab].isValid())
-            ContactsRecordset.setBookmark(RecBookmark[CurrentTab]);
+        if (state().RecBookmark[CurrentTab].isValid())
+            ContactsRecordset.setBookmark(state().RecBookmark[CurrentTab]);
     } catch (const RtError&) {
         // the contact shown before is gone: the set stays where the search left it
     }
@@ -607,7 +607,7 @@ void frmPersonal::recordSaved(int tab, bool added)
     if (PhoneChanged && UOpt0)
         RetVal = UpdatePhoneDirectory();
     if (added) {
-        RecBookmark[tab] = ContactsRecordset.Bookmark();
+        state().RecBookmark[tab] = ContactsRecordset.Bookmark();
         recount(0);
         recount(1);
     }
@@ -634,7 +634,7 @@ void frmPersonal::connectFieldHandlers()
 
 void frmPersonal::markPhoneChanged()
 {
-    if (isVisible() && isEditing(TabMode[CurrentTab]))
+    if (isVisible() && isEditing(state().TabMode[CurrentTab]))
         PhoneChanged = true;
 }
 
@@ -703,7 +703,7 @@ void frmPersonal::lookUpZip(QLineEdit* zip, const QString& street, const QString
         return;
     }
     const QString code = GetZipPlus4(street, city, state);
-    if (code.isEmpty() || !isEditing(TabMode[CurrentTab]))
+    if (code.isEmpty() || !isEditing(DataWindow::state().TabMode[CurrentTab]))
         return;
     MsgText = "Do you want to update the zipcode to '" + code + "'";
     RetVal = MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle);

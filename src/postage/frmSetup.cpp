@@ -13,6 +13,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -273,7 +274,7 @@ void frmSetup::ReturnToMainMenu()
 void frmSetup::closeEvent(QCloseEvent* event)
 {
     // The close box returns as Return does, and always closes.
-    if (!m_returning) {
+    if (!m_returning && !closingByProgram(this)) {
         m_returning = true;
         leaveForMainMenu();
     }

@@ -15,6 +15,7 @@
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -68,7 +69,7 @@ QString messageOnce(const QStringList& lines)
 
 } // namespace
 
-frmStamps::frmStamps() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmStamps>())
+frmStamps::frmStamps() : DataWindow(nullptr), m_ui(std::make_unique<Ui::frmStamps>())
 {
     m_ui->setupUi(this);
     setWindowFrame(this, FixedFrame);
@@ -111,7 +112,6 @@ void frmStamps::connectHandlers()
     for (QLineEdit* field : {m_ui->txtStampValue, m_ui->txtStampCount}) {
         installEnterToTab(field);
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textChanged, this, &frmStamps::fieldChanged);
     }
     m_ui->grdStamps->installEventFilter(this);
     connect(m_ui->grdStamps, &QTableWidget::cellDoubleClicked, this, &frmStamps::grdStamps_DblClick);
@@ -121,12 +121,9 @@ void frmStamps::Form_Load()
 {
     SetWaitCursor();
     MsgTitle = "Stamp Inventory";
-    LoadFieldsDisabled(this);
     // The frame keeps the window's own size and centres it by that size.
     setWindowSize(this, twipsToPixels(WindowTwips));
-    SetupFormFrame(this, 0);
-    SetToolbars(iconStore(), this, StampsToolbar, 32);
-    ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    LoadDataWindow(iconStore(), StampsToolbar, 0);
     LoadStampGrid();
     // The opener is still the active window while this one loads.
     ReturnForm = QApplication::activeWindow();
@@ -140,7 +137,6 @@ void frmStamps::Form_Load()
 
 void frmStamps::Form_Activate()
 {
-    Unloading = false;
     MsgTitle = "Stamp Inventory";
     StatusDefault = "Please press a command button or select an function from the menu bar";
     LoadFieldsDisabled(this);
@@ -149,7 +145,7 @@ void frmStamps::Form_Activate()
 
 void frmStamps::changeEvent(QEvent* event)
 {
-    QMainWindow::changeEvent(event);
+    DataWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
 }
@@ -175,21 +171,30 @@ void frmStamps::LoadStampGrid()
     // The current row is the heading: no stamp is chosen until the user clicks one.
     grid->setCurrentCell(-1, -1);
     grid->clearSelection();
-    TabMode[0] = StampCount > 0 ? RecordMode::Browse : RecordMode::Empty;
+    state().TabMode[0] = StampCount > 0 ? RecordMode::Browse : RecordMode::Empty;
     EnableDisableFormFields(this, false, 0, false);
 }
 
-void frmStamps::DisplayFields(int tab)
+void frmStamps::DisplayFields(int tab, bool)
 {
     ClearFormFields(this, tab);
     LoadStampGrid();
 }
 
-void frmStamps::fieldChanged()
+Recordset& frmStamps::records(int)
 {
-    const short mode = TabMode[0];
-    if (mode != RecordMode::Browse && mode != RecordMode::Empty && isVisible())
-        SetDataChanged(this, true, 0);
+    return StampsRecordset;
+}
+
+void frmStamps::showRecord(int)
+{
+    m_ui->txtStampValue->setText(Currency::fromVariant(StampsRecordset.field("Postage")).plainText());
+    m_ui->txtStampCount->setText(StampsRecordset.fieldTextOr("Quantity", "0"));
+}
+
+QWidget* frmStamps::firstField(int tab)
+{
+    return state().TabMode[tab] == RecordMode::Add ? m_ui->txtStampValue : m_ui->txtStampCount;
 }
 
 bool frmStamps::findStampRow()
@@ -208,41 +213,6 @@ bool frmStamps::findStampRow()
     return false;
 }
 
-void frmStamps::Toolbar1_ButtonClick(const QString& key)
-{
-    Trap("frmStamps:Toolbar1", [&] {
-        if (!isVisible())
-            return;
-        m_ui->Toolbar1->setEnabled(false);
-        if (key == "new")
-            mnuNew_Click();
-        else if (key == "modify")
-            mnuModify_Click();
-        else if (key == "save")
-            mnuSave_Click();
-        else if (key == "cancel")
-            mnuCancel_Click();
-        else if (key == "delete")
-            mnuDelete_Click();
-        else if (key == "return")
-            mnuReturn_Click();
-        if (!Unloading)
-            m_ui->Toolbar1->setEnabled(true);
-    });
-}
-
-void frmStamps::mnuNew_Click()
-{
-    Trap("frmStamps:mnuNew_Click", [this] {
-        if (!AbandonChanges(this, 0))
-            return;
-        ClearFormFields(this, 0);
-        TabMode[0] = RecordMode::Add;
-        EnableDisableFormFields(this, true, 0, false);
-        m_ui->txtStampValue->setFocus();
-    });
-}
-
 void frmStamps::mnuModify_Click()
 {
     Trap("frmStamps:mnuModify_Click", [this] {
@@ -259,67 +229,57 @@ void frmStamps::mnuModify_Click()
         }
         m_ui->StampValueLabel->setText("Stamp Value:");
         {
-            // Filling the fields is no change of the user's.
-            const short mode = TabMode[0];
-            TabMode[0] = RecordMode::Browse;
-            m_ui->txtStampValue->setText(Currency::fromVariant(StampsRecordset.field("Postage")).plainText());
-            m_ui->txtStampCount->setText(StampsRecordset.fieldTextOr("Quantity", "0"));
-            TabMode[0] = mode;
+            const BrowseModeHold browse(this, 0); // filling the fields is no change of the user's
+            showRecord(0);
         }
-        TabMode[0] = RecordMode::Modify;
+        state().TabMode[0] = RecordMode::Modify;
         EnableDisableFormFields(this, true, 0, false);
-        m_ui->txtStampCount->setFocus();
+        firstField(0)->setFocus();
     });
 }
 
 void frmStamps::mnuSave_Click()
 {
-    if (ValidFields(this, 0))
+    if (ValidFields(this, 0) && typedEntryFits())
         UpdateFields();
 }
 
-void frmStamps::UpdateFields()
+bool frmStamps::typedEntryFits()
 {
-    Trap("frmStamps:UpdateFields", [this] {
-        const QString valueTyped = m_ui->txtStampValue->text();
-        const QString countTyped = m_ui->txtStampCount->text();
-        const Currency value = Currency::fromCents(Currency::fromVariant(valueTyped).cents());
-        if (!isNumericText(valueTyped) || value.units() <= 0) {
-            MsgText = messageOnce({"Invalid Stamp Value", "Please enter the value in dollars (e.g., .44 or 1.00)"});
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
-            m_ui->txtStampValue->setFocus();
-            return;
-        }
-        bool whole = false;
-        const int count = countTyped.trimmed().toInt(&whole);
-        if (!whole || count < 0 || count > 32767) {
-            MsgText = messageOnce({"Invalid Stamp Count", "Please enter a whole number from 0 to 32,767"});
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
-            m_ui->txtStampCount->setFocus();
-            return;
-        }
-        if (TabMode[0] == RecordMode::Add)
-            StampsRecordset.AddNew();
-        StampsRecordset.setField("Postage", value.text());
-        StampsRecordset.setField("Quantity", count);
-        try {
-            StampsRecordset.Update();
-        } catch (const DbError& e) {
-            if (ShowOtherUserRefusal(e)) {
-                StampsRecordset.CancelUpdate(); // dropped, so that neither a cancel nor a move writes it
-                return;
-            }
-            if (!isDuplicateKey(e))
-                throw;
-            MsgText = messageOnce({"This record already exists in the database.",
-                                   "Either use another Name for your entry -or-",
-                                   "Cancel this ADD And modify The original record"});
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
-            StampsRecordset.CancelUpdate();
-            return;
-        }
-        DisplayFields(0);
-    });
+    const QString valueTyped = m_ui->txtStampValue->text();
+    const Currency value = Currency::fromCents(Currency::fromVariant(valueTyped).cents());
+    if (!isNumericText(valueTyped) || value.units() <= 0) {
+        MsgText = messageOnce({"Invalid Stamp Value", "Please enter the value in dollars (e.g., .44 or 1.00)"});
+        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        m_ui->txtStampValue->setFocus();
+        return false;
+    }
+    bool whole = false;
+    const int count = m_ui->txtStampCount->text().trimmed().toInt(&whole);
+    if (!whole || count < 0 || count > 32767) {
+        MsgText = messageOnce({"Invalid Stamp Count", "Please enter a whole number from 0 to 32,767"});
+        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        m_ui->txtStampCount->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmStamps::writeRecord(int)
+{
+    const Currency value = Currency::fromCents(Currency::fromVariant(m_ui->txtStampValue->text()).cents());
+    StampsRecordset.setField("Postage", value.text());
+    StampsRecordset.setField("Quantity", m_ui->txtStampCount->text().trimmed().toInt());
+}
+
+bool frmStamps::explainUpdateError(const RtError& error)
+{
+    if (!isDuplicateKey(error))
+        return DataWindow::explainUpdateError(error);
+    MsgText = messageOnce({"This record already exists in the database.", "Either use another Name for your entry -or-",
+                           "Cancel this ADD And modify The original record"});
+    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    return true;
 }
 
 void frmStamps::mnuCancel_Click()
@@ -337,7 +297,7 @@ void frmStamps::mnuDelete_Click()
     Trap("frmStamps:mnuDelete_Click", [this] {
         if (!findStampRow())
             return; // no stamp chosen: nothing to delete
-        rtnDeleteRecord(StampsRecordset, 0);
+        rtnDeleteRecord(this, StampsRecordset, 0);
         LoadStampGrid();
         showStampCount();
     });
@@ -348,13 +308,13 @@ void frmStamps::showStampCount()
     SetStatusBar(this, StampCount == 1 ? QString("1 stamp value") : countText(StampCount) + " stamp values");
 }
 
-bool frmStamps::mnuReturn_Click()
+void frmStamps::mnuReturn_Click()
 {
     if (!AbandonChanges(this, 0))
-        return false;
+        return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("frmReports")) {
-            w->close();
+            closeByProgram(w);
             DoEvents();
         }
     }
@@ -363,21 +323,7 @@ bool frmStamps::mnuReturn_Click()
     if (back)
         back->show();
     SetDefaultCursor();
-    m_returned = true;
-    Unloading = true;
-    close();
-    return true;
-}
-
-void frmStamps::closeEvent(QCloseEvent* event)
-{
-    Unloading = true;
-    if (!m_returned && isVisible() && !mnuReturn_Click()) {
-        Unloading = false;
-        event->ignore();
-        return;
-    }
-    event->accept();
+    DataWindow::mnuReturn_Click();
 }
 
 void frmStamps::grdStamps_DblClick()
@@ -397,7 +343,7 @@ bool frmStamps::eventFilter(QObject* watched, QEvent* event)
         else if (watched == m_ui->grdStamps)
             SetStatusBar(this, "To modify Stamp Count, double click on entry");
     }
-    return QMainWindow::eventFilter(watched, event);
+    return DataWindow::eventFilter(watched, event);
 }
 
 } // namespace rolvek

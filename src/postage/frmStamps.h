@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMainWindow>
+#include "framework/DataWindow.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -13,7 +14,8 @@ namespace rolvek {
 
 // The stamp inventory: every stamp value with the number on hand, and the commands that add a
 // value, change a listed one and delete one. Hides the window it was opened from until Return.
-class frmStamps : public QMainWindow
+// A data window whose records show in the grid: its fields hold only the stamp being added or changed.
+class frmStamps : public DataWindow
 {
     Q_OBJECT
 public:
@@ -24,36 +26,38 @@ public:
     static void showFromActive();
 
     void LoadStampGrid();
-    void DisplayFields(int tab);
-    void UpdateFields();
+    // Blanks the fields and rebuilds the list.
+    void DisplayFields(int tab, bool searchNote = false) override;
+
+    void mnuModify_Click() override;
+    void mnuSave_Click() override;
+    void mnuCancel_Click() override;
+    void mnuDelete_Click() override;
+    void mnuReturn_Click() override;
 
 protected:
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    Recordset& records(int tab) override;
+    void showRecord(int tab) override;
+    void writeRecord(int tab) override;
+    QWidget* firstField(int tab) override;
+    bool explainUpdateError(const RtError& error) override;
 
 private:
     void Form_Load();
     void Form_Activate();
     void placeControls();
     void connectHandlers();
-    void Toolbar1_ButtonClick(const QString& key);
-    void mnuNew_Click();
-    void mnuModify_Click();
-    void mnuSave_Click();
-    void mnuCancel_Click();
-    void mnuDelete_Click();
-    bool mnuReturn_Click();
     void grdStamps_DblClick();
-    void fieldChanged();
+    // The typed value and count are ones the table can hold; tells the user otherwise.
+    bool typedEntryFits();
     // Puts StampsRecordset on the row of the grid's current stamp; false when there is none.
     bool findStampRow();
     void showStampCount();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;
-    bool Unloading = false;
-    bool m_returned = false;
     QString StampCriteria;
 };
 

@@ -17,6 +17,7 @@
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/EndProgram.h"
+#include "platform/ProgramClose.h"
 #include "platform/MainForm.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -25,7 +26,6 @@
 #include "postage/frmStamps.h"
 #include "reports/frmReports.h"
 #include "shell/frmAbout.h"
-#include "shell/frmLogoff.h"
 #include "shell/modSendEMail.h"
 #include "shell/modUpdates.h"
 
@@ -106,12 +106,6 @@ QToolButton* button(QWidget* form, const char* name)
     return form->findChild<QToolButton*>(name);
 }
 
-bool& closingForExit()
-{
-    static bool closing = false;
-    return closing;
-}
-
 } // namespace
 
 MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>())
@@ -143,11 +137,6 @@ QPixmap MainMenu::imgPicture(int index)
 {
     initShellPictures();
     return QPixmap(QString(":/pictures/imgPicture_%1.png").arg(index));
-}
-
-void MainMenu::setClosingForExit(bool on)
-{
-    closingForExit() = on;
 }
 
 QIcon MainMenu::programIcon()
@@ -311,9 +300,9 @@ void MainMenu::changeEvent(QEvent* event)
 
 void MainMenu::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window in any way ends the program at once, except the unloading of a
-    // logoff: the version gate that showed it ends the program itself.
-    if (!frmLogoff::loggingOff() && !closingForExit())
+    // The user's close ends the program at once; the program's own unloading (logoff, fatal
+    // report, update) ends it itself once every window is closed.
+    if (!closingByProgram(this))
         mnuExit_Click();
     event->accept();
 }

@@ -43,9 +43,6 @@ public:
     // The wait cursor and "Loading <title> Screen" in the status bar.
     void ShowLoadingStatus(const QString& title);
 
-    // While the program is being ended by someone else, closing the main window does not end it.
-    static void setClosingForExit(bool on);
-
     // The description of each button, which is also its tooltip.
     static QString labelCaption(int index);
 

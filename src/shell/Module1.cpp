@@ -73,11 +73,7 @@ void registerShellServices()
         .closeDataDatabase = CloseDataDatabase,
         // The fatal reporter unloads every window, the main window too, and then ends the program
         // itself with the status of a failure.
-        .unloadAllForms =
-            [] {
-                MainMenu::setClosingForExit(true);
-                UnloadAllForms();
-            },
+        .unloadAllForms = UnloadAllForms,
         .showStatus = [](const QString& text) { SetStatusBar(QApplication::activeWindow(), text); },
     };
     data::services = {

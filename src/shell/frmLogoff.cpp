@@ -6,6 +6,7 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
+#include "platform/ProgramClose.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 
@@ -81,7 +82,7 @@ void frmLogoff::cmdLogoff_Click()
 void frmLogoff::closeEvent(QCloseEvent* event)
 {
     // Closed by the user (the close box): that is a logoff too.
-    if (!m_unloading)
+    if (!m_unloading && !closingByProgram(this))
         DoLogoff();
     event->accept();
     done(0);

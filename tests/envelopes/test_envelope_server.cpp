@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QCOMPARE(field("txtNewEnvelopeName")->text(), QString("#10"));
         QCOMPARE(field("txtRowRet")->text(), QString("21.875"));
-        QCOMPARE(RecCount[0], 5);
+        QCOMPARE(recordState(m_form).RecCount[0], 5);
     }
 
     void duplicateNameIsRefused()
@@ -88,11 +88,11 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("This record already exists in the database.\r\nEither use another "
                                                     "Name for your entry -or-\r\nCancel this ADD And modify The "
                                                     "original record"));
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
         QCOMPARE(stored("A2", "Height"), QVariantList{4.375});
         MsgBoxScript::queueAnswer(vbYes);
         click("cancel");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
     }
 
     void addsAndChangesASize()
@@ -103,7 +103,7 @@ private Q_SLOTS:
         type("txtEnvHgt", "3.875");
         type("txtEnvWid", "7.5");
         click("save");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(stored("Monarch", "Height, Width, RAddrCol, RAddrRow, AddrCol, FIMCodeRow"),
                  (QVariantList{3.875, 7.5, 35.0, 23.125, 70.5, 21.125}));
 

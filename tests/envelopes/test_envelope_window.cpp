@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
         QCOMPARE(MsgTitle, QString("Envelope Maintenance"));
         QCOMPARE(status(), QString("Record 1 of 5"));
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QStringList shown{text("txtNewEnvelopeName")};
         for (const QString& name : NumberFields)
             shown << text(name);
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void addsASizeWithTheAutomaticLayout()
     {
         click("new");
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
         QCOMPARE(QApplication::focusWidget(), field("txtNewEnvelopeName"));
         QCOMPARE(text("txtEnvWid"), QString("9.5"));
         type("txtNewEnvelopeName", "Invitation");
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
         click("save");
         QCOMPARE(MsgBoxScript::shown().size(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(storedRow("Invitation"), (QVariantList{4.0, 8.875, 22.5, 22.0, 39.5, 64.0, 56.5, 72.0, 20.5, 83.0}));
         // Stored as numbers, not as the texts typed.
         Recordset types = DataConn.OpenRecordset("SELECT typeof(Height) AS h, typeof(RAddrCol) AS c FROM Envelopes "
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(box.text, DuplicateText);
         QCOMPARE(box.title, QString("Envelope Maintenance"));
         QCOMPARE(box.icon, int(vbExclamation));
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
         QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
         QCOMPARE(text("txtEnvHgt"), QString("4.2"));
         QCOMPARE(envelopeCount(), 5);
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
         MsgBoxScript::queueAnswer(vbYes); // abandon the changes
         click("cancel");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(text("txtNewEnvelopeName"), QString("#6 3/4"));
         QCOMPARE(text("txtEnvHgt"), QString("3.625"));
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
     void modifyKeepsTheName()
     {
         click("modify");
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
         QVERIFY(isLocked(field("txtNewEnvelopeName")));
         QTest::keyClicks(field("txtNewEnvelopeName"), "X");
         QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
                                                     "changed since it was last read."));
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
         QCOMPARE(text("txtRowRet"), QString("25"));
         QTEST(envelopeCount(), "left");
         const auto mine = [this] {
@@ -326,7 +326,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         click("cancel");
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(mine(), 0);
     }
 
@@ -350,11 +350,11 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text,
                  QString("Database currently in use by someone else.  Please try again later."));
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
         QCOMPARE(text("txtRowRet"), QString("25"));
         QCOMPARE(mine(), 0);
         click("save");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(mine(), 1);
     }
 
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Dialer Program"));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.buttons, int(vbOKOnly));
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
         QCOMPARE(text(name), value);
         QCOMPARE(storedRow("#10"), before);
         QCOMPARE(m_seams->endCount(), 0);
@@ -473,7 +473,6 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbOK);
         leave();
         QTRY_VERIFY(!frmEnvelope::loaded());
-        QVERIFY(!DataChanged);
         QCOMPARE(storedRow("#10").first().toDouble(), 4.125);
 
         // Unchanged, the window closes without a question.
@@ -516,7 +515,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!frmEnvelope::loaded());
         DataConn.Execute("DELETE FROM Envelopes");
         openEditor();
-        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
         QCOMPARE(enabledKeys(), (QStringList{"new", "return"}));
         QCOMPARE(text("txtNewEnvelopeName"), QString());
         QCOMPARE(text("txtColRet"), QString());
@@ -533,7 +532,7 @@ private Q_SLOTS:
             if (left == 5)
                 QCOMPARE(status(), QString("Record 1 of 4"));
         }
-        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
         QCOMPARE(status(), QString("Dataset is Empty"));
         QCOMPARE(enabledKeys(), (QStringList{"new", "return"}));
         QCOMPARE(text("txtNewEnvelopeName"), QString());
@@ -546,7 +545,7 @@ private Q_SLOTS:
             type(NumberFields[i], values[i]);
         click("save");
         QCOMPARE(MsgBoxScript::shown().size(), 5);
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
         QCOMPARE(enabledKeys(), (QStringList{"new", "modify", "delete", "print", "return"}));
         QCOMPARE(storedRow("First"), (QVariantList{4.125, 9.5, 21.875, 15.0, 39.5, 60.5, 0.0, 0.0, 0.0, 0.0}));
 
@@ -555,7 +554,7 @@ private Q_SLOTS:
         click("delete");
         click("new");
         click("cancel");
-        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
     }
 
     void printKeyPrintsTheStoredRow()

@@ -159,14 +159,14 @@ private slots:
         RuledWindow ruled;
         TestDataWindow& w = ruled.window;
         paintUntouched(&w);
-        TabMode[tab] = short(mode);
-        DataChanged = true;
+        recordState(&w).TabMode[tab] = short(mode);
+        recordState(&w).DataChanged = true;
 
         EnableDisableFormFields(&w, enable, tab, false);
         QWidget* c = w.findChild<QWidget*>(control);
         QVERIFY(c);
         QCOMPARE(stateOf(c), state);
-        QVERIFY(!DataChanged); // every switch ends with no unsaved changes
+        QVERIFY(!recordState(&w).DataChanged); // every switch ends with no unsaved changes
     }
 
     void lockedFieldsKeepTabStopsWhenAsked()
@@ -184,7 +184,7 @@ private slots:
     {
         RuledWindow ruled;
         TestDataWindow& w = ruled.window;
-        TabMode[0] = 2;
+        recordState(&w).TabMode[0] = 2;
         EnableDisableFormFields(&w, true, 0, false);
         QVERIFY(!w.findChild<QWidget*>("chkExtra")->isEnabled());
     }
@@ -211,7 +211,7 @@ private slots:
         auto* list = w.findChild<QListWidget*>("lstColour");
         combo->setCurrentIndex(0);
         list->setCurrentRow(0);
-        TabMode[0] = short(mode);
+        recordState(&w).TabMode[0] = short(mode);
         EnableDisableFormFields(&w, true, 0, false);
 
         QTest::keyClick(combo, Qt::Key_Down);
@@ -255,7 +255,7 @@ private slots:
     {
         RuledWindow ruled;
         TestDataWindow& w = ruled.window;
-        TabMode[0] = 1;
+        recordState(&w).TabMode[0] = 1;
         EnableDisableFormFields(&w, true, 0, false);
         auto* city = w.findChild<QLineEdit*>("txtCity");
 
@@ -280,7 +280,7 @@ private slots:
         auto* name = w.findChild<QLineEdit*>("txtName");
         QCOMPARE(name->toolTip(), QString());
         QCOMPARE(fieldMaxLength(name), 20);
-        TabMode[0] = 1;
+        recordState(&w).TabMode[0] = 1;
         EnableDisableFormFields(&w, true, 0, false);
         QCOMPARE(stateOf(name), QString("open,white,tab"));
     }
@@ -298,7 +298,7 @@ private slots:
         RuledWindow ruled("frmNoRules");
         TestDataWindow& w = ruled.window;
         QVERIFY(loadedFieldRules(&w).isEmpty());
-        TabMode[0] = 2;
+        recordState(&w).TabMode[0] = 2;
         EnableDisableFormFields(&w, true, 0, false);
         for (QWidget* c : formControls(&w)) {
             if (controlKind(c) == ControlKind::TextBox || controlKind(c) == ControlKind::ComboBox)
@@ -318,7 +318,8 @@ private slots:
         TestDataWindow second(icons.get(), "frmTestOther");
         LoadFieldsDisabled(&first);
         LoadFieldsDisabled(&second);
-        TabMode[0] = 1;
+        recordState(&first).TabMode[0] = 1;
+        recordState(&second).TabMode[0] = 1;
         EnableDisableFormFields(&first, true, 0, false);
         EnableDisableFormFields(&second, true, 0, false);
         QCOMPARE(stateOf(first.findChild<QWidget*>("txtName")), QString("open,white,tab"));
@@ -329,7 +330,7 @@ private slots:
     {
         RuledWindow ruled;
         TestDataWindow& w = ruled.window;
-        TabMode[0] = 1;
+        recordState(&w).TabMode[0] = 1;
         EnableDisableFormFields(&w, true, 0, false);
         const auto line = [&w](const char* name) { return w.findChild<QLineEdit*>(name); };
         line("txtName")->setText("Anvil");
@@ -356,8 +357,8 @@ private slots:
         QVERIFY(w.findChild<QCheckBox*>("chkOffice")->isChecked());
         QCOMPARE(line("txtAll0")->text(), QString("all tabs"));
         QCOMPARE(line("txtNoRule")->text(), QString("no rule"));
-        QCOMPARE(TabMode[0], short(1));
-        QVERIFY(!DataChanged);
+        QCOMPARE(recordState(&w).TabMode[0], short(1));
+        QVERIFY(!recordState(&w).DataChanged);
     }
 
     void tabOutsideTheModesIsFatal()

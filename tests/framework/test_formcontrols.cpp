@@ -494,11 +494,10 @@ private Q_SLOTS:
         combo.addItem("Seven", 7);
         combo.addItem("Nine", 9);
         combo.setCurrentIndex(3);
-        TabMode[2] = RecordMode::Modify;
+        recordState(&combo).TabMode[2] = RecordMode::Modify;
         QCOMPARE(SetComboElement(&combo, value, 2), result);
         QCOMPARE(combo.currentIndex(), index);
-        QCOMPARE(TabMode[2], RecordMode::Modify);
-        TabMode[2] = RecordMode::Browse;
+        QCOMPARE(recordState(&combo).TabMode[2], RecordMode::Modify);
     }
 
     void setComboElementHoldsBrowseModeWhileSelecting()
@@ -506,13 +505,12 @@ private Q_SLOTS:
         QComboBox combo;
         combo.addItem("Five", 5);
         combo.addItem("Seven", 7);
-        TabMode[0] = RecordMode::Add;
+        recordState(&combo).TabMode[0] = RecordMode::Add;
         QList<short> modesSeen;
-        connect(&combo, &QComboBox::currentIndexChanged, this, [&] { modesSeen << TabMode[0]; });
+        connect(&combo, &QComboBox::currentIndexChanged, this, [&] { modesSeen << recordState(&combo).TabMode[0]; });
         SetComboElement(&combo, 7, 0);
         QCOMPARE(modesSeen, QList<short>{RecordMode::Browse});
-        QCOMPARE(TabMode[0], RecordMode::Add);
-        TabMode[0] = RecordMode::Browse;
+        QCOMPARE(recordState(&combo).TabMode[0], RecordMode::Add);
     }
 
     void setComboElementOutsideTheTabsIsFatal()

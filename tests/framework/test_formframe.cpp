@@ -316,14 +316,14 @@ private Q_SLOTS:
 
     void bookmarksAreEmptied()
     {
-        RecBookmark[0] = 12;
-        RecBookmark[1] = 34;
         QWidget bare;
         bare.setObjectName("frmBare");
         bare.resize(400, 300);
+        RecordState& state = recordState(&bare);
+        state.RecBookmark = {12, 34};
         SetupFormFrame(&bare, 0);
-        QVERIFY(!RecBookmark[0].isValid());
-        QVERIFY(!RecBookmark[1].isValid());
+        QVERIFY(!state.RecBookmark[0].isValid());
+        QVERIFY(!state.RecBookmark[1].isValid());
         // A window without status bar or menus still gets its caption and log entry.
         QCOMPARE(bare.windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
         QVERIFY(logEntries().contains("Form Loaded: frmBare"));

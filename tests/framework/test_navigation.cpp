@@ -96,8 +96,8 @@ private slots:
             click(&loaded.window, key);
         QCOMPARE(statusText(&loaded.window), position);
         QCOMPARE(shownName(&loaded.window), shown);
-        QCOMPARE(RecBookmark[0], loaded.window.browseSet().Bookmark());
-        QCOMPARE(TabMode[0], short(RecordMode::Browse));
+        QCOMPARE(recordState(&loaded.window).RecBookmark[0], loaded.window.browseSet().Bookmark());
+        QCOMPARE(recordState(&loaded.window).TabMode[0], short(RecordMode::Browse));
     }
 
     void openCountsAllRecords()
@@ -105,10 +105,11 @@ private slots:
         FrameworkFixture fixture;
         fixture.addItems(numberedItems(1234));
         Recordset rs = openItems(fixture);
-        QCOMPARE(DataControl(RecordAction::Open, rs, 1), QString("Record 1 of 1,234"));
-        QCOMPARE(RecPos[1], 1);
-        QCOMPARE(RecCount[1], 1234);
-        QCOMPARE(TabMode[1], short(RecordMode::Browse));
+        QWidget window;
+        QCOMPARE(DataControl(&window, RecordAction::Open, rs, 1), QString("Record 1 of 1,234"));
+        QCOMPARE(recordState(&window).RecPos[1], 1);
+        QCOMPARE(recordState(&window).RecCount[1], 1234);
+        QCOMPARE(recordState(&window).TabMode[1], short(RecordMode::Browse));
         QCOMPARE(rs.fieldText("ItemName"), QString("Item 0001"));
     }
 
@@ -124,12 +125,13 @@ private slots:
         QFETCH(int, action);
         FrameworkFixture fixture;
         Recordset rs = openItems(fixture);
-        RecPos[0] = 3;
-        RecCount[0] = 7;
-        QCOMPARE(DataControl(short(action), rs, 0), QString());
-        QCOMPARE(RecPos[0], 0);
-        QCOMPARE(RecCount[0], 0);
-        QCOMPARE(TabMode[0], short(RecordMode::Empty));
+        QWidget window;
+        recordState(&window).RecPos[0] = 3;
+        recordState(&window).RecCount[0] = 7;
+        QCOMPARE(DataControl(&window, short(action), rs, 0), QString());
+        QCOMPARE(recordState(&window).RecPos[0], 0);
+        QCOMPARE(recordState(&window).RecCount[0], 0);
+        QCOMPARE(recordState(&window).TabMode[0], short(RecordMode::Empty));
     }
 
     void emptyTableOpensInEmptyMode()
@@ -137,7 +139,7 @@ private slots:
         Seams seams;
         RuledWindow loaded;
         loaded.load();
-        QCOMPARE(TabMode[0], short(RecordMode::Empty));
+        QCOMPARE(recordState(&loaded.window).TabMode[0], short(RecordMode::Empty));
         QCOMPARE(shownName(&loaded.window), QString());
         QVERIFY(isLocked(loaded.window.findChild<QLineEdit*>("txtName")));
         QCOMPARE(seams.endCount(), 0);
@@ -149,11 +151,12 @@ private slots:
         FrameworkFixture fixture;
         fixture.addItems(numberedItems(12));
         Recordset rs = openItems(fixture);
-        DataControl(RecordAction::Open, rs, 0);
+        QWidget window;
+        DataControl(&window, RecordAction::Open, rs, 0);
         FindDataRecord(rs, {"ItemName", CompareOp::Equal, "Item 0007"}, false);
-        QCOMPARE(DataControl(RecordAction::Next, rs, 0), QString("Record 8 of 12"));
+        QCOMPARE(DataControl(&window, RecordAction::Next, rs, 0), QString("Record 8 of 12"));
         rs.Delete();
-        QCOMPARE(DataControl(RecordAction::Next, rs, 0), QString("Record 8 of 11"));
+        QCOMPARE(DataControl(&window, RecordAction::Next, rs, 0), QString("Record 8 of 11"));
         QCOMPARE(rs.fieldText("ItemName"), QString("Item 0009"));
     }
 
@@ -177,7 +180,8 @@ private slots:
         FrameworkFixture fixture;
         fixture.addItems(numberedItems(2));
         Recordset rs = openItems(fixture);
-        QCOMPARE(DataControl(short(action), rs, short(slot)), QString());
+        QWidget window;
+        QCOMPARE(DataControl(&window, short(action), rs, short(slot)), QString());
         QCOMPARE(seams.endCount(), 1);
         QVERIFY(MsgBoxScript::last().text.contains("Unexpected Error in " + place));
     }
@@ -207,9 +211,10 @@ private slots:
         FrameworkFixture fixture;
         fixture.addItems(numberedItems(12));
         Recordset rs = openItems(fixture);
-        DataControl(RecordAction::Open, rs, 0);
+        QWidget window;
+        DataControl(&window, RecordAction::Open, rs, 0);
         QVERIFY(rs.Find({"ItemName", CompareOp::Equal, startAt}, 0, SearchDirection::Forward, FindStart::First));
-        const int positionBefore = RecPos[0];
+        const int positionBefore = recordState(&window).RecPos[0];
 
         FindDataRecord(rs, {"ItemName", CompareOp::Like, "Item 001*"}, findNext);
         QCOMPARE(rs.fieldText("ItemName"), lands);
@@ -219,7 +224,7 @@ private slots:
             QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
             QCOMPARE(MsgBoxScript::last().buttons, int(vbOKOnly));
         }
-        QCOMPARE(RecPos[0], positionBefore); // a find keeps the counters
+        QCOMPARE(recordState(&window).RecPos[0], positionBefore); // a find keeps the counters
     }
 
     void findWithoutCriterionOnlyBeeps()
@@ -291,7 +296,7 @@ private slots:
         QCOMPARE(box.defaultButton, 1);
         QCOMPARE(loaded.fixture.itemCount(), left);
         QCOMPARE(shownName(&loaded.window), shown);
-        QCOMPARE(TabMode[0], short(mode));
+        QCOMPARE(recordState(&loaded.window).TabMode[0], short(mode));
         QCOMPARE(seams.endCount(), 0);
     }
 
@@ -301,12 +306,13 @@ private slots:
         FrameworkFixture fixture;
         fixture.addItems({"Anvil"});
         Recordset rs = openItems(fixture);
-        DataControl(RecordAction::Open, rs, 0);
-        const QVariant bookmark = RecBookmark[0];
-        QVERIFY(rtnDeleteRecord(rs, 0, "Delete the anvil?"));
+        QWidget window;
+        DataControl(&window, RecordAction::Open, rs, 0);
+        const QVariant bookmark = recordState(&window).RecBookmark[0];
+        QVERIFY(rtnDeleteRecord(&window, rs, 0, "Delete the anvil?"));
         QCOMPARE(MsgBoxScript::last().text, QString("Delete the anvil?"));
-        QCOMPARE(TabMode[0], short(RecordMode::Empty));
-        QCOMPARE(RecBookmark[0], bookmark);
+        QCOMPARE(recordState(&window).TabMode[0], short(RecordMode::Empty));
+        QCOMPARE(recordState(&window).RecBookmark[0], bookmark);
         QCOMPARE(fixture.itemCount(), 0);
     }
 
@@ -398,8 +404,8 @@ private slots:
         }
         QCOMPARE(loaded.window.returned(), closed);
         QCOMPARE(loaded.window.isVisible(), !closed);
-        QCOMPARE(AbandonAnswer, asked && closed);
-        QCOMPARE(DataChanged, !closed);
+        QCOMPARE(recordState(&loaded.window).AbandonAnswer, asked && closed);
+        QCOMPARE(recordState(&loaded.window).DataChanged, !closed);
         if (!closed) {
             QCOMPARE(shownName(&loaded.window), QString("Item 0001 changed"));
             QVERIFY(ToolbarButton(&loaded.window, "save")->isEnabled());
@@ -413,10 +419,10 @@ private slots:
         RuledWindow loaded;
         loaded.fixture.addItems(numberedItems(2));
         loaded.load();
-        TabMode[0] = RecordMode::Empty;
+        recordState(&loaded.window).TabMode[0] = RecordMode::Empty;
         QVERIFY(AbandonChanges(&loaded.window, 0, "Leave?"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QVERIFY(!AbandonAnswer);
+        QVERIFY(!recordState(&loaded.window).AbandonAnswer);
         QVERIFY(ToolbarButton(&loaded.window, "new")->isEnabled());
         QVERIFY(!ToolbarButton(&loaded.window, "modify")->isEnabled());
     }
@@ -440,8 +446,8 @@ private slots:
         Seams seams;
         RuledWindow loaded;
         loaded.load();
-        RecPos[1] = position;
-        RecCount[1] = count;
+        recordState(&loaded.window).RecPos[1] = position;
+        recordState(&loaded.window).RecCount[1] = count;
         ShowRecordPosition(&loaded.window, 1);
         QCOMPARE(statusText(&loaded.window), text);
     }

@@ -228,11 +228,11 @@ private slots:
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
         SetToolbars(icons.get(), &w, 0x6EB8, 32);
-        TabMode[tab] = short(mode);
-        RecCount.fill(count);
+        recordState(&w).TabMode[tab] = short(mode);
+        recordState(&w).RecCount.fill(count);
 
         SetDataChanged(&w, changed, tab);
-        QCOMPARE(DataChanged, changed);
+        QCOMPARE(recordState(&w).DataChanged, changed);
         QCOMPARE(statesOf(&w, switchedKeys), expectedStates(enabled));
     }
 
@@ -252,12 +252,12 @@ private slots:
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
         SetToolbars(icons.get(), &w, 0x6EB8, 32);
-        TabMode[0] = 4;
+        recordState(&w).TabMode[0] = 4;
         SetDataChanged(&w, false, 0);
         const QString before = statesOf(&w, switchedKeys);
-        TabMode[0] = short(mode);
+        recordState(&w).TabMode[0] = short(mode);
         SetDataChanged(&w, true, 0);
-        QVERIFY(DataChanged);
+        QVERIFY(recordState(&w).DataChanged);
         QCOMPARE(statesOf(&w, switchedKeys), before);
     }
 
@@ -271,7 +271,7 @@ private slots:
         } catch (const RtError& e) {
             QCOMPARE(e.number, int(Err::SubscriptOutOfRange));
         }
-        QVERIFY(DataChanged);
+        QVERIFY(recordState(&w).DataChanged);
     }
 
     // A window with the print menu item and no toolbar has the item switched all the same.
@@ -295,7 +295,7 @@ private slots:
         auto* print = new QAction("Print", &w);
         print->setObjectName("mnuPrint");
         print->setEnabled(!enabled);
-        TabMode[0] = short(mode);
+        recordState(&w).TabMode[0] = short(mode);
         SetDataChanged(&w, false, 0);
         QCOMPARE(print->isEnabled(), enabled);
     }

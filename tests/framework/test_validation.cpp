@@ -141,10 +141,10 @@ private slots:
         RuledWindow ruled("frmTestValid");
         TestDataWindow& w = ruled.window;
         fillValid(&w);
-        TabMode[tab] = short(painted == "mode" ? mode : 0);
+        recordState(&w).TabMode[tab] = short(painted == "mode" ? mode : 0);
         if (painted != "none")
             EnableDisableFormFields(&w, true, tab, false);
-        TabMode[tab] = short(mode);
+        recordState(&w).TabMode[tab] = short(mode);
         for (const QString& field : fields) {
             QWidget* c = w.findChild<QWidget*>(field);
             setValue(c, value);

@@ -239,7 +239,7 @@ private Q_SLOTS:
         click(&w, "cmdAddList");
         QCOMPARE(cellsOf(&w, 1), QStringList({"Jane Doe", "12 Oak Street", "Springfield IL 62704", " ", ""}));
         QCOMPARE(w.LastEntry[1], QString("Jane Doe"));
-        QVERIFY(!DataChanged);
+        QVERIFY(!recordState(&w).DataChanged);
         QVERIFY(line(&w, "MLine", 1)->text().isEmpty());
         QVERIFY(shown(&w, "cmdDuplicate") && !shown(&w, "cmdAddList"));
         QVERIFY(child<QWidget>(&w, "cmdPrintSheet")->isEnabled());
@@ -665,7 +665,7 @@ private Q_SLOTS:
         MsgBoxScript::clear();
         click(&w, "cmdPrint");
         QCOMPARE(texts(), messages);
-        QVERIFY(!DataChanged);
+        QVERIFY(!recordState(&w).DataChanged);
         QCOMPARE(tags(&w), QString(10, '0'));
         QCOMPARE(line(&w, "MLine", 1)->text(), QString("Jane Doe"));
         if (!messages.isEmpty()) {

@@ -60,7 +60,6 @@ public:
             DataConn.OpenLocal(m_data->contactsFile(), DefaultDbPassword);
         }
         setDialer("1", "505", false);
-        AbandonAnswer = false;
         MsgTitle = "Personal Phone List";
     }
     ~DialFixture()
@@ -70,7 +69,6 @@ public:
         DialComPort.clear();
         DialLocalArea.clear();
         DialUseAreaCode = false;
-        AbandonAnswer = false;
         DeleteSetting(ExeName, "Dialer", "Answer Timeout");
     }
     DialFixture(const DialFixture&) = delete;

@@ -16,6 +16,7 @@
 #include "framework/modFormControls.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
@@ -76,8 +77,8 @@ public:
     {
         if (!editor)
             return;
-        DataChanged = false; // nothing left to ask about
-        editor->close();
+        closeByProgram(editor); // nothing left to ask about
+
         delete editor;
     }
 

@@ -1,6 +1,7 @@
 #include "DialFixture.h"
 
 #include "common/ProgramIdentity.h"
+#include "framework/RecordState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -245,18 +246,20 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        AbandonAnswer = how == "before";
+        // The calling window's Yes to its abandon question is the signal, nobody else's.
+        RecordState& caller = recordState(&window);
+        caller.AbandonAnswer = how == "before";
         // Tied to the window, so a dial that ends first leaves no timer behind on this test's locals.
         QTimer::singleShot(200, &window, [&] {
             if (how == "during")
-                AbandonAnswer = true;
+                caller.AbandonAnswer = true;
             else if (how == "escape")
                 QTest::keyClick(&window, Qt::Key_Escape);
         });
-        QVERIFY(!DialNumber("505 555-1234"));
+        QVERIFY(!DialNumber("505 555-1234", &window));
         QCOMPARE(test::boxesShown(),
                  QStringList{box(Title, "The call has been abandoned and the modem hung up.", vbInformation)});
-        QVERIFY(!AbandonAnswer);
+        QVERIFY(!caller.AbandonAnswer);
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-1234;", "ATH"}));
         QVERIFY(!MSComm1().portOpen());

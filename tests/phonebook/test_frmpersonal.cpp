@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(field("txtLastName")->text(), QString("Adams"));
         QCOMPARE(field("txtFirstName")->text(), QString("Bob"));
         QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString("Bob Adams"));
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QVERIFY(field("txtLastName")->isReadOnly());
         QCOMPARE(offeredKeys(), (QStringList{"new", "modify", "delete", "print", "movefirst", "moveprior", "movenext",
                                              "movelast", "search", "findnext", "return"}));
@@ -131,7 +131,7 @@ private Q_SLOTS:
     void emptyTableOffersOnlyNewAndReturn()
     {
         openEditor();
-        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Empty);
         QCOMPARE(offeredKeys(), (QStringList{"new", "return"}));
         QVERIFY(field("txtLastName")->text().isEmpty());
         QVERIFY(field("txtLastName")->isReadOnly());
@@ -141,15 +141,15 @@ private Q_SLOTS:
     {
         openEditor();
         press("new");
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Add);
         QCOMPARE(offeredKeys(), (QStringList{"cancel", "return"}));
         type("txtLastName", "Baker");
         type("txtFirstName", "Ann");
         type("txtStreet", "12 Elm St");
-        QVERIFY(DataChanged);
+        QVERIFY(recordState(m_editor).DataChanged);
         QCOMPARE(offeredKeys(), (QStringList{"save", "cancel", "return"}));
         press("save");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QCOMPARE(m_fixture->contactCount(), 1);
         QCOMPARE(m_fixture->stored("Baker", "Street").toString(), QString("12 Elm St"));
         // Empty fields are stored as empty texts, never as Null.
@@ -182,7 +182,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         press("cancel");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{DefaultQuestion});
-        QTEST(TabMode[0], "mode");
+        QTEST(recordState(m_editor).TabMode[0], "mode");
         QTEST(field("txtLastName")->text(), "shown");
         QCOMPARE(m_fixture->contactCount(), contacts.size());
     }
@@ -217,9 +217,9 @@ private Q_SLOTS:
         QCOMPARE(question.title, QString("Kestrove Maintenance"));
         QCOMPARE(question.icon, int(vbQuestion));
         QCOMPARE(m_fixture->contactCount(), contacts.size() - 1);
-        QTEST(TabMode[0], "mode");
+        QTEST(recordState(m_editor).TabMode[0], "mode");
         QTEST(field("txtLastName")->text(), "shown");
-        QVERIFY(field("txtFirstName")->text().isEmpty() == (TabMode[0] == RecordMode::Empty));
+        QVERIFY(field("txtFirstName")->text().isEmpty() == (recordState(m_editor).TabMode[0] == RecordMode::Empty));
         QTEST(status(), "position");
     }
 
@@ -252,11 +252,11 @@ private Q_SLOTS:
         press(command);
         if (typed)
             type("txtLastName", "Adamson");
-        const short mode = TabMode[0];
+        const short mode = recordState(m_editor).TabMode[0];
         tabs()->setCurrentIndex(1);
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(m_editor->CurrentTab, short(0));
-        QCOMPARE(TabMode[0], mode);
+        QCOMPARE(recordState(m_editor).TabMode[0], mode);
         QCOMPARE(field("txtLastName")->text(), typed ? QString("Adamson") : QString(command == "new" ? "" : "Adams"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(box.defaultButton, 2);
         if (stays) {
             QVERIFY(m_editor && m_editor->isVisible());
-            QCOMPARE(TabMode[0], RecordMode::Modify);
+            QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Modify);
             QCOMPARE(field("txtCity")->text(), QString("Springfield"));
             QVERIFY(!m_fixture->mainWindow->isVisible());
         } else {
@@ -356,7 +356,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         press("delete");
         QCOMPARE(status(), QString("Record 2 of 2"));
-        QCOMPARE(RecCount[1], 2);
+        QCOMPARE(recordState(m_editor).RecCount[1], 2);
     }
 
     // A contact's life as a user leads it: mouse clicks on the toolbar's buttons and the tabs, and
@@ -448,13 +448,13 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->contactCount(), 2);
         QCOMPARE(m_fixture->stored("Cole", "FirstName").toString(), QString("Dan"));
-        QCOMPARE(TabMode[0], command == "new" ? RecordMode::Add : RecordMode::Modify);
-        QVERIFY(DataChanged);
+        QCOMPARE(recordState(m_editor).TabMode[0], command == "new" ? RecordMode::Add : RecordMode::Modify);
+        QVERIFY(recordState(m_editor).DataChanged);
         QCOMPARE(field("txtLastName")->text(), QString("Adams"));
         // A changed name saves.
         type("txtFirstName", "Bill");
         press("save");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE FirstName = 'Bill'"), 1);
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 3 : 2);
     }
@@ -488,7 +488,7 @@ private Q_SLOTS:
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Modify);
         QCOMPARE(field("txtCity")->text(), QString("Mine"));
         QTEST(m_fixture->contactCount(), "left");
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
@@ -496,7 +496,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         press("cancel");
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QCOMPARE(field("txtLastName")->text(), QString("Adams"));
         QCOMPARE(field("txtCity")->text(), QString());
         press("movenext");
@@ -520,7 +520,7 @@ private Q_SLOTS:
         }
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QCOMPARE(m_fixture->stored("Adams", "City").toString(), QString("Mine"));
     }
 
@@ -555,15 +555,15 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], adding ? RecordMode::Add : RecordMode::Modify);
-        QVERIFY(DataChanged);
+        QCOMPARE(recordState(m_editor).TabMode[0], adding ? RecordMode::Add : RecordMode::Modify);
+        QVERIFY(recordState(m_editor).DataChanged);
         QCOMPARE(field("txtCity")->text(), QString("Mine"));
         QCOMPARE(field("txtLastName")->text(), QString(adding ? "Baker" : "Adams"));
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
         MsgBoxScript::clear();
         press("save");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
         QCOMPARE(m_fixture->stored(adding ? "Baker" : "Adams", "City").toString(), QString("Mine"));
         QCOMPARE(m_fixture->contactCount(), adding ? 2 : 1);
     }
@@ -576,7 +576,7 @@ private Q_SLOTS:
         press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Last Name is a required field"));
         QCOMPARE(m_fixture->contactCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Add);
     }
 
     void birthDateIsStoredMonthFirst_data()
@@ -693,7 +693,7 @@ private Q_SLOTS:
         QWidget* w = m_editor->findChild<QWidget*>(control);
         w->setFocus();
         QTest::keyClicks(w, "5");
-        QVERIFY(!DataChanged);
+        QVERIFY(!recordState(m_editor).DataChanged);
         press("modify");
         w->setFocus();
         if (control == "chkInactive")
@@ -702,7 +702,7 @@ private Q_SLOTS:
             QTest::keyClicks(w, "fa");
         else
             QTest::keyClicks(w, "5");
-        QVERIFY(DataChanged);
+        QVERIFY(recordState(m_editor).DataChanged);
         QCOMPARE(frmPersonal::PhoneChanged, phone);
         if (control == "cboCodes")
             QCOMPARE(codes()->currentText(), QString("Family"));
@@ -737,7 +737,7 @@ private Q_SLOTS:
         leave("txtBirthDate");
         QCOMPARE(field("txtState")->text(), QString("NY"));
         QVERIFY(field("txtBirthDate")->text().isEmpty());
-        QVERIFY(!DataChanged);
+        QVERIFY(!recordState(m_editor).DataChanged);
         QCOMPARE(m_fixture->stored("Adams", "State").toString(), QString("ny"));
         press("modify");
         type("txtState", "il");

@@ -202,7 +202,7 @@ private Q_SLOTS:
             QCOMPARE(box.icon, int(vbQuestion));
         }
         QTEST(field("txtZip")->text(), "zip");
-        QCOMPARE(DataChanged, answer == vbYes);
+        QCOMPARE(recordState(m_editor).DataChanged, answer == vbYes);
     }
 
     void officeStreetLine_data()

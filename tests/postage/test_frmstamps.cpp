@@ -9,6 +9,7 @@
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
+#include "platform/ProgramClose.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/frmPostage.h"
 #include "postage/frmStamps.h"
@@ -83,14 +84,11 @@ private Q_SLOTS:
         m_fx->setStamps({0.05, 0.37, 1.00, 12.50});
         DataConn.Execute("UPDATE Stamps SET Quantity = 7 WHERE Postage = 0.37");
         DataConn.Execute("UPDATE Stamps SET Quantity = 1200 WHERE Postage = 1");
-        DataChanged = false;
     }
     void cleanup()
     {
-        if (m_window) {
-            DataChanged = false;
-            m_window->close();
-        }
+        if (m_window)
+            closeByProgram(m_window);
         QTRY_VERIFY(!m_window);
         setIconStore(nullptr);
         m_icons.reset();
@@ -103,7 +101,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Stamp Inventory"));
         QCOMPARE(rows(), (QStringList{"  05¢|", "  37¢|7", "$1.00|1,200", "$12.50|"}));
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
         QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
         QVERIFY(!ToolbarButton(m_window, "save")->isEnabled());
         QVERIFY(!control<QLineEdit>("txtStampValue")->isEnabled() || control<QLineEdit>("txtStampValue")->isReadOnly());
@@ -113,7 +111,7 @@ private Q_SLOTS:
     {
         open();
         command("new");
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Add);
         type("txtStampValue", ".07");
         type("txtStampCount", "12");
         QVERIFY(ToolbarButton(m_window, "save")->isEnabled());
@@ -121,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {7, 12}, {37, 7}, {100, 1200}, {1250, 0}}));
         QCOMPARE(rows().at(1), QString("  07¢|12"));
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
         // The calculator's next search knows the new value without being reopened.
         frmPostage* calculator = frmPostage::instance();
         calculator->FindStampCombinations(2, 12);
@@ -139,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("This record already exists in the database.\r\n"
                                                     "Either use another Name for your entry -or-\r\n"
                                                     "Cancel this ADD And modify The original record"));
-        QCOMPARE(TabMode[0], RecordMode::Add);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Add);
         QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("0.37"));
         QCOMPARE(stored().size(), 4);
     }
@@ -175,7 +173,7 @@ private Q_SLOTS:
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
         command("modify");
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
         QCOMPARE(control<QLabel>("StampValueLabel")->text(), QString("Stamp Value:"));
         QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("1"));
         QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("1200"));
@@ -213,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
                                                     "changed since it was last read."));
         QCOMPARE(m_fx->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
         QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
         QTEST(stored(), "left");
     }
@@ -236,11 +234,11 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text,
                  QString("Database currently in use by someone else.  Please try again later."));
         QCOMPARE(m_fx->seams.endCount(), 0);
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
         QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
         QCOMPARE(stored(), before);
         command("save");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
         QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
 
@@ -249,7 +247,7 @@ private Q_SLOTS:
     {
         open();
         command("modify");
-        QCOMPARE(TabMode[0], RecordMode::Browse);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
         command("delete");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(stored().size(), 4);
@@ -285,7 +283,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         command("delete");
         QCOMPARE(MsgBoxScript::last().text, QString("No Stamp Inventory Information"));
-        QCOMPARE(TabMode[0], RecordMode::Empty);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Empty);
         QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
         QVERIFY(!ToolbarButton(m_window, "modify")->isEnabled());
         QVERIFY(!ToolbarButton(m_window, "delete")->isEnabled());
@@ -316,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("The changes that you are currently working on have not been "
                                                     "saved\nDo you want to abandon the changes that you have made?"));
         QTEST(control<QLineEdit>("txtStampCount")->text(), "count");
-        QCOMPARE(TabMode[0], RecordMode::Modify);
+        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
     }
 
     void returnShowsTheWindowItCameFrom()

@@ -142,7 +142,6 @@ private Q_SLOTS:
     {
         setPausesEnabled(false);
         if (m_window) {
-            DataChanged = false;
             m_window->hide();
             m_window->deleteLater();
         }

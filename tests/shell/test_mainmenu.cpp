@@ -558,7 +558,6 @@ private Q_SLOTS:
         QCOMPARE(m_seams->endCount(), before + 1); // the main window's unloading does not end it first
         QCOMPARE(m_seams->lastExitCode(), 1);
         QTRY_VERIFY(!MainMenu::loaded());
-        MainMenu::setClosingForExit(false);
     }
 
     // Last: the logoff unloads the main window for good.

@@ -94,12 +94,6 @@ RuledWindow::RuledWindow(const QString& formName, const QStringList& controlScri
 void resetFrameworkState()
 {
     setPausesEnabled(false);
-    TabMode.fill(0);
-    DataChanged = false;
-    AbandonAnswer = false;
-    RecPos.fill(0);
-    RecCount.fill(0);
-    RecBookmark.fill(QVariant());
     ColorLocked = QColor(193, 216, 230);
     ColorEditable = QColor(255, 255, 255);
     ColorHighlight = QColor(255, 255, 192);

@@ -58,8 +58,8 @@ struct RuledWindow
     TestDataWindow window;
 };
 
-// Puts the record-editing globals and the field colours as the program has them at start-up,
-// with the deliberate pauses off.
+// Puts the field colours and titles as the program has them at start-up, with the deliberate
+// pauses off.
 void resetFrameworkState();
 
 // A stand-in for the main window's icon store: imgPicture(0) to imgPicture(23), each a label

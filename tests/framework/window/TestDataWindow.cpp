@@ -28,7 +28,7 @@ void TestDataWindow::Form_Load(const Connection& data)
     m_data = data;
     Trap(objectName() + ":LoadFields", [this] {
         m_rs.Open("SELECT * FROM Items ORDER BY ItemName", m_data, CursorType::Keyset, LockType::Optimistic);
-        SetStatusBar(this, DataControl(RecordAction::Open, m_rs, CurrentTab));
+        SetStatusBar(this, DataControl(this, RecordAction::Open, m_rs, CurrentTab));
         DisplayFields(CurrentTab);
     });
     SetDefaultCursor();
