@@ -14,13 +14,18 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rolvek {
 
 namespace {
 
 constexpr int TimeColumn = 50;
 const QString Crlf = "\r\n";
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr mode_t OwnerOnly = 0600;
 
 struct LogState
 {
@@ -70,22 +75,70 @@ QString headerLines(const QString& examination)
            Crlf + "OS: " + GetOSInfo() + Crlf + examination + Crlf;
 }
 
+// Opens one of the program's own files for writing (flags: O_TRUNC or O_APPEND). A link at the
+// name is never followed, so no write lands in another file: the link is replaced by a file of
+// our own. Null when the file cannot be opened.
+std::unique_ptr<QFile> openOwnFile(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    flags |= O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags, OwnerOnly);
+    if (fd < 0 && errno == ELOOP && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), flags | O_EXCL, OwnerOnly);
+    if (fd < 0)
+        return nullptr;
+    // The log holds what the program did for this user: no one else reads it.
+    ::fchmod(fd, OwnerOnly);
+    auto file = std::make_unique<QFile>(path);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | ((flags & O_APPEND) ? QIODevice::Append : QIODevice::Truncate);
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// The old log as it lies at its name; a link there is not the program's log.
+bool openOwnFileForReading(QFile& file)
+{
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Copies the examined log to the error copy, a file of the program's own at its name.
+void copyToErrorCopy(QFile& old)
+{
+    if (!old.seek(0))
+        return;
+    const std::unique_ptr<QFile> copy = openOwnFile(errorCopyPath(), O_TRUNC);
+    if (copy)
+        copy->write(old.readAll());
+}
+
 // Opens the log: a new one (after examining the old) when this run has none yet, else appends.
 bool openLog()
 {
     LogState& s = logState();
-    auto file = std::make_unique<QFile>(logPath());
+    std::unique_ptr<QFile> file;
     if (!s.previous.isValid()) {
         QString examination;
         RetVal = TestForTermination(logPath(), &examination);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly))
+        file = openOwnFile(logPath(), O_TRUNC);
+        if (!file)
             return false;
         file->write(headerLines(examination).toLocal8Bit());
-    } else if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return false;
+    } else {
+        file = openOwnFile(logPath(), O_APPEND);
+        if (!file)
+            return false;
     }
-    // The log holds what the program did for this user: no one else reads it.
-    file->setPermissions(OwnerOnly);
     s.file = std::move(file);
     return true;
 }
@@ -150,9 +203,13 @@ int TestForTermination(const QString& path, QString* examinationText)
     QString& text = *examinationText;
     text = "Examining Error File: '" + path + "'" + Crlf;
     QFile old(path);
-    if (!old.exists())
+    struct stat st
+    {
+    };
+    // A link at the log's name is no log of ours: it is replaced, unread.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
         return 0;
-    if (!old.open(QIODevice::ReadOnly)) {
+    if (!openOwnFileForReading(old)) {
         text += "TestForTermination Error Detected: " + VbStr(Err::PermissionDenied) + Crlf;
         return 0;
     }
@@ -164,7 +221,6 @@ int TestForTermination(const QString& path, QString* examinationText)
         else if (fatal && line.left(11).toUpper() == "TERMINATING")
             break;
     }
-    old.close();
     if (!fatal) {
         text += "No Errors Found in Error Log." + Crlf;
         return 0;
@@ -172,8 +228,7 @@ int TestForTermination(const QString& path, QString* examinationText)
     text += "Errors Found in Error Log " + Crlf;
     QFile::remove(errorCopyPath());
     text += "Copying '" + path + "' to '" + errorCopyPath() + "'" + Crlf;
-    QFile::copy(path, errorCopyPath());
-    QFile::setPermissions(errorCopyPath(), OwnerOnly);
+    copyToErrorCopy(old);
     return 0;
 }
 

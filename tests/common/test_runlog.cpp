@@ -236,6 +236,58 @@ private Q_SLOTS:
         QCOMPARE(modeOf(logPath()), 0600);
     }
 
+    // A link at the log's or the error copy's name, put there before the run or between a close and
+    // the next entry: the file it points to stays byte for byte as it was, with its own mode, and the
+    // log is a file of its own.
+    void linksAtTheLogsNamesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("linked"); // "log", "log after a close", "error copy", "dangling log"
+        // clang-format off
+        QTest::newRow("log") << "log";
+        QTest::newRow("log after a close") << "log after a close";
+        QTest::newRow("error copy") << "error copy";
+        QTest::newRow("dangling log") << "dangling log";
+        // clang-format on
+    }
+    void linksAtTheLogsNamesAreNotFollowed()
+    {
+        QFETCH(QString, linked);
+        const QString target = m_dir->path() + "/other.txt";
+        const QByteArray targetBytes = "Unexpected Error in someone else's file\r\nTerminating\r\n";
+        if (linked != "dangling log") {
+            test::writeFile(target, targetBytes);
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        }
+        if (linked == "error copy")
+            test::writeFile(logPath(), "Log started: 12/14/2026\r\nUnexpected Error in X\r\nTerminating Rolvek\r\n");
+        if (linked == "log after a close") {
+            WriteLog("before");
+            CloseAllDAO();
+            QVERIFY(QFile::remove(logPath()));
+        }
+        QVERIFY(QFile::link(target, linked == "error copy" ? copyPath() : logPath()));
+
+        WriteLog("entry");
+        const QStringList lines = logLines(logPath());
+        QVERIFY(!QFileInfo(logPath()).isSymLink());
+        QCOMPARE(modeOf(logPath()), 0600);
+        QVERIFY(lines.last().startsWith("entry: "));
+        if (linked == "error copy") {
+            QVERIFY(!QFileInfo(copyPath()).isSymLink());
+            QCOMPARE(modeOf(copyPath()), 0600);
+            QVERIFY(test::fileBytes(copyPath()).contains("Unexpected Error in X"));
+        } else {
+            // The link's target was no old log of ours: nothing of it is examined or copied.
+            QVERIFY(!QFile::exists(copyPath()));
+        }
+        if (linked == "dangling log") {
+            QVERIFY(!QFile::exists(target));
+        } else {
+            QCOMPARE(test::fileBytes(target), targetBytes);
+            QCOMPARE(modeOf(target), 0604);
+        }
+    }
+
     void passwordsNeverReachTheLog()
     {
         WriteLog("Connecting Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database Password=s3cret");
