@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,39 @@ bool isSameUser(const QLocalSocket& socket)
     return peerUid(socket) == long(::getuid());
 }
 
+// Whether a program listens at the name: the connection is accepted, or waits in its queue.
+bool isListenedOn(const QString& name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    const bool listening = probe.waitForConnected(1000) || (probe.error() != QLocalSocket::ServerNotFoundError &&
+                                                            probe.error() != QLocalSocket::ConnectionRefusedError);
+    probe.abort();
+    return listening;
+}
+
+// Held while a start looks at the server's name and takes it.
+class StartLock
+{
+public:
+    explicit StartLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~StartLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent)
@@ -85,10 +120,11 @@ bool SingleInstance::handOverToRunningInstance(int timeoutMs)
         return false;
     socket.write(RaiseRequest);
     socket.waitForBytesWritten(timeoutMs);
-    // The answer says the window was found; without it the earlier instance is not usable.
-    const bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+    // A copy that accepted the connection runs, however busy: it reads the request when it gets
+    // to it. Waiting for its answer only lets a quick one come forward before this start ends.
+    socket.waitForReadyRead(timeoutMs);
     socket.disconnectFromServer();
-    return answered;
+    return true;
 }
 
 bool SingleInstance::listen(std::function<void()> onRaise)
@@ -96,12 +132,15 @@ bool SingleInstance::listen(std::function<void()> onRaise)
     m_onRaise = std::move(onRaise);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // A server file left by a crashed run answers nobody; take its place.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            return false;
-    }
+    // With access options the server is renamed into place over whatever lies at the name, so the
+    // name is looked at first. Only a server file left by a crashed run, one nobody listens on, is
+    // taken over; starts at the same moment look one after the other.
+    const StartLock lock(m_name + ".lock");
+    if (isListenedOn(m_name))
+        return false;
+    QLocalServer::removeServer(m_name);
+    if (!m_server->listen(m_name))
+        return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

@@ -17,9 +17,11 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when an earlier instance answered and was asked to bring its main window forward.
+    // True when an earlier instance of this user accepted the request to bring its main window
+    // forward, however long it takes to answer.
     bool handOverToRunningInstance(int timeoutMs = 1000);
-    // Starts answering later starts; onRaise runs on each request.
+    // Starts answering later starts; onRaise runs on each request. False when it cannot, among
+    // others when another copy listens already.
     bool listen(std::function<void()> onRaise);
 
     QString serverName() const { return m_name; }

@@ -63,11 +63,14 @@ void setNames()
 }
 
 // An earlier copy answers and comes forward, and this one ends; else this one answers later starts.
+// Nothing before this step writes the log: a second copy must not truncate the first one's.
 void handOverToRunningCopy()
 {
     CheckDuplicateInstance(programInstance());
-    if (!programEnded())
-        programInstance().listen([] { bringWindowForward(MainMenu::loaded()); });
+    if (programEnded() || programInstance().listen([] { bringWindowForward(MainMenu::loaded()); }))
+        return;
+    // A copy started at the same moment may have begun listening first: hand over to it.
+    CheckDuplicateInstance(programInstance());
 }
 
 void setExeFileDate()

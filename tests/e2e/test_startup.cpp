@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+
 using namespace rolvek;
 
 namespace {
@@ -128,6 +130,35 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         // It ended before its splash window: not one line of the first copy's log was touched.
         QCOMPARE(test::fileBytes(copy.folder.file("rolvek.log")), logBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    // The first copy busy (stopped, so it answers nobody for as long as the second start waits): the
+    // second still ends without touching its log or its place, and the first goes on once it is free.
+    void secondStartWhileTheFirstIsBusyEnds()
+    {
+        ProgramCopy copy;
+        QProcess first;
+        copy.start(first);
+        QVERIFY(waitForMainWindow(copy.folder.path(), first));
+        const QByteArray logBefore = test::fileBytes(copy.folder.file("rolvek.log"));
+        QVERIFY(::kill(pid_t(first.processId()), SIGSTOP) == 0);
+
+        QProcess second;
+        copy.start(second);
+        const bool secondEnded = second.waitForFinished(StartTimeoutMs);
+        const QByteArray logAfter = test::fileBytes(copy.folder.file("rolvek.log"));
+        ::kill(pid_t(first.processId()), SIGCONT);
+        QVERIFY(secondEnded);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(logAfter, logBefore);
+
+        // The first copy still holds its place: a third start hands over to it as well.
+        QProcess third;
+        copy.start(third);
+        QVERIFY(third.waitForFinished(StartTimeoutMs));
+        QCOMPARE(third.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
     }

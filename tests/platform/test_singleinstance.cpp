@@ -124,6 +124,50 @@ private Q_SLOTS:
         QVERIFY(listening);
     }
 
+    // An earlier copy too busy to answer still holds its place: a later start hands over to it and
+    // never takes its socket. Only a socket file nobody listens on (a crashed run's) is taken over.
+    void onlyAStaleServerIsTakenOver_data()
+    {
+        QTest::addColumn<bool>("peerRuns");
+        // clang-format off
+        QTest::newRow("busy copy, never accepting") << true;
+        QTest::newRow("socket left by a crashed run") << false;
+        // clang-format on
+    }
+    void onlyAStaleServerIsTakenOver()
+    {
+        QFETCH(bool, peerRuns);
+        EnvironmentGuard guard("XDG_RUNTIME_DIR");
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        SingleInstance instance("rolvek-busy");
+        // The peer listens and then either sleeps without ever accepting, or ends leaving its file.
+        QProcess peer;
+        peer.start("/usr/bin/python3", {"-c",
+                                        "import socket, sys, time\n"
+                                        "s = socket.socket(socket.AF_UNIX)\n"
+                                        "s.bind(sys.argv[1])\n"
+                                        "s.listen(5)\n"
+                                        "print('ready', flush=True)\n"
+                                        "if sys.argv[2] == 'runs':\n"
+                                        "    time.sleep(60)\n",
+                                        instance.serverName(), peerRuns ? "runs" : "ends"});
+        QVERIFY(peer.waitForReadyRead(10000));
+        if (!peerRuns)
+            QVERIFY(peer.waitForFinished(10000));
+        const ino_t peerSocket = statOf(instance.serverName()).st_ino;
+
+        const bool handedOver = instance.handOverToRunningInstance(500);
+        const bool listening = instance.listen({});
+        const ino_t socketAfter = statOf(instance.serverName()).st_ino;
+        peer.kill();
+        peer.waitForFinished();
+        QCOMPARE(handedOver, peerRuns);
+        QCOMPARE(listening, !peerRuns);
+        if (peerRuns)
+            QCOMPARE(socketAfter, peerSocket);
+    }
+
     // A program of another user that reaches the server is turned away: nothing is raised, no answer.
     void otherUsersAreTurnedAway()
     {
