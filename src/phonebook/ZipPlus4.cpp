@@ -7,10 +7,11 @@
 #include "platform/Http.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
-#include "platform/VbConvert.h"
 
 #include <QApplication>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace rolvek {
 
@@ -26,12 +27,20 @@ void tellNoZipPlus4()
     RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
 }
 
-// Both parts must be numbers in range; the separator between them is not examined.
+bool isAsciiDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+// Five digits, a hyphen or blank, four digits, neither part all zeros. Anything else the page
+// holds there (a sign, a control or direction mark, blanks inside) is no code to store.
 bool isZipPlus4(const QString& candidate)
 {
-    const double zip5 = Val(candidate.left(5));
-    const double plus4 = Val(candidate.right(4));
-    return zip5 > 0 && zip5 <= 99999 && plus4 > 0 && plus4 <= 9999;
+    if (candidate.size() != 10 || (candidate[5] != '-' && candidate[5] != ' '))
+        return false;
+    const QStringView zip5 = QStringView(candidate).left(5);
+    const QStringView plus4 = QStringView(candidate).right(4);
+    return isAsciiDigits(zip5) && isAsciiDigits(plus4) && zip5 != u"00000" && plus4 != u"0000";
 }
 
 } // namespace

@@ -162,6 +162,34 @@ private Q_SLOTS:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // The page's answer is only taken when it is five digits and four digits: a code that merely
+    // reads as two numbers is not found, and nothing of it reaches the editor.
+    void onlyDigitsAreACode_data()
+    {
+        QTest::addColumn<QString>("code");
+        // clang-format off
+        QTest::newRow("right-to-left override") << QString::fromUtf8("60601\u202E1234");
+        QTest::newRow("nul and blank") << QString::fromUtf8("60601\0 1234", 11);
+        QTest::newRow("line break") << "60601\n1234";
+        QTest::newRow("blanks between digits") << "1 2 3-4567";
+        QTest::newRow("sign") << "+6060-1234";
+        QTest::newRow("letters in the four") << "60601-12a4";
+        QTest::newRow("decimal point") << "6060.-1234";
+        QTest::newRow("exponent") << "6e301-1234";
+        QTest::newRow("full-width digits") << QString::fromUtf8("60601-\uFF11\uFF12\uFF13\uFF14");
+        // clang-format on
+    }
+    void onlyDigitsAreACode()
+    {
+        QFETCH(QString, code);
+        const QString path = query("1+Elm+St", "Chicago", "IL");
+        serve(path, resultsPage("IL", code));
+        QCOMPARE(GetZipPlus4("1 Elm St", "Chicago", "IL"), QString());
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, NoZip);
+        QCOMPARE(m_server->requested, QStringList{path});
+    }
+
     // ---- The editor's ZIP fields ----
 
     void doubleClickOffersTheCodeWhileEditing_data()
