@@ -92,6 +92,7 @@ void TestDbJet::translates_data()
     QTest::newRow("where with quote") << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'" << "SELECT * FROM FormFieldsDisabled WHERE FormName = 'frmPersonal'";
     QTest::newRow("unterminated literal kept") << "SELECT 'abc" << "SELECT 'abc'";
     QTest::newRow("comments are not read") << "-- don't\nSELECT [a] /* it's [b] */ FROM t" << "-- don't\nSELECT \"a\" /* it's [b] */ FROM t";
+    QTest::newRow("deepest nesting translated") << "SELECT " + QString("(").repeated(100) + "1" + QString(")").repeated(100) << "SELECT " + QString("(").repeated(100) + "1" + QString(")").repeated(100);
     // clang-format on
 }
 
@@ -168,6 +169,8 @@ void TestDbJet::evaluates_data()
     QTest::newRow("iif") << "SELECT IIf(IsInactive, 'gone', 'here') FROM t WHERE ID = 1" << QVariant("gone");
     QTest::newRow("int floors") << "SELECT Int(-1.5) FROM t WHERE ID = 1" << QVariant(-2);
     QTest::newRow("top") << "SELECT TOP 1 LastName FROM t ORDER BY d" << QVariant("Ngo");
+    QTest::newRow("deep nesting") << "SELECT " + QString("(").repeated(40) + "1" + QString(")").repeated(40) + " FROM t WHERE ID = 1" << QVariant(1);
+    QTest::newRow("deep calls") << "SELECT " + QString("Left(").repeated(20) + "Zip" + QString(", 5)").repeated(20) + " FROM t WHERE ID = 1" << QVariant("12345");
     // clang-format on
 }
 
@@ -227,6 +230,9 @@ void TestDbJet::malformedStatementsAreSyntaxErrors_data()
     QTest::newRow("deep opens")           << "((((";
     QTest::newRow("unterminated date")    << "SELECT * FROM t WHERE d > #12/3";
     QTest::newRow("nested, one short")    << "SELECT UCase(Trim(LastName) FROM t";
+    QTest::newRow("one level too deep")   << "SELECT " + QString("(").repeated(101) + "1" + QString(")").repeated(101);
+    QTest::newRow("20000 parentheses")    << "SELECT " + QString("(").repeated(20000) + "1" + QString(")").repeated(20000);
+    QTest::newRow("50000 Left calls")     << "SELECT " + QString("Left(").repeated(50000) + "LastName" + QString(", 1)").repeated(50000) + " FROM t";
     // clang-format on
 }
 

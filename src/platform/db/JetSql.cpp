@@ -16,6 +16,9 @@ using sql::TokenKind;
 
 namespace {
 
+// The deepest nesting of parentheses taken, well within the database's own limit on expressions.
+constexpr int MaxNesting = 100;
+
 // Words that end an operand: & joins and NOT apply between them.
 bool isBoundaryWord(const Token& t)
 {
@@ -266,14 +269,15 @@ private:
     QList<Token> m_t;
 
     // Every rewrite below walks from a "(" to its ")": a statement whose parentheses do not pair
-    // cannot be understood, and says so as the database would.
+    // cannot be understood, and says so as the database would. Each level is a step deeper into
+    // the rewrite, so nesting beyond what any statement needs is refused as well.
     void ensureBalanced() const
     {
         int depth = 0;
         for (const Token& t : m_t) {
-            if (t.isSymbol(u"("))
-                ++depth;
-            else if (t.isSymbol(u")") && --depth < 0)
+            if (t.isSymbol(u"(") && ++depth > MaxNesting)
+                throw DbError(Err::SyntaxError);
+            if (t.isSymbol(u")") && --depth < 0)
                 break;
         }
         if (depth != 0)
