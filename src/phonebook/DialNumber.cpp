@@ -25,6 +25,8 @@ namespace {
 constexpr int ShortestNumber = 8;
 constexpr int PollMs = 20;
 constexpr double DefaultAnswerTimeout = 60;
+constexpr double MinAnswerTimeout = 1;
+constexpr double MaxAnswerTimeout = 600;
 const QString LineSettings = QStringLiteral("300,N,8,1");
 const QString HangUp = QStringLiteral("ATH\r");
 
@@ -213,7 +215,9 @@ double dialAnswerTimeout()
 {
     bool ok = false;
     const double seconds = GetSetting(ExeName, "Dialer", "Answer Timeout").toDouble(&ok);
-    return ok && seconds > 0 ? seconds : DefaultAnswerTimeout;
+    // A wait outside these bounds is a mistyped setting: no modem answers after ten minutes, and
+    // none within a second.
+    return ok && seconds >= MinAnswerTimeout && seconds <= MaxAnswerTimeout ? seconds : DefaultAnswerTimeout;
 }
 
 } // namespace rolvek

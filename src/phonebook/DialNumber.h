@@ -39,7 +39,7 @@ struct ModemReply
 ModemReply judgeModemReply(const QString& received);
 
 // Seconds the dialler waits for the modem's answer: the setting "Dialer"/"Answer Timeout", 60
-// when it is missing or no positive number.
+// when it is missing, no number, or outside 1 to 600 seconds.
 double dialAnswerTimeout();
 
 } // namespace rolvek

@@ -7,12 +7,14 @@ namespace rolvek {
 
 // The original's conversions, one place for all: each throws the RtError the original raised.
 
-// Val: the number a text begins with, blanks, tabs and line feeds skipped anywhere, one sign first
-// and one decimal point ("3 sec" gives 3, "1 2" gives 12); 0 when it begins with no number. Only
-// the digits 0 to 9 are digits.
+// Val: the number a text begins with, blanks, tabs and line feeds skipped anywhere, one sign first,
+// one decimal point and an exponent after "e" or "d" ("3 sec" gives 3, "1 2" gives 12, "1e3" and
+// "1D3" 1000); 0 when it begins with no number, an infinity beyond the range of a double. Only the
+// digits 0 to 9 are digits.
 double Val(const QString& text);
-// The number Val reads, as the text of its sign, digits and point ("-2.5" of "- 2 .5x"); empty
-// when the text begins with no number. For readers that keep every digit exactly.
+// The number Val reads, as the text of its sign, digits and point ("-2.5" of "- 2 .5x"), an
+// exponent written out in full ("1000" of "1e3"); empty when the text begins with no number. For
+// readers that keep every digit exactly.
 QString valText(const QString& text);
 
 // The number of a text's leading digits after leading blanks, held as a 16-bit integer: 0 when

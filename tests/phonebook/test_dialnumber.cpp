@@ -196,11 +196,11 @@ private Q_SLOTS:
     void silentModemTimesOut()
     {
         DialFixture fx(DialFixture::ModemOnly);
-        SaveSetting(ExeName, "Dialer", "Answer Timeout", "0.3");
+        SaveSetting(ExeName, "Dialer", "Answer Timeout", "1");
         fx.modem.setDialReply(FakeModem::silent());
         QVERIFY(!DialNumber("505 555-1234"));
         QCOMPARE(test::boxesShown(),
-                 QStringList{box(Title, "The modem did not answer within 0.3 seconds.\r\nThe call has been abandoned.",
+                 QStringList{box(Title, "The modem did not answer within 1 seconds.\r\nThe call has been abandoned.",
                                  vbExclamation)});
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-1234;", "ATH"}));
@@ -216,6 +216,14 @@ private Q_SLOTS:
         QTest::newRow("given")    << "15"      << 15.0;
         QTest::newRow("zero")     << "0"       << 60.0;
         QTest::newRow("no number") << "soon"   << 60.0;
+        QTest::newRow("shortest") << "1"       << 1.0;
+        QTest::newRow("longest")  << "600"     << 600.0;
+        QTest::newRow("below a second") << "0.5" << 60.0;
+        QTest::newRow("above ten minutes") << "601" << 60.0;
+        QTest::newRow("negative") << "-5"      << 60.0;
+        QTest::newRow("largest double") << "1e308" << 60.0;
+        QTest::newRow("infinity") << "inf"     << 60.0;
+        QTest::newRow("not a number") << "nan" << 60.0;
         // clang-format on
     }
     void timeoutSetting()

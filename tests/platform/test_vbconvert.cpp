@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace rolvek;
 
 Q_DECLARE_METATYPE(QVariant)
@@ -36,6 +38,23 @@ private Q_SLOTS:
         QTest::newRow("other digits end") << "12\u0663" << 12.0  << "12";
         QTest::newRow("no number")        << "abc"      << 0.0   << "";
         QTest::newRow("empty")            << ""         << 0.0   << "";
+        QTest::newRow("exponent")         << "1e3"      << 1000.0 << "1000";
+        QTest::newRow("exponent upper")   << "1E3"      << 1000.0 << "1000";
+        QTest::newRow("exponent d")       << "1d3"      << 1000.0 << "1000";
+        QTest::newRow("exponent D")       << "1D3"      << 1000.0 << "1000";
+        QTest::newRow("exponent signed")  << "1e+3"     << 1000.0 << "1000";
+        QTest::newRow("exponent negative") << "1e-3"    << 0.001 << "0.001";
+        QTest::newRow("exponent, no digit") << "1e"     << 1.0   << "1";
+        QTest::newRow("exponent, sign only") << "1e-x"  << 1.0   << "1";
+        QTest::newRow("exponent blanks")  << "- 1 .5 e 2" << -150.0 << "-150";
+        QTest::newRow("point moves in")   << "12.34e1"  << 123.4 << "123.4";
+        QTest::newRow("leading zeros")    << "0.005e2"  << 0.5   << "0.5";
+        QTest::newRow("zero, any power")  << "0e999"    << 0.0   << "0";
+        QTest::newRow("largest power")    << "1e308"    << 1e308 << "1" + QString(308, '0');
+        QTest::newRow("beyond a double")  << "1e309"    << std::numeric_limits<double>::infinity() << "1" + QString(309, '0');
+        QTest::newRow("far beyond")       << "-1e999999999999" << -std::numeric_limits<double>::infinity() << "-1" + QString(399, '0');
+        QTest::newRow("far below")        << "1e-999999999999" << 0.0 << "0";
+        QTest::newRow("exponent ends the number") << "2e3.5" << 2000.0 << "2000";
         // clang-format on
     }
     void val()

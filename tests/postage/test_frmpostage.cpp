@@ -125,8 +125,13 @@ private Q_SLOTS:
         const QString notice14 = "No rate information was found for Letters/Packages weighing 14 ounces.\r\n"
                                  "Please select 'setup' from the main menu to enter postal rate information for "
                                  "Letters/Packages of this weight.";
+        const auto noticeFor = [&](const QString& ounces) {
+            return QString(notice14).replace(" 14 ", " " + ounces + " ");
+        };
         // clang-format off
         QTest::newRow("0.5")                    << "0.5" << QStringList{invalidLight};
+        QTest::newRow("exponent")               << "1e3" << QStringList{noticeFor("1000"), invalid};
+        QTest::newRow("exponent of a double's range") << "1e308" << QStringList{noticeFor("100000000000000"), invalid};
         QTest::newRow("not a number")           << "abc" << QStringList{invalidLight};
         // Above every tier in force, though an older date's tier reaches 20 ounces.
         QTest::newRow("14, above every tier")   << "14"  << QStringList{notice14, invalid};

@@ -55,6 +55,12 @@ private Q_SLOTS:
         QTest::newRow("leading point")    << ".5"      << "0.5"  << " 0.5";
         QTest::newRow("trailing zeros")   << "4.500"   << "4.5"  << " 4.5";
         QTest::newRow("too long to hold") << "99999999999999999999" << "100000000000000" << " 100000000000000";
+        QTest::newRow("exponent")         << "1e3"     << "1000"  << " 1000";
+        QTest::newRow("exponent after d") << "1.5D1"   << "15"    << " 15";
+        QTest::newRow("negative exponent") << "25e-1"  << "2.5"   << " 2.5";
+        QTest::newRow("exponent too large to hold") << "1e308" << "100000000000000" << " 100000000000000";
+        QTest::newRow("exponent beyond a double") << "1e99999999999" << "100000000000000" << " 100000000000000";
+        QTest::newRow("exponent without digits") << "1e" << "1" << " 1";
         // clang-format on
     }
     void typedWeights()
