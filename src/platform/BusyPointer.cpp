@@ -32,4 +32,21 @@ void BusyPointer::off()
     m_on = false;
 }
 
+PointerLiftedForBox::PointerLiftedForBox()
+{
+    while (const QCursor* pointer = QApplication::overrideCursor()) {
+        m_lifted.prepend(*pointer);
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+PointerLiftedForBox::~PointerLiftedForBox()
+{
+    // Whatever the box's handlers set meanwhile gives way to what was there before it.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    for (const QCursor& pointer : m_lifted)
+        QApplication::setOverrideCursor(pointer);
+}
+
 } // namespace rolvek

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCursor>
+#include <QList>
+
 namespace rolvek {
 
 // The program has one mouse pointer, as the screen has: the hourglass replaces whatever pointer
@@ -22,6 +25,20 @@ public:
 
 private:
     bool m_on = false;
+};
+
+// The arrow while a box waits for the user, whoever set the hourglass (start-up sets it before
+// any window shows); the pointer as it was once the box is gone.
+class PointerLiftedForBox
+{
+public:
+    PointerLiftedForBox();
+    ~PointerLiftedForBox();
+    PointerLiftedForBox(const PointerLiftedForBox&) = delete;
+    PointerLiftedForBox& operator=(const PointerLiftedForBox&) = delete;
+
+private:
+    QList<QCursor> m_lifted; // the override pointers, the lowest first
 };
 
 } // namespace rolvek

@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/BusyPointer.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -102,6 +104,7 @@ int showBox(const MsgBoxRecord& box)
     const int def = qBound(1, box.defaultButton, int(made.size())) - 1;
     mb.setDefaultButton(qobject_cast<QPushButton*>(made[def].first));
     mb.setEscapeButton(made.last().first);
+    const PointerLiftedForBox arrow;
     mb.exec();
     for (const auto& [button, answer] : made)
         if (mb.clickedButton() == button)
@@ -156,6 +159,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return answer;
     }
     bool ok = false;
+    const PointerLiftedForBox arrow;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), boxTitle(title), prompt, QLineEdit::Normal,
                                                defaultText, &ok);
     return ok ? text : QString();

@@ -2,6 +2,9 @@
 
 #include "platform/MsgBox.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 using namespace rolvek;
@@ -45,6 +48,52 @@ private Q_SLOTS:
         QCOMPARE(shown[0].defaultButton, 2);
         QCOMPARE(shown[1].icon, int(vbInformation));
     }
+
+    // A box shown under the hourglass (start-up's, before the main window) shows the arrow while
+    // it waits for the user; the pointers set before come back after it.
+    void boxesLiftTheBusyPointer_data()
+    {
+        QTest::addColumn<QString>("kind");        // "message" or "input"
+        QTest::addColumn<QList<int>>("pointers"); // override pointers set before, the lowest first
+        // clang-format off
+        QTest::newRow("message, no pointer set") << "message" << QList<int>{};
+        QTest::newRow("message, hourglass") << "message" << QList<int>{Qt::WaitCursor};
+        QTest::newRow("message, hourglass over a pointer") << "message" << QList<int>{Qt::IBeamCursor, Qt::WaitCursor};
+        QTest::newRow("input, hourglass") << "input" << QList<int>{Qt::WaitCursor};
+        // clang-format on
+    }
+    void boxesLiftTheBusyPointer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, pointers);
+        QVERIFY(!MsgBoxScript::enabled());
+        for (int shape : pointers)
+            QApplication::setOverrideCursor(Qt::CursorShape(shape));
+        bool boxSeen = false;
+        const QCursor* pointerWhileShown = &m_unset;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            boxSeen = box != nullptr;
+            pointerWhileShown = QApplication::overrideCursor();
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->reject();
+        });
+        if (kind == "message")
+            MsgBox("Database not found", vbOKOnly | vbInformation, "Start");
+        else
+            InputBox("Database password", "Start");
+        QVERIFY(boxSeen);
+        QCOMPARE(pointerWhileShown, nullptr);
+        QList<int> after;
+        while (const QCursor* pointer = QApplication::overrideCursor()) {
+            after.prepend(pointer->shape());
+            QApplication::restoreOverrideCursor();
+        }
+        QCOMPARE(after, pointers);
+    }
+
+private:
+    QCursor m_unset;
 };
 
 QTEST_MAIN(TestMsgBox)
