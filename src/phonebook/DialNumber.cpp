@@ -141,6 +141,9 @@ bool dial(const QString& number, RecordState* caller)
     if (number.size() < ShortestNumber || !isDialable(number))
         return refuseNumber(number);
     SetWaitCursor();
+    // Only a Yes given while this call waits abandons it, not one left from an earlier question.
+    if (caller)
+        caller->AbandonAnswer = false;
     const QString dialText = DialText(number, DialLocalArea, DialUseAreaCode);
     const QString command = "ATDT" + dialText + ";\r";
     CommPort& port = MSComm1();
@@ -159,9 +162,19 @@ bool dial(const QString& number, RecordState* caller)
     return end == WaitEnd::Dialled;
 }
 
+// A modem set to numeric results (ATV0) answers with the basic Hayes codes in place of the words.
+QString verbalResult(const QString& line)
+{
+    static const QStringList words = {"OK",           "CONNECT",     "RING", "NO CARRIER", "ERROR",
+                                      "CONNECT 1200", "NO DIALTONE", "BUSY", "NO ANSWER"};
+    if (line.size() == 1 && line.at(0) >= '0' && line.at(0) <= '8')
+        return words.at(line.at(0).digitValue());
+    return line;
+}
+
 bool isFinalFailure(const QString& line)
 {
-    static const QRegularExpression failure("^(ERROR|NO CARRIER|BUSY|NO DIAL ?TONE|NO ANSWER|CONNECT\\b.*|[13478])$",
+    static const QRegularExpression failure("^(ERROR|NO CARRIER|BUSY|NO DIAL ?TONE|NO ANSWER|CONNECT\\b.*)$",
                                             QRegularExpression::CaseInsensitiveOption);
     return failure.match(line).hasMatch();
 }
@@ -202,8 +215,8 @@ ModemReply judgeModemReply(const QString& received)
     QStringList lines = received.split(lineEnd);
     lines.removeLast(); // a line still arriving is judged once it is whole
     for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.compare("OK", Qt::CaseInsensitive) == 0 || line == "0")
+        const QString line = verbalResult(raw.trimmed());
+        if (line.compare("OK", Qt::CaseInsensitive) == 0)
             return {ModemVerdict::Dialled, line};
         if (isFinalFailure(line))
             return {ModemVerdict::Failed, line};

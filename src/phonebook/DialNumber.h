@@ -16,7 +16,8 @@ CommPort& MSComm1();
 // then hangs the modem up, which leaves the call to the handset. True when the modem confirmed the
 // dialling. False when the number is refused, the port cannot be opened, the modem reports a
 // failure, does not answer within the time-out, or the user abandons the wait (Esc, or Yes to the
-// calling window's abandon question); each of these but a refused number tells the user why.
+// calling window's abandon question asked while the call waits); each of these but a refused number
+// tells the user why.
 bool DialNumber(const QString& number, QWidget* caller = nullptr);
 
 // What is dialled: a number with no area code its local part alone; a number of the user's own
@@ -28,8 +29,9 @@ QString DialText(const QString& number, const QString& localArea, bool useAreaCo
 bool isDialable(const QString& number);
 
 // The modem's answer so far to a dial command: still waiting, the dialling done (OK), or a
-// failure (ERROR, NO CARRIER, BUSY, …, in words or as a number). Only whole lines count; the
-// echo of the command and any other line are passed over.
+// failure (ERROR, NO CARRIER, BUSY, …). A modem may answer in words or with the numeric codes 0 to 8;
+// the answer is given in words either way. Only whole lines count; the echo of the command and any
+// other line (RING) are passed over.
 enum class ModemVerdict { Waiting, Dialled, Failed };
 struct ModemReply
 {

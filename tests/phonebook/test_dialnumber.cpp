@@ -73,14 +73,24 @@ private Q_SLOTS:
         QTest::newRow("echo alone")               << "ATDT555-1234;\r"                  << waiting << "";
         QTest::newRow("echo and OK")              << "ATDT555-1234;\r\r\nOK\r\n"        << dialled << "OK";
         QTest::newRow("ok in lower case")         << "\r\nok\r\n"                       << dialled << "ok";
-        QTest::newRow("numeric OK")               << "ATDT555-1234;\r0\r"               << dialled << "0";
+        QTest::newRow("numeric 0, OK")            << "ATDT555-1234;\r0\r"               << dialled << "OK";
+        QTest::newRow("numeric 1, connect")       << "1\r"                              << failed  << "CONNECT";
+        QTest::newRow("numeric 2, ring")          << "2\r"                              << waiting << "";
+        QTest::newRow("numeric 3, no carrier")    << "3\r"                              << failed  << "NO CARRIER";
+        QTest::newRow("numeric 4, error")         << "ATDT555-1234;\r4\r"               << failed  << "ERROR";
+        QTest::newRow("numeric 5, connect 1200")  << "5\r"                              << failed  << "CONNECT 1200";
+        QTest::newRow("numeric 6, no dialtone")   << "6\r"                              << failed  << "NO DIALTONE";
+        QTest::newRow("numeric 7, busy")          << "7\r\n"                            << failed  << "BUSY";
+        QTest::newRow("numeric 8, no answer")     << "8\r"                              << failed  << "NO ANSWER";
+        QTest::newRow("numeric 9, not a result")  << "9\r"                              << waiting << "";
+        QTest::newRow("two digits, not a result") << "66\r"                             << waiting << "";
+        QTest::newRow("ring, then numeric OK")    << "2\r0\r"                           << dialled << "OK";
         QTest::newRow("echo, answer still coming") << "ATDT555-1234;\r\r\nNO CAR"       << waiting << "";
         QTest::newRow("OK not yet whole")         << "ATDT555-1234;\r\r\nOK"            << waiting << "";
         QTest::newRow("no carrier")               << "ATDT555-1234;\r\r\nNO CARRIER\r\n" << failed << "NO CARRIER";
         QTest::newRow("error")                    << "\r\nERROR\r\n"                    << failed  << "ERROR";
         QTest::newRow("busy")                     << "\r\nBUSY\r\n"                     << failed  << "BUSY";
         QTest::newRow("no dialtone")              << "\r\nNO DIALTONE\r\n"              << failed  << "NO DIALTONE";
-        QTest::newRow("numeric no carrier")       << "3\r"                              << failed  << "3";
         QTest::newRow("other line passed over")   << "\r\nRING\r\n"                     << waiting << "";
         QTest::newRow("OK inside a line")         << "\r\nBOOK\r\n"                     << waiting << "";
         // clang-format on
@@ -122,6 +132,11 @@ private Q_SLOTS:
         QTest::newRow("error")                 << "505 555-1234" << false << FakeModem::echoThen("ERROR")
                                                << "ATDT555-1234;" << box(Title, "Error: ERROR", vbExclamation)
                                                << false;
+        QTest::newRow("numeric no dial tone")  << "505 555-1234" << false << FakeModem::answer("6")
+                                               << "ATDT555-1234;" << box(Title, "Error: NO DIALTONE", vbExclamation)
+                                               << false;
+        QTest::newRow("numeric OK after echo") << "505 555-1234" << false << FakeModem::echoThen("0")
+                                               << "ATDT555-1234;" << pickUp << true;
         QTest::newRow("no area code")          << " 555-1234" << true << FakeModem::ok()
                                                << "ATDT555-1234;" << pickUp << true;
         // clang-format on
@@ -236,12 +251,11 @@ private Q_SLOTS:
         QTEST(dialAnswerTimeout(), "seconds");
     }
 
-    // The abandon answer of a data window, given before or during the wait, and Esc, end it.
+    // The abandon answer of a data window given during the wait, and Esc, end it.
     void userAbandons_data()
     {
         QTest::addColumn<QString>("how");
         // clang-format off
-        QTest::newRow("abandon answer already given") << "before";
         QTest::newRow("abandon answer during the wait") << "during";
         QTest::newRow("Esc during the wait") << "escape";
         // clang-format on
@@ -256,7 +270,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The calling window's Yes to its abandon question is the signal, nobody else's.
         RecordState& caller = recordState(&window);
-        caller.AbandonAnswer = how == "before";
         // Tied to the window, so a dial that ends first leaves no timer behind on this test's locals.
         QTimer::singleShot(200, &window, [&] {
             if (how == "during")
@@ -271,6 +284,21 @@ private Q_SLOTS:
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-1234;", "ATH"}));
         QVERIFY(!MSComm1().portOpen());
+    }
+
+    // A Yes to an abandon question before the call is no answer to this call: it dials and waits.
+    void abandonAnswerGivenBeforeTheCall()
+    {
+        DialFixture fx(DialFixture::ModemOnly);
+        fx.modem.setDialReply(FakeModem::echoThen("OK", 300));
+        QWidget window;
+        RecordState& caller = recordState(&window);
+        caller.AbandonAnswer = true;
+        QVERIFY(DialNumber("505 555-1234", &window));
+        QCOMPARE(test::boxesShown(), QStringList{box(Title, test::PickUp, vbInformation)});
+        QVERIFY(!caller.AbandonAnswer);
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-1234;", "ATH"}));
     }
 
     // A second dial while the first waits finds the port open; the first call goes on to its end.
