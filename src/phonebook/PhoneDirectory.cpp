@@ -63,7 +63,9 @@ const std::vector<Source>& sources()
 
 const QStringList OutlookPhoneColumns = {"Phone",    "Mobile Phone", "Pager Phone", "Business FAX",
                                          "Home FAX", "Other FAX",    "Home2 Phone", "Assistant Phone Number"};
+const QStringList OutlookNameColumns = {"Last", "First"};
 const QStringList CoverPhoneColumns = {"PhoneNumber", "FAXNumber"};
+const QStringList CoverNameColumns = {"Company", "Salutation", "FullName"};
 const QStringList DirectoryIndexes = {"PhoneNumber", "LastName", "FirstName"};
 
 // An optional table the database lacks: the line the log has for it, and nothing read.
@@ -72,6 +74,20 @@ bool tableMissing(const QString& table)
     if (DataConn.tableExists(table))
         return false;
     WriteLog(tableNotFoundError(table).description);
+    return true;
+}
+
+// An import table that lacks a column the import reads: logged and skipped as a missing one is.
+bool columnsMissing(const QString& table, const QStringList& columns)
+{
+    const QStringList present = DataConn.columnNames(table);
+    QStringList missing;
+    for (const QString& column : columns)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << "'" + column + "'";
+    if (missing.isEmpty())
+        return false;
+    WriteLog("The table '" + table + "' lacks the column " + missing.join(", ") + "; its numbers are not imported.");
     return true;
 }
 
@@ -255,10 +271,12 @@ QSet<QString> directoryNumbers()
 }
 
 // Adds the numbers of each phone column of an import table that the directory lacks; `add` writes
-// the row of one number. An error naming the table (a missing table) is logged and ends the import.
-template <class AddRow> int importNumbers(const QString& table, const QStringList& phoneColumns, AddRow add)
+// the row of one number from the name columns. An error naming the table (a missing table) is
+// logged and ends the import.
+template <class AddRow>
+int importNumbers(const QString& table, const QStringList& nameColumns, const QStringList& phoneColumns, AddRow add)
 {
-    if (tableMissing(table))
+    if (tableMissing(table) || columnsMissing(table, nameColumns + phoneColumns))
         return 0;
     try {
         QSet<QString> known = directoryNumbers();
@@ -375,7 +393,7 @@ void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName,
 
 int ImportAddressBook()
 {
-    return importNumbers("OutlookAddressBook", OutlookPhoneColumns,
+    return importNumbers("OutlookAddressBook", OutlookNameColumns, OutlookPhoneColumns,
                          [](const Recordset& rs, const QString& number, int n) {
                              const QString last = rs.fieldTextOr("Last");
                              const QString first = rs.fieldTextOr("First");
@@ -386,16 +404,17 @@ int ImportAddressBook()
 
 int ImportCoverLetterContacts()
 {
-    return importNumbers("Cover1", CoverPhoneColumns, [](const Recordset& rs, const QString& number, int n) {
-        QString first;
-        QString last;
-        const bool named = !rs.isNull("FullName") && !rs.isNull("Salutation") &&
-                           !rs.fieldText("Salutation").contains("Sir", Qt::CaseInsensitive);
-        if (named)
-            splitCoverLetterName(rs.fieldText("FullName"), first, last);
-        InsertIntoPhoneDirectory(last, first, rs.fieldTextOr("Company"), number, "Agency " + QString::number(n),
-                                 QString::number(20 + n));
-    });
+    return importNumbers("Cover1", CoverNameColumns, CoverPhoneColumns,
+                         [](const Recordset& rs, const QString& number, int n) {
+                             QString first;
+                             QString last;
+                             const bool named = !rs.isNull("FullName") && !rs.isNull("Salutation") &&
+                                                !rs.fieldText("Salutation").contains("Sir", Qt::CaseInsensitive);
+                             if (named)
+                                 splitCoverLetterName(rs.fieldText("FullName"), first, last);
+                             InsertIntoPhoneDirectory(last, first, rs.fieldTextOr("Company"), number,
+                                                      "Agency " + QString::number(n), QString::number(20 + n));
+                         });
 }
 
 int UpdatePhoneDirectory()

@@ -22,7 +22,8 @@ int UpdatePhoneDirectory();
 void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName, const QString& fullName,
                               const QString& phoneNumber, const QString& kind, const QString& typeId);
 
-// The numbers of OutlookAddressBook and Cover1 that the directory does not hold yet; 0.
+// The numbers of OutlookAddressBook and Cover1 that the directory does not hold yet; 0. A table
+// that is missing, or lacks a column the import reads, is logged and skipped.
 int ImportAddressBook();
 int ImportCoverLetterContacts();
 

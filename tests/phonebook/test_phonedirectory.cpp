@@ -18,6 +18,12 @@ using test::ContactRow;
 
 namespace {
 
+const QString OutlookTable = QStringLiteral(
+    "CREATE TABLE OutlookAddressBook (Last TEXT, First TEXT, [Phone] TEXT, [Mobile Phone] TEXT, [Pager Phone] TEXT, "
+    "[Business FAX] TEXT, [Home FAX] TEXT, [Other FAX] TEXT, [Home2 Phone] TEXT, [Assistant Phone Number] TEXT)");
+const QString CoverTable = QStringLiteral(
+    "CREATE TABLE Cover1 (Company TEXT, Salutation TEXT, FullName TEXT, PhoneNumber TEXT, FAXNumber TEXT)");
+
 // The directory's rows as "TypeID Number LastName,FirstName|FullName", in the order written.
 QStringList directory(Connection c)
 {
@@ -221,8 +227,8 @@ private Q_SLOTS:
         UOpt0 = true;
         Connection c = m_fixture->contacts();
         c.Execute("UPDATE Contacts SET WorkPhone = '555-3333'");
-        c.Execute("CREATE TABLE OutlookAddressBook (Last TEXT, First TEXT, [Phone] TEXT)");
-        c.Execute("INSERT INTO OutlookAddressBook VALUES ('Lee', 'Ann', '555-4444')");
+        c.Execute(OutlookTable);
+        c.Execute("INSERT INTO OutlookAddressBook (Last, First, [Phone]) VALUES ('Lee', 'Ann', '555-4444')");
         c.Execute(QString("CREATE TRIGGER InjectedFault BEFORE INSERT ON PhoneDirectory WHEN NEW.TypeID = %1 "
                           "BEGIN SELECT RAISE(ABORT, '%2'); END")
                       .arg(typeId)
@@ -243,13 +249,10 @@ private Q_SLOTS:
     void importsAddOnlyNumbersTheDirectoryLacks()
     {
         Connection c = m_fixture->contacts();
-        c.Execute("CREATE TABLE OutlookAddressBook (Last TEXT, First TEXT, [Phone] TEXT, [Mobile Phone] TEXT, "
-                  "[Pager Phone] TEXT, [Business FAX] TEXT, [Home FAX] TEXT, [Other FAX] TEXT, [Home2 Phone] TEXT, "
-                  "[Assistant Phone Number] TEXT)");
+        c.Execute(OutlookTable);
         c.Execute("INSERT INTO OutlookAddressBook (Last, First, [Phone], [Mobile Phone], [Assistant Phone Number]) "
                   "VALUES ('Lee', 'Ann', '(217) 555-1234', '217.555.4321 x9', '(217) 555-4321 ext. 2')");
-        c.Execute(
-            "CREATE TABLE Cover1 (Company TEXT, Salutation TEXT, FullName TEXT, PhoneNumber TEXT, FAXNumber TEXT)");
+        c.Execute(CoverTable);
         c.Execute("INSERT INTO Cover1 VALUES ('Acme', 'Dear Sir', 'Mr. Jim Fox', '312-555-0001', '')");
         c.Execute("INSERT INTO Cover1 VALUES ('Ajax', 'Dear Ms. Kay', 'Ms. Kay Lind', '312 555 0002', '312-555-0003')");
         c.Close();
@@ -258,6 +261,50 @@ private Q_SLOTS:
         QCOMPARE(directory(m_fixture->contacts()),
                  (QStringList{"1 12175551234 Adams,|Adams", "12 12175554321 Lee,Ann|Ann Lee", "21 13125550001 ,|Acme",
                               "21 13125550002 Lind,Kay|Ajax", "22 13125550003 Lind,Kay|Ajax"}));
+    }
+
+    // An import table without one of the columns its import reads is logged and passed over, at
+    // every rebuild; the contacts and the other import are listed all the same.
+    void malformedImportTableIsSkipped_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("listed");
+        const QString contact = "1 12175551234 Adams,|Adams";
+        const QString outlook = "11 13125550011 Lee,Ann|Ann Lee";
+        const QString cover = "21 13125550021 Lind,Kay|Ajax";
+        // clang-format off
+        QTest::newRow("Outlook without a phone column") << "OutlookAddressBook" << "Pager Phone" << QStringList{contact, cover};
+        QTest::newRow("Outlook without its last one")   << "OutlookAddressBook" << "Assistant Phone Number" << QStringList{contact, cover};
+        QTest::newRow("Outlook without First")          << "OutlookAddressBook" << "First" << QStringList{contact, cover};
+        QTest::newRow("Cover1 without FAXNumber")       << "Cover1" << "FAXNumber" << QStringList{contact, outlook};
+        QTest::newRow("Cover1 without Salutation")      << "Cover1" << "Salutation" << QStringList{contact, outlook};
+        // clang-format on
+    }
+    void malformedImportTableIsSkipped()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        Connection c = m_fixture->contacts();
+        c.Execute(OutlookTable);
+        c.Execute("INSERT INTO OutlookAddressBook (Last, First, [Phone]) VALUES ('Lee', 'Ann', '312-555-0011')");
+        c.Execute(CoverTable);
+        c.Execute("INSERT INTO Cover1 VALUES ('Ajax', 'Dear Ms. Kay', 'Ms. Kay Lind', '312 555 0021', '')");
+        c.Execute("ALTER TABLE " + table + " DROP COLUMN [" + column + "]");
+        c.Close();
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomeAreaCode", "217"}, {"HomePhone", "555-1234"}}});
+        for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+            QCOMPARE(UpdatePhoneDirectory(), 0);
+            QStringList boxes;
+            for (const MsgBoxRecord& box : MsgBoxScript::shown())
+                boxes << box.text;
+            QCOMPARE(boxes, QStringList());
+            QTEST(directory(m_fixture->contacts()), "listed");
+        }
+        const QString line =
+            "The table '" + table + "' lacks the column '" + column + "'; its numbers are not imported.";
+        const QStringList log = logLines();
+        QCOMPARE(std::count(log.begin(), log.end(), line), 2);
     }
 
     void saveAfterAPhoneEditRebuilds_data()
