@@ -261,9 +261,11 @@ void DataWindow::RecordData(short action)
     if (!AbandonChanges(this, CurrentTab))
         return;
     const QString position = DataControl(this, action, records(CurrentTab), CurrentTab);
+    // Showing the record shows its position as well: the status bar is written once per move.
     if (!position.isEmpty())
         DisplayFields(CurrentTab);
-    SetStatusBar(this, position);
+    else
+        SetStatusBar(this, position);
 }
 
 } // namespace rolvek

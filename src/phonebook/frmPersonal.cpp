@@ -409,18 +409,34 @@ void frmPersonal::FindRecords()
 
 void frmPersonal::searchContacts(const QString& text, short option)
 {
+    const Criterion before = FindCriteria;
+    // Where the search began, to come back to when it finds nothing.
+    if (hasCurrentRow(CurrentTab))
+        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     const bool criterion =
         option == 2 ? criterionForPhone(text) : criterionForName(option == 0 ? "LastName" : "CompanyName", text);
     if (!criterion)
         return;
-    LastFindCriteria = FindCriteria;
-    if (FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty()) {
+    const bool anyMatch = !(FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty());
+    if (anyMatch)
+        findFromTop();
+    if (!anyMatch || !hasCurrentRow(CurrentTab)) {
+        // A search that finds nothing changes nothing: Find Next goes on with the search before it.
+        FindCriteria = before;
         tellNothingFound(text);
         return;
     }
-    findFromTop();
-    if (!hasCurrentRow(CurrentTab))
-        tellNothingFound(text);
+    LastFindCriteria = FindCriteria;
+}
+
+void frmPersonal::FindNext()
+{
+    // The matches may be gone since the search (deleted, renamed): the contact shown then stays.
+    const QVariant shown = hasCurrentRow(CurrentTab) ? ContactsRecordset.Bookmark() : QVariant();
+    FindDataRecord(ContactsRecordset, FindCriteria, true);
+    if (!hasCurrentRow(CurrentTab) && shown.isValid())
+        Ignoring({Err::ArgumentOutOfRange}, [&] { ContactsRecordset.setBookmark(shown); });
+    DisplayFields(CurrentTab, true);
 }
 
 // The contacts whose column holds the text anywhere, the user's "*" standing for any text and
@@ -477,8 +493,6 @@ bool frmPersonal::criterionForPhone(const QString& text)
             params << area << number;
         }
     }
-    if (hasCurrentRow(CurrentTab))
-        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     Recordset ids = DataConn.OpenRecordset(CleanSQL("SELECT ID FROM Contacts WHERE " + conditions.join(" OR ")),
                                            CursorType::ForwardOnly, LockType::ReadOnly, params);
     QVariantList first;
@@ -491,8 +505,6 @@ bool frmPersonal::criterionForPhone(const QString& text)
 
 void frmPersonal::findFromTop()
 {
-    if (hasCurrentRow(CurrentTab))
-        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
     // An empty set has no match.
     Ignoring({Err::NoCurrentRecord},
              [this] { ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First); });

@@ -46,6 +46,8 @@ public:
     void mnuReturn_Click() override;
     // The search dialog's last name, company or phone number.
     void FindRecords() override;
+    // The next match of the last search that found one; with none left, the contact shown stays.
+    void FindNext() override;
 
 protected:
     void changeEvent(QEvent* event) override;

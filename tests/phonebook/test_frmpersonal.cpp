@@ -317,6 +317,34 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->stored("Adams", "City"), QVariant());
     }
 
+    // Each move writes the position to the status bar (and so to the log) once.
+    void aMoveShowsItsPositionOnce_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("position");
+        // clang-format off
+        QTest::newRow("next")           << "movenext"  << "Record 3 of 3";
+        QTest::newRow("prior")          << "moveprior" << "Record 1 of 3";
+        QTest::newRow("first")          << "movefirst" << "Record 1 of 3";
+        QTest::newRow("last")           << "movelast"  << "Record 3 of 3";
+        // clang-format on
+    }
+    void aMoveShowsItsPositionOnce()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, position);
+        m_fixture->addNamed({"Adams,Amy", "Baker,Bo", "Cole,Cy"});
+        openEditor();
+        press("movenext");
+        closeRunLog(); // what is written so far is in the file
+        const qsizetype before = test::logEntries(AppFolder + ExeName + ".log").size();
+        press(key);
+        QCOMPARE(status(), position);
+        closeRunLog();
+        const QStringList written = test::logEntries(AppFolder + ExeName + ".log").mid(before);
+        QCOMPARE(written.count(position), 1);
+    }
+
     void reopenedEditorFindsTheSavedContactsOnTheHomeTab()
     {
         openEditor();

@@ -2,6 +2,7 @@
 // Find Next, and the texts that must find nothing.
 #include "PhonebookFixture.h"
 
+#include "framework/RecordState.h"
 #include "framework/SetToolBar.h"
 #include "phonebook/SearchScreen.h"
 #include "phonebook/frmPersonal.h"
@@ -191,6 +192,47 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(lastName(), QString("Brown"));
         QCOMPARE(m_fixture->contactCount(), book().size());
+        // Find Next after it keeps the contact shown and the window usable.
+        press("findnext");
+        QCOMPARE(lastName(), QString("Brown"));
+        QCOMPARE(m_editor->findChild<QLineEdit*>("txtFirstName")->text(), QString("Fay"));
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        for (const char* key : {"movefirst", "movenext", "search", "findnext", "modify", "delete"})
+            QVERIFY2(ToolbarButton(m_editor, key)->isEnabled(), key);
+    }
+
+    // A search that finds nothing leaves the search before it for Find Next, now and after the
+    // editor is opened again.
+    void nothingFoundKeepsTheSearchBefore()
+    {
+        search("Sm*th", 0);
+        QCOMPARE(lastName(), QString("Smith"));
+        search("Sm*q", 0);
+        QCOMPARE(MsgBoxScript::last().text, nothingFound("Sm%q"));
+        QCOMPARE(lastName(), QString("Smith"));
+        press("findnext");
+        QCOMPARE(lastName(), QString("Smyth"));
+        search("Zz", 0);
+        press("return");
+        QTRY_VERIFY(!m_editor);
+        m_editor = m_fixture->openEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        press("findnext");
+        QCOMPARE(lastName(), QString("Smith"));
+    }
+
+    // The contact found is deleted before Find Next: the one shown stays.
+    void findNextWhenTheMatchesAreGone()
+    {
+        search("Zeta", 0);
+        QCOMPARE(lastName(), QString("Zeta"));
+        press("delete"); // Yes, the default answer
+        moveTo("Brown");
+        MsgBoxScript::clear();
+        press("findnext");
+        QCOMPARE(lastName(), QString("Brown"));
+        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_fixture->contactCount(), book().size() - 1);
     }
 
     void emptyTextOrCancelSearchesNothing_data()
