@@ -19,6 +19,10 @@ inline Recordset ContactsRecordset;
 inline Recordset StampsRecordset;
 inline Recordset RatesRecordset;
 
+// The condition every list of active contacts selects them by: a contact is inactive only when its
+// flag says so, so one stored without the flag (Null) is listed.
+inline const QString ActiveContactsCondition = QStringLiteral("(IsInactive = 0 OR IsInactive IS NULL)");
+
 // Opens DataConnString as DataConn. 0 when it is open, else the number of the error that stopped
 // it, after the user chose OK in its message; Cancel there ends the program.
 int OpenDataDatabase();

@@ -30,8 +30,8 @@ namespace rolvek {
 namespace {
 
 // The lookup's statement: the active contacts with a home street or an office address.
-const char* const LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) "
-                              "AND (IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName";
+const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
+                          ActiveContactsCondition + " ORDER BY LastName, FirstName";
 
 const QColor Teal(0x00, 0x80, 0x80);
 constexpr int HelpContextLookup = 1450;

@@ -7,6 +7,7 @@
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressTable.h"
 #include "framework/modFormControls.h"
+#include "phonebook/DialList.h"
 #include "phonebook/DialNumber.h"
 #include "platform/CommPort.h"
 #include "platform/MainForm.h"
@@ -40,13 +41,12 @@ constexpr QSize BodyTwips(7455, 6360);
 constexpr QPoint WindowPlaceTwips(1620, 750);
 
 // The grid's columns: names, then the three numbers and the work extension.
-constexpr int ColName = 0;
-constexpr int ColHome = 1;
-constexpr int ColWork = 2;
-constexpr int ColExtension = 3;
-constexpr int ColMobile = 4;
+constexpr int ColName = DialList::Name;
+constexpr int ColHome = DialList::Home;
+constexpr int ColWork = DialList::Work;
+constexpr int ColExtension = DialList::Extension;
+constexpr int ColMobile = DialList::Mobile;
 constexpr int ColumnTwips[] = {2400, 1260, 1260, 680, 1260};
-const char* const ColumnHeaders[] = {"Name", "Home Phone", "Work Phone", "Ext.", "Mobile Phone"};
 constexpr int RowTwips = 240;
 
 // Columns of the dialer's layout of AddressTable.
@@ -66,24 +66,64 @@ constexpr int ScrollSpan = 14;
 const QColor Teal(0x00, 0x80, 0x80);
 const QColor Cyan(0x00, 0xFF, 0xFF);
 
-const QString ContactsQuery = QStringLiteral(
+const QString ContactsQuery =
     "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
-    "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') "
-    "AND NOT IsInactive ORDER BY LastName, FirstName");
+    "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
+    ActiveContactsCondition + " ORDER BY LastName, FirstName";
+
+QString textAt(const Recordset& rs, int column)
+{
+    const QVariant v = rs.field(column);
+    return v.isNull() ? QString() : v.toString();
+}
 
 // Area code, one blank and the number; nothing when there is no number. A missing area code
 // leaves the blank first, which DialNumber dials as a local number.
-QString phoneText(const Recordset& rs, const QString& areaColumn, const QString& numberColumn)
+QString phoneText(const Recordset& rs, int areaColumn, int numberColumn)
 {
-    const QString number = rs.fieldTextOr(numberColumn);
+    const QString number = textAt(rs, numberColumn);
     if (number.isEmpty())
         return {};
-    return rs.fieldTextOr(areaColumn) + " " + number;
+    return textAt(rs, areaColumn) + " " + number;
 }
 
-QString gridName(const QString& firstName, const QString& lastName)
+// The query's columns, found once for all its rows.
+struct ListColumns
 {
-    return firstName.size() > 1 ? firstName + " " + lastName : lastName;
+    int lastName, firstName, homeArea, home, workArea, work, extension, carArea, car;
+
+    explicit ListColumns(const Recordset& rs)
+        : lastName(rs.fieldIndex("LastName")), firstName(rs.fieldIndex("FirstName")),
+          homeArea(rs.fieldIndex("HomeAreaCode")), home(rs.fieldIndex("HomePhone")),
+          workArea(rs.fieldIndex("WorkAreaCode")), work(rs.fieldIndex("WorkPhone")),
+          extension(rs.fieldIndex("WorkExtension")), carArea(rs.fieldIndex("CarPhoneAreaCode")),
+          car(rs.fieldIndex("CarPhone"))
+    {
+    }
+
+    DialEntry entryOf(const Recordset& rs) const
+    {
+        DialEntry e;
+        e.lastName = textAt(rs, lastName);
+        e.firstName = textAt(rs, firstName);
+        e.home = phoneText(rs, homeArea, home);
+        e.work = phoneText(rs, workArea, work);
+        e.extension = e.work.isEmpty() ? QString() : textAt(rs, extension);
+        e.mobile = phoneText(rs, carArea, car);
+        return e;
+    }
+};
+
+// The entry in the dialer's layout of the shared address table.
+void writeAddressTableRow(int row, const DialEntry& e)
+{
+    AddressEntry& cells = addressTableRow(row);
+    cells[TabLastName] = e.lastName;
+    cells[TabFirstName] = e.firstName;
+    cells[TabHome] = e.home;
+    cells[TabWork] = e.work;
+    cells[TabExtension] = e.extension;
+    cells[TabMobile] = e.mobile;
 }
 
 void setColours(QWidget* w, QPalette::ColorRole role, const QColor& colour)
@@ -95,7 +135,7 @@ void setColours(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 
 } // namespace
 
-frmDial::frmDial() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmDial>())
+frmDial::frmDial() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmDial>()), m_list(new DialList(this))
 {
     initDialPictures();
     m_ui->setupUi(this);
@@ -151,24 +191,22 @@ void frmDial::connectHandlers()
     connect(m_ui->mnuDial, &QAction::triggered, this, &frmDial::mnuDial_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmDial::mnuReturn_Click);
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmDial::mnuExit_Click);
-    connect(m_ui->Grid1, &QTableWidget::cellClicked, this, &frmDial::Grid1_Click);
+    connect(m_ui->Grid1, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { Grid1_Click(index.row(), index.column()); });
     connect(m_ui->Grid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { Grid1_Click(-1, column); });
-    connect(m_ui->Grid1, &QTableWidget::cellDoubleClicked, this, &frmDial::Grid1_DblClick);
+    connect(m_ui->Grid1, &QTableView::doubleClicked, this, &frmDial::Grid1_DblClick);
     connect(m_ui->SearchText, &QLineEdit::textChanged, this, &frmDial::SearchText_Change);
     m_ui->Grid1->installEventFilter(this);
 }
 
 void frmDial::setUpGrid()
 {
-    QTableWidget* grid = m_ui->Grid1;
-    grid->clear();
-    grid->setColumnCount(5);
-    grid->setRowCount(1); // the blank row until the list is read
-    for (int c = 0; c < 5; ++c) {
-        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(ColumnHeaders[c]));
+    QTableView* grid = m_ui->Grid1;
+    m_list->setEntries({}); // the blank row until the list is read
+    grid->setModel(m_list);
+    for (int c = 0; c < DialList::ColumnCount; ++c)
         grid->setColumnWidth(c, twipsToPixels(ColumnTwips[c]));
-    }
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(RowTwips));
     grid->horizontalHeader()->setSectionsClickable(true);
@@ -198,40 +236,24 @@ void frmDial::loadContacts()
 {
     Ignoring({Err::ObjectClosed}, [] { ContactsRecordset.Close(); });
     ContactsRecordset.Open(ContactsQuery, DataConn, CursorType::Static, LockType::ReadOnly);
-    if (ContactsRecordset.atEOF()) {
+    Recordset& rs = ContactsRecordset;
+    if (rs.atEOF()) {
         m_ui->cmdDial->setEnabled(false);
     } else {
-        for (; !ContactsRecordset.atEOF(); ContactsRecordset.MoveNext())
-            addEntry(++DialCount);
-        m_ui->Grid1->removeRow(0);
+        const ListColumns columns(rs);
+        QList<DialEntry> entries;
+        entries.reserve(rs.RecordCount());
+        addressTableRow(rs.RecordCount()); // the table grows once
+        for (; !rs.atEOF(); rs.MoveNext()) {
+            entries.append(columns.entryOf(rs));
+            writeAddressTableRow(++DialCount, entries.last());
+        }
+        m_list->setEntries(std::move(entries));
         const bool searchable = DialCount >= SearchFromEntries;
         m_ui->SearchLabel->setVisible(searchable);
         m_ui->SearchText->setVisible(searchable);
     }
     ContactsRecordset.Close();
-}
-
-void frmDial::addEntry(int entry)
-{
-    const Recordset& rs = ContactsRecordset;
-    AddressEntry& e = addressTableRow(entry);
-    e[TabLastName] = rs.fieldTextOr("LastName");
-    e[TabFirstName] = rs.fieldTextOr("FirstName");
-    e[TabHome] = phoneText(rs, "HomeAreaCode", "HomePhone");
-    e[TabWork] = phoneText(rs, "WorkAreaCode", "WorkPhone");
-    e[TabExtension] = e[TabWork].isEmpty() ? QString() : rs.fieldTextOr("WorkExtension");
-    e[TabMobile] = phoneText(rs, "CarPhoneAreaCode", "CarPhone");
-
-    QTableWidget* grid = m_ui->Grid1;
-    const int row = grid->rowCount();
-    grid->insertRow(row);
-    auto* name =
-        new QTableWidgetItem(gridName(addressTableCell(entry, TabFirstName), addressTableCell(entry, TabLastName)));
-    name->setFlags(Qt::ItemIsEnabled); // the fixed name column: never a selected cell
-    grid->setItem(row, ColName, name);
-    const int columns[] = {TabHome, TabWork, TabExtension, TabMobile};
-    for (int c = ColHome; c <= ColMobile; ++c)
-        grid->setItem(row, c, new QTableWidgetItem(addressTableCell(entry, columns[c - 1])));
 }
 
 void frmDial::Form_Activate()
@@ -255,8 +277,8 @@ void frmDial::ShowDialStatus(const QString& text)
 
 QString frmDial::currentCellText() const
 {
-    const QTableWidgetItem* item = m_ui->Grid1->item(m_ui->Grid1->currentRow(), m_ui->Grid1->currentColumn());
-    return item ? item->text() : QString();
+    const QModelIndex current = m_ui->Grid1->currentIndex();
+    return m_list->cellText(current.row(), current.column());
 }
 
 void frmDial::cmdDial_Click()
@@ -308,47 +330,48 @@ void frmDial::showSelection(const QString& name)
 
 void frmDial::Grid1_Click(int row, int column)
 {
-    QTableWidget* grid = m_ui->Grid1;
+    QTableView* grid = m_ui->Grid1;
     const int r = qMax(row, 0); // the header row stands for the first row
     int c = column;
     if (c == ColName)
         c = ColHome;
     if (c == ColExtension)
         c = ColWork;
-    auto empty = [&](int col) { return !grid->item(r, col) || grid->item(r, col)->text().isEmpty(); };
+    auto empty = [&](int col) { return m_list->cellText(r, col).isEmpty(); };
     if (c == ColHome && empty(ColHome))
         c = ColWork;
     if (c == ColWork && empty(ColWork))
         c = ColHome;
     m_kind = c == ColHome ? "Home" : c == ColWork ? "Work" : "Mobile";
-    grid->setCurrentCell(r, c);
+    grid->setCurrentIndex(m_list->index(r, c));
     m_numberChosen = true;
-    const QTableWidgetItem* name = grid->item(r, ColName);
-    showSelection(name ? name->text() : QString());
+    showSelection(m_list->cellText(r, ColName));
 }
 
 void frmDial::SearchText_Change(const QString& text)
 {
     if (text.isEmpty())
         return;
+    const QList<DialEntry>& entries = m_list->entries();
     int hit = 0;
-    for (int entry = 1; entry <= DialCount && hit == 0; ++entry) {
-        if (addressTableCell(entry, TabLastName).startsWith(text, Qt::CaseInsensitive))
+    for (int entry = 1; entry <= entries.size() && hit == 0; ++entry) {
+        if (entries.at(entry - 1).lastName.startsWith(text, Qt::CaseInsensitive))
             hit = entry;
     }
     if (hit == 0)
         return;
     DialIndex = hit;
-    QTableWidget* grid = m_ui->Grid1;
-    const bool homeEmpty = addressTableCell(hit, TabHome).isEmpty();
+    const DialEntry& found = entries.at(hit - 1);
+    QTableView* grid = m_ui->Grid1;
+    const bool homeEmpty = found.home.isEmpty();
     m_kind = homeEmpty ? "Work" : "Home";
-    grid->setCurrentCell(hit - 1, homeEmpty ? ColWork : ColHome);
+    grid->setCurrentIndex(m_list->index(hit - 1, homeEmpty ? ColWork : ColHome));
     m_numberChosen = true;
     // Grid rows count the header row: entry n is grid row n.
     const int gridRows = DialCount + 1;
     const int top = hit + ScrollSpan < gridRows ? hit : qMax(1, hit - ScrollSpan);
-    grid->scrollTo(grid->model()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
-    showSelection(addressTableCell(hit, TabFirstName) + " " + addressTableCell(hit, TabLastName));
+    grid->scrollTo(m_list->index(top - 1, 0), QAbstractItemView::PositionAtTop);
+    showSelection(found.firstName + " " + found.lastName);
 }
 
 void frmDial::cmdDone_Click()

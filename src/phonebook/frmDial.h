@@ -11,6 +11,8 @@ class frmDial;
 
 namespace rolvek {
 
+class DialList;
+
 // The entries the dialer's last load wrote into AddressTable, and the row of the last search hit.
 inline int DialCount = 0;
 inline int DialIndex = 0;
@@ -49,12 +51,12 @@ private:
     void connectHandlers();
     void setUpGrid();
     void loadContacts();
-    void addEntry(int entry);
     void dialWhenEnabled();
     void showSelection(const QString& name);
     QString currentCellText() const;
 
     std::unique_ptr<Ui::frmDial> m_ui;
+    DialList* m_list;
     QString m_kind;              // "Home", "Work" or "Mobile": the kind of the chosen number
     bool m_numberChosen = false; // a click or a search has chosen a phone cell
 };

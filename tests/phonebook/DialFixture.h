@@ -27,7 +27,7 @@ struct Contact
     QVariant homeArea, home;
     QVariant workArea, work, extension;
     QVariant carArea, car;
-    bool inactive = false;
+    QVariant inactive = 0; // the stored flag: -1 (or any other number) inactive, Null active
 
     static Contact withHome(const QVariant& last, const QVariant& first, const QVariant& area, const QVariant& number)
     {
@@ -93,7 +93,7 @@ public:
                              "WorkPhone, WorkExtension, CarPhoneAreaCode, CarPhone, IsInactive) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                              {c.lastName, c.firstName, c.homeArea, c.home, c.workArea, c.work, c.extension, c.carArea,
-                              c.car, c.inactive ? -1 : 0});
+                              c.car, c.inactive});
         }
         t.commit();
     }

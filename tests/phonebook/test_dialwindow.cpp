@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,16 +44,20 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QTableWidget* grid() const { return window->findChild<QTableWidget*>("Grid1"); }
+    QTableView* grid() const { return window->findChild<QTableView*>("Grid1"); }
+    int rowCount() const { return grid()->model()->rowCount(); }
+    int currentRow() const { return grid()->currentIndex().row(); }
+    int currentColumn() const { return grid()->currentIndex().column(); }
+    QModelIndex index(int row, int column) const { return grid()->model()->index(row, column); }
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem* item = grid()->item(row, column);
-        return item ? item->text() : QString("<none>");
+        const QModelIndex i = index(row, column);
+        return i.isValid() ? i.data().toString() : QString("<none>");
     }
     QStringList row(int r) const
     {
         QStringList cells;
-        for (int c = 0; c < grid()->columnCount(); ++c)
+        for (int c = 0; c < grid()->model()->columnCount(); ++c)
             cells << cell(r, c);
         return cells;
     }
@@ -69,8 +73,8 @@ public:
                               QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
             return;
         }
-        grid()->scrollToItem(grid()->item(gridRow - 1, column));
-        const QRect r = grid()->visualItemRect(grid()->item(gridRow - 1, column));
+        grid()->scrollTo(index(gridRow - 1, column));
+        const QRect r = grid()->visualRect(index(gridRow - 1, column));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
     }
     int topRow() const { return grid()->rowAt(0) + 1; }
@@ -105,13 +109,13 @@ private Q_SLOTS:
         DialFixture fx;
         Contact nullArea = Contact::withHome("Null", QVariant(), QVariant(), "555-0001");
         Contact inactive = contact("Inactive", "Ivy", "555-0002");
-        inactive.inactive = true;
+        inactive.inactive = -1;
         Contact noNumbers = contact("Nonumber", "Nat", "");
         fx.addContacts({contact("Smith", "John", "555-1111", "555-2222", "12"),
                         contact("Smith", "J", "", "", "", "555-3333"), contact("Adams", "Ann", "", "555-4444", "7"),
                         nullArea, inactive, noNumbers, contact("Baker", "Bo", "555-5555", "", "99")});
         OpenDialer d;
-        QCOMPARE(d.grid()->rowCount(), 5);
+        QCOMPARE(d.rowCount(), 5);
         QCOMPARE(DialCount, 5);
         QCOMPARE(d.row(0), (QStringList{"Ann Adams", "", "212 555-4444", "7", ""}));
         QCOMPARE(d.row(1), (QStringList{"Bo Baker", "505 555-5555", "", "", ""}));
@@ -120,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(d.row(4), (QStringList{"John Smith", "505 555-1111", "212 555-2222", "12", ""}));
         QStringList headers;
         for (int c = 0; c < 5; ++c)
-            headers << d.grid()->horizontalHeaderItem(c)->text();
+            headers << d.grid()->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Name", "Home Phone", "Work Phone", "Ext.", "Mobile Phone"}));
         // The dialer's layout of the shared table.
         QCOMPARE(addressTableCell(3, 1), QString("Null"));
@@ -130,6 +134,38 @@ private Q_SLOTS:
         QCOMPARE(d.window->windowTitle(), QString("Phone Dialer"));
         QVERIFY(!d.main.isVisible());
         QCOMPARE(d.status(), QString("Please Enter Last Name of Individual to call or use mouse to select number"));
+    }
+
+    // Only a contact flagged inactive is left out; one stored without the flag is listed, as the
+    // address lookup lists it.
+    void inactiveFlag_data()
+    {
+        QTest::addColumn<QVariant>("flag");
+        QTest::addColumn<bool>("listed");
+        // clang-format off
+        QTest::newRow("active")              << QVariant(0)  << true;
+        QTest::newRow("no flag (Null)")      << QVariant()   << true;
+        QTest::newRow("inactive")            << QVariant(-1) << false;
+        QTest::newRow("inactive, server's 1") << QVariant(1) << false;
+        // clang-format on
+    }
+    void inactiveFlag()
+    {
+        QFETCH(QVariant, flag);
+        QFETCH(bool, listed);
+        DialFixture fx;
+        // A database made elsewhere may leave the flag without a value: no NOT NULL on the copy.
+        DataConn.Execute("CREATE TABLE ContactsCopy AS SELECT * FROM Contacts");
+        DataConn.Execute("DROP TABLE Contacts");
+        DataConn.Execute("ALTER TABLE ContactsCopy RENAME TO Contacts");
+        Contact c = contact("Flagged", "Fay", "555-0001");
+        c.inactive = flag;
+        fx.addContacts({contact("Always", "Al", "555-0002"), c});
+        OpenDialer d;
+        QStringList names;
+        for (int r = 0; r < d.rowCount(); ++r)
+            names << d.cell(r, 0);
+        QCOMPARE(names, listed ? QStringList({"Al Always", "Fay Flagged"}) : QStringList({"Al Always"}));
     }
 
     // A Null in a later row never shows a value of the row before it.
@@ -170,7 +206,7 @@ private Q_SLOTS:
         fx.setDialer(port, "505", false);
         fx.addNumberedContacts(contacts);
         OpenDialer d;
-        QTEST(d.grid()->rowCount(), "rows");
+        QTEST(d.rowCount(), "rows");
         QTEST(d.search()->isVisible(), "searchShown");
         QTEST(d.window->findChild<QLabel*>("SearchLabel")->isVisible(), "searchShown");
         QTEST(d.dialButton()->isEnabled(), "dialEnabled");
@@ -209,8 +245,8 @@ private Q_SLOTS:
                         contact("Dunn", "Di", "555-0041", "555-0042", "5", "555-0043")});
         OpenDialer d;
         d.click(row, column);
-        QTEST(d.grid()->currentRow() + 1, "currentRow");
-        QTEST(d.grid()->currentColumn(), "currentColumn");
+        QTEST(d.currentRow() + 1, "currentRow");
+        QTEST(d.currentColumn(), "currentColumn");
         QTEST(d.status(), "status");
     }
 
@@ -238,8 +274,8 @@ private Q_SLOTS:
         OpenDialer d;
         QCOMPARE(d.cell(20, 0), QString("Smith")); // a one-letter first name is not shown
         QTest::keyClicks(d.search(), typed);
-        QTEST(d.grid()->currentRow() + 1, "currentRow");
-        QTEST(d.grid()->currentColumn(), "currentColumn");
+        QTEST(d.currentRow() + 1, "currentRow");
+        QTEST(d.currentColumn(), "currentColumn");
         QTEST(d.status(), "status");
         // Emptying the box changes nothing.
         const QString before = d.status();
@@ -293,13 +329,13 @@ private Q_SLOTS:
         OpenDialer d;
         d.click(21, 2);
         QTest::keyClicks(d.search(), "x"); // no hit: the choice stays
-        QCOMPARE(d.grid()->currentRow() + 1, 21);
+        QCOMPARE(d.currentRow() + 1, 21);
         if (how == "button") {
             QTest::mouseClick(d.dialButton(), Qt::LeftButton);
         } else if (how == "enter") {
             QTest::keyClick(d.grid(), Qt::Key_Return);
         } else if (how == "double") {
-            const QRect r = d.grid()->visualItemRect(d.grid()->item(20, 2));
+            const QRect r = d.grid()->visualRect(d.index(20, 2));
             QTest::mouseDClick(d.grid()->viewport(), Qt::LeftButton, {}, r.center());
         } else {
             d.window->findChild<QAction*>("mnuDial")->trigger();
@@ -384,11 +420,11 @@ private Q_SLOTS:
         fx.addNumberedContacts(520);
         OpenDialer d;
         QCOMPARE(DialCount, 520);
-        QCOMPARE(d.grid()->rowCount(), 520);
+        QCOMPARE(d.rowCount(), 520);
         QCOMPARE(d.cell(519, 0), QString("Ann Name 520"));
         QTest::keyClicks(d.search(), "Name 517");
         QCOMPARE(DialIndex, 517);
-        QCOMPARE(d.grid()->currentRow(), 516);
+        QCOMPARE(d.currentRow(), 516);
         QCOMPARE(d.status(), QString("Home number selected: \nAnn Name 517\n212 555-0517"));
     }
 };
