@@ -5,13 +5,10 @@
 //
 //   cmake --build build-rel --target bench_contactlists && build-rel/bench/bench_contactlists
 
-#include "ContactBook.h"
-#include "platform/db/JetSql.h"
-#include "platform/db/NameCollation.h"
+#include "SqliteLimit.h"
 #include "platform/db/Recordset.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 using namespace rolvek;
 
@@ -19,45 +16,15 @@ namespace {
 
 const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
 const QString SearchSql = "SELECT ID FROM Contacts WHERE LastName LIKE ? ESCAPE '!' ORDER BY LastName, FirstName";
-const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) "
-                          "AND (IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName";
+const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
+                          ActiveContactsCondition + " ORDER BY LastName, FirstName";
 const QString DialerSql =
     "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR "
-    "CarPhone <> '') AND NOT IsInactive ORDER BY LastName, FirstName";
+    "CarPhone <> '') AND " +
+    ActiveContactsCondition + " ORDER BY LastName, FirstName";
 
-// The statement as our layer runs it, stepped to its end (or its first row) in the C API.
-class Limit
-{
-public:
-    Limit()
-    {
-        sqlite3_open_v2(bench::contactBook().file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-        detail::registerNameCollation(m_db);
-    }
-    ~Limit() { sqlite3_close(m_db); }
-    int run(const QString& jet, const char* text = nullptr, bool firstOnly = false)
-    {
-        const QByteArray sql = detail::withNameCollation(jetToSqlite(jet)).toUtf8();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
-        if (text)
-            sqlite3_bind_text(st, 1, text, -1, SQLITE_STATIC);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                sqlite3_column_text(st, i);
-            ++rows;
-            if (firstOnly)
-                break;
-        }
-        sqlite3_finalize(st);
-        return rows;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using Limit = bench::SqliteLimit;
 
 void openAndShowFirst(const QString& sql, CursorType cursor, LockType lock)
 {

@@ -89,10 +89,11 @@ void alternate(
     state.counters["ratio"] = median(a) / median(b);
 }
 
-// Runs the registered benchmarks with the program's identity of a benchmark run.
-inline int runBenchmarks(int argc, char** argv)
+// Runs the registered benchmarks with the program's identity of a benchmark run; benchmarks of
+// windows give QApplication.
+template <class Application = QCoreApplication> int runBenchmarks(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     AppFolder = QDir::tempPath() + "/";
     ExeName = "rolvek-bench";
     benchmark::Initialize(&argc, argv);

@@ -1,0 +1,56 @@
+// The phonebook's windows over 50,000 contacts as a user opens them (offscreen), each against its
+// statement stepped through the sqlite3 C API on the same file, alternating in each iteration: the
+// dialer from its construction until it is shown with its list.
+//
+//   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
+
+#include "SqliteLimit.h"
+#include "phonebook/frmDial.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
+
+#include <memory>
+
+using namespace rolvek;
+
+namespace {
+
+const QString DialerSql =
+    "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
+    "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
+    ActiveContactsCondition + " ORDER BY LastName, FirstName";
+
+void BM_OpenDialer(benchmark::State& state)
+{
+    bench::SqliteLimit limit;
+    std::unique_ptr<frmDial> window;
+    int listed = 0;
+    bench::alternate(
+        state,
+        [&] {
+            window = std::make_unique<frmDial>();
+            window->show();
+            QCoreApplication::processEvents(); // laid out and painted
+        },
+        [&] { limit.run(DialerSql); },
+        [&] {
+            listed = window->findChild<QTableView*>("Grid1")->model()->rowCount();
+            window.reset();
+        });
+    state.counters["rows"] = listed;
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return bench::runBenchmarks<QApplication>(argc, argv);
+}
