@@ -228,6 +228,37 @@ private Q_SLOTS:
         QTEST(text("RequiredPostage"), "postage");
     }
 
+    // The installed rates in force: letters to 3.5 ounces (78 + 29 cents, 49 nonmachinable), large
+    // envelopes to 13 ounces (163 + 29 cents, no surcharge).
+    void theInstalledRatesPriceLettersAndLargeEnvelopes_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<bool>("oversized");
+        QTest::addColumn<QString>("postage");
+        // clang-format off
+        QTest::newRow("1 oz letter")               << "1"   << false << "$0.78";
+        QTest::newRow("3.5 oz letter")             << "3.5" << false << "$1.65";
+        QTest::newRow("1 oz oversized letter")     << "1"   << true  << "$1.27";
+        QTest::newRow("4 oz oversized")            << "4"   << true  << "$2.50";
+        QTest::newRow("4 oz, past the letters")    << "4"   << false << "$2.50";
+        QTest::newRow("13 oz oversized")           << "13"  << true  << "$5.11";
+        // clang-format on
+    }
+    void theInstalledRatesPriceLettersAndLargeEnvelopes()
+    {
+        QFETCH(QString, weight);
+        QFETCH(bool, oversized);
+        m_fx.reset(); // a fresh installation: its rates and stamps
+        m_fx = std::make_unique<test::PostageFixture>();
+        open();
+        control<QCheckBox>("chkOversized")->setChecked(oversized);
+        showStamps(weight, 7);
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QTEST(text("RequiredPostage"), "postage");
+        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+        QVERIFY(m_window->combinations()->rowCount() > 0);
+    }
+
     void ratesToComeWaitForTheirDay()
     {
         const QDate today = QDate::currentDate();
