@@ -96,18 +96,6 @@ QTableWidgetItem* queueItem(const QString& text)
     return item;
 }
 
-bool isEnvelopeSize(const QString& name)
-{
-    bool found = false;
-    Trap("cmdPostage_Click", [&] {
-        Recordset rs = DataConn.OpenRecordset("SELECT Name FROM Envelopes WHERE Name = ?", CursorType::Static,
-                                              LockType::ReadOnly, {name});
-        found = !rs.atEOF();
-        rs.Close();
-    });
-    return found;
-}
-
 } // namespace
 
 frmLabels::frmLabels()
@@ -537,12 +525,11 @@ void frmLabels::chkSelect_Click()
     LoadHomeAddress(SelectedAddressIndex);
 }
 
-// The calculator beside the window, "Oversized?" ticked for a stock that names an envelope size other
-// than a standard letter; a stock that names no envelope is a label and comes up unticked.
+// The calculator beside the window, "Oversized?" ticked unless the stock is named after an envelope
+// size of standard letter shape: a stock that names no envelope size counts as oversized.
 void frmLabels::cmdPostage_Click()
 {
-    const QString stock = m_ui->cboLabelName->currentText();
-    frmPostage::showForItem(isEnvelopeSize(stock) && rtnIsOversize(stock), false);
+    frmPostage::showForItem(rtnIsOversize(m_ui->cboLabelName->currentText()), false);
 }
 
 void frmLabels::mnuAssignFonts_Click(int index)

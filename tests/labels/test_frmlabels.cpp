@@ -610,13 +610,14 @@ private Q_SLOTS:
         QCOMPARE(printed, 8);
     }
 
-    // The calculator comes up beside the window; only a stock named as an oversized envelope ticks its box.
+    // The calculator comes up beside the window, its box ticked unless the stock is named after an
+    // envelope size of letter shape.
     void calculatorPresetFromTheStock_data()
     {
         QTest::addColumn<QString>("stockName");
         QTest::addColumn<bool>("oversized");
         // clang-format off
-        QTest::newRow("a label stock") << SheetStock << false;
+        QTest::newRow("no envelope of its name") << SheetStock << true;
         QTest::newRow("an oversized envelope") << "Square card" << true;
         QTest::newRow("a letter envelope") << "No. 10" << false;
         // clang-format on
