@@ -10,8 +10,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 namespace rolvek {
 
 namespace {
@@ -109,6 +107,16 @@ QDate RateDateInForce(const QDate& today)
 {
     const QDate inForce = newestDate(" WHERE EffectiveDate < ?", {today.addDays(1)});
     return inForce.isValid() ? inForce : newestDate(QString(), {});
+}
+
+std::optional<RateSet> NewestRateSet()
+{
+    const QDate newest = newestDate(QString(), {});
+    const QList<Tier> tiers = newest.isValid() ? tiersOf(newest) : QList<Tier>();
+    if (tiers.isEmpty())
+        return std::nullopt;
+    const Tier& first = tiers.first();
+    return RateSet{first.rate1, first.rate2, first.rate3, first.effective};
 }
 
 RateLoad LoadPostalRates(const Ounces& weightOz, bool takeLast)

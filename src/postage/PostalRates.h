@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace rolvek {
 
 // The rate row loaded last: first ounce, each additional ounce, the non-standard surcharge, the
@@ -26,6 +28,16 @@ enum class RateLoad {
 // The effective date whose rates are in force on the day: the newest on or before it, else (only
 // rates to come) the newest of all. Invalid when the table is empty.
 QDate RateDateInForce(const QDate& today);
+
+// A rate set as the setup window shows and edits it: the first tier of its date.
+struct RateSet
+{
+    Currency rate1, rate2, rate3;
+    QDate effective;
+};
+
+// The newest saved rate set, in force or still to come; nothing when the table holds no rates.
+std::optional<RateSet> NewestRateSet();
 
 // Loads the tier of the rates in force that serves the weight (any weight when it is 0 or less):
 // the tightest tier, or with takeLast the widest, ties going to the smaller first-ounce rate (the

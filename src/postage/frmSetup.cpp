@@ -57,6 +57,15 @@ QDate typedDate(const QString& text)
     return {};
 }
 
+// From which day the rates shown are charged, and what is charged until then.
+QString appliesFromText(const QDate& shown, const QDate& inForce)
+{
+    QString text = "These rates apply from " + shown.toString("MM/dd/yyyy");
+    if (inForce.isValid() && inForce < shown)
+        text += "; until then those of " + inForce.toString("MM/dd/yyyy");
+    return text;
+}
+
 } // namespace
 
 frmSetup::frmSetup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmSetup>())
@@ -145,11 +154,17 @@ void frmSetup::LoadFields()
             m_ui->txtAreaCode->setText(DialLocalArea);
         m_ui->chkUseAreaCode->setChecked(DialUseAreaCode);
         LoadPostalRates(Ounces(), false);
+        // The newest set saved, also one still to come, so that a set just saved is seen again;
+        // the calculator goes on charging the set in force.
+        const RateSet newest = NewestRateSet().value_or(RateSet());
         const auto shown = [](const Currency& rate) { return rate.units() > 0 ? rate.plainText() : QString(); };
-        m_ui->txt1stOunce->setText(shown(PostRate1));
-        m_ui->txt2ndOunce->setText(shown(PostRate2));
-        m_ui->txtOversize->setText(shown(PostRate3));
-        m_ui->txtEffDate->setText(PostRateDate.toString("MM/dd/yyyy"));
+        m_ui->txt1stOunce->setText(shown(newest.rate1));
+        m_ui->txt2ndOunce->setText(shown(newest.rate2));
+        m_ui->txtOversize->setText(shown(newest.rate3));
+        m_ui->txtEffDate->setText(newest.effective.toString("MM/dd/yyyy"));
+        m_appliesFrom = newest.effective.isValid() ? appliesFromText(newest.effective, PostRateDate) : QString();
+        if (!m_appliesFrom.isEmpty())
+            SetStatusBar(this, m_appliesFrom);
     });
 }
 
@@ -299,7 +314,7 @@ bool frmSetup::eventFilter(QObject* watched, QEvent* event)
         };
         if (watched == m_ui->txtOversize || watched == m_ui->txtEffDate)
             SelectFieldText();
-        const QString hint = hints.value(watched->objectName());
+        const QString hint = watched == m_ui->txtEffDate ? m_appliesFrom : hints.value(watched->objectName());
         if (!hint.isEmpty())
             SetStatusBar(this, hint);
     } else if (event->type() == QEvent::FocusOut && watched == m_ui->txtEffDate) {

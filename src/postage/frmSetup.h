@@ -51,6 +51,8 @@ private:
     bool leaveForMainMenu();
 
     std::unique_ptr<Ui::frmSetup> m_ui;
+    // From which day the rates shown apply: said at loading and when the date field gets the focus.
+    QString m_appliesFrom;
     bool m_returning = false;
 };
 

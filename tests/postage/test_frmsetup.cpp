@@ -223,6 +223,53 @@ private Q_SLOTS:
         QCOMPARE(DialLocalArea, QString("212"));
     }
 
+    // A set saved ahead of its day is what the window shows and edits from then on, at its next
+    // opening and from the calculator's "Edit Rates"; the calculator charges the set in force.
+    void aSetSavedAheadIsShownAgainAndWaitsForItsDay()
+    {
+        const QString ahead = QDate::currentDate().addDays(30).toString("MM/dd/yyyy");
+        open(true, false);
+        type("txt1stOunce", ".90");
+        type("txt2ndOunce", ".35");
+        type("txtOversize", ".55");
+        type("txtEffDate", ahead);
+        save();
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QTRY_VERIFY(!m_window);
+
+        const auto showsTheSetAhead = [this, ahead] {
+            QCOMPARE(control<QLineEdit>("txt1stOunce")->text(), QString("0.9"));
+            QCOMPARE(control<QLineEdit>("txt2ndOunce")->text(), QString("0.35"));
+            QCOMPARE(control<QLineEdit>("txtOversize")->text(), QString("0.55"));
+            QCOMPARE(control<QLineEdit>("txtEffDate")->text(), ahead);
+            control<QLineEdit>("txtEffDate")->setFocus();
+            QCOMPARE(statusPanel(m_window, 1)->text(),
+                     "These rates apply from " + ahead + "; until then those of 07/13/2025");
+        };
+        open(true, false);
+        showsTheSetAhead();
+        m_window->close();
+        QTRY_VERIFY(!m_window);
+
+        auto* calculator = frmPostage::instance();
+        calculator->show();
+        QCOMPARE(calculator->findChild<QLineEdit*>("FirstOunceValue")->text(), QString("0.78"));
+        bool shown = false;
+        test::runWhenShown([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
+                           [&] {
+                               m_window = frmSetup::instance();
+                               showsTheSetAhead();
+                               shown = true;
+                               ToolbarButton(m_window, "return")->trigger();
+                           });
+        QTest::mouseClick(calculator->findChild<QToolButton*>("cmdRates"), Qt::LeftButton);
+        QTRY_VERIFY(!formLoaded<frmSetup>());
+        QVERIFY(shown);
+        QCOMPARE(calculator->findChild<QLineEdit*>("FirstOunceValue")->text(), QString("0.78"));
+        QCOMPARE(PostRateDate, QDate(2025, 7, 13));
+        calculator->close();
+    }
+
     void theCalculatorsEditRatesShowsTheStoredRates()
     {
         auto* calculator = frmPostage::instance();
