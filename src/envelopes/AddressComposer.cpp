@@ -12,9 +12,10 @@ namespace rolvek {
 
 namespace {
 
-QString textOf(const Recordset& rs, const char* column)
+QString textOf(const Recordset& rs, int column)
 {
-    return rs.fieldTextOr(QString::fromLatin1(column));
+    const QVariant value = rs.field(column);
+    return value.isNull() ? QString() : value.toString();
 }
 
 bool isAllDigits(const QString& text)
@@ -37,22 +38,22 @@ QString joinPresent(std::initializer_list<std::pair<QString, const char*>> parts
     return line;
 }
 
-QString homeOneLine(const Recordset& rs)
+QString homeOneLine(const Recordset& rs, const LookupColumns& c)
 {
-    return joinPresent({{textOf(rs, "Street"), "; "},
-                        {textOf(rs, "City"), ", "},
-                        {textOf(rs, "State"), "  "},
-                        {formatZipPlus4(textOf(rs, "Zip")), ""}});
+    return joinPresent({{textOf(rs, c.street), "; "},
+                        {textOf(rs, c.city), ", "},
+                        {textOf(rs, c.state), "  "},
+                        {formatZipPlus4(textOf(rs, c.zip)), ""}});
 }
 
-QString workOneLine(const Recordset& rs)
+QString workOneLine(const Recordset& rs, const LookupColumns& c)
 {
-    return joinPresent({{textOf(rs, "CompanyName"), "; "},
-                        {textOf(rs, "CompanyAddr1"), "; "},
-                        {textOf(rs, "CompanyAddr2"), "; "},
-                        {textOf(rs, "CompanyCity"), ", "},
-                        {textOf(rs, "CompanyState"), "  "},
-                        {formatZipPlus4(textOf(rs, "CompanyZip")), ""}});
+    return joinPresent({{textOf(rs, c.companyName), "; "},
+                        {textOf(rs, c.companyAddr1), "; "},
+                        {textOf(rs, c.companyAddr2), "; "},
+                        {textOf(rs, c.companyCity), ", "},
+                        {textOf(rs, c.companyState), "  "},
+                        {formatZipPlus4(textOf(rs, c.companyZip)), ""}});
 }
 
 QCheckBox* checkBox(QWidget* form, const char* name, int index = -1)
@@ -134,38 +135,86 @@ QString addressCityLine(const QVariant& city, const QVariant& state, const QVari
     return line;
 }
 
+LookupColumns::LookupColumns(const Recordset& rs)
+{
+    const QStringList names = rs.fieldNames();
+    const auto find = [&](const char* name) {
+        const QString wanted = QString::fromLatin1(name);
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        rs.field(wanted); // raises the missing column's error
+        return -1;
+    };
+    lastName = find("LastName");
+    firstName = find("FirstName");
+    street = find("Street");
+    city = find("City");
+    state = find("State");
+    zip = find("Zip");
+    companyName = find("CompanyName");
+    companyAddr1 = find("CompanyAddr1");
+    companyAddr2 = find("CompanyAddr2");
+    companyCity = find("CompanyCity");
+    companyState = find("CompanyState");
+    companyZip = find("CompanyZip");
+    salutation = find("Salutation");
+    family = find("Family");
+}
+
 AddressEntry lookupEntry(const Recordset& rs)
 {
+    return lookupEntry(rs, LookupColumns(rs));
+}
+
+AddressEntry lookupEntry(const Recordset& rs, const LookupColumns& c)
+{
     AddressEntry e;
-    const QString last = textOf(rs, "LastName");
+    const QString last = textOf(rs, c.lastName);
     e[1] = last;
-    e[4] = textOf(rs, "FirstName") + " " + last;
-    e[5] = textOf(rs, "Street");
-    e[6] = addressCityLine(rs.field("City"), rs.field("State"), rs.field("Zip"));
+    e[4] = textOf(rs, c.firstName) + " " + last;
+    e[5] = textOf(rs, c.street);
+    e[6] = addressCityLine(rs.field(c.city), rs.field(c.state), rs.field(c.zip));
     e[7].clear();
     QStringList office;
-    for (const char* column : {"CompanyName", "CompanyAddr1", "CompanyAddr2"}) {
-        if (!rs.isNull(QString::fromLatin1(column)))
+    for (int column : {c.companyName, c.companyAddr1, c.companyAddr2}) {
+        if (!rs.field(column).isNull())
             office << textOf(rs, column);
     }
     const QString officeCity =
-        addressCityLine(rs.field("CompanyCity"), rs.field("CompanyState"), rs.field("CompanyZip"));
+        addressCityLine(rs.field(c.companyCity), rs.field(c.companyState), rs.field(c.companyZip));
     if (!officeCity.isEmpty())
         office << officeCity;
     for (int i = 0; i < 4; ++i)
         e[8 + i] = i < office.size() ? office[i] : QString();
-    e[12] = textOf(rs, "Salutation");
-    e[13] = textOf(rs, "Family");
-    e[2] = homeOneLine(rs);
-    e[3] = workOneLine(rs);
+    e[12] = textOf(rs, c.salutation);
+    e[13] = textOf(rs, c.family);
+    e[2] = homeOneLine(rs, c);
+    e[3] = workOneLine(rs, c);
     return e;
 }
 
-QString lookupDisplayName(const Recordset& rs)
+QString lookupLastName(const Recordset& rs, const LookupColumns& c)
 {
-    const QString first = textOf(rs, "FirstName");
-    const QString last = textOf(rs, "LastName");
+    return textOf(rs, c.lastName);
+}
+
+QString lookupDisplayName(const Recordset& rs, const LookupColumns& c)
+{
+    const QString first = textOf(rs, c.firstName);
+    const QString last = textOf(rs, c.lastName);
     return first.isEmpty() ? last : first + " " + last;
+}
+
+QString lookupHomeOneLine(const Recordset& rs, const LookupColumns& c)
+{
+    return homeOneLine(rs, c);
+}
+
+QString lookupWorkOneLine(const Recordset& rs, const LookupColumns& c)
+{
+    return workOneLine(rs, c);
 }
 
 void LoadHomeAddress(int entry)

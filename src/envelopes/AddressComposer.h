@@ -17,12 +17,27 @@ QString addressCityLine(const QVariant& city, const QVariant& state, const QVari
 // A ZIP of nine digits in the pattern "00000-0000"; any other text as it is.
 QString formatZipPlus4(const QString& zip);
 
+// The columns of a contact recordset that the lookup layout reads, found once per statement (a missing
+// one raises the recordset's error for it).
+struct LookupColumns
+{
+    explicit LookupColumns(const Recordset& contacts);
+    int lastName, firstName, street, city, state, zip;
+    int companyName, companyAddr1, companyAddr2, companyCity, companyState, companyZip;
+    int salutation, family;
+};
+
 // The entry of the lookup layout for the contact row the recordset stands on: last name, home and
 // work one-line addresses, the name, the home lines, the office lines packed from column 8, the
 // salutation and the family text.
 AddressEntry lookupEntry(const Recordset& contact);
-// The name the lookup grid lists the contact under: "First Last", or the last name alone.
-QString lookupDisplayName(const Recordset& contact);
+AddressEntry lookupEntry(const Recordset& contact, const LookupColumns& columns);
+// The parts of the entry the lookup grid shows and searches: the last name, the name the contact is
+// listed under ("First Last", or the last name alone), and the two one-line addresses.
+QString lookupLastName(const Recordset& contact, const LookupColumns& columns);
+QString lookupDisplayName(const Recordset& contact, const LookupColumns& columns);
+QString lookupHomeOneLine(const Recordset& contact, const LookupColumns& columns);
+QString lookupWorkOneLine(const Recordset& contact, const LookupColumns& columns);
 
 // Write the addressee lines MLine(1) to MLine(5) of CallingForm from an entry of the address table:
 // the name (with the salutation and family text when their boxes are ticked), then the home lines

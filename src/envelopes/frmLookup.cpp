@@ -6,6 +6,7 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
+#include "envelopes/AddressListModel.h"
 #include "envelopes/AddressTable.h"
 #include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
@@ -23,7 +24,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace rolvek {
 
@@ -36,18 +37,21 @@ const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR C
 const QColor Teal(0x00, 0x80, 0x80);
 constexpr int HelpContextLookup = 1450;
 
-QTableWidgetItem* readOnlyItem(const QString& text)
+bool isMoveKey(int key)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return item;
-}
-
-QString cellText(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void setChecked(QWidget* form, const char* name, bool on)
@@ -76,9 +80,11 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     m_ui->SearchText->setStyleSheet("background-color: #00FFFF;");
     m_ui->Status->setStyleSheet("background-color: #C0C0C0; color: #FF00FF;");
     placeControls();
+    m_list = new AddressListModel(this);
+    m_ui->Grid1->setModel(m_list);
     setUpGrid();
-    connect(m_ui->Grid1, &QTableWidget::cellClicked, this, &frmLookup::Grid1_Click);
-    connect(m_ui->Grid1, &QTableWidget::cellDoubleClicked, this, [this] { SelectAddress(); });
+    connect(m_ui->Grid1, &QTableView::clicked, this, &frmLookup::Grid1_Click);
+    connect(m_ui->Grid1, &QTableView::doubleClicked, this, [this] { SelectAddress(); });
     connect(m_ui->SearchText, &QLineEdit::textChanged, this, &frmLookup::SearchText_Change);
     m_ui->Grid1->installEventFilter(this);
     m_ui->SearchText->installEventFilter(this);
@@ -101,13 +107,18 @@ void frmLookup::placeControls()
 
 void frmLookup::setUpGrid()
 {
-    QTableWidget* g = m_ui->Grid1;
+    QTableView* g = m_ui->Grid1;
     g->horizontalHeader()->setVisible(false);
     g->verticalHeader()->setVisible(false);
+    // Every row the same height, so the view never measures the rows it does not show.
+    g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setSelectionBehavior(QAbstractItemView::SelectItems);
     g->setWordWrap(false);
+    const int widths[] = {2035, 3440, 3440};
+    for (int c = 0; c < 3; ++c)
+        g->setColumnWidth(c, twipsToPixels(widths[c]));
 }
 
 void frmLookup::showModalFrom(QWidget* caller, HandBack handBack)
@@ -145,66 +156,49 @@ void frmLookup::Form_Load(QWidget* caller)
 void frmLookup::LoadAddressFile()
 {
     Trap("LoadAddressFile", [this] {
-        QTableWidget* g = m_ui->Grid1;
-        g->clear();
-        g->setColumnCount(3);
-        g->setRowCount(2);
-        const char* headings[] = {"Name", "Home Address", "Work Address"};
-        const int widths[] = {2035, 3440, 3440};
-        for (int c = 0; c < 3; ++c) {
-            QTableWidgetItem* head = readOnlyItem(QString::fromLatin1(headings[c]));
-            head->setFlags(Qt::ItemIsEnabled);
-            QFont bold = head->font();
-            bold.setBold(true);
-            head->setFont(bold);
-            g->setItem(0, c, head);
-            g->setColumnWidth(c, twipsToPixels(widths[c]));
-        }
-        AddressCount = 0;
+        m_chosen = false;
         Recordset rs;
         rs.Open(LookupSql, DataConn, CursorType::Static, LockType::ReadOnly);
-        for (; !rs.atEOF(); rs.MoveNext()) {
-            ++AddressCount;
-            const AddressEntry entry = lookupEntry(rs);
-            addressTableRow(AddressCount) = entry;
-            const int row = g->rowCount();
-            g->insertRow(row);
-            g->setItem(row, 0, readOnlyItem(lookupDisplayName(rs)));
-            g->setItem(row, 1, readOnlyItem(entry[2]));
-            g->setItem(row, 2, readOnlyItem(entry[3]));
-        }
-        const bool searchable = g->rowCount() > 20;
+        m_list->setRecords(rs);
+        AddressCount = m_list->entryCount();
+        const bool searchable = AddressCount >= 19;
         m_ui->SearchLabel->setVisible(searchable);
         m_ui->SearchText->setVisible(searchable);
-        if (g->rowCount() > 2)
-            g->removeRow(1);
-        rs.Close();
-        g->setCurrentCell(1, 0);
+        // No cell stands chosen until the user picks one.
+        m_ui->Grid1->selectionModel()->clear();
+        m_ui->Grid1->scrollToTop();
     });
+}
+
+void frmLookup::chooseCell(int row, int column)
+{
+    m_chosen = true;
+    m_ui->Grid1->setCurrentIndex(m_list->index(row, column));
 }
 
 void frmLookup::Grid1_Click()
 {
-    QTableWidget* g = m_ui->Grid1;
-    int row = std::max(g->currentRow(), 1);
-    int column = std::max(g->currentColumn(), 1);
-    if (column == 1 && cellText(g, row, 1).isEmpty())
+    const QModelIndex current = m_ui->Grid1->currentIndex();
+    const int row = std::max(current.row(), 1);
+    int column = std::max(current.column(), 1);
+    if (column == 1 && m_list->text(row, 1).isEmpty())
         column = 2;
-    if (column == 2 && cellText(g, row, 2).isEmpty())
+    if (column == 2 && m_list->text(row, 2).isEmpty())
         column = 1;
-    g->setCurrentCell(row, column);
-    ShowSelectedAddress(g);
+    chooseCell(row, column);
+    ShowSelectedAddress();
 }
 
-void frmLookup::ShowSelectedAddress(QTableWidget* grid)
+void frmLookup::ShowSelectedAddress()
 {
-    const int row = grid->currentRow();
-    const int column = grid->currentColumn();
+    const QModelIndex current = m_ui->Grid1->currentIndex();
+    const int row = current.row();
+    const int column = current.column();
     m_kind = column == 2 ? "Work" : "Home";
     const QString indent(5, ' ');
-    QString address = cellText(grid, row, column);
+    QString address = m_list->text(row, column);
     address.replace("; ", "\n" + indent);
-    m_ui->Status->setPlainText(m_kind + " address selected: \n" + indent + cellText(grid, row, 0) + "\n" + indent +
+    m_ui->Status->setPlainText(m_kind + " address selected: \n" + indent + m_list->text(row, 0) + "\n" + indent +
                                address);
 }
 
@@ -213,22 +207,20 @@ void frmLookup::SearchText_Change(const QString& text)
     if (text.isEmpty())
         return;
     for (int n = 1; n <= AddressCount; ++n) {
-        if (!addressTableCell(n, 1).startsWith(text, Qt::CaseInsensitive))
+        if (!m_list->lastName(n).startsWith(text, Qt::CaseInsensitive))
             continue;
-        QTableWidget* g = m_ui->Grid1;
-        g->setCurrentCell(n, 1);
-        ShowSelectedAddress(g);
-        if (QTableWidgetItem* item = g->item(n, 0))
-            g->scrollToItem(item, QAbstractItemView::PositionAtTop);
+        chooseCell(n, 1);
+        ShowSelectedAddress();
+        m_ui->Grid1->scrollTo(m_list->index(n, 0), QAbstractItemView::PositionAtTop);
         return;
     }
 }
 
 void frmLookup::SelectAddress()
 {
-    QTableWidget* g = m_ui->Grid1;
-    const int row = g->currentRow();
-    if (row < 1 || row > AddressCount) {
+    const QModelIndex current = m_ui->Grid1->currentIndex();
+    const int row = current.row();
+    if (!m_chosen || row < 1 || row > AddressCount) {
         MsgText = "No Address Selected!";
         MsgBox(MsgText, vbExclamation, "ERROR");
         SetStatusBar(this, MsgText);
@@ -236,7 +228,9 @@ void frmLookup::SelectAddress()
     }
     SetStatusBar(this, QString());
     SelectedAddressIndex = row;
-    const bool home = g->currentColumn() == 1;
+    // Only the entry handed over is written: the composers and later recompositions read it.
+    addressTableRow(row) = m_list->entry(row);
+    const bool home = current.column() == 1;
     QPointer<QWidget> caller = CallingForm;
     if (home)
         LoadHomeAddress(SelectedAddressIndex);
@@ -256,22 +250,26 @@ void frmLookup::SelectAddress()
 void frmLookup::handToAddressingWindow(int row)
 {
     QWidget* caller = CallingForm;
-    QTableWidget* g = m_ui->Grid1;
-    const int column = g->currentColumn();
-    enableControl(caller, "Option2", !cellText(g, row, 2).isEmpty());
-    enableControl(caller, "Option1", !cellText(g, row, 1).isEmpty());
-    g->setCurrentCell(row, column);
+    enableControl(caller, "Option2", !m_list->text(row, 2).isEmpty());
+    enableControl(caller, "Option1", !m_list->text(row, 1).isEmpty());
     enableControl(caller, "FrameOptions", true);
     setChecked(caller, "Check2", false);
     setChecked(caller, "Check3", false);
 }
 
-void frmLookup::ReturnToMainMenu()
+bool frmLookup::leaveWithoutChoice()
 {
     if (!AbandonChanges(this, 0))
-        return;
+        return false;
     SetDataChanged(this, false, 0);
     SetDefaultCursor();
+    return true;
+}
+
+void frmLookup::ReturnToMainMenu()
+{
+    if (!leaveWithoutChoice())
+        return;
     m_unloading = true;
     close();
 }
@@ -286,12 +284,14 @@ void frmLookup::Toolbar1_ButtonClick(const QString& key)
 
 void frmLookup::closeEvent(QCloseEvent* event)
 {
-    if (m_unloading) {
-        event->accept();
+    // The close box, or a close from outside, leaves as Cancel does; the answer is given here, since
+    // a close asked for while this one runs would not close the window.
+    if (!m_unloading && !leaveWithoutChoice()) {
+        event->ignore();
         return;
     }
-    event->ignore();
-    ReturnToMainMenu();
+    m_unloading = true;
+    event->accept();
 }
 
 bool frmLookup::eventFilter(QObject* watched, QEvent* event)
@@ -307,6 +307,9 @@ bool frmLookup::eventFilter(QObject* watched, QEvent* event)
             SelectAddress();
             return true;
         }
+        // A move with the keys chooses the cell it lands on.
+        if (isMoveKey(key->key()))
+            m_chosen = true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

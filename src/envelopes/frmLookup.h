@@ -5,13 +5,13 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
-
 namespace Ui {
 class frmLookup;
 }
 
 namespace rolvek {
+
+class AddressListModel;
 
 // The address lookup window: the active contacts with an address, searchable by last name, from which
 // the user hands a home or work address to the window that opened it. After a hand-over the window is
@@ -29,13 +29,18 @@ public:
     using HandBack = std::function<void(bool home)>;
     static void showModalFrom(QWidget* caller, HandBack handBack = {});
 
-    // The number of entries the last load wrote into the address table.
+    // The number of entries the last load listed.
     int AddressCount = 0;
 
     void LoadAddressFile();
-    void ShowSelectedAddress(QTableWidget* grid);
+    // The selection text of the grid's current cell.
+    void ShowSelectedAddress();
+    // Hands the chosen cell's address to the caller; with no cell chosen yet it asks for one.
     void SelectAddress();
     void ReturnToMainMenu();
+
+    // The list the grid shows.
+    AddressListModel* addressList() const { return m_list; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,11 +55,17 @@ private:
     void Form_Load(QWidget* caller);
     void placeControls();
     void setUpGrid();
+    void chooseCell(int row, int column);
     void handToAddressingWindow(int row);
+    // Leaving without a choice: false when the user keeps a pending change.
+    bool leaveWithoutChoice();
 
     std::unique_ptr<Ui::frmLookup> m_ui;
+    AddressListModel* m_list = nullptr;
     HandBack m_handBack;
     QString m_kind;
+    // A cell has been chosen by a click, a move or a search hit since the list was loaded.
+    bool m_chosen = false;
     bool m_unloading = false;
 };
 

@@ -4,10 +4,12 @@
 #include "test_addressing_fixture.h"
 
 #include "envelopes/AddressComposer.h"
+#include "envelopes/AddressListModel.h"
 #include "envelopes/AddressTable.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ModalWindow.h"
+#include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 
@@ -15,8 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -80,7 +83,9 @@ private:
     std::unique_ptr<QWidget> m_icons = makeIconStore();
 
     frmLookup* lookup() { return formSlot<frmLookup>(); }
-    QTableWidget* grid() { return lookup()->findChild<QTableWidget*>("Grid1"); }
+    QTableView* grid() { return lookup()->findChild<QTableView*>("Grid1"); }
+    AddressListModel* list() { return lookup()->addressList(); }
+    int currentColumn() { return grid()->currentIndex().column(); }
 
     // Opens the lookup from the caller; the action runs inside the modal window, which it must close.
     void openLookup(QWidget* caller, const std::function<void()>& inside, frmLookup::HandBack handBack = {})
@@ -220,14 +225,20 @@ private Q_SLOTS:
         QCOMPARE(stub.lines(), QStringList({"", " ", " ", " ", " "}));
     }
 
+    // Nothing is cut at 500: the last of 503 contacts is listed and handed over.
     void addressTableGrowsPastFiveHundred()
     {
         for (int i = 0; i < 503; ++i)
             m_db->addContact({{"LastName", QString("Name%1").arg(i, 4, 10, QChar('0'))}, {"Street", "1 St"}});
         CallerStub stub("frmAddress");
-        openLookup(&stub.widget, [this] { lookup()->ReturnToMainMenu(); });
-        QTRY_VERIFY(!formLoaded<frmLookup>()); // Cancel unloads it
+        openLookup(&stub.widget, [this] {
+            QCOMPARE(lookup()->AddressCount, 503);
+            clickLookupCell(lookup(), 503, 1);
+            lookup()->SelectAddress();
+        });
+        QCOMPARE(SelectedAddressIndex, 503);
         QCOMPARE(addressTableCell(503, 1), QString("Name0502"));
+        QCOMPARE(stub.lines().first(), QString(" Name0502"));
     }
 
     void lookupListsActiveContactsWithAnAddress()
@@ -240,8 +251,8 @@ private Q_SLOTS:
         QStringList names;
         bool searchShown = true;
         openLookup(&stub.widget, [&] {
-            for (int r = 1; r < grid()->rowCount(); ++r)
-                names << grid()->item(r, 0)->text();
+            for (int r = 1; r < list()->rowCount(); ++r)
+                names << list()->text(r, 0);
             searchShown = lookup()->findChild<QLineEdit*>("SearchText")->isVisible();
             lookup()->ReturnToMainMenu();
         });
@@ -281,10 +292,9 @@ private Q_SLOTS:
         QList<int> columns;
         QString status;
         openLookup(&stub.widget, [&] {
-            QTableWidget* g = grid();
-            const auto click = [g](int row, int column) {
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, column)).center());
-                return g->currentColumn();
+            const auto click = [this](int row, int column) {
+                clickLookupCell(lookup(), row, column);
+                return currentColumn();
             };
             columns << click(1, 1) << click(2, 2) << click(2, 0);
             status = lookup()->findChild<QPlainTextEdit*>("Status")->toPlainText();
@@ -303,8 +313,8 @@ private Q_SLOTS:
         int row = 0, column = 0;
         openLookup(&stub.widget, [&] {
             QTest::keyClicks(lookup()->findChild<QLineEdit*>("SearchText"), "smi");
-            row = grid()->currentRow();
-            column = grid()->currentColumn();
+            row = grid()->currentIndex().row();
+            column = currentColumn();
             lookup()->ReturnToMainMenu();
         });
         QCOMPARE(row, 2);
@@ -322,7 +332,7 @@ private Q_SLOTS:
         auto* check2 = address->findChild<QCheckBox*>("Check2");
         check2->setChecked(true);
         openLookup(address.get(), [&] {
-            grid()->setCurrentCell(2, 2);
+            clickLookupCell(lookup(), 2, 2);
             QTest::keyClick(grid(), Qt::Key_Return);
         });
         QVERIFY(!lookup()->isVisible()); // handed over: hidden, still loaded
@@ -345,7 +355,7 @@ private Q_SLOTS:
         openLookup(
             &labels.widget,
             [&] {
-                grid()->setCurrentCell(1, 1);
+                clickLookupCell(lookup(), 1, 1);
                 lookup()->SelectAddress();
             },
             [&](bool home) { handedHome = home; });
@@ -358,7 +368,7 @@ private Q_SLOTS:
         CallerStub address("frmAddress");
         int rows = 0;
         openLookup(&address.widget, [&] {
-            rows = grid()->rowCount() - 1;
+            rows = list()->rowCount() - 1;
             lookup()->ReturnToMainMenu();
         });
         QCOMPARE(rows, 2);
@@ -380,6 +390,86 @@ private Q_SLOTS:
         QTRY_VERIFY(!formLoaded<frmLookup>());
         QTest::qWait(50);
         QVERIFY(stub.widget.isVisible());
+    }
+
+    // Until the user picks a cell, Return asks for one and leaves the addressee lines as typed.
+    void returnWithoutAChosenCellLeavesTheLines_data()
+    {
+        QTest::addColumn<QString>("how");
+        // clang-format off
+        QTest::newRow("Enter in the grid")      << "enter";
+        QTest::newRow("the toolbar's return")   << "toolbar";
+        QTest::newRow("after a search miss")    << "miss";
+        // clang-format on
+    }
+    void returnWithoutAChosenCellLeavesTheLines()
+    {
+        QFETCH(QString, how);
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Me"});
+        m_db->addContact(Smith);
+        for (int i = 0; i < 20; ++i)
+            m_db->addContact({{"LastName", QString("Name%1").arg(i)}, {"Street", "1 St"}});
+        frmAddress address;
+        address.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&address));
+        QStringList typed;
+        for (int n = 1; n <= 5; ++n) {
+            typed << QString("typed %1").arg(n);
+            address.findChild<QLineEdit*>(QString("MLine_%1").arg(n))->setText(typed.last());
+        }
+        bool stillOpen = false;
+        runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); },
+                     [&] {
+                         if (how == "miss")
+                             QTest::keyClicks(lookup()->findChild<QLineEdit*>("SearchText"), "zz");
+                         grid()->setFocus();
+                         if (how == "toolbar")
+                             ToolbarButton(lookup(), "return")->trigger();
+                         else
+                             QTest::keyClick(grid(), Qt::Key_Return);
+                         stillOpen = lookup()->isVisible();
+                         lookup()->ReturnToMainMenu();
+                     });
+        QTest::mouseClick(address.findChild<QWidget*>("cmdAddress"), Qt::LeftButton);
+        QTRY_VERIFY(!formLoaded<frmLookup>());
+        QVERIFY(stillOpen);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, QString("No Address Selected!"));
+        QStringList lines;
+        for (int n = 1; n <= 5; ++n)
+            lines << address.findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
+        QCOMPARE(lines, typed);
+        QCOMPARE(SelectedAddressIndex, 0);
+    }
+
+    // Closed from outside or by its close box, the lookup unloads as Cancel does.
+    void closingLeavesAsCancelDoes_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        // clang-format off
+        QTest::newRow("close() from outside") << false;
+        QTest::newRow("the close box")        << true;
+        // clang-format on
+    }
+    void closingLeavesAsCancelDoes()
+    {
+        QFETCH(bool, closeBox);
+        m_db->addContact(Smith);
+        CallerStub stub("frmAddress");
+        stub.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stub.widget));
+        QStringList before = stub.lines();
+        openLookup(&stub.widget, [&] {
+            clickLookupCell(lookup(), 1, 1);
+            if (closeBox)
+                lookup()->windowHandle()->close();
+            else
+                lookup()->close();
+        });
+        QTRY_VERIFY(!formLoaded<frmLookup>());
+        QCOMPARE(stub.lines(), before);
+        QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
     void nothingChosenIsRefused()

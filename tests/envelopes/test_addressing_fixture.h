@@ -13,8 +13,10 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -52,6 +54,15 @@ inline void runWhenShown(std::function<bool()> shown, std::function<void()> acti
         action();
     });
     poll->start(10);
+}
+
+// Clicks a cell of the lookup's grid as a user does, scrolled into view first.
+inline void clickLookupCell(QWidget* lookup, int row, int column)
+{
+    auto* grid = lookup->findChild<QTableView*>("Grid1");
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
 class AddressingDatabase

@@ -316,7 +316,7 @@ private Q_SLOTS:
         runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
                      [column] {
                          frmLookup* lookup = formSlot<frmLookup>();
-                         lookup->findChild<QTableWidget*>("Grid1")->setCurrentCell(1, column);
+                         clickLookupCell(lookup, 1, column);
                          lookup->SelectAddress();
                      });
         click(&w, "cmdAddress");
