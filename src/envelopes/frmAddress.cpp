@@ -528,10 +528,11 @@ void frmAddress::mnuAbout_Click()
 }
 
 // The calculator, modally, with "Oversized?" ticked when the chosen envelope (or none) is not a
-// standard letter.
+// standard letter. Its setup and stamp inventory may have changed what the lists show.
 void frmAddress::cmdPostage_Click()
 {
     frmPostage::showForItem(rtnIsOversize(m_ui->EnvelopeName->currentText()), true);
+    Form_Activate();
 }
 
 void frmAddress::cmdReturn_Click()
