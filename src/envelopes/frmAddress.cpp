@@ -123,6 +123,26 @@ void frmAddress::showModal(frmAddress* window)
     ShowModal(window);
 }
 
+void frmAddress::showModalFor(const Addressee& addressee)
+{
+    frmAddress* window = load();
+    window->takeAddressee(addressee);
+    ShowModal(window);
+}
+
+// The check boxes are set before the lines: their handler recomposes the lines from the lookup's
+// entry, which must not win over the caller's.
+void frmAddress::takeAddressee(const Addressee& addressee)
+{
+    m_ui->Check2->setChecked(addressee.useSalutation);
+    m_ui->Check3->setChecked(addressee.addFamily);
+    for (int n = 1; n <= 5; ++n)
+        MLine(n)->setText(addressee.lines[std::size_t(n)]);
+    m_ui->Option1->setEnabled(addressee.addressChoiceOffered);
+    m_ui->Option2->setEnabled(addressee.addressChoiceOffered);
+    m_ui->FrameOptions->setEnabled(addressee.addressChoiceOffered);
+}
+
 void frmAddress::placeControls()
 {
     rolvek::placeControls(this, {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "envelopes/BarCode.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -19,6 +21,17 @@ struct EnvelopeContent;
 struct EnvelopeSize;
 enum class EnvelopeFeed;
 
+// An addressee a caller hands to the addressing window: the five lines, whether the home/office
+// choice (which rewrites the lines from the looked-up entry) is offered, and the salutation and
+// family boxes.
+struct Addressee
+{
+    AddressLines lines;
+    bool addressChoiceOffered = true;
+    bool useSalutation = false;
+    bool addFamily = false;
+};
+
 // The addressing window: a return address chosen from the stored ones and editable in four lines, the
 // envelope size, the printer's way of feeding envelopes, an optional special message and five addressee
 // lines typed or taken from the address lookup. Always shown modally; Return unloads it.
@@ -33,6 +46,8 @@ public:
     static frmAddress* load();
     // Shows the window modally and returns when it has been unloaded.
     static void showModal(frmAddress* window);
+    // Loads the window on the caller's addressee and shows it modally until it is unloaded.
+    static void showModalFor(const Addressee& addressee);
 
     void LoadComboboxes();
     void LoadEnvelopes();
@@ -72,6 +87,7 @@ private Q_SLOTS:
 private:
     void Form_Load();
     void placeControls();
+    void takeAddressee(const Addressee& addressee);
     void connectHandlers();
     void setUpHints();
     QLineEdit* RLine(int n) const;

@@ -45,35 +45,15 @@ QString officeCityLine(const QWidget* editor)
            text(editor, "txtCompanyZip");
 }
 
-void setChecked(QWidget* window, const char* name, bool on)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(control(window, QString::fromLatin1(name))))
-        b->setChecked(on);
-}
-
-void disable(QWidget* window, const char* name)
-{
-    if (QWidget* w = control(window, QString::fromLatin1(name)))
-        w->setEnabled(false);
-}
-
 // Hides the editor while the addressing window is open on the contact's address.
 void cmdAddress_Click(QWidget* editor, QWidget* mainWindow, int index)
 {
-    frmAddress* address = frmAddress::load();
-    const AddressLines lines = ContactAddressLines(editor, index);
-    for (int n = 1; n <= 5; ++n) {
-        if (auto* line = qobject_cast<QLineEdit*>(control(address, "MLine", n)))
-            line->setText(lines[std::size_t(n)]);
-    }
-    disable(address, "Option2");
-    disable(address, "Option1");
-    disable(address, "FrameOptions");
-    setChecked(address, "Check2", false);
-    setChecked(address, "Check3", false);
+    Addressee addressee;
+    addressee.lines = ContactAddressLines(editor, index);
+    addressee.addressChoiceOffered = false;
     QPointer<QWidget> guard(editor);
     editor->hide();
-    frmAddress::showModal(address);
+    frmAddress::showModalFor(addressee);
     if (guard)
         guard->show();
     if (mainWindow)
@@ -93,7 +73,7 @@ void cmdDial_GotFocus(QWidget* editor, int index)
     const QString number = ContactDialNumber(editor, index);
     MsgText = QString("dial ") + Kinds[index] + " Phone Number: " + number;
     const QString status = MsgText;
-    DialNumber(number);
+    DialNumber(number, editor);
     SetStatusBar(editor, status);
 }
 

@@ -5,6 +5,7 @@
 
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
+#include "framework/RecordState.h"
 #include "framework/modFormControls.h"
 #include "phonebook/ContactActions.h"
 
@@ -59,6 +60,13 @@ struct EditorStub
     {
         for (auto it = values.begin(); it != values.end(); ++it)
             window.findChild<QLineEdit*>(it.key())->setText(it.value().toString());
+    }
+    // Shows the editor on these values with its actions connected, as the contact editor does.
+    void showWithActions(const QVariantMap& values)
+    {
+        set(values);
+        ConnectContactActions(&window, nullptr);
+        window.show();
     }
     QWidget* button(const QString& name) { return window.findChild<QWidget*>(name); }
     QWidget window;
@@ -168,9 +176,7 @@ private Q_SLOTS:
         fx.setDialer("1", "212", false);
         fx.modem.setDialReply(FakeModem::ok());
         EditorStub editor;
-        editor.set(AnnLee);
-        ConnectContactActions(&editor.window, nullptr);
-        editor.window.show();
+        editor.showWithActions(AnnLee);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
         QWidget* before = editor.window.findChild<QWidget*>("txtWorkPhone");
         before->setFocus();
@@ -187,16 +193,33 @@ private Q_SLOTS:
         QCOMPARE(fx.modem.commands().size(), 2);
     }
 
+    // The editor is the dial's caller: its Yes to abandoning stops a wait for a silent modem.
+    void editorAbandonStopsItsDial()
+    {
+        DialFixture fx(DialFixture::ModemOnly);
+        fx.setDialer("1", "212", false);
+        fx.modem.setDialReply(FakeModem::silent());
+        EditorStub editor;
+        editor.showWithActions(AnnLee);
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        QTimer::singleShot(200, &editor.window, [&] { recordState(&editor.window).AbandonAnswer = true; });
+        editor.button("cmdDial_1")->setFocus(Qt::TabFocusReason);
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
+        QTRY_COMPARE(test::boxesShown().size(), 1);
+        QVERIFY(test::boxesShown().value(0).contains("The call has been abandoned and the modem hung up."));
+        QVERIFY(!recordState(&editor.window).AbandonAnswer);
+    }
+
     void envelopeFromTheEditor()
     {
         DialFixture fx;
         DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
         EditorStub editor;
-        editor.set(AnnLee);
-        ConnectContactActions(&editor.window, nullptr);
-        editor.window.show();
+        editor.showWithActions(AnnLee);
         QStringList lines;
         bool optionsLocked = false;
+        bool boxesOff = false;
         bool editorHidden = false;
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [&, poll] {
@@ -207,7 +230,10 @@ private Q_SLOTS:
             for (int n = 1; n <= 5; ++n)
                 lines << address->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
             optionsLocked = !address->findChild<QWidget*>("FrameOptions")->isEnabled() &&
-                            !address->findChild<QRadioButton*>("Option1")->isEnabled();
+                            !address->findChild<QRadioButton*>("Option1")->isEnabled() &&
+                            !address->findChild<QRadioButton*>("Option2")->isEnabled();
+            boxesOff = !address->findChild<QCheckBox*>("Check2")->isChecked() &&
+                       !address->findChild<QCheckBox*>("Check3")->isChecked();
             editorHidden = !editor.window.isVisible();
             QMetaObject::invokeMethod(address, &QWidget::close, Qt::QueuedConnection);
         });
@@ -215,6 +241,7 @@ private Q_SLOTS:
         qobject_cast<QToolButton*>(editor.button("cmdAddress_0"))->click();
         QCOMPARE(lines, QStringList({"Ann Lee", "1 Main St", "Springfield, IL  62701", "", ""}));
         QVERIFY(optionsLocked);
+        QVERIFY(boxesOff);
         QVERIFY(editorHidden);
         QVERIFY(editor.window.isVisible());
     }
