@@ -400,7 +400,7 @@ void frmReports::ResetCalendarDates()
     });
 }
 
-void frmReports::RunSelectedReport()
+void frmReports::RunSelectedReport(short output)
 {
     QComboBox* list = m_ui->cboReportNames;
     if (list->currentIndex() < 0) {
@@ -425,17 +425,15 @@ void frmReports::RunSelectedReport()
             return;
         }
     }
-    ReportDates[0] = CalendarDate(m_ui->calStartDate);
-    ReportDates[1] = CalendarDate(m_ui->calEndDate);
-    PrintReports(number, list->currentText(), 0);
+    PrintReports(number, list->currentText(),
+                 {output, CalendarDate(m_ui->calStartDate), CalendarDate(m_ui->calEndDate)});
     SetDefaultCursor();
 }
 
 void frmReports::runOutput(short mode, const QString& status)
 {
-    ReportOutputMode = mode;
     SetStatusBar(this, status);
-    RunSelectedReport();
+    RunSelectedReport(mode);
     SetStatusBar(this, QString());
 }
 

@@ -46,7 +46,8 @@ public:
     // Loads the list for ReportFormKey; false when the catalogue has no row for it (the window is
     // then being closed).
     bool LoadReportList();
-    void RunSelectedReport();
+    // Runs the chosen report to that output over the calendars' period.
+    void RunSelectedReport(short output);
     bool ShowCalendar(QCalendarWidget* calendar, bool show);
     static QDate CalendarDate(const QCalendarWidget* calendar);
     void SetCalendarDates(const short& rangeCode);

@@ -76,10 +76,10 @@ void addComputedColumns(short reportNumber, ReportDataControl& data)
                                [](Inputs in) { return cityStateZip(in[0], in[1], in[2]); });
 }
 
-QString reportTitle(short reportNumber, const QString& reportName)
+QString reportTitle(short reportNumber, const QString& reportName, const QDate& periodEnd)
 {
     if (reportNumber == ReportNumbers::ChristmasList)
-        return " " + QString::number(ReportDates[1].year()) + " " + reportName;
+        return " " + QString::number(periodEnd.year()) + " " + reportName;
     return reportName;
 }
 
@@ -139,7 +139,7 @@ QString reportStatement(short reportNumber)
     }
 }
 
-std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& reportName)
+std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& reportName, const QDate& periodEnd)
 {
     std::shared_ptr<ActiveReport> report = newLayout(reportNumber);
     if (!report)
@@ -168,13 +168,14 @@ std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& r
         report->controlNamed("lblReportDate").Caption =
             "Report Printed on " + QDate::currentDate().toString("MM/dd/yyyy");
     });
-    runStep([&] { report->controlNamed("lblReportHeader").Caption = reportTitle(reportNumber, reportName); });
+    runStep(
+        [&] { report->controlNamed("lblReportHeader").Caption = reportTitle(reportNumber, reportName, periodEnd); });
     runStep([&] { report->documentName = reportName; });
     runStep([&] { report->controlNamed("lblReportName").Caption = "Report - " + reportName; });
     return report;
 }
 
-void PrintReports(short reportNumber, const QString& reportName, short)
+void PrintReports(short reportNumber, const QString& reportName, const ReportChoice& choice)
 {
     Trap("PrintReports", [&] {
         ReportType = reportNumber;
@@ -182,10 +183,10 @@ void PrintReports(short reportNumber, const QString& reportName, short)
         if (QWidget* active = QApplication::activeWindow())
             active->repaint();
         SetDefaultCursor();
-        std::shared_ptr<ActiveReport> report = prepareReport(ReportType, reportName);
+        std::shared_ptr<ActiveReport> report = prepareReport(ReportType, reportName, choice.end);
         if (!report)
             return;
-        switch (ReportOutputMode) {
+        switch (choice.output) {
         case ReportOutput::Print:
             runStep([&] { printWithoutDialog(*report); });
             break;

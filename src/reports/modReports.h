@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QString>
 
-#include <array>
-
 namespace rolvek {
 
 class ActiveReport;
@@ -16,16 +14,19 @@ inline short CurrentUserLevel = 0;
 inline short ReportType = 0;
 // The calling window whose reports the report window lists ("MainMenu", "frmPersonal").
 inline QString ReportFormKey;
-// The output of the next run.
-inline short ReportOutputMode = 2;
 namespace ReportOutput {
 constexpr short View = 2;
 constexpr short Print = 3;
 constexpr short Pdf = 4;
 constexpr short Text = 5;
 } // namespace ReportOutput
-// The report period: 0 the start, 1 the end.
-inline std::array<QDate, 3> ReportDates;
+// What the report window hands the runner with a report: the output and the report period.
+struct ReportChoice
+{
+    short output = ReportOutput::View;
+    QDate start;
+    QDate end;
+};
 
 // Asks for the PDF file in the shared file box (in the program folder, named after the executable;
 // an existing file is replaced only when the user says so) and writes the report there. Cancel

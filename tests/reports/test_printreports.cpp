@@ -78,8 +78,7 @@ void fromModalWindow(const std::function<void()>& action)
 
 void run(short mode, short number = ReportNumbers::AddressList, const QString& name = "Address List")
 {
-    ReportOutputMode = mode;
-    PrintReports(number, name, 0);
+    PrintReports(number, name, {mode, QDate(1900, 1, 1), QDate(2011, 6, 30)});
 }
 
 // The files of a folder, to see that a failure left nothing behind (the run log, which records the
@@ -176,7 +175,6 @@ private Q_SLOTS:
         CommonDialogScript::enable();
         CommonDialogScript::clear();
         CommonDialog1() = CommonDialog();
-        ReportDates = {QDate(1900, 1, 1), QDate(2011, 6, 30), QDate()};
     }
     void cleanup()
     {
@@ -271,10 +269,8 @@ private Q_SLOTS:
         QFETCH(QString, title2012);
         addListContacts();
         const QString name = report == ReportNumbers::ChristmasList ? "Christmas" : "Address List";
-        ReportDates = {QDate(2011, 1, 1), QDate(2011, 12, 31), QDate()};
-        std::shared_ptr<ActiveReport> first = prepareReport(report, name);
-        ReportDates = {QDate(1900, 1, 1), QDate(2012, 1, 2), QDate()};
-        std::shared_ptr<ActiveReport> second = prepareReport(report, name);
+        std::shared_ptr<ActiveReport> first = prepareReport(report, name, QDate(2011, 12, 31));
+        std::shared_ptr<ActiveReport> second = prepareReport(report, name, QDate(2012, 1, 2));
         QCOMPARE(first->controlNamed("lblReportHeader").Caption, title2011);
         QCOMPARE(second->controlNamed("lblReportHeader").Caption, title2012);
         QVERIFY(first->Run(false) && second->Run(false));

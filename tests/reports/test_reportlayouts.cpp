@@ -227,8 +227,8 @@ private Q_SLOTS:
         f.addContact({{"LastName", "Ford"}, {"FirstName", "Fred"}, {"Codes", 9}});
         f.addContact({{"LastName", "Grant"}, {"FirstName", "Gus"}, {"Codes", 2}});
         f.addContact({{"LastName", "Hale"}, {"FirstName", "Hal"}, {"Codes", 9}, {"IsInactive", -1}});
-        ReportDates[1] = QDate(2011, 12, 31);
-        const QString file = reportPdf(ReportNumbers::ChristmasList, "Christmas List", pdf("christmas"));
+        const QString file =
+            reportPdf(ReportNumbers::ChristmasList, "Christmas List", pdf("christmas"), QDate(2011, 12, 31));
         const QString text = simplified(pagesOf(file).value(0));
         QVERIFY2(text.startsWith("2011 Christmas List"), qPrintable(text));
         QVERIFY(text.contains("Code Received Sent Name"));
