@@ -4,6 +4,7 @@
 
 #include "data/SqlDialect.h"
 #include "framework/ControlArray.h"
+#include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "platform/Pause.h"
 #include "platform/Twips.h"
@@ -97,6 +98,21 @@ void SearchScreen::setOptionCaption(int i, const QString& caption)
     optionLabel(this, i)->setText(caption);
 }
 
+SearchRequest SearchScreen::ask(const QStringList& captions)
+{
+    SearchScreen* dialog = load();
+    for (int i = 0; i < 3; ++i)
+        dialog->setOptionCaption(i, captions.value(i));
+    SearchRequest chosen;
+    // The dialog unloads itself on an option, so the choice is taken as it is made.
+    const QMetaObject::Connection taking = connect(dialog, &SearchScreen::searchChosen, dialog,
+                                                   [&chosen](const SearchRequest& request) { chosen = request; });
+    ShowModal(dialog);
+    // Cancel only hides the dialog; the next opening must not write into this call's answer.
+    disconnect(taking);
+    return chosen;
+}
+
 void SearchScreen::Form_Load()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -122,7 +138,6 @@ void SearchScreen::changeEvent(QEvent* event)
 
 void SearchScreen::Form_Activate()
 {
-    SearchArgument.clear();
     m_handingBack = false;
     for (int i = 0; i < 3; ++i) {
         const bool shown = !optionLabel(this, i)->text().isEmpty();
@@ -134,10 +149,8 @@ void SearchScreen::Form_Activate()
 
 void SearchScreen::Form_Deactivate()
 {
-    // The hand-back of an option is what the caller reads once the dialog has gone.
     if (m_handingBack)
         return;
-    SearchArgument.clear();
     SetDefaultCursor();
 }
 
@@ -158,19 +171,18 @@ bool SearchScreen::eventFilter(QObject* watched, QEvent* event)
 
 void SearchScreen::cmdOption_Click(int index)
 {
-    SearchOption = short(index);
     DoEvents();
     // The whole text, apostrophes included: the search binds it as a value.
-    SearchArgument = m_ui->SearchText->text();
+    const SearchRequest request{m_ui->SearchText->text(), short(index)};
     DoEvents();
     m_handingBack = true;
+    Q_EMIT searchChosen(request);
     setAttribute(Qt::WA_DeleteOnClose);
     close();
 }
 
 void SearchScreen::cmdReturn_Click()
 {
-    SearchArgument.clear();
     m_handingBack = true;
     hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -12,9 +13,12 @@ class SearchScreen;
 namespace rolvek {
 
 // What the search dialog hands back: the text to search for (empty: no search) and the option
-// chosen (0, 1 or 2). Only the dialog writes them.
-inline QString SearchArgument;
-inline short SearchOption = 0;
+// chosen (0, 1 or 2).
+struct SearchRequest
+{
+    QString argument;
+    short option = 0;
+};
 
 // The contact editor's search dialog: a search text and up to three options whose captions the
 // caller sets (an option without a caption is hidden). Choosing an option hands the text back and
@@ -31,6 +35,12 @@ public:
     static SearchScreen* load();
     // Sets the caption of option row i.
     void setOptionCaption(int i, const QString& caption);
+    // Shows the dialog modally with these option captions (an empty one hides its row) and returns
+    // the user's choice; an empty argument when the user cancelled.
+    static SearchRequest ask(const QStringList& captions);
+
+Q_SIGNALS:
+    void searchChosen(const SearchRequest& request);
 
 protected:
     void showEvent(QShowEvent* event) override;

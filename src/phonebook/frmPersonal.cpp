@@ -385,17 +385,14 @@ void frmPersonal::FindRecords()
     if (!AbandonChanges(this, CurrentTab))
         return;
     Trap(objectName() + ":FindRecords", [this] {
-        SearchScreen* dialog = SearchScreen::load();
-        dialog->setOptionCaption(0, "Search for Last Name");
-        dialog->setOptionCaption(1, "Search for Company Name");
-        dialog->setOptionCaption(2, "Search for Phone Number");
-        ShowModal(dialog);
+        const SearchRequest request =
+            SearchScreen::ask({"Search for Last Name", "Search for Company Name", "Search for Phone Number"});
         SetWaitCursor();
         SetStatusBar(this, "Searching...");
         DoEvents();
-        const auto search = [this] {
-            if (!SearchArgument.isEmpty())
-                searchContacts(SearchArgument, SearchOption);
+        const auto search = [this, &request] {
+            if (!request.argument.isEmpty())
+                searchContacts(request.argument, request.option);
         };
         if (Ignoring({MalformedCriterion}, search) != 0) {
             SetDefaultCursor();

@@ -254,6 +254,19 @@ private Q_SLOTS:
         QVERIFY(!formSlot<SearchScreen>() || !formSlot<SearchScreen>()->isVisible());
     }
 
+    // Each opening answers for itself: a Cancel after a search does not search again.
+    void cancelAfterASearchStaysPut()
+    {
+        search("Zeta", 0);
+        QCOMPARE(lastName(), QString("Zeta"));
+        moveTo("Brown");
+        search("Zeta", -1);
+        QCOMPARE(lastName(), QString("Brown"));
+        search("Adams", -1);
+        QCOMPARE(lastName(), QString("Brown"));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+    }
+
     void dialogKeepsItsTextOnlyAfterCancel()
     {
         search("Zeta", -1);
