@@ -373,9 +373,11 @@ void frmEnvelope::SaveRecord()
         UpdateFields();
 }
 
+// As the data window's own: the record, then where it stands (a move writes the status bar only here).
 void frmEnvelope::DisplayFields(int tab, bool)
 {
     Display_Envelopes(short(tab));
+    ShowRecordPosition(this, short(tab));
 }
 
 void frmEnvelope::recordSaved(int, bool)
