@@ -61,7 +61,10 @@ void ShowModal(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
-    if (window->isVisible())
+    // Hidden and shown again before its loop could end (the stamp inventory hides its opener and shows
+    // it on return), the window is still the modal one: its modality may change only once it is hidden,
+    // or the toolkit would go on blocking the other windows after it has gone.
+    while (guard && guard->isVisible())
         loop.exec();
     if (!guard)
         return;

@@ -26,8 +26,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 using namespace rolvek;
 
@@ -119,6 +122,75 @@ int typeFieldByField(const char* window, const QList<Stop>& stops, const QString
     }
     qInfo("%s: %d characters typed with no delay, %d stored", window, typed, stored);
     return typed - stored;
+}
+
+// Steps taken one after another inside the modal windows they open: each acts once its window is up.
+class Walk : public QObject
+{
+public:
+    struct Step
+    {
+        const char* what;
+        std::function<QWidget*()> window; // the window to act in, once it is ready
+        std::function<void(QWidget*)> act;
+    };
+    explicit Walk(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Walk::next);
+        m_timer.start(20);
+    }
+    bool done() const { return m_next == m_steps.size(); }
+    bool gaveUp() const { return m_gaveUp; }
+    QString waitingFor() const { return done() ? QString() : QString(m_steps[m_next].what); }
+
+private:
+    // A step that never comes is given up after a while: the windows are closed, so that the modal
+    // loops end and the test reports which step it waited for.
+    static constexpr int GiveUpTicks = 500;
+
+    void next()
+    {
+        if (done())
+            return;
+        if (++m_ticks > GiveUpTicks) {
+            m_timer.stop();
+            m_gaveUp = true;
+            closeEveryWindow();
+            return;
+        }
+        QWidget* window = m_steps[m_next].window();
+        if (!window)
+            return;
+        m_ticks = 0;
+        const Step step = m_steps[m_next++];
+        step.act(window);
+    }
+
+    static void closeEveryWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != MainMenu::instance())
+                w->close();
+    }
+
+    QList<Step> m_steps;
+    qsizetype m_next = 0;
+    int m_ticks = 0;
+    bool m_gaveUp = false;
+    QTimer m_timer;
+};
+
+// The window once it is shown and is the one that takes the input.
+template <class W> QWidget* modalUp()
+{
+    QWidget* window = formLoaded<W>() ? LoadForm<W>() : nullptr;
+    return window && window->isVisible() && QApplication::activeModalWidget() == window ? window : nullptr;
+}
+
+// A click queued as the window system queues it: the window's event loop takes it, modal or not.
+void click(QWidget* control)
+{
+    test::queueMouseClick(control);
 }
 
 } // namespace
@@ -230,6 +302,40 @@ private Q_SLOTS:
         test::deliverQueuedInput();
         QCOMPARE(child<QLabel>(inventory, "StampValueLabel")->text(), QString("Stamp Value:"));
         QVERIFY(child<QLineEdit>(inventory, "txtStampCount")->hasFocus());
+    }
+
+    // Main window, Address an Envelope, Calculate Postage, Inventory, Return, RETURN: the calculator
+    // comes back over the addressing window, and once it has gone the addressing window takes clicks
+    // again, on its fields, its menu and its own RETURN.
+    void addressingWindowTakesClicksAfterTheInventory()
+    {
+        MainMenu* main = MainMenu::instance();
+        showActive(main);
+        QPointer<QCheckBox> prefix;
+        Walk walk({
+            {"the addressing window", modalUp<frmAddress>, [](QWidget* w) { click(child(w, "cmdPostage")); }},
+            {"the calculator", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdEdit")); }},
+            {"the stamp inventory", modalUp<frmStamps>, [](QWidget* w) { click(child(w, "return")); }},
+            {"the calculator again", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdDone")); }},
+            {"the addressing window again",
+             [] {
+                 const bool calculatorUp = formLoaded<frmPostage>() && frmPostage::instance()->isVisible();
+                 return !calculatorUp && formLoaded<frmAddress>() ? LoadForm<frmAddress>() : nullptr;
+             },
+             [&prefix](QWidget* w) {
+                 prefix = child<QCheckBox>(w, "Check2");
+                 prefix->setChecked(false);
+                 test::queueMouseClick(prefix, QPoint(8, prefix->height() / 2));
+             }},
+            {"\"Use Prefix\" to take the click",
+             [&prefix]() -> QWidget* { return prefix && prefix->isChecked() ? prefix->window() : nullptr; },
+             [](QWidget* w) { click(child(w, "cmdReturn")); }},
+        });
+        QTimer::singleShot(0, main, [main] { click(child(main, "cmdAddress")); });
+        QTRY_VERIFY_WITH_TIMEOUT((walk.done() && !formLoaded<frmAddress>()) || walk.gaveUp(), 60000);
+        QVERIFY2(walk.done(), qPrintable("waited in vain for " + walk.waitingFor()));
+        QVERIFY(main->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };
 
