@@ -18,6 +18,7 @@
 #include "platform/RtError.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/Twips.h"
 #include "platform/VbConvert.h"
 #include "platform/db/Recordset.h"
 
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -574,6 +576,17 @@ QVariant GetComboValue(const QComboBox* combo)
 }
 
 // ---- Grid ----
+
+void SetGridRowHeight(QTableView* grid)
+{
+    // A flex grid's row: 240 twips, or the line and a pixel or two each side in a larger font.
+    constexpr int RowTwips = 240;
+    constexpr int RowPadding = 4;
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(qMax(twipsToPixels(RowTwips), grid->fontMetrics().lineSpacing() + RowPadding));
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+}
 
 void RemoveBlankGridRow(QTableWidget* grid)
 {

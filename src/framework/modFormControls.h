@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QStatusBar;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -82,6 +83,9 @@ QVariant GetComboValue(const QComboBox* combo);
 
 // The label queue's grid: row 0 is its one fixed row; an empty last row (column 0) is removed.
 void RemoveBlankGridRow(QTableWidget* grid);
+// A grid's rows as a flex grid draws them: one line of its font high, not the toolkit's roomy rows,
+// so the grid shows the rows its designed height holds.
+void SetGridRowHeight(QTableView* grid);
 
 // ---- Windows and shell ----
 

@@ -53,6 +53,7 @@ constexpr int HelpContextLabels = 1500;
 constexpr int ReturnLineCount = 4;
 constexpr int AddressLineCount = 5;
 constexpr int QueueColumns = 5;
+constexpr int HeadedColumns = 3;
 constexpr int HeadedColumnTwips = 2605;
 
 const char* const Ordinals[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
@@ -188,8 +189,8 @@ void frmLabels::placeControls()
 void frmLabels::setUpGrid()
 {
     QTableWidget* g = m_ui->grdAddressees;
-    g->horizontalHeader()->setVisible(false);
     g->verticalHeader()->setVisible(false);
+    SetGridRowHeight(g);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setWordWrap(false);
@@ -198,14 +199,22 @@ void frmLabels::setUpGrid()
     const char* headings[] = {"Name", "Address Line 1", "Address Line 2"};
     QFont bold = g->font();
     bold.setBold(true);
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < HeadedColumns; ++c) {
         auto* head = new QTableWidgetItem(QString::fromLatin1(headings[c]));
         head->setFlags(Qt::ItemIsEnabled);
         head->setFont(bold);
         g->setItem(0, c, head);
-        g->setColumnWidth(c, twipsToPixels(HeadedColumnTwips));
+        // The three headed columns share the grid inside its frame, each whole in view.
+        g->setColumnWidth(c,
+                          qMin(twipsToPixels(HeadedColumnTwips), (g->width() - 2 * g->frameWidth()) / HeadedColumns));
     }
+    // Row 0 stays the queue's heading row, shown as the grid's header so that it stays in view.
+    g->setHorizontalHeaderLabels({headings[0], headings[1], headings[2], QString(), QString()});
+    g->horizontalHeader()->setFont(bold);
+    g->horizontalHeader()->setHighlightSections(false);
+    g->setRowHidden(0, true);
     g->setCurrentCell(0, 0);
+    showUsedColumns();
 }
 
 void frmLabels::setUpPlaces()
@@ -440,6 +449,20 @@ void frmLabels::appendEntry(const AddressLines& entry)
     for (int c = 0; c < QueueColumns; ++c)
         g->setItem(row, c, queueItem(entry[std::size_t(c + 1)]));
     g->setCurrentCell(row, 0);
+    showUsedColumns();
+}
+
+// The unheaded columns of lines 4 and 5 show once an entry fills them: till then the grid has no
+// scroll bar to nothing.
+void frmLabels::showUsedColumns()
+{
+    QTableWidget* g = m_ui->grdAddressees;
+    for (int c = HeadedColumns; c < QueueColumns; ++c) {
+        bool used = false;
+        for (int r = 1; r < g->rowCount() && !used; ++r)
+            used = g->item(r, c) && !g->item(r, c)->text().trimmed().isEmpty();
+        g->setColumnHidden(c, !used);
+    }
 }
 
 // The grid shows the queue as the sheet left it after a run.
@@ -449,6 +472,7 @@ void frmLabels::showQueue(const LabelQueue& queue)
     m_ui->grdAddressees->setCurrentCell(0, 0);
     for (const AddressLines& entry : queue)
         appendEntry(entry);
+    showUsedColumns();
 }
 
 bool frmLabels::rtnLabelRoom()

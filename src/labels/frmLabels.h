@@ -94,6 +94,7 @@ private:
     AddressLines typedLines() const;
     int queueCount() const;
     void appendEntry(const AddressLines& entry);
+    void showUsedColumns();
     void showQueue(const LabelQueue& queue);
     bool sheetStockChosen() const;
     std::optional<LabelStock> chosenStock();

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -131,8 +132,12 @@ void frmPostage::placeControls()
     QTableView* grid = m_ui->StampRpt;
     grid->verticalHeader()->hide();
     // Every row the same height, so the view never measures the rows it does not show.
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SetGridRowHeight(grid);
     grid->horizontalHeader()->setHighlightSections(false);
+    // The empty last column takes what the stamp columns leave, and no more: no sideways scrolling.
+    grid->horizontalHeader()->setMinimumSectionSize(0);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -231,9 +236,13 @@ void frmPostage::cmdStamps_Click()
 
 void frmPostage::setColumnWidths(int stampLimit, int reservedTwips)
 {
+    QTableView* grid = m_ui->StampRpt;
     const int width = int(std::nearbyint(double(GridWidthTwips - reservedTwips) / stampLimit - 20));
+    // Never wider than the view leaves them, so the last stamp's heading shows whole.
+    const int scrollBar = reservedTwips > 0 ? grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) : 0;
+    const int room = (grid->width() - 2 * grid->frameWidth() - scrollBar) / stampLimit;
     for (int k = 0; k < stampLimit; ++k)
-        m_ui->StampRpt->setColumnWidth(k, twipsToPixels(width));
+        grid->setColumnWidth(k, qMin(twipsToPixels(width), room));
 }
 
 void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)

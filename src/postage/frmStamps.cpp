@@ -102,6 +102,7 @@ void frmStamps::placeControls()
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({"Stamp Value", "Quantity"});
     grid->verticalHeader()->hide();
+    SetGridRowHeight(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -35,6 +35,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPointer>
 #include <QtTest>
 
@@ -65,6 +68,29 @@ template <class W> QWidget* topLevel()
     return nullptr;
 }
 
+// The calculator with its grid of combinations, as "Show Stamps" leaves it.
+QWidget* withCombinations(QWidget* calculator)
+{
+    calculator->findChild<QToolButton*>("cmdStamps")->click();
+    return calculator;
+}
+
+// The label window with addressees queued.
+QWidget* withQueue(QWidget* labels)
+{
+    const QStringList entries[] = {
+        {"Mrs. Carol Ann Whitehouse", "1234 Birchwood Lane North", "Boulder, CO  80302-1234"},
+        {"Mr. and Mrs. Robert Smith", "PO Box 77", "Denver, CO  80201"},
+        {"Dr. Jane Doe", "500 Elm St", "Golden, CO  80401"},
+    };
+    for (const QStringList& entry : entries) {
+        for (int n = 1; n <= 3; ++n)
+            labels->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->setText(entry[n - 1]);
+        labels->findChild<QPushButton*>("cmdAddList")->click();
+    }
+    return labels;
+}
+
 // clang-format off
 const std::vector<WindowRow>& windows()
 {
@@ -82,8 +108,8 @@ const std::vector<WindowRow>& windows()
         {"frmAddress",    Fixed,           [] { return frmAddress::load(); }},
         {"frmLookup",     Fixed,           [] { return new frmLookup; }},
         {"frmEnvelope",   Fixed,           [] { return frmEnvelope::showModeless(MainMenu::instance()); }},
-        {"frmLabels",     Fixed,           [] { return frmLabels::showModeless(); }},
-        {"frmPostage",    Fixed,           [] { return frmPostage::instance(); }},
+        {"frmLabels",     Fixed,           [] { return withQueue(frmLabels::showModeless()); }},
+        {"frmPostage",    Fixed,           [] { return withCombinations(frmPostage::instance()); }},
         {"frmStamps",     Fixed,           [] { return LoadForm<frmStamps>(); }},
         {"frmSetup",      Fixed,           [] { return frmSetup::instance(); }},
         {"frmReports",    Fixed,           [] { return new frmReports; }},

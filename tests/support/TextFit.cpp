@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -173,6 +175,64 @@ void checkHeadings(const QHeaderView* header, QStringList& faults)
     }
 }
 
+// A grid shows its headed columns whole and its rows as tall as their text: no scroll bar for empty
+// columns alone, no heading past the view's edge, no cell text cut, and every row its height holds.
+constexpr int RowPadding = 4;
+
+void checkGrid(const QTableView* grid, QStringList& faults)
+{
+    const QAbstractItemModel* model = grid->model();
+    const QHeaderView* header = grid->horizontalHeader();
+    if (!model || !grid->isVisible())
+        return;
+    const int viewWidth = grid->viewport()->width();
+    int lastFilled = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const bool headed = !model->headerData(c, Qt::Horizontal).toString().isEmpty();
+        bool filled = headed && header->isVisible();
+        for (int r = 0; r < model->rowCount() && !filled; ++r)
+            filled = !model->index(r, c).data().toString().trimmed().isEmpty();
+        if (filled)
+            lastFilled = c;
+        if (headed && header->isVisible() && header->sectionViewportPosition(c) + header->sectionSize(c) > viewWidth &&
+            header->sectionViewportPosition(c) < viewWidth)
+            faults << QString("%1: column %2 runs past the view's edge").arg(where(grid)).arg(c + 1);
+    }
+    if (grid->horizontalScrollBar()->isVisible() &&
+        (lastFilled < 0 || header->sectionPosition(lastFilled) + header->sectionSize(lastFilled) <= viewWidth))
+        faults << QString("%1: a horizontal scroll bar for empty columns").arg(where(grid));
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 2;
+    int shown = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (grid->isRowHidden(r))
+            continue;
+        const int top = grid->rowViewportPosition(r);
+        if (top < 0 || top + grid->rowHeight(r) > grid->viewport()->height())
+            continue;
+        ++shown;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->index(r, c).data().toString();
+            const int width = grid->fontMetrics().horizontalAdvance(text);
+            if (!grid->isColumnHidden(c) && !text.isEmpty() && width > grid->columnWidth(c) - margin)
+                faults << QString("%1: cell \"%2\" is %3 px wide in %4 px")
+                              .arg(where(grid), text)
+                              .arg(width)
+                              .arg(grid->columnWidth(c) - margin);
+        }
+    }
+    int rows = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows += grid->isRowHidden(r) ? 0 : 1;
+    const int holds = grid->viewport()->height() / (grid->fontMetrics().lineSpacing() + RowPadding);
+    if (shown < qMin(rows, holds))
+        faults << QString("%1: shows %2 rows whole of the %3 its height holds")
+                      .arg(where(grid))
+                      .arg(shown)
+                      .arg(qMin(rows, holds));
+}
+
 void checkTextBox(const QAbstractScrollArea* box, const QTextDocument* document, QStringList& faults)
 {
     const int line = box->fontMetrics().lineSpacing();
@@ -198,6 +258,8 @@ QStringList textFitFaults(const QWidget* window)
             checkToolButton(tool, faults);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
             checkButton(button, faults);
+        else if (const auto* grid = qobject_cast<const QTableView*>(w))
+            checkGrid(grid, faults);
         else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
             checkTextBox(plain, plain->document(), faults);
         else if (const auto* rich = qobject_cast<const QTextEdit*>(w))
