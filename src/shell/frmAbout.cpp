@@ -15,9 +15,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+
+#include <cmath>
 
 namespace rolvek {
 
@@ -30,6 +34,19 @@ QPointer<frmAbout>& openBox()
 {
     static QPointer<frmAbout> box;
     return box;
+}
+
+// A text box ends at a line's foot: it gives up what its height holds below the last whole line,
+// which would show the top of a line cut through.
+void showWholeLines(QPlainTextEdit* box)
+{
+    box->ensurePolished(); // the style sets the text's margin
+    const int margin = int(box->document()->documentMargin());
+    // The box lays its lines out a whole pixel apart.
+    const int pitch = int(std::ceil(QFontMetricsF(box->font()).height()));
+    const int room = box->height() - 2 * box->frameWidth();
+    const int lines = (room - margin) / pitch;
+    box->resize(box->width(), margin + lines * pitch + 2 * box->frameWidth());
 }
 
 QIcon mainWindowIcon()
@@ -68,6 +85,8 @@ void frmAbout::placeControls()
                                     {"cmdSystem", 4080, 3840, 1455, 300},
                                 });
     setWidgetSizeTwips(this, 5685, 4500);
+    showWholeLines(m_ui->txtAbout);
+    showWholeLines(m_ui->txtCopyright);
 }
 
 QString frmAbout::aboutText()

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -99,6 +100,38 @@ private Q_SLOTS:
                  QString("Warning:  This program is protected by copyright law and international treaties.  Copying or "
                          "distributing any part of it without the maker's permission is not allowed."));
         QVERIFY(!box->isModal());
+    }
+
+    // A text box shows its lines whole, or not at all: none is cut at the bottom of the box.
+    void textBoxesShowWholeLines_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("program, version and database") << "txtAbout";
+        QTest::newRow("legal notice and company lines") << "txtCopyright";
+    }
+    void textBoxesShowWholeLines()
+    {
+        QFETCH(QString, box);
+        About a;
+        frmAbout::showFor(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(openBox()));
+        auto* text = openBox()->findChild<QPlainTextEdit*>(box);
+        const int bottom = text->viewport()->height();
+        int whole = 0;
+        QTextCursor cursor(text->document());
+        for (int line = 1; !cursor.atEnd() || line == 1; ++line) {
+            const QRect shown = text->cursorRect(cursor);
+            QVERIFY2(shown.top() >= bottom || shown.bottom() < bottom,
+                     qPrintable(QString("line %1 is cut: %2 to %3 px in %4 px")
+                                    .arg(line)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(bottom)));
+            whole += shown.bottom() < bottom ? 1 : 0;
+            if (!cursor.movePosition(QTextCursor::Down))
+                break;
+        }
+        QVERIFY(whole >= 2);
     }
 
     void emptyDatabaseLocation()
