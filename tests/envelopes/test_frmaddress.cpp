@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -438,6 +440,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!formLoaded<frmPostage>());
         QCOMPARE(ticked, oversized);
         QVERIFY(modal);
+    }
+
+    // What a captioned frame holds stands below its caption and inside its border, a pixel clear.
+    void framesHoldTheirControlsClearOfTheBorder_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("Return Address") << "fraReturn";
+        QTest::newRow("Printer Options") << "fraPrinterOptions";
+    }
+    void framesHoldTheirControlsClearOfTheBorder()
+    {
+        QFETCH(QString, frame);
+        frmAddress w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* box = w.findChild<QGroupBox*>(frame);
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect inside = box->style()
+                                 ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
+                                 .adjusted(1, 1, -1, -1);
+        for (QWidget* control : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(!control->isVisible() || inside.contains(control->geometry()),
+                     qPrintable(QString("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
+                                    .arg(control->objectName())
+                                    .arg(control->x())
+                                    .arg(control->y())
+                                    .arg(control->width())
+                                    .arg(control->height())
+                                    .arg(inside.x())
+                                    .arg(inside.y())
+                                    .arg(inside.width())
+                                    .arg(inside.height())));
     }
 
     void printLabelIsNotSupported()
