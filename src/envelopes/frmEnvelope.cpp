@@ -119,7 +119,13 @@ frmEnvelope::frmEnvelope(QWidget* iconSource) : m_ui(std::make_unique<Ui::frmEnv
     Form_Load();
 }
 
-frmEnvelope::~frmEnvelope() = default;
+frmEnvelope::~frmEnvelope()
+{
+    // Deleting a shown window hides it in QWidget's destructor, after this one: a size field losing
+    // the focus then must not call back into the part already gone.
+    for (QLineEdit* field : {m_ui->txtEnvHgt, m_ui->txtEnvWid})
+        disconnect(field, nullptr, this, nullptr);
+}
 
 frmEnvelope* frmEnvelope::loaded()
 {

@@ -25,6 +25,11 @@ QString unescapeXml(QString text)
 QByteArray runTool(const QString& program, const QStringList& args)
 {
     QProcess process;
+    // The reading tools are not ours: a test's preloaded libraries (fault shims, sanitizer runtime)
+    // stay out of them.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_PRELOAD");
+    process.setProcessEnvironment(environment);
     process.start(program, args);
     if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
