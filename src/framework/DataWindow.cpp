@@ -124,6 +124,11 @@ void DataWindow::recordSaved(int, bool) {}
 
 void DataWindow::recordDeleted(int) {}
 
+bool DataWindow::isDefaultsForm(int) const
+{
+    return false;
+}
+
 bool DataWindow::hasCurrentRow(int tab)
 {
     const Recordset& rs = records(tab);
@@ -133,6 +138,8 @@ bool DataWindow::hasCurrentRow(int tab)
 void DataWindow::DisplayFields(int tab, bool searchNote)
 {
     Trap(objectName() + ":DisplayFields", [&] {
+        if (isDefaultsForm(tab))
+            return showDefaults(tab);
         const bool shown = hasCurrentRow(tab);
         {
             const BrowseModeHold browse(this, tab); // filling the fields is no change of the record
@@ -150,8 +157,20 @@ void DataWindow::DisplayFields(int tab, bool searchNote)
     });
 }
 
-void DataWindow::UpdateFields()
+void DataWindow::showDefaults(int tab)
 {
+    {
+        const BrowseModeHold browse(this, tab); // filling the fields is no change of the record
+        showRecord(tab);
+    }
+    // The fields stay open as the window built them: a form of defaults has no locked state.
+    state().TabMode[tab] = RecordMode::Add;
+    SetDataChanged(this, false, tab);
+}
+
+bool DataWindow::UpdateFields()
+{
+    bool stored = false;
     Trap(objectName() + ":UpdateFields", [&] {
         Recordset& rs = records(CurrentTab);
         const bool adding = state().TabMode[CurrentTab] == RecordMode::Add;
@@ -167,9 +186,14 @@ void DataWindow::UpdateFields()
             rs.CancelUpdate();
             return;
         }
+        stored = true;
         recordSaved(CurrentTab, adding);
-        DisplayFields(CurrentTab);
+        if (isDefaultsForm(CurrentTab))
+            SetDataChanged(this, false, CurrentTab); // what was stored is the next record's defaults
+        else
+            DisplayFields(CurrentTab);
     });
+    return stored;
 }
 
 void DataWindow::editRecord(short mode)

@@ -91,6 +91,10 @@ protected:
     virtual bool explainUpdateError(const RtError& error);
     // The record was stored (added: as a new one), before it is shown again; nothing by default.
     virtual void recordSaved(int tab, bool added);
+    // Whether the tab's record is a form of defaults rather than rows browsed one at a time: its
+    // fields show the defaults (showRecord) open for editing, each save adds a new record from them
+    // and leaves them as stored, the next defaults, and there is no position to show. False by default.
+    virtual bool isDefaultsForm(int tab) const;
     // The current record was deleted, before its neighbour is shown; nothing by default.
     virtual void recordDeleted(int tab);
 
@@ -98,14 +102,16 @@ protected:
     // record changed meanwhile; then where it stands in the status bar, or with searchNote
     // "Viewing matching search records". A window that shows its records otherwise overrides it.
     virtual void DisplayFields(int tab, bool searchNote = false);
-    // Saves the fields into the record (a new one when adding), then shows it.
-    void UpdateFields();
+    // Saves the fields into the record (a new one when adding), then shows it; false when the save
+    // was refused.
+    bool UpdateFields();
     bool hasCurrentRow(int tab);
 
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void editRecord(short mode);
+    void showDefaults(int tab);
 
     RecordState& m_state;
     bool m_returned = false;

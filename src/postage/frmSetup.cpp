@@ -13,7 +13,6 @@
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -23,7 +22,6 @@
 #include "postage/PostageMath.h"
 #include "postage/PostalRates.h"
 
-#include <QCloseEvent>
 #include <QHash>
 
 namespace rolvek {
@@ -68,7 +66,7 @@ QString appliesFromText(const QDate& shown, const QDate& inForce)
 
 } // namespace
 
-frmSetup::frmSetup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmSetup>())
+frmSetup::frmSetup() : DataWindow(nullptr), m_ui(std::make_unique<Ui::frmSetup>())
 {
     m_ui->setupUi(this);
     setWindowFrame(this, FixedFrame);
@@ -135,13 +133,26 @@ void frmSetup::connectHandlers()
 void frmSetup::Form_Load()
 {
     MsgTitle = "Setup Postage/Com";
-    SetupFormFrame(this, 1);
-    setWindowSize(this, twipsToPixels(WindowTwips));
     m_ui->cboComPort->addItems({"NONE", "COM1", "COM2", "COM3", "COM4"});
-    SetToolbars(iconStore(), this, SetupToolbar, 32);
-    ConnectToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
-    LoadFields();
+    LoadDataWindow(iconStore(), SetupToolbar, 1);
+    setWindowSize(this, twipsToPixels(WindowTwips));
+    DisplayFields(0);
     SetDefaultCursor();
+}
+
+bool frmSetup::isDefaultsForm(int) const
+{
+    return true;
+}
+
+Recordset& frmSetup::records(int)
+{
+    return m_rates;
+}
+
+void frmSetup::showRecord(int)
+{
+    LoadFields();
 }
 
 void frmSetup::LoadFields()
@@ -168,14 +179,6 @@ void frmSetup::LoadFields()
     });
 }
 
-void frmSetup::Toolbar1_ButtonClick(const QString& key)
-{
-    if (key == "save")
-        mnuSave();
-    else if (key == "return")
-        ReturnToMainMenu();
-}
-
 bool frmSetup::refuse(const QString& message, QWidget* field, const QString& title)
 {
     SetDefaultCursor();
@@ -185,15 +188,22 @@ bool frmSetup::refuse(const QString& message, QWidget* field, const QString& tit
     return false;
 }
 
+void frmSetup::mnuSave_Click()
+{
+    mnuSave();
+}
+
 void frmSetup::mnuSave()
 {
     Trap("SetupCom:mnuSave", [this] {
         // The modem part is stored first, whatever the rates' checks find afterwards.
         if (!m_ui->Modem_Frame->isHidden() && !saveModem())
             return;
-        if (!m_ui->Rates_Frame->isHidden() && !saveRates())
+        if (!m_ui->Rates_Frame->isHidden() && !(typedRatesFit() && UpdateFields()))
             return;
         SetDefaultCursor();
+        // Everything shown is stored: nothing is left to ask about.
+        SetDataChanged(this, false, 0);
         ReturnToMainMenu();
     });
 }
@@ -221,7 +231,7 @@ bool frmSetup::saveModem()
     return true;
 }
 
-bool frmSetup::saveRates()
+bool frmSetup::typedRatesFit()
 {
     const QString invalid = "Invalid or missing Postal Rate ";
     const QString first = m_ui->txt1stOunce->text();
@@ -235,65 +245,65 @@ bool frmSetup::saveRates()
         return refuse(invalid + "for oversize charge", m_ui->txtOversize, MsgTitle);
     SetWaitCursor();
     // Money is kept in whole cents.
-    const Currency rate1 = Currency::fromCents(Currency::fromVariant(first).cents());
-    const Currency rate2 = Currency::fromCents(Currency::fromVariant(additional).cents());
-    const Currency rate3 = Currency::fromCents(Currency::fromVariant(oversize).cents());
+    m_typed.rate1 = Currency::fromCents(Currency::fromVariant(first).cents());
+    m_typed.rate2 = Currency::fromCents(Currency::fromVariant(additional).cents());
+    m_typed.rate3 = Currency::fromCents(Currency::fromVariant(oversize).cents());
     if (m_ui->txtEffDate->text().trimmed().isEmpty())
         m_ui->txtEffDate->setText(QDate::currentDate().toString("MM/dd/yyyy"));
-    const QDate effective = typedDate(m_ui->txtEffDate->text());
-    if (!effective.isValid())
+    m_typed.effective = typedDate(m_ui->txtEffDate->text());
+    if (!m_typed.effective.isValid())
         return refuse(QString("Invalid Effective Date") + "\r\n" + "Please enter the date as MM/DD/YYYY",
                       m_ui->txtEffDate, MsgTitle);
-    Recordset later = DataConn.OpenRecordset("SELECT * FROM Rates WHERE EffectiveDate >= ?", CursorType::Static,
-                                             LockType::ReadOnly, {effective});
-    const bool taken = !later.atEOF();
-    later.Close();
-    if (taken)
+    m_rates.Open("SELECT * FROM Rates WHERE EffectiveDate >= ?", DataConn, CursorType::Dynamic, LockType::Optimistic,
+                 {m_typed.effective});
+    if (!m_rates.atEOF()) {
+        m_rates.Close();
         return refuse("A new Effective date must be entered", m_ui->txtEffDate, ProgramTitle);
-    try {
-        DataConn.Execute("INSERT INTO Rates (EffectiveDate, Rate1, Rate2, Rate3) VALUES (?, ?, ?, ?)",
-                         {effective, rate1.text(), rate2.text(), rate3.text()});
-    } catch (const DbError& e) {
-        if (!isDuplicateKey(e))
-            throw;
-        return refuse("You have already updated rates for this date", m_ui->txtEffDate, MsgTitle);
     }
-    PostRate1 = rate1;
-    PostRate2 = rate2;
-    PostRate3 = rate3;
-    PostRateDate = effective;
     return true;
 }
 
-bool frmSetup::leaveForMainMenu()
+void frmSetup::writeRecord(int)
+{
+    m_rates.setField("EffectiveDate", m_typed.effective);
+    m_rates.setField("Rate1", m_typed.rate1.text());
+    m_rates.setField("Rate2", m_typed.rate2.text());
+    m_rates.setField("Rate3", m_typed.rate3.text());
+}
+
+bool frmSetup::explainUpdateError(const RtError& error)
+{
+    if (!isDuplicateKey(error))
+        return DataWindow::explainUpdateError(error);
+    refuse("You have already updated rates for this date", m_ui->txtEffDate, MsgTitle);
+    return true;
+}
+
+void frmSetup::recordSaved(int, bool)
+{
+    m_rates.Close();
+    PostRate1 = m_typed.rate1;
+    PostRate2 = m_typed.rate2;
+    PostRate3 = m_typed.rate3;
+    PostRateDate = m_typed.effective;
+}
+
+void frmSetup::mnuReturn_Click()
+{
+    ReturnToMainMenu();
+}
+
+void frmSetup::ReturnToMainMenu()
 {
     if (!AbandonChanges(this, 0))
-        return false;
+        return;
     // The globals drop whatever was typed and not stored.
     LoadPostalRates(Ounces(), false);
     SetDataChanged(this, false, 0);
     if (QWidget* main = mainForm())
         main->show();
     SetDefaultCursor();
-    return true;
-}
-
-void frmSetup::ReturnToMainMenu()
-{
-    if (!leaveForMainMenu())
-        return;
-    m_returning = true;
-    close();
-}
-
-void frmSetup::closeEvent(QCloseEvent* event)
-{
-    // The close box returns as Return does, and always closes.
-    if (!m_returning && !closingByProgram(this)) {
-        m_returning = true;
-        leaveForMainMenu();
-    }
-    event->accept();
+    DataWindow::mnuReturn_Click();
 }
 
 void frmSetup::txtEffDate_LostFocus()
@@ -320,7 +330,7 @@ bool frmSetup::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut && watched == m_ui->txtEffDate) {
         txtEffDate_LostFocus();
     }
-    return QMainWindow::eventFilter(watched, event);
+    return DataWindow::eventFilter(watched, event);
 }
 
 } // namespace rolvek

@@ -2,12 +2,16 @@
 #include "PostageFixture.h"
 
 #include "common/Messages.h"
+#include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "postage/LoadDialerSetup.h"
+#include "platform/ProgramClose.h"
 #include "postage/frmPostage.h"
 #include "postage/frmSetup.h"
+#include "postage/frmStamps.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,16 +32,11 @@ private:
     std::unique_ptr<test::PostageFixture> m_fx;
     std::unique_ptr<QWidget> m_icons;
     QPointer<frmSetup> m_window;
+    test::WindowDriver m_user;
 
-    template <class T> T* control(const char* name) const { return m_window->findChild<T*>(name); }
-    void type(const char* name, const QString& text)
-    {
-        auto* field = control<QLineEdit>(name);
-        field->setFocus();
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
-    void save() { ToolbarButton(m_window, "save")->trigger(); }
+    template <class T> T* control(const char* name) const { return m_user.find<T>(name); }
+    void type(const char* name, const QString& text) { m_user.type(name, text); }
+    void save() { m_user.press("save"); }
     int storedRates()
     {
         Recordset rs =
@@ -47,6 +46,7 @@ private:
     void open(bool rates, bool modem)
     {
         m_window = frmSetup::instance();
+        m_user.setWindow(m_window);
         m_window->setFramesVisible(rates, modem);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -57,17 +57,20 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<test::PostageFixture>();
+        ControlDb.OpenLocal(m_fx->folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         m_icons = test::makeIconStore();
         setIconStore(m_icons.get());
         MsgTitle = "Main Menu";
     }
     void cleanup()
     {
+        // Unloaded as the program does it: an edit a test left pending asks nothing.
         if (m_window)
-            m_window->close();
+            closeByProgram(m_window);
         QTRY_VERIFY(!m_window);
         setIconStore(nullptr);
         m_icons.reset();
+        ControlDb.Close();
         m_fx.reset();
     }
 
@@ -149,12 +152,10 @@ private Q_SLOTS:
 
         auto* calculator = frmPostage::instance();
         calculator->show();
-        auto* weight = calculator->findChild<QLineEdit*>("txtWeightOz");
-        weight->setFocus();
-        weight->selectAll();
-        QTest::keyClicks(weight, "3");
-        QTest::mouseClick(calculator->findChild<QToolButton*>("cmdStamps"), Qt::LeftButton);
-        QCOMPARE(calculator->findChild<QLineEdit*>("RequiredPostage")->text(), QString("$1.40"));
+        const test::WindowDriver user(calculator);
+        user.type("txtWeightOz", "3");
+        user.press("cmdStamps");
+        QCOMPARE(user.text("RequiredPostage"), QString("$1.40"));
         calculator->close();
     }
 
@@ -253,19 +254,21 @@ private Q_SLOTS:
 
         auto* calculator = frmPostage::instance();
         calculator->show();
-        QCOMPARE(calculator->findChild<QLineEdit*>("FirstOunceValue")->text(), QString("0.78"));
+        const test::WindowDriver user(calculator);
+        QCOMPARE(user.text("FirstOunceValue"), QString("0.78"));
         bool shown = false;
         test::runWhenShown([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
                            [&] {
                                m_window = frmSetup::instance();
+                               m_user.setWindow(m_window);
                                showsTheSetAhead();
                                shown = true;
-                               ToolbarButton(m_window, "return")->trigger();
+                               m_user.press("return");
                            });
-        QTest::mouseClick(calculator->findChild<QToolButton*>("cmdRates"), Qt::LeftButton);
+        user.press("cmdRates");
         QTRY_VERIFY(!formLoaded<frmSetup>());
         QVERIFY(shown);
-        QCOMPARE(calculator->findChild<QLineEdit*>("FirstOunceValue")->text(), QString("0.78"));
+        QCOMPARE(user.text("FirstOunceValue"), QString("0.78"));
         QCOMPARE(PostRateDate, QDate(2025, 7, 13));
         calculator->close();
     }
@@ -274,23 +277,107 @@ private Q_SLOTS:
     {
         auto* calculator = frmPostage::instance();
         calculator->show();
+        const test::WindowDriver user(calculator);
         test::runWhenShown([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
                            [this] {
                                m_window = frmSetup::instance();
-                               QVERIFY(m_window->findChild<QGroupBox*>("Modem_Frame")->isHidden());
-                               QVERIFY(!m_window->findChild<QGroupBox*>("Rates_Frame")->isHidden());
+                               m_user.setWindow(m_window);
+                               QVERIFY(control<QGroupBox>("Modem_Frame")->isHidden());
+                               QVERIFY(!control<QGroupBox>("Rates_Frame")->isHidden());
                                type("txt1stOunce", ".80");
                                type("txt2ndOunce", ".40");
                                type("txtOversize", ".50");
                                type("txtEffDate", "");
                                save();
                            });
-        QTest::mouseClick(calculator->findChild<QToolButton*>("cmdRates"), Qt::LeftButton);
+        user.press("cmdRates");
         QTRY_VERIFY(!formLoaded<frmSetup>());
-        QCOMPARE(calculator->findChild<QLineEdit*>("FirstOunceValue")->text(), QString("0.8"));
-        QCOMPARE(calculator->findChild<QLineEdit*>("SecondOunceValue")->text(), QString("0.4"));
-        QCOMPARE(calculator->findChild<QLineEdit*>("txtOversized")->text(), QString("0.49"));
+        QCOMPARE(user.text("FirstOunceValue"), QString("0.8"));
+        QCOMPARE(user.text("SecondOunceValue"), QString("0.4"));
+        QCOMPARE(user.text("txtOversized"), QString("0.49"));
         calculator->close();
+    }
+
+    // Return and the close box leave at once when nothing typed is pending; an edit not saved is
+    // asked about first, No (the default) keeping the window with the edit, and Yes leaving without
+    // storing it.
+    void leavingAsksOnlyAboutAnEditNotSaved_data()
+    {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        // clang-format off
+        QTest::newRow("Return, nothing typed")     << false << ""            << ""    << 0          << false;
+        QTest::newRow("close box, nothing typed")  << true  << ""            << ""    << 0          << false;
+        QTest::newRow("Return, rate typed, No")    << false << "txt1stOunce" << ".95" << int(vbNo)  << true;
+        QTest::newRow("Return, rate typed, Yes")   << false << "txt1stOunce" << ".95" << int(vbYes) << true;
+        QTest::newRow("Return, area typed, No")    << false << "txtAreaCode" << "212" << int(vbNo)  << true;
+        QTest::newRow("close box, rate typed, No") << true  << "txt1stOunce" << ".95" << int(vbNo)  << true;
+        QTest::newRow("close box, date typed, Yes") << true << "txtEffDate"  << "12/31/2030" << int(vbYes) << true;
+        // clang-format on
+    }
+    void leavingAsksOnlyAboutAnEditNotSaved()
+    {
+        QFETCH(bool, byCloseBox);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        open(true, true);
+        const int before = storedRates();
+        const QString storedArea = m_user.text("txtAreaCode");
+        if (!field.isEmpty())
+            m_user.type(field, typed);
+        if (asked)
+            MsgBoxScript::queueAnswer(answer);
+        if (byCloseBox)
+            m_window->close();
+        else
+            m_user.press("return");
+        QCOMPARE(MsgBoxScript::shown().size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(MsgBoxScript::last().text,
+                     QString("The changes that you are currently working on have not been "
+                             "saved\nDo you want to abandon the changes that you have made?"));
+            QCOMPARE(MsgBoxScript::last().title, QString("Setup Postage/Com"));
+            QCOMPARE(MsgBoxScript::last().defaultButton, 2);
+        }
+        QCOMPARE(storedRates(), before);
+        QCOMPARE(PostRate1.format00(), QString("0.78"));
+        if (answer == vbNo) {
+            QVERIFY(m_window && m_window->isVisible());
+            QCOMPARE(m_user.text(field), typed);
+            return;
+        }
+        QTRY_VERIFY(!m_window);
+        // Opened again, it shows what is stored, not what was typed and dropped.
+        open(true, true);
+        QCOMPARE(m_user.text("txt1stOunce"), QString("0.78"));
+        QCOMPARE(m_user.text("txtEffDate"), QString("07/13/2025"));
+        QCOMPARE(m_user.text("txtAreaCode"), storedArea);
+    }
+
+    // Another window's edit is that window's: the setup window leaves without asking about it,
+    // and the other window still holds it.
+    void anotherWindowsEditIsNotAskedAbout()
+    {
+        QPointer<frmStamps> stamps = LoadForm<frmStamps>();
+        stamps->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stamps));
+        const test::WindowDriver inventory(stamps);
+        inventory.press("new");
+        inventory.type("txtStampValue", ".55");
+        QVERIFY(inventory.action("save")->isEnabled()); // the inventory holds an edit
+
+        open(true, true);
+        m_user.press("return");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QTRY_VERIFY(!m_window);
+        QCOMPARE(inventory.text("txtStampValue"), QString(".55"));
+        closeByProgram(stamps);
+        QTRY_VERIFY(!stamps);
     }
 };
 
