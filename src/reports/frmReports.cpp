@@ -479,12 +479,13 @@ void frmReports::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool ShowReportMenu(const QString& formName)
+bool ShowReportMenu(const QString& ReportFormKey)
 {
     try {
-        ReportFormKey = formName;
         const bool fresh = !frmReports::loaded();
         QPointer<frmReports> window = LoadForm<frmReports>();
+        // A window still loaded lists this caller's reports when it is activated again.
+        window->ReportFormKey = ReportFormKey;
         if (fresh && !window->Form_Load())
             return false;
         if (!window)

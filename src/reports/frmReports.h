@@ -21,7 +21,7 @@ namespace rolvek {
 
 // The report window: the reports the catalogue offers the calling window (ReportFormKey), the report
 // period in one or two calendars when the report uses dates, and the outputs print, view, PDF and
-// text. It is always shown modally, through ShowReportMenu.
+// text. It is always shown modally, through ShowReportMenu, which gives it its caller.
 class frmReports : public QMainWindow
 {
     Q_OBJECT
@@ -36,6 +36,9 @@ public:
     std::vector<std::array<short, 2>> ReportDateInfo;
     short SelectedReportNumber = 0;
     bool HasUserLevelColumn = false;
+    // The calling window whose reports the window lists ("MainMenu", "frmPersonal"), and the one
+    // whose reports the list holds.
+    QString ReportFormKey;
     QString ListedFormKey;
 
     // The load: the frame, the toolbar, the commands, the catalogue probes and the list. False when
@@ -84,6 +87,6 @@ private:
 
 // The report window for the calling window's reports, shown modally; true once it has been shown and
 // closed, false when it was not shown (no report for that window).
-bool ShowReportMenu(const QString& formName);
+bool ShowReportMenu(const QString& ReportFormKey);
 
 } // namespace rolvek

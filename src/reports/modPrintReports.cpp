@@ -139,12 +139,12 @@ QString reportStatement(short reportNumber)
     }
 }
 
-std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& reportName, const QDate& periodEnd)
+std::shared_ptr<ActiveReport> prepareReport(short ReportType, const QString& reportName, const QDate& periodEnd)
 {
-    std::shared_ptr<ActiveReport> report = newLayout(reportNumber);
+    std::shared_ptr<ActiveReport> report = newLayout(ReportType);
     if (!report)
         return nullptr;
-    const QString statement = reportStatement(reportNumber);
+    const QString statement = reportStatement(ReportType);
     runStep([&] { report->PageSettings.Orientation = QPageLayout::Portrait; });
     runStep([&] {
         report->PageSettings.TopMargin = 360;
@@ -162,23 +162,21 @@ std::shared_ptr<ActiveReport> prepareReport(short reportNumber, const QString& r
         data.DatabaseName.clear();
         data.Filter.clear();
         data.Sort.clear();
-        addComputedColumns(reportNumber, data);
+        addComputedColumns(ReportType, data);
     });
     runStep([&] {
         report->controlNamed("lblReportDate").Caption =
             "Report Printed on " + QDate::currentDate().toString("MM/dd/yyyy");
     });
-    runStep(
-        [&] { report->controlNamed("lblReportHeader").Caption = reportTitle(reportNumber, reportName, periodEnd); });
+    runStep([&] { report->controlNamed("lblReportHeader").Caption = reportTitle(ReportType, reportName, periodEnd); });
     runStep([&] { report->documentName = reportName; });
     runStep([&] { report->controlNamed("lblReportName").Caption = "Report - " + reportName; });
     return report;
 }
 
-void PrintReports(short reportNumber, const QString& reportName, const ReportChoice& choice)
+void PrintReports(short ReportType, const QString& reportName, const ReportChoice& choice)
 {
     Trap("PrintReports", [&] {
-        ReportType = reportNumber;
         bool blocking = false;
         if (QWidget* active = QApplication::activeWindow())
             active->repaint();

@@ -10,10 +10,6 @@ class ActiveReport;
 // The current user's level; nothing raises it, so every report of level 0 is listed.
 inline short CurrentUserLevel = 0;
 
-// The report last asked for by number (0 address list, 1 phone list, 2 Christmas list).
-inline short ReportType = 0;
-// The calling window whose reports the report window lists ("MainMenu", "frmPersonal").
-inline QString ReportFormKey;
 namespace ReportOutput {
 constexpr short View = 2;
 constexpr short Print = 3;

@@ -791,11 +791,13 @@ private Q_SLOTS:
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
         QStringList listed;
+        QString caller;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             frmReports* window = frmReports::loaded();
             if (!listed.isEmpty() || !window || !window->isVisible())
                 return;
+            caller = window->ListedFormKey;
             auto* names = window->findChild<QComboBox*>("cboReportNames");
             for (int i = 0; i < names->count(); ++i)
                 listed << names->itemText(i);
@@ -805,7 +807,7 @@ private Q_SLOTS:
         QVERIFY(offered("print"));
         press("print");
         QCOMPARE(listed, (QStringList{"Address List", "Christmas List", "Phone List"}));
-        QCOMPARE(ReportFormKey, QString("frmPersonal"));
+        QCOMPARE(caller, QString("frmPersonal"));
         QTRY_VERIFY(!frmReports::loaded());
         auto* menu = m_editor->findChild<QAction*>("mnuPrint");
         QCOMPARE(menu->shortcut(), QKeySequence("Ctrl+P"));

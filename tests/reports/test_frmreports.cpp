@@ -199,7 +199,25 @@ private Q_SLOTS:
         });
         QVERIFY(shown);
         QVERIFY(modal);
-        QCOMPARE(ReportFormKey, caller);
+    }
+
+    // Callers one after the other: each is shown its own reports, whichever came before it.
+    void callersInTurnSeeTheirOwnLists()
+    {
+        setCatalogue({{"MainMenu", 0, "Address List", true, 0, false, false},
+                      {"MainMenu", 1, "Phone List", true, 0, false, false},
+                      {"frmPersonal", 1, "Contact Phones", true, 0, false, false},
+                      {"frmPersonal", 2, "Christmas List", true, 0, false, false}});
+        const QStringList mainMenus{"Address List", "Phone List"};
+        const QStringList editors{"Christmas List", "Contact Phones"};
+        const QList<QPair<QString, QStringList>> turns{
+            {"MainMenu", mainMenus}, {"frmPersonal", editors}, {"MainMenu", mainMenus}, {"frmPersonal", editors}};
+        for (const auto& [caller, reports] : turns) {
+            QStringList listed;
+            QVERIFY(withReportWindow(caller, [&](frmReports* w) { listed = entries(w); }));
+            QTRY_VERIFY(!frmReports::loaded());
+            QCOMPARE(listed, reports);
+        }
     }
 
     void aWindowWithoutReportsGetsTheNotice()
@@ -389,7 +407,7 @@ private Q_SLOTS:
     {
         QVERIFY(withReportWindow("MainMenu", [&](frmReports* w) {
             pick(w, "Phone List");
-            ReportFormKey = "frmPersonal";
+            w->ReportFormKey = "frmPersonal";
             w->Form_Activate();
             QCOMPARE(w->ListedFormKey, QString("frmPersonal"));
             QCOMPARE(list(w)->currentIndex(), -1);

@@ -329,7 +329,6 @@ private Q_SLOTS:
         ClosingPreviews previews;
         run(mode, number, "List");
         QCoreApplication::processEvents();
-        QCOMPARE(ReportType, number);
         QCOMPARE(previews.seen.size(), 0);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(CommonDialogScript::shown().isEmpty());

@@ -271,6 +271,8 @@ private Q_SLOTS:
         QFETCH(QString, command);
         const bool mainShown = m_main->isVisible();
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        // The setup window's field rules are in the control database, open as in the program.
+        ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         if (auto* b = m_main->findChild<QToolButton*>(command))
             QTest::mouseClick(b, Qt::LeftButton);
         else
@@ -287,6 +289,7 @@ private Q_SLOTS:
         // The setup's return shows the main window; the tests after this one start from it hidden.
         QVERIFY(m_main->isVisible());
         m_main->setVisible(mainShown);
+        ControlDb.Close();
         DataConn.Close();
     }
 
@@ -375,6 +378,7 @@ private Q_SLOTS:
         bool seen = false;
         bool disabled = false;
         int listed = 0;
+        QString caller;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             frmReports* window = frmReports::loaded();
@@ -383,6 +387,7 @@ private Q_SLOTS:
             seen = true;
             disabled = !button->isEnabled();
             listed = window->findChild<QComboBox*>("cboReportNames")->count();
+            caller = window->ListedFormKey;
             window->mnuReturn_Click();
         });
         poll.start(20);
@@ -390,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(seen);
         QVERIFY(disabled);
         QCOMPARE(listed, 3);
-        QCOMPARE(ReportFormKey, QString("MainMenu"));
+        QCOMPARE(caller, QString("MainMenu"));
         QVERIFY(button->isEnabled());
         QVERIFY(!frmReports::loaded());
         QCOMPARE(m_seams->endCount(), 0);
