@@ -34,9 +34,6 @@ private:
     QPointer<frmSetup> m_window;
     test::WindowDriver m_user;
 
-    template <class T> T* control(const char* name) const { return m_user.find<T>(name); }
-    void type(const char* name, const QString& text) { m_user.type(name, text); }
-    void save() { m_user.press("save"); }
     int storedRates()
     {
         Recordset rs =
@@ -78,12 +75,12 @@ private Q_SLOTS:
     {
         open(true, true);
         QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Setup Postage/Com"));
-        QCOMPARE(control<QLineEdit>("txt1stOunce")->text(), QString("0.78"));
-        QCOMPARE(control<QLineEdit>("txt2ndOunce")->text(), QString("0.29"));
-        QCOMPARE(control<QLineEdit>("txtOversize")->text(), QString("0.49"));
-        QCOMPARE(control<QLineEdit>("txtEffDate")->text(), QString("07/13/2025"));
-        QCOMPARE(control<QComboBox>("cboComPort")->currentText(), QString("COM1"));
-        QCOMPARE(control<QComboBox>("cboComPort")->count(), 5);
+        QCOMPARE(m_user.find<QLineEdit>("txt1stOunce")->text(), QString("0.78"));
+        QCOMPARE(m_user.find<QLineEdit>("txt2ndOunce")->text(), QString("0.29"));
+        QCOMPARE(m_user.find<QLineEdit>("txtOversize")->text(), QString("0.49"));
+        QCOMPARE(m_user.find<QLineEdit>("txtEffDate")->text(), QString("07/13/2025"));
+        QCOMPARE(m_user.find<QComboBox>("cboComPort")->currentText(), QString("COM1"));
+        QCOMPARE(m_user.find<QComboBox>("cboComPort")->count(), 5);
         QVERIFY(ToolbarButton(m_window, "save"));
         QVERIFY(ToolbarButton(m_window, "return"));
     }
@@ -120,11 +117,11 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         open(true, false);
         const int before = storedRates();
-        type("txt1stOunce", first);
-        type("txt2ndOunce", additional);
-        type("txtOversize", oversize);
-        type("txtEffDate", date);
-        save();
+        m_user.type("txt1stOunce", first);
+        m_user.type("txt2ndOunce", additional);
+        m_user.type("txtOversize", oversize);
+        m_user.type("txtEffDate", date);
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QTEST(MsgBoxScript::last().text, "message");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
@@ -136,11 +133,11 @@ private Q_SLOTS:
     void aNewRateSetPricesTheNextLetter()
     {
         open(true, false);
-        type("txt1stOunce", ".80");
-        type("txt2ndOunce", "0.3");
-        type("txtOversize", "00");
-        type("txtEffDate", "");
-        save();
+        m_user.type("txt1stOunce", ".80");
+        m_user.type("txt2ndOunce", "0.3");
+        m_user.type("txtOversize", "00");
+        m_user.type("txtEffDate", "");
+        m_user.press("save");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QTRY_VERIFY(!m_window);
         Recordset rs = DataConn.OpenRecordset("SELECT * FROM Rates WHERE EffectiveDate = ?", CursorType::Static,
@@ -162,10 +159,10 @@ private Q_SLOTS:
     void theModemSetupIsStoredAndReadBack()
     {
         open(false, true);
-        control<QComboBox>("cboComPort")->setCurrentIndex(3);
-        type("txtAreaCode", "555");
-        control<QCheckBox>("chkUseAreaCode")->setChecked(true);
-        save();
+        m_user.find<QComboBox>("cboComPort")->setCurrentIndex(3);
+        m_user.type("txtAreaCode", "555");
+        m_user.find<QCheckBox>("chkUseAreaCode")->setChecked(true);
+        m_user.press("save");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QTRY_VERIFY(!m_window);
         DialComPort.clear();
@@ -198,9 +195,9 @@ private Q_SLOTS:
         QFETCH(QString, area);
         QFETCH(QString, message);
         open(false, true);
-        control<QComboBox>("cboComPort")->setCurrentIndex(port);
-        type("txtAreaCode", area);
-        save();
+        m_user.find<QComboBox>("cboComPort")->setCurrentIndex(port);
+        m_user.type("txtAreaCode", area);
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().isEmpty() ? QString() : MsgBoxScript::last().text, message);
         if (message.isEmpty()) {
             QTRY_VERIFY(!m_window);
@@ -213,10 +210,10 @@ private Q_SLOTS:
     void theModemIsStoredBeforeTheRatesAreChecked()
     {
         open(true, true);
-        control<QComboBox>("cboComPort")->setCurrentIndex(2);
-        type("txtAreaCode", "212");
-        type("txt1stOunce", "1");
-        save();
+        m_user.find<QComboBox>("cboComPort")->setCurrentIndex(2);
+        m_user.type("txtAreaCode", "212");
+        m_user.type("txt1stOunce", "1");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Invalid or missing Postal Rate for first ounce"));
         QVERIFY(m_window->isVisible());
         LoadDialerSetup();
@@ -230,20 +227,20 @@ private Q_SLOTS:
     {
         const QString ahead = QDate::currentDate().addDays(30).toString("MM/dd/yyyy");
         open(true, false);
-        type("txt1stOunce", ".90");
-        type("txt2ndOunce", ".35");
-        type("txtOversize", ".55");
-        type("txtEffDate", ahead);
-        save();
+        m_user.type("txt1stOunce", ".90");
+        m_user.type("txt2ndOunce", ".35");
+        m_user.type("txtOversize", ".55");
+        m_user.type("txtEffDate", ahead);
+        m_user.press("save");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QTRY_VERIFY(!m_window);
 
         const auto showsTheSetAhead = [this, ahead] {
-            QCOMPARE(control<QLineEdit>("txt1stOunce")->text(), QString("0.9"));
-            QCOMPARE(control<QLineEdit>("txt2ndOunce")->text(), QString("0.35"));
-            QCOMPARE(control<QLineEdit>("txtOversize")->text(), QString("0.55"));
-            QCOMPARE(control<QLineEdit>("txtEffDate")->text(), ahead);
-            control<QLineEdit>("txtEffDate")->setFocus();
+            QCOMPARE(m_user.find<QLineEdit>("txt1stOunce")->text(), QString("0.9"));
+            QCOMPARE(m_user.find<QLineEdit>("txt2ndOunce")->text(), QString("0.35"));
+            QCOMPARE(m_user.find<QLineEdit>("txtOversize")->text(), QString("0.55"));
+            QCOMPARE(m_user.find<QLineEdit>("txtEffDate")->text(), ahead);
+            m_user.find<QLineEdit>("txtEffDate")->setFocus();
             QCOMPARE(statusPanel(m_window, 1)->text(),
                      "These rates apply from " + ahead + "; until then those of 07/13/2025");
         };
@@ -282,13 +279,13 @@ private Q_SLOTS:
                            [this] {
                                m_window = frmSetup::instance();
                                m_user.setWindow(m_window);
-                               QVERIFY(control<QGroupBox>("Modem_Frame")->isHidden());
-                               QVERIFY(!control<QGroupBox>("Rates_Frame")->isHidden());
-                               type("txt1stOunce", ".80");
-                               type("txt2ndOunce", ".40");
-                               type("txtOversize", ".50");
-                               type("txtEffDate", "");
-                               save();
+                               QVERIFY(m_user.find<QGroupBox>("Modem_Frame")->isHidden());
+                               QVERIFY(!m_user.find<QGroupBox>("Rates_Frame")->isHidden());
+                               m_user.type("txt1stOunce", ".80");
+                               m_user.type("txt2ndOunce", ".40");
+                               m_user.type("txtOversize", ".50");
+                               m_user.type("txtEffDate", "");
+                               m_user.press("save");
                            });
         user.press("cmdRates");
         QTRY_VERIFY(!formLoaded<frmSetup>());
