@@ -187,8 +187,11 @@ void frmAddress::takeLookupChoice(const AddressChoice& choice)
     composeAddressee(choice.home);
 }
 
+// Before the lookup has been opened from here there is no contact to compose, and the lines stay.
 void frmAddress::composeAddressee(bool home)
 {
+    if (!m_lookupOpened)
+        return;
     // A business address carries no family text here: its box is cleared without composing again.
     if (!home) {
         const QSignalBlocker quiet(m_ui->Check3);
@@ -568,6 +571,7 @@ void frmAddress::cmdAddress_Click()
 {
     MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
+    m_lookupOpened = true;
     if (const std::optional<AddressChoice> choice = frmLookup::showModal())
         takeLookupChoice(*choice);
     SetDefaultCursor();

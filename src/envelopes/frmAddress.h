@@ -107,9 +107,10 @@ private:
 
     std::unique_ptr<Ui::frmAddress> m_ui;
     ReturnAddressPicker* m_returnAddress = nullptr;
-    // The contact the lookup last handed to this window, which the home/office choice and the prefix
-    // and family boxes compose again; empty until the first choice.
+    // The contact the lookup last handed to this window (empty until then), which the home/office
+    // choice and the prefix and family boxes compose again once the lookup has been opened from here.
     AddressEntry SelectedAddress;
+    bool m_lookupOpened = false;
     bool m_activated = false;
     bool m_unloading = false;
 };

@@ -403,8 +403,9 @@ private Q_SLOTS:
                  QStringList({"Mr. John Smith", "12 Elm St", "Springfield, IL  62701-1234", " ", " "}));
     }
 
-    // A window that has had no pick composes nothing chosen: an earlier window's pick does not reach it.
-    void aNewWindowHasNoPickOfAnEarlierOne()
+    // Before the lookup has been opened from a window, its choices leave typed lines alone, also after
+    // a pick in an earlier window; once opened, a window without a pick composes nothing chosen.
+    void aWindowComposesOnlyWhatWasHandedToIt()
     {
         m_db->addContact(Smith);
         {
@@ -416,7 +417,15 @@ private Q_SLOTS:
             QCOMPARE(addresseeLines(earlier.get()).first(), QString("John Smith"));
         }
         frmAddress address;
-        WindowDriver(&address).find<QRadioButton>("Option2")->click();
+        const WindowDriver window(&address);
+        window.find<QLineEdit>("MLine_1")->setText("Typed Name");
+        window.find<QCheckBox>("Check3")->click();
+        window.find<QRadioButton>("Option2")->click();
+        QCOMPARE(addresseeLines(&address), QStringList({"Typed Name", "", "", "", ""}));
+        QVERIFY(window.find<QCheckBox>("Check3")->isChecked());
+
+        lookUpFrom(&address, [&] { lookup()->ReturnToMainMenu(); });
+        window.find<QCheckBox>("Check2")->click();
         QCOMPARE(addresseeLines(&address), QStringList({"", " ", " ", " ", " "}));
     }
 
