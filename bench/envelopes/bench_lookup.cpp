@@ -89,9 +89,9 @@ double residentMiB()
     return fields.value(1).toDouble() * 4096 / (1024 * 1024);
 }
 
-// Opens the lookup from a caller and stops the clock once the grid has painted its first rows;
+// Opens the lookup and stops the clock once the grid has painted its first rows;
 // the growth of the resident memory while it is open goes to shownMiB.
-double openLookup(QWidget* caller, double& shownMiB)
+double openLookup(double& shownMiB)
 {
     const double before = residentMiB();
     QElapsedTimer t;
@@ -104,7 +104,7 @@ double openLookup(QWidget* caller, double& shownMiB)
         lookup->ReturnToMainMenu();
     });
     t.start();
-    frmLookup::showModalFrom(caller);
+    frmLookup::showModal();
     QApplication::processEvents(); // the unloaded window goes
     return ms;
 }
@@ -135,12 +135,10 @@ double stepStatement()
 void BM_LookupOpen(benchmark::State& state)
 {
     book();
-    QWidget caller;
-    caller.setObjectName("frmAddress");
     std::vector<double> ours, limit, memory;
     for (auto _ : state) {
         double shown = 0;
-        ours.push_back(openLookup(&caller, shown));
+        ours.push_back(openLookup(shown));
         memory.push_back(shown);
         state.SetIterationTime(ours.back() / 1e3);
         limit.push_back(stepStatement());

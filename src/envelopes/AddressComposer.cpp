@@ -1,10 +1,6 @@
 #include "envelopes/AddressComposer.h"
 
-#include "framework/ControlArray.h"
 #include "platform/db/Recordset.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
 
 #include <utility>
 
@@ -56,59 +52,23 @@ QString workOneLine(const Recordset& rs, const LookupColumns& c)
                         {formatZipPlus4(textOf(rs, c.companyZip)), ""}});
 }
 
-QCheckBox* checkBox(QWidget* form, const char* name, int index = -1)
+AddressLines composeAddress(const AddressEntry& entry, int firstColumn, int lastColumn, NameOptions options)
 {
-    return qobject_cast<QCheckBox*>(control(form, QString::fromLatin1(name), index));
-}
-
-bool prefixTicked(QWidget* form)
-{
-    QCheckBox* box = CalledFromLabels ? checkBox(form, "chkSelect", 0) : checkBox(form, "Check2");
-    return box && box->isChecked();
-}
-
-bool familyTicked(QWidget* form)
-{
-    QCheckBox* box = CalledFromLabels ? checkBox(form, "chkSelect", 1) : checkBox(form, "Check3");
-    return box && box->isChecked();
-}
-
-void setLine(QWidget* form, int n, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(control(form, "MLine", n)))
-        line->setText(text);
-}
-
-void composeAddress(int entry, int firstColumn, int lastColumn, bool office)
-{
-    QPointer<QWidget> form = CallingForm;
-    if (!form)
-        return;
+    AddressLines lines;
     for (int n = 1; n <= 5; ++n)
-        setLine(form, n, " ");
-    // The addressing window prints no family text on a business address; clearing its box runs its
-    // handler, which composes the office lines again.
-    const bool familyAllowed = !(office && !CalledFromLabels);
-    if (!familyAllowed) {
-        if (QCheckBox* box = checkBox(form, "Check3"))
-            box->setChecked(false);
-        if (!form)
-            return;
-    }
-    QString name = addressTableCell(entry, 4);
-    const QString salutation = addressTableCell(entry, 12);
-    const QString family = addressTableCell(entry, 13);
-    if (!salutation.isEmpty() && prefixTicked(form))
-        name = salutation + " " + name;
-    if (familyAllowed && !family.isEmpty() && familyTicked(form))
-        name += " and " + family;
-    setLine(form, 1, name);
-    int line = 2;
+        lines[std::size_t(n)] = " ";
+    QString name = entry[4];
+    if (options.usePrefix && !entry[12].isEmpty())
+        name = entry[12] + " " + name;
+    if (options.useFamily && !entry[13].isEmpty())
+        name += " and " + entry[13];
+    lines[1] = name;
+    std::size_t line = 2;
     for (int c = firstColumn; c <= lastColumn; ++c) {
-        const QString cell = addressTableCell(entry, c);
-        if (!cell.isEmpty())
-            setLine(form, line++, cell);
+        if (!entry[std::size_t(c)].isEmpty())
+            lines[line++] = entry[std::size_t(c)];
     }
+    return lines;
 }
 
 } // namespace
@@ -217,14 +177,14 @@ QString lookupWorkOneLine(const Recordset& rs, const LookupColumns& c)
     return workOneLine(rs, c);
 }
 
-void LoadHomeAddress(int entry)
+AddressLines LoadHomeAddress(const AddressEntry& entry, NameOptions options)
 {
-    composeAddress(entry, 5, 7, false);
+    return composeAddress(entry, 5, 7, options);
 }
 
-void LoadOfficeAddress(int entry)
+AddressLines LoadOfficeAddress(const AddressEntry& entry, NameOptions options)
 {
-    composeAddress(entry, 8, 11, true);
+    return composeAddress(entry, 8, 11, options);
 }
 
 } // namespace rolvek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "envelopes/AddressTable.h"
+#include "envelopes/BarCode.h"
 
 #include <QString>
 #include <QVariant>
@@ -39,10 +40,18 @@ QString lookupDisplayName(const Recordset& contact, const LookupColumns& columns
 QString lookupHomeOneLine(const Recordset& contact, const LookupColumns& columns);
 QString lookupWorkOneLine(const Recordset& contact, const LookupColumns& columns);
 
-// Write the addressee lines MLine(1) to MLine(5) of CallingForm from an entry of the address table:
-// the name (with the salutation and family text when their boxes are ticked), then the home lines
-// (columns 5 to 7) or the office lines (8 to 11). Nothing happens when no window opened the lookup.
-void LoadHomeAddress(int entry);
-void LoadOfficeAddress(int entry);
+// What the name line takes besides the name: the salutation before it, the family text after it (each
+// only where the entry has one).
+struct NameOptions
+{
+    bool usePrefix = false;
+    bool useFamily = false;
+};
+
+// The five addressee lines of an entry of the lookup layout: the name, then the home lines (cells 5 to
+// 7) or the office lines (8 to 11), the empty cells skipped; a line no cell reaches holds a single
+// blank. The empty entry of no choice gives an empty name line.
+AddressLines LoadHomeAddress(const AddressEntry& entry, NameOptions options);
+AddressLines LoadOfficeAddress(const AddressEntry& entry, NameOptions options);
 
 } // namespace rolvek

@@ -6,7 +6,6 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
-#include "envelopes/AddressTable.h"
 #include "envelopes/EnvelopePrint.h"
 #include "envelopes/FontChoice.h"
 #include "envelopes/FontSpec.h"
@@ -37,6 +36,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
@@ -171,6 +171,37 @@ void frmAddress::takeAddressee(const Addressee& addressee)
     m_ui->Option1->setEnabled(addressee.addressChoiceOffered);
     m_ui->Option2->setEnabled(addressee.addressChoiceOffered);
     m_ui->FrameOptions->setEnabled(addressee.addressChoiceOffered);
+}
+
+// The options follow the contact picked: an address kind it lacks cannot be chosen. Its boxes start
+// cleared, and the lines are composed under them.
+void frmAddress::takeLookupChoice(const AddressChoice& choice)
+{
+    SelectedAddress = choice.entry;
+    (choice.home ? m_ui->Option1 : m_ui->Option2)->setChecked(true);
+    m_ui->Option2->setEnabled(!choice.entry[3].isEmpty());
+    m_ui->Option1->setEnabled(!choice.entry[2].isEmpty());
+    m_ui->FrameOptions->setEnabled(true);
+    m_ui->Check2->setChecked(false);
+    m_ui->Check3->setChecked(false);
+    composeAddressee(choice.home);
+}
+
+// Before the lookup has been opened from here there is no contact to compose, and the lines stay.
+void frmAddress::composeAddressee(bool home)
+{
+    if (!m_lookupOpened)
+        return;
+    // A business address carries no family text here: its box is cleared without composing again.
+    if (!home) {
+        const QSignalBlocker quiet(m_ui->Check3);
+        m_ui->Check3->setChecked(false);
+    }
+    const NameOptions options{m_ui->Check2->isChecked(), m_ui->Check3->isChecked()};
+    const AddressLines lines =
+        home ? LoadHomeAddress(SelectedAddress, options) : LoadOfficeAddress(SelectedAddress, options);
+    for (int n = 1; n <= 5; ++n)
+        MLine(n)->setText(lines[std::size_t(n)]);
 }
 
 void frmAddress::placeControls()
@@ -523,27 +554,26 @@ void frmAddress::mnuSavePreferences_Click()
 
 void frmAddress::Option1_Click()
 {
-    LoadHomeAddress(SelectedAddressIndex);
+    composeAddressee(true);
 }
 
 void frmAddress::Option2_Click()
 {
-    LoadOfficeAddress(SelectedAddressIndex);
+    composeAddressee(false);
 }
 
 void frmAddress::Check_Click()
 {
-    if (m_ui->Option1->isChecked())
-        LoadHomeAddress(SelectedAddressIndex);
-    else
-        LoadOfficeAddress(SelectedAddressIndex);
+    composeAddressee(m_ui->Option1->isChecked());
 }
 
 void frmAddress::cmdAddress_Click()
 {
     MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
-    frmLookup::showModalFrom(this);
+    m_lookupOpened = true;
+    if (const std::optional<AddressChoice> choice = frmLookup::showModal())
+        takeLookupChoice(*choice);
     SetDefaultCursor();
     MsgTitle = "Envelope Addresser";
     Form_Activate();

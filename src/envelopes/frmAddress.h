@@ -1,5 +1,6 @@
 #pragma once
 
+#include "envelopes/AddressTable.h"
 #include "envelopes/BarCode.h"
 
 #include <QMainWindow>
@@ -17,6 +18,7 @@ class frmAddress;
 namespace rolvek {
 
 class ReturnAddressPicker;
+struct AddressChoice;
 struct EnvelopeContent;
 struct EnvelopeSize;
 enum class EnvelopeFeed;
@@ -88,6 +90,9 @@ private:
     void Form_Load();
     void placeControls();
     void takeAddressee(const Addressee& addressee);
+    void takeLookupChoice(const AddressChoice& choice);
+    // The addressee lines composed from SelectedAddress, its home or its office address.
+    void composeAddressee(bool home);
     void connectHandlers();
     void setUpHints();
     QLineEdit* RLine(int n) const;
@@ -102,6 +107,10 @@ private:
 
     std::unique_ptr<Ui::frmAddress> m_ui;
     ReturnAddressPicker* m_returnAddress = nullptr;
+    // The contact the lookup last handed to this window (empty until then), which the home/office
+    // choice and the prefix and family boxes compose again once the lookup has been opened from here.
+    AddressEntry SelectedAddress;
+    bool m_lookupOpened = false;
     bool m_activated = false;
     bool m_unloading = false;
 };

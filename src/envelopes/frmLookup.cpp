@@ -5,10 +5,7 @@
 #include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
-#include "envelopes/AddressComposer.h"
 #include "envelopes/AddressListModel.h"
-#include "envelopes/AddressTable.h"
-#include "framework/ControlArray.h"
 #include "framework/FormFrame.h"
 #include "framework/ModalWindow.h"
 #include "framework/RecordDialogs.h"
@@ -19,7 +16,6 @@
 #include "platform/WindowFrame.h"
 #include "platform/db/Recordset.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -52,18 +48,6 @@ bool isMoveKey(int key)
     default:
         return false;
     }
-}
-
-void setChecked(QWidget* form, const char* name, bool on)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(control(form, QString::fromLatin1(name))))
-        b->setChecked(on);
-}
-
-void enableControl(QWidget* form, const char* name, bool on)
-{
-    if (QWidget* w = control(form, QString::fromLatin1(name)))
-        w->setEnabled(on);
 }
 
 } // namespace
@@ -121,28 +105,28 @@ void frmLookup::setUpGrid()
         g->setColumnWidth(c, twipsToPixels(widths[c]));
 }
 
-void frmLookup::showModalFrom(QWidget* caller, HandBack handBack)
+std::optional<AddressChoice> frmLookup::showModal()
 {
     const bool first = !formLoaded<frmLookup>();
     QPointer<frmLookup> w = LoadForm<frmLookup>();
-    w->m_handBack = std::move(handBack);
     if (first) {
         MsgTitle = "Lookup Address";
         SetupFormFrame(w, 1);
         SetToolbars(iconStore(), w, ToolbarItem::Cancel | ToolbarItem::Return, 32);
         ConnectToolbar(w, [w](const QString& key) { w->Toolbar1_ButtonClick(key); });
     }
-    w->Form_Load(caller);
+    w->Form_Load();
     if (w)
         ShowModal(w);
+    // Unloaded by Cancel, the window is deleted only after its loop.
+    return w ? w->m_choice : std::nullopt;
 }
 
-void frmLookup::Form_Load(QWidget* caller)
+void frmLookup::Form_Load()
 {
     MsgTitle = "Lookup Address";
-    CallingForm = caller;
-    CalledFromLabels = caller && formName(caller) == "frmLabels";
     m_unloading = false;
+    m_choice.reset();
     m_ui->SearchText->blockSignals(true);
     m_ui->SearchText->clear();
     m_ui->SearchText->blockSignals(false);
@@ -227,34 +211,8 @@ void frmLookup::SelectAddress()
         return;
     }
     SetStatusBar(this, QString());
-    SelectedAddressIndex = row;
-    // Only the entry handed over is written: the composers and later recompositions read it.
-    addressTableRow(row) = m_list->entry(row);
-    const bool home = current.column() == 1;
-    QPointer<QWidget> caller = CallingForm;
-    if (home)
-        LoadHomeAddress(SelectedAddressIndex);
-    else
-        LoadOfficeAddress(SelectedAddressIndex);
-    if (CalledFromLabels) {
-        if (m_handBack)
-            m_handBack(home);
-    } else if (caller) {
-        setChecked(caller, home ? "Option1" : "Option2", true);
-        handToAddressingWindow(row);
-    }
+    m_choice = AddressChoice{m_list->entry(row), current.column() == 1};
     hide();
-}
-
-// The addressing window's choices follow the row picked: an address kind the row lacks cannot be chosen.
-void frmLookup::handToAddressingWindow(int row)
-{
-    QWidget* caller = CallingForm;
-    enableControl(caller, "Option2", !m_list->text(row, 2).isEmpty());
-    enableControl(caller, "Option1", !m_list->text(row, 1).isEmpty());
-    enableControl(caller, "FrameOptions", true);
-    setChecked(caller, "Check2", false);
-    setChecked(caller, "Check3", false);
 }
 
 bool frmLookup::leaveWithoutChoice()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "envelopes/AddressTable.h"
+
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmLookup;
@@ -13,9 +15,17 @@ namespace rolvek {
 
 class AddressListModel;
 
+// A contact picked in the lookup: its entry of the lookup layout, and whether its home or its office
+// address was chosen.
+struct AddressChoice
+{
+    AddressEntry entry;
+    bool home = true;
+};
+
 // The address lookup window: the active contacts with an address, searchable by last name, from which
-// the user hands a home or work address to the window that opened it. After a hand-over the window is
-// only hidden; Cancel or its close box unloads it.
+// the user hands a home or work address back to the window that opened it. After a hand-over the
+// window is only hidden; Cancel or its close box unloads it.
 class frmLookup : public QMainWindow
 {
     Q_OBJECT
@@ -23,11 +33,9 @@ public:
     frmLookup();
     ~frmLookup() override;
 
-    // Opens the lookup modally over the caller, which becomes CallingForm; the list is loaded afresh at
-    // every opening. A caller other than the addressing window gives the call that takes the hand-over
-    // (the entry is SelectedAddressIndex; home tells which address was composed).
-    using HandBack = std::function<void(bool home)>;
-    static void showModalFrom(QWidget* caller, HandBack handBack = {});
+    // Opens the lookup modally, the list loaded afresh, and returns the contact handed over, or nothing
+    // when the user left without a choice.
+    static std::optional<AddressChoice> showModal();
 
     // The number of entries the last load listed.
     int AddressCount = 0;
@@ -35,7 +43,7 @@ public:
     void LoadAddressFile();
     // The selection text of the grid's current cell.
     void ShowSelectedAddress();
-    // Hands the chosen cell's address to the caller; with no cell chosen yet it asks for one.
+    // Hands the chosen cell's address back; with no cell chosen yet it asks for one.
     void SelectAddress();
     void ReturnToMainMenu();
 
@@ -52,17 +60,17 @@ private Q_SLOTS:
     void Toolbar1_ButtonClick(const QString& key);
 
 private:
-    void Form_Load(QWidget* caller);
+    void Form_Load();
     void placeControls();
     void setUpGrid();
     void chooseCell(int row, int column);
-    void handToAddressingWindow(int row);
     // Leaving without a choice: false when the user keeps a pending change.
     bool leaveWithoutChoice();
 
     std::unique_ptr<Ui::frmLookup> m_ui;
     AddressListModel* m_list = nullptr;
-    HandBack m_handBack;
+    // What the last hand-over gave back since the list was loaded.
+    std::optional<AddressChoice> m_choice;
     QString m_kind;
     // A cell has been chosen by a click, a move or a search hit since the list was loaded.
     bool m_chosen = false;

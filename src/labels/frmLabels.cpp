@@ -10,7 +10,6 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
-#include "envelopes/AddressTable.h"
 #include "envelopes/FontChoice.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
@@ -536,17 +535,37 @@ void frmLabels::cmdAddress_Click()
         cmdAddList_Click();
     MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
-    // The lookup writes the five lines itself, through the window it recorded as its caller.
-    frmLookup::showModalFrom(this, [this](bool) { MLine(1)->setFocus(); });
+    m_lookupOpened = true;
+    if (const std::optional<AddressChoice> choice = frmLookup::showModal()) {
+        SelectedAddress = choice->entry;
+        const NameOptions options = nameOptions();
+        showAddressee(choice->home ? LoadHomeAddress(SelectedAddress, options)
+                                   : LoadOfficeAddress(SelectedAddress, options));
+        MLine(1)->setFocus();
+    }
     SetDefaultCursor();
 }
 
+// The home address, also after an office one was chosen; before the lookup has been opened from here
+// there is no contact to compose and typed lines stay.
 void frmLabels::chkSelect_Click()
 {
-    // The composers write into the lookup's caller: only a lookup opened from here recomposes these lines.
-    if (CallingForm.data() != this || !CalledFromLabels)
-        return;
-    LoadHomeAddress(SelectedAddressIndex);
+    if (m_lookupOpened)
+        showAddressee(LoadHomeAddress(SelectedAddress, nameOptions()));
+}
+
+NameOptions frmLabels::nameOptions() const
+{
+    return {m_ui->chkSelect_0->isChecked(), m_ui->chkSelect_1->isChecked()};
+}
+
+// Blanks first, as each line is written on its own: the last line filled decides which entry buttons show.
+void frmLabels::showAddressee(const AddressLines& lines)
+{
+    for (int n = 1; n <= AddressLineCount; ++n)
+        MLine(n)->setText(" ");
+    for (int n = 1; n <= AddressLineCount; ++n)
+        MLine(n)->setText(lines[std::size_t(n)]);
 }
 
 // The calculator beside the window, "Oversized?" ticked unless the stock is named after an envelope

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "envelopes/AddressTable.h"
 #include "envelopes/BarCode.h"
 #include "labels/LabelSheet.h"
 #include "platform/db/Recordset.h"
@@ -22,6 +23,7 @@ class frmLabels;
 namespace rolvek {
 
 class ReturnAddressPicker;
+struct NameOptions;
 
 // The label window: a label stock, a return address chosen from the stored ones and editable in four
 // lines, addressees typed or taken from the address lookup and queued for a sheet of ten labels, the
@@ -92,6 +94,9 @@ private:
     QToolButton* cmdUsedLabel(int index) const;
     ReturnLines returnLines() const;
     AddressLines typedLines() const;
+    // Writes composed lines into the addressee lines.
+    void showAddressee(const AddressLines& lines);
+    NameOptions nameOptions() const;
     int queueCount() const;
     void appendEntry(const AddressLines& entry);
     void showUsedColumns();
@@ -105,6 +110,10 @@ private:
     LabelSheet m_sheet;
     QIcon m_usedPicture;
     QIcon m_freePicture;
+    // The contact the lookup last handed to this window (empty until then), which the prefix and
+    // family boxes compose again once the lookup has been opened from here.
+    AddressEntry SelectedAddress;
+    bool m_lookupOpened = false;
 };
 
 } // namespace rolvek

@@ -1,17 +1,17 @@
-// The address table's lookup layout, the two composers, and the lookup window handing a contact to the
-// addressing window and to the label window.
+// The lookup layout of a contact, the two composers, and the lookup window handing a contact back to
+// the addressing window.
 
 #include "test_addressing_fixture.h"
 
 #include "envelopes/AddressComposer.h"
 #include "envelopes/AddressListModel.h"
-#include "envelopes/AddressTable.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,38 +29,13 @@ using namespace rolvek::test;
 
 namespace {
 
-// A calling window with the controls the composers write and read: the addressing window's names, or
-// the label window's when it is named "frmLabels".
-struct CallerStub
-{
-    explicit CallerStub(const QString& name)
-    {
-        widget.setObjectName(name);
-        for (int n = 1; n <= 5; ++n)
-            (new QLineEdit(&widget))->setObjectName(QString("MLine_%1").arg(n));
-        const bool labels = name == "frmLabels";
-        prefix = new QCheckBox(&widget);
-        prefix->setObjectName(labels ? "chkSelect_0" : "Check2");
-        family = new QCheckBox(&widget);
-        family->setObjectName(labels ? "chkSelect_1" : "Check3");
-    }
-    QStringList lines() const
-    {
-        QStringList l;
-        for (int n = 1; n <= 5; ++n)
-            l << widget.findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
-        return l;
-    }
-    QWidget widget;
-    QCheckBox* prefix;
-    QCheckBox* family;
-};
-
 const ContactRow Smith{
     {"FirstName", "John"},   {"LastName", "Smith"},      {"Salutation", "Mr."},    {"Family", "Family"},
     {"Street", "12 Elm St"}, {"City", "Springfield"},    {"State", "IL"},          {"Zip", "627011234"},
     {"CompanyName", "Acme"}, {"CompanyAddr1", "1 Road"}, {"CompanyCity", "Salem"}, {"CompanyState", "OR"},
     {"CompanyZip", "97301"}};
+
+const ContactRow WorkOnly{{"LastName", "Work"}, {"FirstName", "Only"}, {"CompanyName", "Co"}, {"CompanyAddr1", "1 Rd"}};
 
 // The entry that the lookup layout makes of one contact row.
 AddressEntry entryOf(AddressingDatabase& db, const ContactRow& row)
@@ -87,11 +62,40 @@ private:
     AddressListModel* list() { return lookup()->addressList(); }
     int currentColumn() { return grid()->currentIndex().column(); }
 
-    // Opens the lookup from the caller; the action runs inside the modal window, which it must close.
-    void openLookup(QWidget* caller, const std::function<void()>& inside, frmLookup::HandBack handBack = {})
+    // Opens the lookup; the action runs inside the modal window, which it must close or hide.
+    std::optional<AddressChoice> openLookup(const std::function<void()>& inside)
     {
         runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
-        frmLookup::showModalFrom(caller, std::move(handBack));
+        return frmLookup::showModal();
+    }
+    // Opens the lookup by the window's "Lookup Address" button, as a user does.
+    void lookUpFrom(QWidget* window, const std::function<void()>& inside)
+    {
+        runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
+        WindowDriver(window).press("cmdAddress");
+    }
+    // An addressing window with an envelope and a return address to open on.
+    std::unique_ptr<frmAddress> addressingWindow()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Me"});
+        auto window = std::make_unique<frmAddress>();
+        MsgBoxScript::clear();
+        return window;
+    }
+    static QStringList texts()
+    {
+        QStringList t;
+        for (const MsgBoxRecord& r : MsgBoxScript::shown())
+            t << r.text;
+        return t;
+    }
+    static QStringList addresseeLines(QWidget* window)
+    {
+        QStringList lines;
+        for (int n = 1; n <= 5; ++n)
+            lines << WindowDriver(window).text(QString("MLine_%1").arg(n));
+        return lines;
     }
 
 private Q_SLOTS:
@@ -100,9 +104,6 @@ private Q_SLOTS:
         m_seams = std::make_unique<Seams>();
         setIconStore(m_icons.get());
         m_db = std::make_unique<AddressingDatabase>();
-        SelectedAddressIndex = 0;
-        CallingForm = nullptr;
-        CalledFromLabels = false;
         MsgBoxScript::clear();
     }
     void cleanup()
@@ -170,75 +171,54 @@ private Q_SLOTS:
 
     void composers_data()
     {
-        QTest::addColumn<QString>("caller");
+        QTest::addColumn<ContactRow>("contact");
         QTest::addColumn<bool>("office");
         QTest::addColumn<bool>("prefix");
         QTest::addColumn<bool>("family");
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<bool>("familyBoxAfter");
         const QString home3 = "Springfield, IL  62701-1234";
+        const ContactRow bare{{"FirstName", "Jane"}, {"LastName", "Doe"}, {"Street", "5 Oak Ave"}};
         // clang-format off
-        QTest::newRow("home plain")          << "frmAddress" << false << false << false << QStringList{"John Smith", "12 Elm St", home3, " ", " "} << false;
-        QTest::newRow("home prefix")         << "frmAddress" << false << true  << false << QStringList{"Mr. John Smith", "12 Elm St", home3, " ", " "} << false;
-        QTest::newRow("home both")           << "frmAddress" << false << true  << true  << QStringList{"Mr. John Smith and Family", "12 Elm St", home3, " ", " "} << true;
-        QTest::newRow("office clears family") << "frmAddress" << true << false << true  << QStringList{"John Smith", "Acme", "1 Road", "Salem, OR  97301", " "} << false;
-        QTest::newRow("labels office family") << "frmLabels"  << true << false << true  << QStringList{"John Smith and Family", "Acme", "1 Road", "Salem, OR  97301", " "} << true;
-        QTest::newRow("labels home prefix")  << "frmLabels"  << false << true  << false << QStringList{"Mr. John Smith", "12 Elm St", home3, " ", " "} << false;
+        QTest::newRow("home plain")          << Smith << false << false << false << QStringList{"John Smith", "12 Elm St", home3, " ", " "};
+        QTest::newRow("home prefix")         << Smith << false << true  << false << QStringList{"Mr. John Smith", "12 Elm St", home3, " ", " "};
+        QTest::newRow("home both")           << Smith << false << true  << true  << QStringList{"Mr. John Smith and Family", "12 Elm St", home3, " ", " "};
+        QTest::newRow("office plain")        << Smith << true  << false << false << QStringList{"John Smith", "Acme", "1 Road", "Salem, OR  97301", " "};
+        QTest::newRow("office family")       << Smith << true  << false << true  << QStringList{"John Smith and Family", "Acme", "1 Road", "Salem, OR  97301", " "};
+        QTest::newRow("no salutation")       << bare  << false << true  << true  << QStringList{"Jane Doe", "5 Oak Ave", " ", " ", " "};
+        QTest::newRow("no office lines")     << bare  << true  << false << false << QStringList{"Jane Doe", " ", " ", " ", " "};
         // clang-format on
     }
     void composers()
     {
-        QFETCH(QString, caller);
+        QFETCH(ContactRow, contact);
         QFETCH(bool, office);
         QFETCH(bool, prefix);
         QFETCH(bool, family);
         QFETCH(QStringList, lines);
-        QFETCH(bool, familyBoxAfter);
-        addressTableRow(7) = entryOf(*m_db, Smith);
-        CallerStub stub(caller);
-        stub.prefix->setChecked(prefix);
-        stub.family->setChecked(family);
-        CallingForm = &stub.widget;
-        CalledFromLabels = caller == "frmLabels";
-        office ? LoadOfficeAddress(7) : LoadHomeAddress(7);
-        QCOMPARE(stub.lines(), lines);
-        QCOMPARE(stub.family->isChecked(), familyBoxAfter);
+        const AddressEntry entry = entryOf(*m_db, contact);
+        const NameOptions options{prefix, family};
+        const AddressLines got = office ? LoadOfficeAddress(entry, options) : LoadHomeAddress(entry, options);
+        QCOMPARE(QStringList(got.begin() + 1, got.end()), lines);
     }
 
-    void composerWithoutCallerDoesNothing()
+    void nothingChosenComposesBlanks()
     {
-        addressTableRow(1) = entryOf(*m_db, Smith);
-        {
-            CallerStub stub("frmLabels");
-            CallingForm = &stub.widget;
-        }
-        CalledFromLabels = true;
-        LoadHomeAddress(1); // the window that opened the lookup is gone
-        QVERIFY(CallingForm.isNull());
-    }
-
-    void entryZeroComposesBlanks()
-    {
-        CallerStub stub("frmAddress");
-        CallingForm = &stub.widget;
-        LoadHomeAddress(0);
-        QCOMPARE(stub.lines(), QStringList({"", " ", " ", " ", " "}));
+        const AddressLines got = LoadHomeAddress(AddressEntry(), {true, true});
+        QCOMPARE(QStringList(got.begin() + 1, got.end()), QStringList({"", " ", " ", " ", " "}));
     }
 
     // Nothing is cut at 500: the last of 503 contacts is listed and handed over.
-    void addressTableGrowsPastFiveHundred()
+    void listGoesPastFiveHundred()
     {
         for (int i = 0; i < 503; ++i)
             m_db->addContact({{"LastName", QString("Name%1").arg(i, 4, 10, QChar('0'))}, {"Street", "1 St"}});
-        CallerStub stub("frmAddress");
-        openLookup(&stub.widget, [this] {
+        const std::unique_ptr<frmAddress> address = addressingWindow();
+        lookUpFrom(address.get(), [this] {
             QCOMPARE(lookup()->AddressCount, 503);
             clickLookupCell(lookup(), 503, 1);
             lookup()->SelectAddress();
         });
-        QCOMPARE(SelectedAddressIndex, 503);
-        QCOMPARE(addressTableCell(503, 1), QString("Name0502"));
-        QCOMPARE(stub.lines().first(), QString(" Name0502"));
+        QCOMPARE(addresseeLines(address.get()), QStringList({" Name0502", "1 St", " ", " ", " "}));
     }
 
     void lookupListsActiveContactsWithAnAddress()
@@ -247,10 +227,9 @@ private Q_SLOTS:
         m_db->addContact({{"LastName", "Cole"}, {"CompanyAddr1", "2 B St"}});
         m_db->addContact({{"LastName", "Gone"}, {"Street", "3 C St"}, {"IsInactive", -1}});
         m_db->addContact({{"LastName", "Nowhere"}});
-        CallerStub stub("frmAddress");
         QStringList names;
         bool searchShown = true;
-        openLookup(&stub.widget, [&] {
+        openLookup([&] {
             for (int r = 1; r < list()->rowCount(); ++r)
                 names << list()->text(r, 0);
             searchShown = lookup()->findChild<QLineEdit*>("SearchText")->isVisible();
@@ -275,9 +254,8 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         for (int i = 0; i < contacts; ++i)
             m_db->addContact({{"LastName", QString("N%1").arg(i, 2, 10, QChar('0'))}, {"Street", "1 St"}});
-        CallerStub stub("frmAddress");
         bool visible = !shown;
-        openLookup(&stub.widget, [&] {
+        openLookup([&] {
             visible = lookup()->findChild<QLineEdit*>("SearchText")->isVisible();
             lookup()->ReturnToMainMenu();
         });
@@ -288,10 +266,9 @@ private Q_SLOTS:
     {
         m_db->addContact({{"LastName", "Adams"}, {"CompanyAddr1", "9 Work Rd"}});
         m_db->addContact({{"LastName", "Baker"}, {"Street", "4 Home Ln"}});
-        CallerStub stub("frmAddress");
         QList<int> columns;
         QString status;
-        openLookup(&stub.widget, [&] {
+        openLookup([&] {
             const auto click = [this](int row, int column) {
                 clickLookupCell(lookup(), row, column);
                 return currentColumn();
@@ -309,9 +286,8 @@ private Q_SLOTS:
         m_db->addContact({{"LastName", "Jones"}, {"Street", "1 St"}});
         m_db->addContact({{"LastName", "SMITH"}, {"CompanyAddr1", "2 Work"}});
         m_db->addContact({{"LastName", "Smithers"}, {"Street", "3 St"}});
-        CallerStub stub("frmAddress");
         int row = 0, column = 0;
-        openLookup(&stub.widget, [&] {
+        openLookup([&] {
             QTest::keyClicks(lookup()->findChild<QLineEdit*>("SearchText"), "smi");
             row = grid()->currentIndex().row();
             column = currentColumn();
@@ -321,161 +297,197 @@ private Q_SLOTS:
         QCOMPARE(column, 1);
     }
 
-    void handOverToTheAddressingWindow()
-    {
-        m_db->addEnvelope("#10");
-        m_db->addReturnAddress("Home", {"Me"});
-        m_db->addContact(Smith);
-        m_db->addContact(
-            {{"LastName", "Work"}, {"FirstName", "Only"}, {"CompanyName", "Co"}, {"CompanyAddr1", "1 Rd"}});
-        std::unique_ptr<frmAddress> address(new frmAddress);
-        auto* check2 = address->findChild<QCheckBox*>("Check2");
-        check2->setChecked(true);
-        openLookup(address.get(), [&] {
-            clickLookupCell(lookup(), 2, 2);
-            QTest::keyClick(grid(), Qt::Key_Return);
-        });
-        QVERIFY(!lookup()->isVisible()); // handed over: hidden, still loaded
-        QCOMPARE(SelectedAddressIndex, 2);
-        QStringList lines;
-        for (int n = 1; n <= 5; ++n)
-            lines << address->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
-        QCOMPARE(lines, QStringList({"Only Work", "Co", "1 Rd", " ", " "}));
-        QVERIFY(address->findChild<QRadioButton*>("Option2")->isChecked());
-        QVERIFY(!address->findChild<QRadioButton*>("Option1")->isEnabled());
-        QVERIFY(!check2->isChecked());
-        QVERIFY(address->findChild<QWidget*>("FrameOptions")->isEnabled());
-    }
-
-    void handOverToTheLabelWindowAndReloadAtEveryOpening()
+    // The lookup hands back the entry and the kind of address chosen; the list is loaded afresh at every
+    // opening, and a lookup left without a choice hands back nothing.
+    void handBackAndReloadAtEveryOpening()
     {
         m_db->addContact(Smith);
-        CallerStub labels("frmLabels");
-        bool handedHome = false;
-        openLookup(
-            &labels.widget,
-            [&] {
-                clickLookupCell(lookup(), 1, 1);
+        QList<int> kinds;
+        for (int column : {1, 2}) {
+            const std::optional<AddressChoice> choice = openLookup([&] {
+                clickLookupCell(lookup(), 1, column);
                 lookup()->SelectAddress();
-            },
-            [&](bool home) { handedHome = home; });
-        QVERIFY(handedHome);
-        QVERIFY(CalledFromLabels);
-        QCOMPARE(labels.lines().value(1), QString("12 Elm St"));
+            });
+            QVERIFY(choice);
+            QVERIFY(!lookup()->isVisible()); // handed over: hidden, still loaded
+            QCOMPARE(choice->entry[4], QString("John Smith"));
+            kinds << int(choice->home);
+        }
+        QCOMPARE(kinds, QList<int>({1, 0}));
 
-        // The next opening, from another window and after a new contact, records its caller and lists anew.
         m_db->addContact({{"LastName", "Aaron"}, {"Street", "7 St"}});
-        CallerStub address("frmAddress");
         int rows = 0;
-        openLookup(&address.widget, [&] {
+        const std::optional<AddressChoice> none = openLookup([&] {
             rows = list()->rowCount() - 1;
+            clickLookupCell(lookup(), 1, 1);
             lookup()->ReturnToMainMenu();
         });
         QCOMPARE(rows, 2);
-        QVERIFY(!CalledFromLabels);
-        QCOMPARE(CallingForm.data(), &address.widget);
-    }
-
-    // Cancel unloads the lookup; the window beneath becomes active again and keeps its own fields.
-    void cancelOverAShownCaller()
-    {
-        m_db->addContact(Smith);
-        CallerStub stub("frmAddress");
-        stub.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&stub.widget));
-        openLookup(&stub.widget, [this] {
-            grid()->setFocus();
-            lookup()->ReturnToMainMenu();
-        });
+        QVERIFY(!none);
         QTRY_VERIFY(!formLoaded<frmLookup>());
-        QTest::qWait(50);
-        QVERIFY(stub.widget.isVisible());
     }
 
-    // Until the user picks a cell, Return asks for one and leaves the addressee lines as typed.
-    void returnWithoutAChosenCellLeavesTheLines_data()
+    // A pick fills the addressing window's lines and sets its choices: the kind picked, a kind the
+    // contact lacks disabled, both boxes cleared whatever they held.
+    void handOverToTheAddressingWindow_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<ContactRow>("contact");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("homeOffered");
+        QTest::addColumn<bool>("officeOffered");
+        const QString home3 = "Springfield, IL  62701-1234";
         // clang-format off
-        QTest::newRow("Enter in the grid")      << "enter";
-        QTest::newRow("the toolbar's return")   << "toolbar";
-        QTest::newRow("after a search miss")    << "miss";
+        QTest::newRow("home")             << Smith    << 1 << false << QStringList{"John Smith", "12 Elm St", home3, " ", " "}               << true  << true;
+        QTest::newRow("office by Enter")  << Smith    << 2 << true  << QStringList{"John Smith", "Acme", "1 Road", "Salem, OR  97301", " "} << true  << true;
+        QTest::newRow("office only")      << WorkOnly << 2 << true  << QStringList{"Only Work", "Co", "1 Rd", " ", " "}                     << false << true;
         // clang-format on
     }
-    void returnWithoutAChosenCellLeavesTheLines()
+    void handOverToTheAddressingWindow()
+    {
+        QFETCH(ContactRow, contact);
+        QFETCH(int, column);
+        QFETCH(bool, byEnter);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, homeOffered);
+        QFETCH(bool, officeOffered);
+        m_db->addContact(contact);
+        const std::unique_ptr<frmAddress> address = addressingWindow();
+        const WindowDriver window(address.get());
+        window.find<QCheckBox>("Check2")->setChecked(true);
+        window.find<QCheckBox>("Check3")->setChecked(true);
+        window.find<QWidget>("FrameOptions")->setEnabled(false);
+        lookUpFrom(address.get(), [&] {
+            clickLookupCell(lookup(), 1, column);
+            if (byEnter)
+                QTest::keyClick(grid(), Qt::Key_Return);
+            else
+                lookup()->SelectAddress();
+        });
+        QCOMPARE(addresseeLines(address.get()), lines);
+        QCOMPARE(window.find<QRadioButton>("Option1")->isChecked(), column == 1);
+        QCOMPARE(window.find<QRadioButton>("Option2")->isChecked(), column == 2);
+        QCOMPARE(window.find<QRadioButton>("Option1")->isEnabled(), homeOffered);
+        QCOMPARE(window.find<QRadioButton>("Option2")->isEnabled(), officeOffered);
+        QVERIFY(!window.find<QCheckBox>("Check2")->isChecked());
+        QVERIFY(!window.find<QCheckBox>("Check3")->isChecked());
+        QVERIFY(window.find<QWidget>("FrameOptions")->isEnabled());
+    }
+
+    // The window's own choices compose the picked contact again: the prefix and family boxes on the
+    // home address, the office address without family text (its box clears itself), and back.
+    void choicesComposeThePickedContactAgain()
+    {
+        m_db->addContact(Smith);
+        const std::unique_ptr<frmAddress> address = addressingWindow();
+        const WindowDriver window(address.get());
+        lookUpFrom(address.get(), [&] {
+            clickLookupCell(lookup(), 1, 1);
+            lookup()->SelectAddress();
+        });
+        QCheckBox* prefix = window.find<QCheckBox>("Check2");
+        QCheckBox* family = window.find<QCheckBox>("Check3");
+        prefix->click();
+        family->click();
+        QCOMPARE(addresseeLines(address.get()).first(), QString("Mr. John Smith and Family"));
+        window.find<QRadioButton>("Option2")->click();
+        QCOMPARE(addresseeLines(address.get()),
+                 QStringList({"Mr. John Smith", "Acme", "1 Road", "Salem, OR  97301", " "}));
+        QVERIFY(!family->isChecked());
+        family->click();
+        QVERIFY(!family->isChecked());
+        QCOMPARE(addresseeLines(address.get()).first(), QString("Mr. John Smith"));
+        window.find<QRadioButton>("Option1")->click();
+        QCOMPARE(addresseeLines(address.get()),
+                 QStringList({"Mr. John Smith", "12 Elm St", "Springfield, IL  62701-1234", " ", " "}));
+    }
+
+    // Before the lookup has been opened from a window, its choices leave typed lines alone, also after
+    // a pick in an earlier window; once opened, a window without a pick composes nothing chosen.
+    void aWindowComposesOnlyWhatWasHandedToIt()
+    {
+        m_db->addContact(Smith);
+        {
+            const std::unique_ptr<frmAddress> earlier = addressingWindow();
+            lookUpFrom(earlier.get(), [&] {
+                clickLookupCell(lookup(), 1, 1);
+                lookup()->SelectAddress();
+            });
+            QCOMPARE(addresseeLines(earlier.get()).first(), QString("John Smith"));
+        }
+        frmAddress address;
+        const WindowDriver window(&address);
+        window.find<QLineEdit>("MLine_1")->setText("Typed Name");
+        window.find<QCheckBox>("Check3")->click();
+        window.find<QRadioButton>("Option2")->click();
+        QCOMPARE(addresseeLines(&address), QStringList({"Typed Name", "", "", "", ""}));
+        QVERIFY(window.find<QCheckBox>("Check3")->isChecked());
+
+        lookUpFrom(&address, [&] { lookup()->ReturnToMainMenu(); });
+        window.find<QCheckBox>("Check2")->click();
+        QCOMPARE(addresseeLines(&address), QStringList({"", " ", " ", " ", " "}));
+    }
+
+    // Leaving the lookup without a choice leaves the addressee lines as typed: Cancel, close() from
+    // outside and the close box unload it as Cancel does, with no question; until the user picks a cell,
+    // Return asks for one and the lookup stays open. The window beneath is active again afterwards.
+    void leavingWithoutAChoiceKeepsTheLines_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("Cancel")               << "cancel"   << false;
+        QTest::newRow("close() from outside") << "close"    << false;
+        QTest::newRow("the close box")        << "closeBox" << false;
+        QTest::newRow("Enter in the grid")    << "enter"    << true;
+        QTest::newRow("the toolbar's return") << "toolbar"  << true;
+        QTest::newRow("after a search miss")  << "miss"     << true;
+        // clang-format on
+    }
+    void leavingWithoutAChoiceKeepsTheLines()
     {
         QFETCH(QString, how);
-        m_db->addEnvelope("#10");
-        m_db->addReturnAddress("Home", {"Me"});
+        QFETCH(bool, refused);
         m_db->addContact(Smith);
         for (int i = 0; i < 20; ++i)
             m_db->addContact({{"LastName", QString("Name%1").arg(i)}, {"Street", "1 St"}});
-        frmAddress address;
-        address.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&address));
-        QStringList typed;
-        for (int n = 1; n <= 5; ++n) {
-            typed << QString("typed %1").arg(n);
-            address.findChild<QLineEdit*>(QString("MLine_%1").arg(n))->setText(typed.last());
-        }
-        bool stillOpen = false;
-        runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); },
-                     [&] {
-                         if (how == "miss")
-                             QTest::keyClicks(lookup()->findChild<QLineEdit*>("SearchText"), "zz");
-                         grid()->setFocus();
-                         if (how == "toolbar")
-                             ToolbarButton(lookup(), "return")->trigger();
-                         else
-                             QTest::keyClick(grid(), Qt::Key_Return);
-                         stillOpen = lookup()->isVisible();
-                         lookup()->ReturnToMainMenu();
-                     });
-        QTest::mouseClick(address.findChild<QWidget*>("cmdAddress"), Qt::LeftButton);
-        QTRY_VERIFY(!formLoaded<frmLookup>());
-        QVERIFY(stillOpen);
-        QCOMPARE(MsgBoxScript::shown().size(), 1);
-        QCOMPARE(MsgBoxScript::last().text, QString("No Address Selected!"));
-        QStringList lines;
+        const std::unique_ptr<frmAddress> address = addressingWindow();
+        address->show();
+        QVERIFY(QTest::qWaitForWindowExposed(address.get()));
+        const WindowDriver window(address.get());
         for (int n = 1; n <= 5; ++n)
-            lines << address.findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
-        QCOMPARE(lines, typed);
-        QCOMPARE(SelectedAddressIndex, 0);
-    }
-
-    // Closed from outside or by its close box, the lookup unloads as Cancel does.
-    void closingLeavesAsCancelDoes_data()
-    {
-        QTest::addColumn<bool>("closeBox");
-        // clang-format off
-        QTest::newRow("close() from outside") << false;
-        QTest::newRow("the close box")        << true;
-        // clang-format on
-    }
-    void closingLeavesAsCancelDoes()
-    {
-        QFETCH(bool, closeBox);
-        m_db->addContact(Smith);
-        CallerStub stub("frmAddress");
-        stub.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&stub.widget));
-        QStringList before = stub.lines();
-        openLookup(&stub.widget, [&] {
-            clickLookupCell(lookup(), 1, 1);
-            if (closeBox)
+            window.type(QString("MLine_%1").arg(n), QString("typed %1").arg(n));
+        const QStringList typed = addresseeLines(address.get());
+        bool stillOpen = false;
+        lookUpFrom(address.get(), [&] {
+            if (how == "miss")
+                QTest::keyClicks(lookup()->findChild<QLineEdit*>("SearchText"), "zz");
+            grid()->setFocus();
+            if (how == "cancel")
+                ToolbarButton(lookup(), "cancel")->trigger();
+            else if (how == "closeBox")
                 lookup()->windowHandle()->close();
-            else
+            else if (how == "close")
                 lookup()->close();
+            else if (how == "toolbar")
+                ToolbarButton(lookup(), "return")->trigger();
+            else
+                QTest::keyClick(grid(), Qt::Key_Return);
+            stillOpen = lookup() && lookup()->isVisible();
+            if (stillOpen)
+                lookup()->ReturnToMainMenu();
         });
         QTRY_VERIFY(!formLoaded<frmLookup>());
-        QCOMPARE(stub.lines(), before);
-        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(stillOpen, refused);
+        QCOMPARE(texts(), refused ? QStringList{"No Address Selected!"} : QStringList());
+        QCOMPARE(addresseeLines(address.get()), typed);
+        QVERIFY(address->isVisible());
     }
 
     void nothingChosenIsRefused()
     {
-        CallerStub stub("frmAddress");
-        openLookup(&stub.widget, [&] {
+        openLookup([&] {
             lookup()->SelectAddress();
             lookup()->ReturnToMainMenu();
         });

@@ -4,13 +4,12 @@
 
 #include "../envelopes/test_addressing_fixture.h"
 #include "LabelReadBack.h"
-#include "ScopedValue.h"
 #include "WindowDriver.h"
 
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
-#include "envelopes/AddressTable.h"
+#include "envelopes/frmAddress.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmLookup.h"
 #include "framework/ModalWindow.h"
@@ -52,6 +51,20 @@ const QString CountZipText =
     "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
 constexpr int Dpi = 600;
 
+const ContactRow Jane{{"FirstName", "Jane"},
+                      {"LastName", "Doe"},
+                      {"Salutation", "Dr."},
+                      {"Family", "Family"},
+                      {"Street", "42 Elm Street"},
+                      {"City", "Boston"},
+                      {"State", "MA"},
+                      {"Zip", "02134"},
+                      {"CompanyName", "Acme Inc"},
+                      {"CompanyAddr1", "5 Mill Rd"},
+                      {"CompanyCity", "Boston"},
+                      {"CompanyState", "MA"},
+                      {"CompanyZip", "02110"}};
+
 QString countQuestion(int labels)
 {
     return "If there are blank labels on your label stock, be sure to feed the end of the sheet with the missing "
@@ -90,6 +103,24 @@ class TestFrmLabels : public QObject
     static QLineEdit* line(QWidget* w, const char* name, int n)
     {
         return w->findChild<QLineEdit*>(QString("%1_%2").arg(name).arg(n));
+    }
+    static QStringList lines(QWidget* w)
+    {
+        QStringList l;
+        for (int n = 1; n <= 5; ++n)
+            l << line(w, "MLine", n)->text();
+        return l;
+    }
+    // Picks a cell in the lookup opened by the window's "Lookup Address" button.
+    static void lookUp(QWidget* w, int row, int column)
+    {
+        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                     [row, column] {
+                         frmLookup* lookup = formSlot<frmLookup>();
+                         clickLookupCell(lookup, row, column);
+                         lookup->SelectAddress();
+                     });
+        click(w, "cmdAddress");
     }
     static QTableWidget* grid(QWidget* w) { return child<QTableWidget>(w, "grdAddressees"); }
     static QToolButton* place(QWidget* w, int index)
@@ -167,13 +198,12 @@ private Q_SLOTS:
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
         m_db->addReturnAddress("Office", {"Ann Lee", "Acme Inc", "5 Mill Rd", "Springfield, IL 62702"});
         MsgBoxScript::clear();
-        CallingForm = nullptr;
-        CalledFromLabels = false;
-        SelectedAddressIndex = 0;
         m_icons->show();
     }
     void cleanup()
     {
+        if (formLoaded<frmLookup>())
+            delete formSlot<frmLookup>().data();
         m_db.reset();
         QCOMPARE(m_seams->endCount(), 0);
         m_seams.reset();
@@ -294,19 +324,7 @@ private Q_SLOTS:
         QFETCH(bool, family);
         QFETCH(int, column);
         QFETCH(QStringList, lines);
-        m_db->addContact({{"FirstName", "Jane"},
-                          {"LastName", "Doe"},
-                          {"Salutation", "Dr."},
-                          {"Family", "Family"},
-                          {"Street", "42 Elm Street"},
-                          {"City", "Boston"},
-                          {"State", "MA"},
-                          {"Zip", "02134"},
-                          {"CompanyName", "Acme Inc"},
-                          {"CompanyAddr1", "5 Mill Rd"},
-                          {"CompanyCity", "Boston"},
-                          {"CompanyState", "MA"},
-                          {"CompanyZip", "02110"}});
+        m_db->addContact(Jane);
         frmLabels w;
         w.show();
         child<QCheckBox>(&w, "chkSelect_0")->setChecked(prefix);
@@ -321,8 +339,6 @@ private Q_SLOTS:
                      });
         click(&w, "cmdAddress");
         QCOMPARE(cellsOf(&w, 1).first(), QString("Typed First"));
-        QCOMPARE(CallingForm.data(), &w);
-        QVERIFY(CalledFromLabels);
         QStringList got;
         for (int n = 1; n <= 5; ++n)
             got << line(&w, "MLine", n)->text();
@@ -334,23 +350,63 @@ private Q_SLOTS:
         child<QCheckBox>(&w, "chkSelect_0")->click();
         QCOMPARE(line(&w, "MLine", 1)->text().startsWith("Dr. "), !prefix);
         QCOMPARE(line(&w, "MLine", 2)->text(), QString("42 Elm Street"));
-        if (formLoaded<frmLookup>())
-            delete formSlot<frmLookup>().data();
     }
 
-    // Before a lookup from this window the boxes leave the lines alone.
+    // Before a lookup from this window the boxes leave typed lines alone, also after a pick in the
+    // addressing window.
     void boxesWithoutALookup()
     {
+        m_db->addContact(Jane);
+        m_db->addEnvelope("#10");
         frmLabels w;
-        QWidget other;
+        typeLines(&w, {"Typed Name", "42 Typed Street"});
         {
-            const ScopedValue calling(CallingForm, &other);
-            typeLines(&w, {"Jane Doe", "42 Elm Street"});
-            child<QCheckBox>(&w, "chkSelect_0")->click();
+            frmAddress address;
+            lookUp(&address, 1, 1);
+            QCOMPARE(lines(&address).first(), QString("Jane Doe"));
         }
+        child<QCheckBox>(&w, "chkSelect_0")->click();
         child<QCheckBox>(&w, "chkSelect_1")->click();
-        QCOMPARE(line(&w, "MLine", 1)->text(), QString("Jane Doe"));
-        QCOMPARE(line(&w, "MLine", 2)->text(), QString("42 Elm Street"));
+        QCOMPARE(lines(&w), QStringList({"Typed Name", "42 Typed Street", "", "", ""}));
+    }
+
+    // The label window and the addressing window each keep the contact handed to them: a pick in one
+    // changes nothing in the other, and each window's boxes compose its own contact again.
+    void eachWindowKeepsItsOwnPick()
+    {
+        m_db->addContact(Jane);
+        m_db->addContact({{"FirstName", "Tom"},
+                          {"LastName", "Zed"},
+                          {"Salutation", "Mr."},
+                          {"Street", "9 Pine Rd"},
+                          {"CompanyName", "Zed Co"},
+                          {"CompanyAddr1", "3 Dock St"}});
+        m_db->addEnvelope("#10");
+        frmLabels w;
+        w.show();
+        lookUp(&w, 1, 2);
+        const QStringList janeOffice{"Jane Doe", "Acme Inc", "5 Mill Rd", "Boston, MA  02110", " "};
+        QCOMPARE(lines(&w), janeOffice);
+
+        frmAddress address;
+        lookUp(&address, 2, 1);
+        QCOMPARE(lines(&address), QStringList({"Tom Zed", "9 Pine Rd", " ", " ", " "}));
+        QCOMPARE(lines(&w), janeOffice);
+
+        child<QCheckBox>(&w, "chkSelect_0")->click();
+        QCOMPARE(lines(&w), QStringList({"Dr. Jane Doe", "42 Elm Street", "Boston, MA  02134", " ", " "}));
+        child<QCheckBox>(&address, "Check2")->click();
+        QCOMPARE(lines(&address), QStringList({"Mr. Tom Zed", "9 Pine Rd", " ", " ", " "}));
+        QCOMPARE(lines(&w).first(), QString("Dr. Jane Doe"));
+
+        // Opened again from the label window, the lookup queues the entry first; left without a choice,
+        // it hands nothing to either window.
+        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                     [] { formSlot<frmLookup>()->ReturnToMainMenu(); });
+        click(&w, "cmdAddress");
+        QCOMPARE(cellsOf(&w, 1).first(), QString("Dr. Jane Doe"));
+        QCOMPARE(lines(&w), QStringList({"", "", "", "", ""}));
+        QCOMPARE(lines(&address).first(), QString("Mr. Tom Zed"));
     }
 
     void returnAddressQuestions_data()
