@@ -170,7 +170,12 @@ void frmAddress::takeAddressee(const Addressee& addressee)
         MLine(n)->setText(addressee.lines[std::size_t(n)]);
     m_ui->Option1->setEnabled(addressee.addressChoiceOffered);
     m_ui->Option2->setEnabled(addressee.addressChoiceOffered);
-    m_ui->FrameOptions->setEnabled(addressee.addressChoiceOffered);
+    setAddressChoiceOffered(addressee.addressChoiceOffered);
+}
+
+void frmAddress::setAddressChoiceOffered(bool offered)
+{
+    m_ui->FrameOptions->setEnabled(offered);
 }
 
 // The options follow the contact picked: an address kind it lacks cannot be chosen. Its boxes start

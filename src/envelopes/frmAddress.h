@@ -51,6 +51,10 @@ public:
     // Loads the window on the caller's addressee and shows it modally until it is unloaded.
     static void showModalFor(const Addressee& addressee);
 
+    // The frame of the home and office choice, which printing one envelope from the main window does
+    // without.
+    void setAddressChoiceOffered(bool offered);
+
     void LoadComboboxes();
     void LoadEnvelopes();
     void LoadPreferences();

@@ -400,7 +400,7 @@ void MainMenu::showAddressingWindow(bool optionsFrame)
         ShowLoadingStatus(MsgTitle);
         frmAddress* window = frmAddress::load();
         if (!optionsFrame)
-            window->findChild<QWidget*>("FrameOptions")->setEnabled(false);
+            window->setAddressChoiceOffered(false);
         SetDefaultCursor();
         frmAddress::showModal(window);
         show();

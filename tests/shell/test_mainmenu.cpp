@@ -370,6 +370,42 @@ private Q_SLOTS:
         ControlDb.Close();
     }
 
+    // Lookup Address offers the home and office choice; Print One Envelope opens the same window without it.
+    void addressingWindowOffersTheChoiceByItem_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("offered");
+        // clang-format off
+        QTest::newRow("mnuAddress") << "mnuAddress" << true;
+        QTest::newRow("mnuOneEnvelope") << "mnuOneEnvelope" << false;
+        // clang-format on
+    }
+
+    void addressingWindowOffersTheChoiceByItem()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, offered);
+        ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        std::optional<bool> seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (seen || !window || window->objectName() != "frmAddress" || !window->isVisible())
+                return;
+            seen = window->findChild<QWidget*>("FrameOptions")->isEnabled();
+            window->close();
+        });
+        poll.start(20);
+        item(command)->trigger();
+        QCOMPARE(seen, std::optional<bool>(offered));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(m_main->isVisible()); // the main window comes back when the addressing window has gone
+        m_main->hide();
+        DataConn.Close();
+        ControlDb.Close();
+    }
+
     // The button opens the report window of the main window's reports, modally, and stays off meanwhile.
     void reportsOpensTheReportWindow()
     {
