@@ -1,6 +1,9 @@
 #include "WindowDriver.h"
 
+#include "framework/FieldStates.h"
 #include "framework/SetToolBar.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +23,10 @@ void failMissing(const QString& name)
 }
 
 } // namespace
+
+const QStringList WindowDriver::RecordKeys{"new",    "modify",    "save",      "cancel",   "delete",
+                                           "print",  "movefirst", "moveprior", "movenext", "movelast",
+                                           "search", "findnext",  "return"};
 
 QAction* WindowDriver::action(const QString& nameOrKey) const
 {
@@ -41,6 +48,32 @@ void WindowDriver::type(const QString& field, const QString& text) const
         QTest::keyClicks(f, text);
 }
 
+void WindowDriver::typeOn(const QString& field, const QString& text) const
+{
+    QWidget* f = find(field);
+    if (!f)
+        return failMissing(field);
+    f->setFocus();
+    QTest::keyClicks(f, text);
+}
+
+void WindowDriver::focus(const QString& name) const
+{
+    QWidget* w = find(name);
+    if (!w)
+        return failMissing(name);
+    w->setFocus();
+}
+
+void WindowDriver::leave(const QString& field) const
+{
+    QWidget* f = find(field);
+    if (!f)
+        return failMissing(field);
+    f->setFocus();
+    QTest::keyClick(f, Qt::Key_Tab);
+}
+
 void WindowDriver::press(const QString& nameOrKey) const
 {
     if (auto* b = find<QAbstractButton>(nameOrKey)) {
@@ -53,6 +86,15 @@ void WindowDriver::press(const QString& nameOrKey) const
     if (QAction* a = action(nameOrKey))
         return a->trigger();
     failMissing(nameOrKey);
+}
+
+void WindowDriver::setChecked(const QString& box, bool on) const
+{
+    auto* b = find<QAbstractButton>(box);
+    if (!b)
+        return failMissing(box);
+    if (b->isChecked() != on)
+        press(box);
 }
 
 void WindowDriver::choose(const QString& list, const QString& entry) const
@@ -87,6 +129,45 @@ QString WindowDriver::text(const QString& name) const
         return b->text();
     failMissing(name);
     return {};
+}
+
+bool WindowDriver::editable(const QString& field) const
+{
+    QWidget* f = find(field);
+    if (!f) {
+        failMissing(field);
+        return false;
+    }
+    return f->isEnabled() && !isLocked(f);
+}
+
+QString WindowDriver::status() const
+{
+    const QLabel* panel = statusPanel(m_window, 1);
+    return panel ? panel->text() : QString();
+}
+
+bool WindowDriver::offered(const QString& key) const
+{
+    const QAction* a = action(key);
+    return a && a->isEnabled();
+}
+
+QStringList WindowDriver::offeredKeys(const QStringList& keys) const
+{
+    QStringList on;
+    for (const QString& key : keys)
+        if (offered(key))
+            on << key;
+    return on;
+}
+
+QStringList WindowDriver::boxTexts()
+{
+    QStringList texts;
+    for (const MsgBoxRecord& box : MsgBoxScript::shown())
+        texts << box.text;
+    return texts;
 }
 
 } // namespace rolvek::test
