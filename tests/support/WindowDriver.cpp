@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,6 +128,8 @@ QString WindowDriver::text(const QString& name) const
         return t->toPlainText();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
     failMissing(name);
     return {};
 }

@@ -46,7 +46,7 @@ public:
     // Picks the entry of a list box with that text by the arrow keys, as a user does.
     void choose(const QString& list, const QString& entry) const;
 
-    // The text a field, label or list box shows.
+    // The text a field, label, list box, button or frame's caption shows.
     QString text(const QString& name) const;
     // Whether a field takes typing: enabled and not locked (on whichever tab it stands).
     bool editable(const QString& field) const;
