@@ -7,11 +7,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 namespace rolvek::test {
@@ -21,6 +25,22 @@ namespace {
 void failMissing(const QString& name)
 {
     QTest::qFail(qPrintable("no control " + name), __FILE__, __LINE__);
+}
+
+// Where a click presses the button: a check box or option button takes it on its box and caption
+// only, not on the rest of its width.
+QPoint clickPoint(const QAbstractButton* b)
+{
+    const bool check = qobject_cast<const QCheckBox*>(b);
+    if (!check && !qobject_cast<const QRadioButton*>(b))
+        return b->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    option.icon = b->icon();
+    option.iconSize = b->iconSize();
+    const auto element = check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect;
+    return b->style()->subElementRect(element, &option, b).center();
 }
 
 } // namespace
@@ -79,7 +99,7 @@ void WindowDriver::press(const QString& nameOrKey) const
 {
     if (auto* b = find<QAbstractButton>(nameOrKey)) {
         if (b->isVisible())
-            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            QTest::mouseClick(b, Qt::LeftButton, {}, clickPoint(b));
         else
             b->click();
         return;
