@@ -9,13 +9,9 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
-#include "framework/SetToolBar.h"
-#include "framework/modDataControls.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QtTest>
 
 using namespace rolvek;
@@ -29,10 +25,15 @@ class TestEnvelopeServer : public QObject
     std::unique_ptr<test::OwnDatabase> m_db;
     std::unique_ptr<QWidget> m_icons;
     frmEnvelope* m_form = nullptr;
+    test::WindowDriver m_user;
 
-    QLineEdit* field(const QString& name) const { return m_form->findChild<QLineEdit*>(name); }
-    void click(const QString& key) { test::WindowDriver(m_form).press(key); }
-    void type(const QString& name, const QString& value) { test::WindowDriver(m_form).type(name, value); }
+    // The size shows as stored: its fields locked and Modify offered.
+    void verifyBrowsing() const
+    {
+        QVERIFY(!m_user.editable("txtEnvHgt"));
+        QVERIFY(m_user.offered("modify"));
+        QVERIFY(!m_user.offered("save"));
+    }
     QVariantList stored(const QString& name, const QString& columns)
     {
         Recordset rs = DataConn.OpenRecordset("SELECT " + columns + " FROM Envelopes WHERE Name = ?",
@@ -57,13 +58,13 @@ private Q_SLOTS:
         DataConn = m_db->connection();
         m_icons = test::makeIconSource();
         m_form = frmEnvelope::showModeless(m_icons.get());
+        m_user.setWindow(m_form);
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
     }
     void cleanupTestCase()
     {
         if (frmEnvelope::loaded()) {
-            SetDataChanged(m_form, false, 0);
-            m_form->close();
+            closeByProgram(m_form);
             delete frmEnvelope::loaded();
         }
         EnvelopesRecordset = Recordset();
@@ -74,42 +75,44 @@ private Q_SLOTS:
 
     void opensOnTheStockSizes()
     {
-        QCOMPARE(field("txtNewEnvelopeName")->text(), QString("#10"));
-        QCOMPARE(field("txtRowRet")->text(), QString("21.875"));
-        QCOMPARE(recordState(m_form).RecCount[0], 5);
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#10"));
+        QCOMPARE(m_user.text("txtRowRet"), QString("21.875"));
+        QCOMPARE(m_user.status(), QString("Record 1 of 5"));
     }
 
     void duplicateNameIsRefused()
     {
-        click("new");
-        type("txtNewEnvelopeName", "A2");
-        type("txtEnvHgt", "4.2");
-        click("save");
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "A2");
+        m_user.type("txtEnvHgt", "4.2");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("This record already exists in the database.\r\nEither use another "
                                                     "Name for your entry -or-\r\nCancel this ADD And modify The "
                                                     "original record"));
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
+        QCOMPARE(m_user.offeredKeys(), (QStringList{"save", "cancel", "return"}));
+        QVERIFY(m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtEnvHgt"), QString("4.2"));
         QCOMPARE(stored("A2", "Height"), QVariantList{4.375});
         MsgBoxScript::queueAnswer(vbYes);
-        click("cancel");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
+        m_user.press("cancel");
+        verifyBrowsing();
     }
 
     void addsAndChangesASize()
     {
-        click("new");
-        type("txtNewEnvelopeName", "Monarch");
-        m_form->findChild<QCheckBox*>("chkAutoCalc")->setChecked(true);
-        type("txtEnvHgt", "3.875");
-        type("txtEnvWid", "7.5");
-        click("save");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "Monarch");
+        m_user.setChecked("chkAutoCalc", true);
+        m_user.type("txtEnvHgt", "3.875");
+        m_user.type("txtEnvWid", "7.5");
+        m_user.press("save");
+        verifyBrowsing();
         QCOMPARE(stored("Monarch", "Height, Width, RAddrCol, RAddrRow, AddrCol, FIMCodeRow"),
                  (QVariantList{3.875, 7.5, 35.0, 23.125, 70.5, 21.125}));
 
-        click("modify");
-        type("txtColAdd", "72");
-        click("save");
+        m_user.press("modify");
+        m_user.type("txtColAdd", "72");
+        m_user.press("save");
         QCOMPARE(stored("Monarch", "AddrCol"), QVariantList{72.0});
         QCOMPARE(stored("Monarch", "COUNT(*)"), QVariantList{1.0});
     }

@@ -3,6 +3,7 @@
 #include "HeldWriteLock.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
@@ -12,20 +13,16 @@
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/frmEnvelope.h"
 #include "framework/FieldStates.h"
-#include "framework/SetToolBar.h"
-#include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,7 +34,13 @@ const QString DuplicateText = "This record already exists in the database.\r\nEi
                               "-or-\r\nCancel this ADD And modify The original record";
 const QString ReturnText = "Fields have been modified.\r\nExit without updating?\r\n";
 const QString DeleteText = "Are you sure you want to delete this Envelope Definition?";
-const QStringList Keys{"new", "modify", "save", "cancel", "delete", "print", "movefirst", "movenext", "return"};
+// The keys offered on a stored size among several, on an edit before anything is typed and after,
+// and on an empty table.
+const QStringList BrowseKeys{"new",       "modify",   "delete",   "print", "movefirst",
+                             "moveprior", "movenext", "movelast", "return"};
+const QStringList UntouchedKeys{"cancel", "return"};
+const QStringList EditKeys{"save", "cancel", "return"};
+const QStringList EmptyKeys{"new", "return"};
 
 // The fields in the order of the table's columns after the name.
 const QStringList NumberFields{"txtEnvHgt", "txtEnvWid", "txtRowRet", "txtColRet", "txtRowAdd",
@@ -56,35 +59,7 @@ class TestEnvelopeWindow : public QObject
     std::unique_ptr<QWidget> m_icons;
     QTemporaryDir m_out;
     frmEnvelope* m_form = nullptr;
-
-    QLineEdit* field(const QString& name) const { return m_form->findChild<QLineEdit*>(name); }
-    QString text(const QString& name) const { return field(name)->text(); }
-    QCheckBox* autoCalc() const { return m_form->findChild<QCheckBox*>("chkAutoCalc"); }
-    QAction* button(const QString& key) const { return ToolbarButton(m_form, key); }
-    void click(const QString& key) { button(key)->trigger(); }
-    QString status() const { return statusPanel(m_form, 1)->text(); }
-
-    // The keys that are on, in the order of Keys.
-    QStringList enabledKeys() const
-    {
-        QStringList on;
-        for (const QString& key : Keys)
-            if (button(key) && button(key)->isEnabled())
-                on << key;
-        return on;
-    }
-
-    // Replaces a field's text as a user does: select it all and type.
-    void type(const QString& name, const QString& value)
-    {
-        QLineEdit* f = field(name);
-        f->setFocus();
-        f->selectAll();
-        if (value.isEmpty())
-            QTest::keyClick(f, Qt::Key_Delete);
-        else
-            QTest::keyClicks(f, value);
-    }
+    test::WindowDriver m_user;
 
     // The stored row of a name: its columns as numbers, or an empty list when there is none.
     QVariantList storedRow(const QString& name) const
@@ -108,6 +83,7 @@ class TestEnvelopeWindow : public QObject
     void openEditor()
     {
         m_form = frmEnvelope::showModeless(m_icons.get());
+        m_user.setWindow(m_form);
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_form->activateWindow();
     }
@@ -132,8 +108,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (frmEnvelope::loaded()) {
-            SetDataChanged(m_form, false, 0);
-            m_form->close();
+            closeByProgram(m_form);
             delete frmEnvelope::loaded();
         }
         EnvelopesRecordset = Recordset();
@@ -146,20 +121,23 @@ private Q_SLOTS:
     void opensOnTheFirstSizeByName()
     {
         QCOMPARE(m_form->windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
-        QCOMPARE(MsgTitle, QString("Envelope Maintenance"));
-        QCOMPARE(status(), QString("Record 1 of 5"));
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
-        QStringList shown{text("txtNewEnvelopeName")};
+        QCOMPARE(m_user.status(), QString("Record 1 of 5"));
+        QStringList shown{m_user.text("txtNewEnvelopeName")};
         for (const QString& name : NumberFields)
-            shown << text(name);
+            shown << m_user.text(name);
         QCOMPARE(shown,
                  (QStringList{"#10", "4.125", "9.5", "21.875", "15", "39.5", "60.5", "57.125", "72", "19.875", "83"}));
-        QCOMPARE(enabledKeys(), (QStringList{"new", "modify", "delete", "print", "movefirst", "movenext", "return"}));
-        QVERIFY(isLocked(field("txtEnvHgt")));
-        QVERIFY(!autoCalc()->isChecked());
-        click("movelast");
-        QCOMPARE(text("txtNewEnvelopeName"), QString("Full Sheet"));
-        QCOMPARE(status(), QString("Record 5 of 5"));
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtEnvHgt"));
+        QVERIFY(!m_user.find<QCheckBox>("chkAutoCalc")->isChecked());
+        // The window's boxes carry its title.
+        MsgBoxScript::queueAnswer(vbNo);
+        m_user.press("delete");
+        QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
+        QCOMPARE(envelopeCount(), 5);
+        m_user.press("movelast");
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("Full Sheet"));
+        QCOMPARE(m_user.status(), QString("Record 5 of 5"));
     }
 
     // The stock sizes carry their automatic layout, every position on the paper, and pass Save.
@@ -211,83 +189,89 @@ private Q_SLOTS:
     // columns, and the proposed layout saves, for a width whose tenths end past a half too.
     void addsASizeWithTheAutomaticLayout()
     {
-        click("new");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
-        QCOMPARE(QApplication::focusWidget(), field("txtNewEnvelopeName"));
-        QCOMPARE(text("txtEnvWid"), QString("9.5"));
-        type("txtNewEnvelopeName", "Invitation");
-        QVERIFY(!button("save")->isEnabled());
-        QCOMPARE(enabledKeys(), (QStringList{"cancel", "return"}));
+        m_user.press("new");
+        QCOMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
+        QVERIFY(m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtEnvWid"), QString("9.5"));
+        m_user.type("txtNewEnvelopeName", "Invitation");
+        QVERIFY(!m_user.offered("save"));
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
 
-        autoCalc()->setChecked(true);
-        type("txtEnvWid", "8");
-        QCOMPARE(text("txtColRet"), QString("30"));
-        QTest::keyClicks(field("txtEnvWid"), ".875");
-        QStringList columns{text("txtColRet"), text("txtColAdd"), text("txtColBar"), text("txtColFIM")};
+        m_user.setChecked("chkAutoCalc", true);
+        m_user.type("txtEnvWid", "8");
+        QCOMPARE(m_user.text("txtColRet"), QString("30"));
+        m_user.typeOn("txtEnvWid", ".875");
+        QStringList columns{m_user.text("txtColRet"), m_user.text("txtColAdd"), m_user.text("txtColBar"),
+                            m_user.text("txtColFIM")};
         QCOMPARE(columns, (QStringList{"22", "64", "72", "83"}));
-        type("txtEnvHgt", "4");
-        QStringList lines{text("txtRowRet"), text("txtRowAdd"), text("txtRowBar"), text("txtRowFIM")};
+        m_user.type("txtEnvHgt", "4");
+        QStringList lines{m_user.text("txtRowRet"), m_user.text("txtRowAdd"), m_user.text("txtRowBar"),
+                          m_user.text("txtRowFIM")};
         QCOMPARE(lines, (QStringList{"22.5", "39.5", "56.5", "20.5"}));
-        QVERIFY(button("save")->isEnabled());
+        QVERIFY(m_user.offered("save"));
 
-        click("save");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 0);
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtEnvHgt"));
         QCOMPARE(storedRow("Invitation"), (QVariantList{4.0, 8.875, 22.5, 22.0, 39.5, 64.0, 56.5, 72.0, 20.5, 83.0}));
         // Stored as numbers, not as the texts typed.
         Recordset types = DataConn.OpenRecordset("SELECT typeof(Height) AS h, typeof(RAddrCol) AS c FROM Envelopes "
                                                  "WHERE Name = ?",
                                                  CursorType::Static, LockType::ReadOnly, {"Invitation"});
         QCOMPARE(types.fieldText("h") + types.fieldText("c"), QString("realreal"));
-        QCOMPARE(text("txtNewEnvelopeName"), QString("Invitation"));
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("Invitation"));
     }
 
     void uncheckedBoxRewritesNothing()
     {
-        click("modify");
-        type("txtEnvWid", "6.5");
-        QCOMPARE(text("txtColRet"), QString("15"));
-        QCOMPARE(text("txtColAdd"), QString("60.5"));
+        m_user.press("modify");
+        m_user.type("txtEnvWid", "6.5");
+        QCOMPARE(m_user.text("txtColRet"), QString("15"));
+        QCOMPARE(m_user.text("txtColAdd"), QString("60.5"));
     }
 
     void duplicateNameStaysInAddMode()
     {
-        click("movenext");
-        QCOMPARE(text("txtNewEnvelopeName"), QString("#6 3/4"));
-        click("new");
-        type("txtNewEnvelopeName", "#10");
-        type("txtEnvHgt", "4.2");
-        click("save");
+        m_user.press("movenext");
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#6 3/4"));
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "#10");
+        m_user.type("txtEnvHgt", "4.2");
+        m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, DuplicateText);
         QCOMPARE(box.title, QString("Envelope Maintenance"));
         QCOMPARE(box.icon, int(vbExclamation));
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Add);
-        QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
-        QCOMPARE(text("txtEnvHgt"), QString("4.2"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#10"));
+        QCOMPARE(m_user.text("txtEnvHgt"), QString("4.2"));
         QCOMPARE(envelopeCount(), 5);
         QCOMPARE(storedRow("#10").first().toDouble(), 4.125);
 
         MsgBoxScript::queueAnswer(vbYes); // abandon the changes
-        click("cancel");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
-        QCOMPARE(text("txtNewEnvelopeName"), QString("#6 3/4"));
-        QCOMPARE(text("txtEnvHgt"), QString("3.625"));
+        m_user.press("cancel");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#6 3/4"));
+        QCOMPARE(m_user.text("txtEnvHgt"), QString("3.625"));
     }
 
     void modifyKeepsTheName()
     {
-        click("modify");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
-        QVERIFY(isLocked(field("txtNewEnvelopeName")));
-        QTest::keyClicks(field("txtNewEnvelopeName"), "X");
-        QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
-        type("txtRowRet", "25");
-        click("save");
+        m_user.press("modify");
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        QVERIFY(m_user.editable("txtRowRet"));
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
+        m_user.typeOn("txtNewEnvelopeName", "X");
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#10"));
+        m_user.type("txtRowRet", "25");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 0);
         QCOMPARE(storedRow("#10")[2].toDouble(), 25.0);
         QCOMPARE(envelopeCount(), 5);
-        QCOMPARE(text("txtNewEnvelopeName"), QString("#10"));
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#10"));
     }
 
     // Another user changed or deleted the size meanwhile: Save tells so, keeps the program and the
@@ -304,18 +288,19 @@ private Q_SLOTS:
     void writeConflictOnSaveIsToldNotFatal()
     {
         QFETCH(QString, theirs);
-        click("modify");
-        type("txtRowRet", "25");
+        m_user.press("modify");
+        m_user.type("txtRowRet", "25");
         Connection other;
         other.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         QCOMPARE(other.Execute(theirs), 1);
         other.Close();
-        click("save");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
                                                     "changed since it was last read."));
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
-        QCOMPARE(text("txtRowRet"), QString("25"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtRowRet"), QString("25"));
         QTEST(envelopeCount(), "left");
         const auto mine = [this] {
             Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = 25",
@@ -324,9 +309,10 @@ private Q_SLOTS:
         };
         QCOMPARE(mine(), 0);
         MsgBoxScript::queueAnswer(vbYes);
-        click("cancel");
+        m_user.press("cancel");
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtRowRet"));
         QCOMPARE(mine(), 0);
     }
 
@@ -334,8 +320,8 @@ private Q_SLOTS:
     // in use, keeps the program and the typed values, and stores them once the file is free.
     void saveWhileAnotherCopyHoldsTheDatabaseIsTold()
     {
-        click("modify");
-        type("txtRowRet", "25");
+        m_user.press("modify");
+        m_user.type("txtRowRet", "25");
         DataConn.setLockWait(200);
         const auto mine = [this] {
             Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = 25",
@@ -345,16 +331,18 @@ private Q_SLOTS:
         {
             test::HeldWriteLock other(m_folder->file("RolvekDB.mdb"));
             QVERIFY2(other.held(), qPrintable(other.error()));
-            click("save");
+            m_user.press("save");
         }
         QCOMPARE(MsgBoxScript::last().text,
                  QString("Database currently in use by someone else.  Please try again later."));
         QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
-        QCOMPARE(text("txtRowRet"), QString("25"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text("txtRowRet"), QString("25"));
         QCOMPARE(mine(), 0);
-        click("save");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
+        m_user.press("save");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtRowRet"));
         QCOMPARE(mine(), 1);
     }
 
@@ -390,53 +378,55 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, message);
         const QVariantList before = storedRow("#10");
-        click("modify");
-        type(name, value);
-        click("save");
+        m_user.press("modify");
+        m_user.type(name, value);
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QString("Dialer Program"));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.buttons, int(vbOKOnly));
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Modify);
-        QCOMPARE(text(name), value);
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
+        QCOMPARE(m_user.text(name), value);
         QCOMPARE(storedRow("#10"), before);
         QCOMPARE(m_seams->endCount(), 0);
     }
 
     void nameMissingWhenAdding()
     {
-        click("new");
-        type("txtNewEnvelopeName", "");
-        type("txtEnvHgt", "4");
-        click("save");
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "");
+        m_user.type("txtEnvHgt", "4");
+        m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Envelope Descriptor Missing!\r\n"));
         QCOMPARE(box.title, QString("Envelope Maintenance"));
-        QCOMPARE(QApplication::focusWidget(), field("txtNewEnvelopeName"));
+        QCOMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
         QCOMPARE(envelopeCount(), 5);
 
         // A name of blanks passes that check; the field rules then ask for a name.
         MsgBoxScript::clear();
-        type("txtNewEnvelopeName", "   ");
-        click("save");
+        m_user.type("txtNewEnvelopeName", "   ");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Envelope Name is a required field"));
         QCOMPARE(envelopeCount(), 5);
     }
 
     void pairsWithoutAPositionSaveAsZero()
     {
-        click("modify");
-        type("txtColBar", "0");
-        type("txtRowBar", "");
-        type("txtColFIM", "");
-        type("txtRowFIM", "0");
-        click("save");
+        m_user.press("modify");
+        m_user.type("txtColBar", "0");
+        m_user.type("txtRowBar", "");
+        m_user.type("txtColFIM", "");
+        m_user.type("txtRowFIM", "0");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 0);
         const QVariantList row = storedRow("#10");
         QCOMPARE(row.mid(6), (QVariantList{0.0, 0.0, 0.0, 0.0}));
-        QStringList shown{text("txtRowBar"), text("txtColBar"), text("txtRowFIM"), text("txtColFIM")};
+        QStringList shown{m_user.text("txtRowBar"), m_user.text("txtColBar"), m_user.text("txtRowFIM"),
+                          m_user.text("txtColFIM")};
         QCOMPARE(shown, (QStringList{"0", "0", "0", "0"}));
     }
 
@@ -455,10 +445,10 @@ private Q_SLOTS:
             if (closeBox)
                 m_form->close();
             else
-                click("return");
+                m_user.press("return");
         };
-        click("modify");
-        type("txtEnvHgt", "5");
+        m_user.press("modify");
+        m_user.type("txtEnvHgt", "5");
         MsgBoxScript::queueAnswer(vbCancel);
         leave();
         const MsgBoxRecord box = MsgBoxScript::last();
@@ -468,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(box.icon, int(vbExclamation));
         QVERIFY(frmEnvelope::loaded());
         QVERIFY(m_form->isVisible());
-        QCOMPARE(text("txtEnvHgt"), QString("5"));
+        QCOMPARE(m_user.text("txtEnvHgt"), QString("5"));
 
         MsgBoxScript::queueAnswer(vbOK);
         leave();
@@ -478,7 +468,7 @@ private Q_SLOTS:
         // Unchanged, the window closes without a question.
         MsgBoxScript::clear();
         openEditor();
-        click("return");
+        m_user.press("return");
         QTRY_VERIFY(!frmEnvelope::loaded());
         QCOMPARE(MsgBoxScript::shown().size(), 0);
     }
@@ -487,8 +477,7 @@ private Q_SLOTS:
     // the row it showed last, in name order.
     void modalOpeningReturnsWhenClosed()
     {
-        SetDataChanged(m_form, false, 0);
-        m_form->close();
+        closeByProgram(m_form);
         QTRY_VERIFY(!frmEnvelope::loaded());
         bool wasModal = false;
         QTimer poll;
@@ -498,8 +487,9 @@ private Q_SLOTS:
                 return; // still loading
             poll.stop();
             wasModal = editor->isModal();
-            ToolbarButton(editor, "movenext")->trigger();
-            ToolbarButton(editor, "return")->trigger();
+            const test::WindowDriver user(editor);
+            user.press("movenext");
+            user.press("return");
         });
         poll.start(10);
         frmEnvelope::showModal(m_icons.get());
@@ -510,15 +500,14 @@ private Q_SLOTS:
 
     void opensEmptyOnAnEmptyTable()
     {
-        SetDataChanged(m_form, false, 0);
-        m_form->close();
+        closeByProgram(m_form);
         QTRY_VERIFY(!frmEnvelope::loaded());
         DataConn.Execute("DELETE FROM Envelopes");
         openEditor();
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
-        QCOMPARE(enabledKeys(), (QStringList{"new", "return"}));
-        QCOMPARE(text("txtNewEnvelopeName"), QString());
-        QCOMPARE(text("txtColRet"), QString());
+        QCOMPARE(m_user.offeredKeys(), EmptyKeys);
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString());
+        QCOMPARE(m_user.text("txtColRet"), QString());
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
         QCOMPARE(m_seams->endCount(), 0);
     }
 
@@ -526,47 +515,48 @@ private Q_SLOTS:
     {
         for (int left = 5; left > 0; --left) {
             MsgBoxScript::queueAnswer(vbYes);
-            click("delete");
+            m_user.press("delete");
             QCOMPARE(MsgBoxScript::last().text, DeleteText);
             QCOMPARE(envelopeCount(), left - 1);
             if (left == 5)
-                QCOMPARE(status(), QString("Record 1 of 4"));
+                QCOMPARE(m_user.status(), QString("Record 1 of 4"));
         }
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
-        QCOMPARE(status(), QString("Dataset is Empty"));
-        QCOMPARE(enabledKeys(), (QStringList{"new", "return"}));
-        QCOMPARE(text("txtNewEnvelopeName"), QString());
-        QCOMPARE(text("txtEnvWid"), QString());
+        QCOMPARE(m_user.status(), QString("Dataset is Empty"));
+        QCOMPARE(m_user.offeredKeys(), EmptyKeys);
+        QCOMPARE(m_user.text("txtNewEnvelopeName"), QString());
+        QCOMPARE(m_user.text("txtEnvWid"), QString());
 
-        click("new");
-        type("txtNewEnvelopeName", "First");
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "First");
         const QStringList values{"4.125", "9.5", "21.875", "15", "39.5", "60.5", "", "", "", ""};
         for (int i = 0; i < NumberFields.size(); ++i)
-            type(NumberFields[i], values[i]);
-        click("save");
+            m_user.type(NumberFields[i], values[i]);
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::shown().size(), 5);
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Browse);
-        QCOMPARE(enabledKeys(), (QStringList{"new", "modify", "delete", "print", "return"}));
+        QCOMPARE(m_user.offeredKeys(), (QStringList{"new", "modify", "delete", "print", "return"}));
+        QCOMPARE(m_user.status(), QString("Record 1 of 1"));
         QCOMPARE(storedRow("First"), (QVariantList{4.125, 9.5, 21.875, 15.0, 39.5, 60.5, 0.0, 0.0, 0.0, 0.0}));
 
         // Cancel of a New on an empty table returns to the empty mode.
         MsgBoxScript::queueAnswer(vbYes);
-        click("delete");
-        click("new");
-        click("cancel");
-        QCOMPARE(recordState(m_form).TabMode[0], RecordMode::Empty);
+        m_user.press("delete");
+        m_user.press("new");
+        m_user.press("cancel");
+        QCOMPARE(m_user.offeredKeys(), EmptyKeys);
+        QCOMPARE(m_user.status(), QString("Dataset is Empty"));
+        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
     }
 
     void printKeyPrintsTheStoredRow()
     {
         const QString pdf = m_out.filePath("sheet.pdf");
         QFile::remove(pdf);
-        click("modify");
-        QVERIFY(!button("print")->isEnabled());
+        m_user.press("modify");
+        QVERIFY(!m_user.offered("print"));
         MsgBoxScript::queueAnswer(vbYes);
-        click("cancel");
-        click("movenext");
-        click("print");
+        m_user.press("cancel");
+        m_user.press("movenext");
+        m_user.press("print");
         QVERIFY(QFile::exists(pdf));
         QVERIFY(test::pdfText(pdf).contains("Envelope Name: #6 3/4"));
         QCOMPARE(PageWidth, 11.0f);
@@ -577,9 +567,10 @@ private Q_SLOTS:
     {
         SetHelpFile();
         QCOMPARE(Help::topicForContext(helpContextId(m_form)), QString("frmEnvelope.html"));
-        QCOMPARE(Help::topicForContext(helpContextId(field("txtRowFIM"))), QString("frmEnvelope.html#fim"));
-        QCOMPARE(Help::topicForContext(helpContextId(field("txtNewEnvelopeName"))), QString("frmEnvelope.html#name"));
-        QCOMPARE(fieldMaxLength(field("txtNewEnvelopeName")), 50);
+        QCOMPARE(Help::topicForContext(helpContextId(m_user.find("txtRowFIM"))), QString("frmEnvelope.html#fim"));
+        QCOMPARE(Help::topicForContext(helpContextId(m_user.find("txtNewEnvelopeName"))),
+                 QString("frmEnvelope.html#name"));
+        QCOMPARE(fieldMaxLength(m_user.find("txtNewEnvelopeName")), 50);
     }
 
     void fieldsShowTheirHints_data()
@@ -597,8 +588,8 @@ private Q_SLOTS:
     void fieldsShowTheirHints()
     {
         QFETCH(QString, name);
-        m_form->findChild<QWidget*>(name)->setFocus();
-        QTEST(status(), "hint");
+        m_user.focus(name);
+        QTEST(m_user.status(), "hint");
     }
 };
 

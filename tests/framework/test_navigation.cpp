@@ -3,18 +3,15 @@
 #include "FrameworkFixture.h"
 #include "TestDataWindow.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "common/Messages.h"
-#include "framework/FieldStates.h"
 #include "framework/RecordDialogs.h"
-#include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
@@ -26,23 +23,10 @@ const QString wrapAround = "All Records have been located.  Starting search at t
 const QString abandonQuestion = "The changes that you are currently working on have not been saved\n"
                                 "Do you want to abandon the changes that you have made?";
 
-QString statusText(const QWidget* window)
-{
-    const QLabel* panel = statusPanel(window, 1);
-    return panel ? panel->text() : QString();
-}
-
-QString shownName(const QWidget* window)
-{
-    return window->findChild<QLineEdit*>("txtName")->text();
-}
-
-void click(QWidget* window, const QString& key)
-{
-    QToolButton* button = window->findChild<QToolButton*>(key);
-    QVERIFY2(button, qPrintable(key));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+// The keys offered on a record among several, and on an empty table.
+const QStringList BrowseKeys{"new",      "modify",   "delete", "print",    "movefirst", "moveprior",
+                             "movenext", "movelast", "search", "findnext", "return"};
+const QStringList EmptyKeys{"new", "return"};
 
 Recordset openItems(FrameworkFixture& fixture)
 {
@@ -90,14 +74,20 @@ private slots:
         QFETCH(QString, shown);
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(12));
         loaded.load();
         for (const QString& key : keys)
-            click(&loaded.window, key);
-        QCOMPARE(statusText(&loaded.window), position);
-        QCOMPARE(shownName(&loaded.window), shown);
-        QCOMPARE(recordState(&loaded.window).RecBookmark[0], loaded.window.browseSet().Bookmark());
-        QCOMPARE(recordState(&loaded.window).TabMode[0], short(RecordMode::Browse));
+            user.press(key);
+        QCOMPARE(user.status(), position);
+        QCOMPARE(user.text("txtName"), shown);
+        QCOMPARE(user.offeredKeys(), BrowseKeys);
+        QVERIFY(!user.editable("txtName"));
+        // The window keeps its place: a New cancelled comes back to the record.
+        user.press("new");
+        user.press("cancel");
+        QCOMPARE(user.text("txtName"), shown);
+        QCOMPARE(user.status(), position);
     }
 
     void openCountsAllRecords()
@@ -138,10 +128,11 @@ private slots:
     {
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.load();
-        QCOMPARE(recordState(&loaded.window).TabMode[0], short(RecordMode::Empty));
-        QCOMPARE(shownName(&loaded.window), QString());
-        QVERIFY(isLocked(loaded.window.findChild<QLineEdit*>("txtName")));
+        QCOMPARE(user.offeredKeys(), EmptyKeys);
+        QCOMPARE(user.text("txtName"), QString());
+        QVERIFY(!user.editable("txtName"));
         QCOMPARE(seams.endCount(), 0);
     }
 
@@ -231,27 +222,29 @@ private slots:
     {
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(3));
         loaded.load();
-        click(&loaded.window, "movenext");
-        click(&loaded.window, "findnext");
-        QCOMPARE(shownName(&loaded.window), QString("Item 0002"));
+        user.press("movenext");
+        user.press("findnext");
+        QCOMPARE(user.text("txtName"), QString("Item 0002"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QCOMPARE(statusText(&loaded.window), QString("Viewing matching search records"));
+        QCOMPARE(user.status(), QString("Viewing matching search records"));
     }
 
     void findNextFromTheWindow()
     {
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(12));
         loaded.load();
         loaded.window.FindCriteria = {"City", CompareOp::Equal, "City Item 0004"};
-        click(&loaded.window, "findnext");
-        QCOMPARE(shownName(&loaded.window), QString("Item 0004"));
-        click(&loaded.window, "findnext");
+        user.press("findnext");
+        QCOMPARE(user.text("txtName"), QString("Item 0004"));
+        user.press("findnext");
         QCOMPARE(MsgBoxScript::last().text, wrapAround);
-        QCOMPARE(shownName(&loaded.window), QString("Item 0004"));
+        QCOMPARE(user.text("txtName"), QString("Item 0004"));
     }
 
     void deleteRecord_data()
@@ -261,13 +254,13 @@ private slots:
         QTest::addColumn<int>("answer"); // 0: Enter, the default button
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("left");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("offered");
 
         // clang-format off
-        QTest::newRow("middle record") << 3 << QStringList{"movenext"} << 0 << "Item 0003" << 2 << 0;
-        QTest::newRow("last of several") << 3 << QStringList{"movelast"} << int(vbYes) << "Item 0002" << 2 << 0;
-        QTest::newRow("only record") << 1 << QStringList{} << 0 << "" << 0 << 4;
-        QTest::newRow("answered No") << 3 << QStringList{"movenext"} << int(vbNo) << "Item 0002" << 3 << 0;
+        QTest::newRow("middle record") << 3 << QStringList{"movenext"} << 0 << "Item 0003" << 2 << BrowseKeys;
+        QTest::newRow("last of several") << 3 << QStringList{"movelast"} << int(vbYes) << "Item 0002" << 2 << BrowseKeys;
+        QTest::newRow("only record") << 1 << QStringList{} << 0 << "" << 0 << EmptyKeys;
+        QTest::newRow("answered No") << 3 << QStringList{"movenext"} << int(vbNo) << "Item 0002" << 3 << BrowseKeys;
         // clang-format on
     }
 
@@ -278,16 +271,16 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, shown);
         QFETCH(int, left);
-        QFETCH(int, mode);
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(items));
         loaded.load();
         for (const QString& key : keys)
-            click(&loaded.window, key);
+            user.press(key);
         if (answer)
             MsgBoxScript::queueAnswer(answer);
-        click(&loaded.window, "delete");
+        user.press("delete");
 
         const MsgBoxRecord box = MsgBoxScript::shown().first();
         QCOMPARE(box.text, QString("Are you sure you want to delete this record?"));
@@ -295,8 +288,8 @@ private slots:
         QCOMPARE(box.buttons, int(vbYesNo));
         QCOMPARE(box.defaultButton, 1);
         QCOMPARE(loaded.fixture.itemCount(), left);
-        QCOMPARE(shownName(&loaded.window), shown);
-        QCOMPARE(recordState(&loaded.window).TabMode[0], short(mode));
+        QCOMPARE(user.text("txtName"), shown);
+        QTEST(user.offeredKeys(), "offered");
         QCOMPARE(seams.endCount(), 0);
     }
 
@@ -331,23 +324,24 @@ private slots:
         QFETCH(QString, action);
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(2));
         loaded.load();
-        QCOMPARE(shownName(&loaded.window), QString("Item 0001"));
+        QCOMPARE(user.text("txtName"), QString("Item 0001"));
         Connection other;
         other.OpenLocal(loaded.fixture.dataFile(), {});
         QCOMPARE(other.Execute("UPDATE Items SET City = 'Theirs' WHERE ItemName = 'Item 0001'"), 1);
         if (action == "save") {
-            click(&loaded.window, "modify");
-            QTest::keyClicks(loaded.window.findChild<QLineEdit*>("txtName"), " mine");
+            user.press("modify");
+            user.typeOn("txtName", " mine");
             for (QLineEdit* phone : loaded.window.findChildren<QLineEdit*>(QRegularExpression("^txtPhone_")))
-                if (!phone->isReadOnly())
-                    QTest::keyClicks(phone, "5551234");
+                if (user.editable(phone->objectName()))
+                    user.typeOn(phone->objectName(), "5551234");
         }
         MsgBoxScript::clear();
         if (action == "delete")
             MsgBoxScript::queueAnswer(vbYes);
-        click(&loaded.window, action);
+        user.press(action);
 
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
@@ -384,11 +378,12 @@ private slots:
         QFETCH(bool, closed);
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(2));
         loaded.load();
-        click(&loaded.window, "modify");
+        user.press("modify");
         if (typed)
-            QTest::keyClicks(loaded.window.findChild<QLineEdit*>("txtName"), " changed");
+            user.typeOn("txtName", " changed");
         MsgBoxScript::clear();
         if (answer)
             MsgBoxScript::queueAnswer(answer);
@@ -405,11 +400,9 @@ private slots:
         QCOMPARE(loaded.window.returned(), closed);
         QCOMPARE(loaded.window.isVisible(), !closed);
         QCOMPARE(recordState(&loaded.window).AbandonAnswer, asked && closed);
-        QCOMPARE(recordState(&loaded.window).DataChanged, !closed);
-        if (!closed) {
-            QCOMPARE(shownName(&loaded.window), QString("Item 0001 changed"));
-            QVERIFY(ToolbarButton(&loaded.window, "save")->isEnabled());
-        }
+        QCOMPARE(user.offered("save"), !closed);
+        if (!closed)
+            QCOMPARE(user.text("txtName"), QString("Item 0001 changed"));
     }
 
     // Without unsaved changes nothing is asked, and the toolbar is set again for the mode.
@@ -417,14 +410,14 @@ private slots:
     {
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.fixture.addItems(numberedItems(2));
         loaded.load();
         recordState(&loaded.window).TabMode[0] = RecordMode::Empty;
         QVERIFY(AbandonChanges(&loaded.window, 0, "Leave?"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(!recordState(&loaded.window).AbandonAnswer);
-        QVERIFY(ToolbarButton(&loaded.window, "new")->isEnabled());
-        QVERIFY(!ToolbarButton(&loaded.window, "modify")->isEnabled());
+        QCOMPARE(user.offeredKeys(), EmptyKeys);
     }
 
     void recordPositionInTheStatusBar_data()
@@ -445,11 +438,12 @@ private slots:
         QFETCH(QString, text);
         Seams seams;
         RuledWindow loaded;
+        const WindowDriver user(&loaded.window);
         loaded.load();
         recordState(&loaded.window).RecPos[1] = position;
         recordState(&loaded.window).RecCount[1] = count;
         ShowRecordPosition(&loaded.window, 1);
-        QCOMPARE(statusText(&loaded.window), text);
+        QCOMPARE(user.status(), text);
     }
 
     void noMatchingRecords()

@@ -6,6 +6,7 @@
 
 #include "FrameworkFixture.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
 #include "common/RunLog.h"
@@ -125,9 +126,7 @@ public:
     // The texts of the message boxes shown since the last call.
     static QStringList boxTexts()
     {
-        QStringList texts;
-        for (const MsgBoxRecord& box : MsgBoxScript::shown())
-            texts << box.text;
+        const QStringList texts = WindowDriver::boxTexts();
         MsgBoxScript::clear();
         return texts;
     }

@@ -2,18 +2,19 @@
 // dial buttons, through the fake modem.
 
 #include "DialFixture.h"
+#include "WindowDriver.h"
 
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
+#include "framework/RecordDialogs.h"
 #include "framework/RecordState.h"
+#include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "phonebook/ContactActions.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -56,10 +57,11 @@ struct EditorStub
         bar->setObjectName("StatusBar1");
         layout->addWidget(bar);
     }
+    // Shows the values in the boxes, as the editor shows a contact.
     void set(const QVariantMap& values)
     {
         for (auto it = values.begin(); it != values.end(); ++it)
-            window.findChild<QLineEdit*>(it.key())->setText(it.value().toString());
+            user.find<QLineEdit>(it.key())->setText(it.value().toString());
     }
     // Shows the editor on these values with its actions connected, as the contact editor does.
     void showWithActions(const QVariantMap& values)
@@ -68,8 +70,8 @@ struct EditorStub
         ConnectContactActions(&window, nullptr);
         window.show();
     }
-    QWidget* button(const QString& name) { return window.findChild<QWidget*>(name); }
     QWidget window;
+    WindowDriver user{&window};
 };
 
 const QVariantMap AnnLee{
@@ -144,7 +146,9 @@ private Q_SLOTS:
         EditorStub editor;
         editor.set(contact);
         ConnectContactActions(&editor.window, nullptr);
-        QTest::mouseClick(editor.button(index == 0 ? "cmdCopy_0" : "cmdCopy_1"), Qt::LeftButton);
+        editor.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        editor.user.press(index == 0 ? "cmdCopy_0" : "cmdCopy_1");
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
@@ -178,22 +182,21 @@ private Q_SLOTS:
         EditorStub editor;
         editor.showWithActions(AnnLee);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
-        QWidget* before = editor.window.findChild<QWidget*>("txtWorkPhone");
-        before->setFocus();
-        QWidget* dial = editor.button("cmdDial_1");
+        editor.user.focus("txtWorkPhone");
+        QWidget* dial = editor.user.find("cmdDial_1");
         dial->setFocus(Qt::TabFocusReason);
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
-        QCOMPARE(editor.window.findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>().value(0)->text(),
-                 QString("dial Office Phone Number: 503 555-9876"));
-        QTest::mouseClick(dial, Qt::LeftButton);
+        QCOMPARE(editor.user.status(), QString("dial Office Phone Number: 503 555-9876"));
+        editor.user.press("cmdDial_1");
         dial->clearFocus();
         dial->setFocus(Qt::ActiveWindowFocusReason);
         QTest::qWait(200);
         QCOMPARE(fx.modem.commands().size(), 2);
     }
 
-    // The editor is the dial's caller: its Yes to abandoning stops a wait for a silent modem.
+    // The editor is the dial's caller: the user's Yes to abandoning the editor's changes stops a
+    // wait for a silent modem, and is spent on it: the next dial goes through.
     void editorAbandonStopsItsDial()
     {
         DialFixture fx(DialFixture::ModemOnly);
@@ -202,13 +205,25 @@ private Q_SLOTS:
         EditorStub editor;
         editor.showWithActions(AnnLee);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
-        QTimer::singleShot(200, &editor.window, [&] { recordState(&editor.window).AbandonAnswer = true; });
-        editor.button("cmdDial_1")->setFocus(Qt::TabFocusReason);
+        SetDataChanged(&editor.window, true, 0); // an edit pending in the editor
+        MsgBoxScript::queueAnswer(vbYes);
+        QTimer::singleShot(200, &editor.window, [&] { AbandonChanges(&editor.window, 0); });
+        editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
-        QTRY_COMPARE(test::boxesShown().size(), 1);
-        QVERIFY(test::boxesShown().value(0).contains("The call has been abandoned and the modem hung up."));
+        QTRY_COMPARE(test::boxesShown().size(), 2);
+        QVERIFY(test::boxesShown().value(0).contains("Do you want to abandon the changes that you have made?"));
+        QVERIFY(test::boxesShown().value(1).contains("The call has been abandoned and the modem hung up."));
         QVERIFY(!recordState(&editor.window).AbandonAnswer);
+
+        MsgBoxScript::clear();
+        fx.modem.setDialReply(FakeModem::ok());
+        editor.user.focus("txtWorkPhone");
+        editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
+        QVERIFY(fx.modem.waitForCommands(4));
+        QCOMPARE(fx.modem.commands().mid(2), QStringList({"ATDT1-503 555-9876;", "ATH"}));
+        for (const QString& box : test::boxesShown())
+            QVERIFY2(!box.contains("abandoned"), qPrintable(box));
     }
 
     void envelopeFromTheEditor()
@@ -227,18 +242,17 @@ private Q_SLOTS:
             if (!address || !address->isVisible())
                 return;
             poll->stop();
+            const WindowDriver shown(address);
             for (int n = 1; n <= 5; ++n)
-                lines << address->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->text();
-            optionsLocked = !address->findChild<QWidget*>("FrameOptions")->isEnabled() &&
-                            !address->findChild<QRadioButton*>("Option1")->isEnabled() &&
-                            !address->findChild<QRadioButton*>("Option2")->isEnabled();
-            boxesOff = !address->findChild<QCheckBox*>("Check2")->isChecked() &&
-                       !address->findChild<QCheckBox*>("Check3")->isChecked();
+                lines << shown.text(QString("MLine_%1").arg(n));
+            optionsLocked = !shown.find("FrameOptions")->isEnabled() && !shown.find("Option1")->isEnabled() &&
+                            !shown.find("Option2")->isEnabled();
+            boxesOff = !shown.find<QCheckBox>("Check2")->isChecked() && !shown.find<QCheckBox>("Check3")->isChecked();
             editorHidden = !editor.window.isVisible();
             QMetaObject::invokeMethod(address, &QWidget::close, Qt::QueuedConnection);
         });
         poll->start(20);
-        qobject_cast<QToolButton*>(editor.button("cmdAddress_0"))->click();
+        editor.user.press("cmdAddress_0");
         QCOMPARE(lines, QStringList({"Ann Lee", "1 Main St", "Springfield, IL  62701", "", ""}));
         QVERIFY(optionsLocked);
         QVERIFY(boxesOff);

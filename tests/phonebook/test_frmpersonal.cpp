@@ -2,12 +2,12 @@
 // save of a contact, and what its fields do.
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
+#include "WindowDriver.h"
 
 #include "common/FatalError.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
-#include "framework/SetToolBar.h"
 #include "phonebook/frmPersonal.h"
 #include "reports/frmReports.h"
 #include "reports/modReports.h"
@@ -15,14 +15,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
@@ -34,6 +30,14 @@ namespace {
 const QString DefaultQuestion = "The changes that you are currently working on have not been saved\n"
                                 "Do you want to abandon the changes that you have made?";
 
+// The keys offered on a contact among several, on an edit before anything is typed and after, and
+// on an empty table.
+const QStringList BrowseKeys{"new",      "modify",   "delete", "print",    "movefirst", "moveprior",
+                             "movenext", "movelast", "search", "findnext", "return"};
+const QStringList UntouchedKeys{"cancel", "return"};
+const QStringList EditKeys{"save", "cancel", "return"};
+const QStringList EmptyKeys{"new", "return"};
+
 } // namespace
 
 class TestFrmPersonal : public QObject
@@ -43,50 +47,25 @@ class TestFrmPersonal : public QObject
 private:
     std::unique_ptr<test::PhonebookFixture> m_fixture;
     QPointer<frmPersonal> m_editor;
+    test::WindowDriver m_user;
 
     frmPersonal* openEditor()
     {
         m_editor = m_fixture->openEditor();
+        m_user.setWindow(m_editor);
         if (m_editor)
             [&] { QVERIFY(QTest::qWaitForWindowExposed(m_editor)); }();
         test::PhonebookFixture::boxTexts(); // what the opening showed is not the test's
         return m_editor;
     }
-    QLineEdit* field(const char* name) const { return m_editor->findChild<QLineEdit*>(name); }
-    QComboBox* codes() const { return m_editor->findChild<QComboBox*>("cboCodes"); }
-    QCheckBox* inactive() const { return m_editor->findChild<QCheckBox*>("chkInactive"); }
-    QTabWidget* tabs() const { return m_editor->findChild<QTabWidget*>("SSTab1"); }
-    QString status() const { return statusPanel(m_editor, 1)->text(); }
-    void press(const QString& key) const
+    QComboBox* codes() const { return m_user.find<QComboBox>("cboCodes"); }
+    QTabWidget* tabs() const { return m_user.find<QTabWidget>("SSTab1"); }
+    // The contact shows as stored: its fields locked and Modify offered.
+    void verifyBrowsing(const char* field) const
     {
-        QAction* button = ToolbarButton(m_editor, key);
-        QVERIFY2(button, qPrintable(key));
-        button->trigger();
-    }
-    bool offered(const QString& key) const { return ToolbarButton(m_editor, key)->isEnabled(); }
-    QStringList offeredKeys() const
-    {
-        QStringList keys;
-        for (const char* key : {"new", "modify", "save", "cancel", "delete", "print", "movefirst", "moveprior",
-                                "movenext", "movelast", "search", "findnext", "return"})
-            if (offered(key))
-                keys << key;
-        return keys;
-    }
-    void type(const char* name, const QString& text) const
-    {
-        QLineEdit* f = field(name);
-        f->setFocus();
-        f->selectAll();
-        QTest::keyClicks(f, text);
-    }
-    // Moves the focus off a field, which runs its LostFocus handler.
-    void leave(const char* name) const
-    {
-        field(name)->setFocus();
-        field("txtSalutation")->setFocus();
-        if (QString(name) == "txtSalutation")
-            field("txtFirstName")->setFocus();
+        QVERIFY2(!m_user.editable(field), field);
+        QVERIFY(m_user.offered("modify"));
+        QVERIFY(!m_user.offered("save"));
     }
 
 private Q_SLOTS:
@@ -105,51 +84,51 @@ private Q_SLOTS:
         m_fixture->addNamed({"Young,Amy", "Adams,Zoe", "Adams,Bob"});
         openEditor();
         QCOMPARE(m_editor->windowTitle(), QString("Rolvek Address Book - Kestrove Maintenance"));
-        QCOMPARE(MsgTitle, QString("Kestrove Maintenance"));
         QVERIFY(!m_fixture->mainWindow->isVisible());
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(tabs()->tabText(0), QString("Home Information"));
         QCOMPARE(tabs()->tabText(1), QString("Office Information"));
-        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
-        QCOMPARE(field("txtFirstName")->text(), QString("Bob"));
-        QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString("Bob Adams"));
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
-        QVERIFY(field("txtLastName")->isReadOnly());
-        QCOMPARE(offeredKeys(), (QStringList{"new", "modify", "delete", "print", "movefirst", "moveprior", "movenext",
-                                             "movelast", "search", "findnext", "return"}));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
+        QCOMPARE(m_user.text("txtFirstName"), QString("Bob"));
+        QCOMPARE(m_user.text("fraWork"), QString("Bob Adams"));
+        QVERIFY(!m_user.editable("txtLastName"));
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         // The categories, "<none>" first, in the order of their descriptions.
         QCOMPARE(codes()->itemText(0), QString("<none>"));
         QCOMPARE(codes()->itemData(0).toInt(), -1);
         QCOMPARE(codes()->itemText(1), QString("Business"));
-        press("movenext");
-        QCOMPARE(field("txtFirstName")->text(), QString("Zoe"));
-        QCOMPARE(status(), QString("Record 2 of 3"));
-        press("movelast");
-        QCOMPARE(field("txtLastName")->text(), QString("Young"));
+        m_user.press("movenext");
+        QCOMPARE(m_user.text("txtFirstName"), QString("Zoe"));
+        QCOMPARE(m_user.status(), QString("Record 2 of 3"));
+        m_user.press("movelast");
+        QCOMPARE(m_user.text("txtLastName"), QString("Young"));
+        // The editor's boxes carry its title.
+        MsgBoxScript::queueAnswer(vbNo);
+        m_user.press("delete");
+        QCOMPARE(MsgBoxScript::last().title, QString("Kestrove Maintenance"));
+        QCOMPARE(m_fixture->contactCount(), 3);
     }
 
     void emptyTableOffersOnlyNewAndReturn()
     {
         openEditor();
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Empty);
-        QCOMPARE(offeredKeys(), (QStringList{"new", "return"}));
-        QVERIFY(field("txtLastName")->text().isEmpty());
-        QVERIFY(field("txtLastName")->isReadOnly());
+        QCOMPARE(m_user.offeredKeys(), EmptyKeys);
+        QVERIFY(m_user.text("txtLastName").isEmpty());
+        QVERIFY(!m_user.editable("txtLastName"));
     }
 
     void newAndSaveAddTheFirstContact()
     {
         openEditor();
-        press("new");
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Add);
-        QCOMPARE(offeredKeys(), (QStringList{"cancel", "return"}));
-        type("txtLastName", "Baker");
-        type("txtFirstName", "Ann");
-        type("txtStreet", "12 Elm St");
-        QVERIFY(recordState(m_editor).DataChanged);
-        QCOMPARE(offeredKeys(), (QStringList{"save", "cancel", "return"}));
-        press("save");
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        m_user.press("new");
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        QVERIFY(m_user.editable("txtLastName"));
+        m_user.type("txtLastName", "Baker");
+        m_user.type("txtFirstName", "Ann");
+        m_user.type("txtStreet", "12 Elm St");
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        m_user.press("save");
+        verifyBrowsing("txtLastName");
         QCOMPARE(m_fixture->contactCount(), 1);
         QCOMPARE(m_fixture->stored("Baker", "Street").toString(), QString("12 Elm St"));
         // Empty fields are stored as empty texts, never as Null.
@@ -157,19 +136,19 @@ private Q_SLOTS:
         QVERIFY(!m_fixture->stored("Baker", "HomePhone").isNull());
         QCOMPARE(m_fixture->stored("Baker", "DateOfLastUpdate").toString(),
                  QDate::currentDate().toString("MM/dd/yyyy"));
-        QCOMPARE(field("txtDateOfLastUpdate")->text(), QDate::currentDate().toString("MM/dd/yyyy"));
-        QCOMPARE(status(), QString("Record 1 of 1"));
-        QVERIFY(offered("modify"));
+        QCOMPARE(m_user.text("txtDateOfLastUpdate"), QDate::currentDate().toString("MM/dd/yyyy"));
+        QCOMPARE(m_user.status(), QString("Record 1 of 1"));
+        QVERIFY(m_user.offered("modify"));
     }
 
     void cancelOfAnAddReturnsToWhereItStood_data()
     {
         QTest::addColumn<QStringList>("contacts");
-        QTest::addColumn<short>("mode");
+        QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("shown");
         // clang-format off
-        QTest::newRow("empty table") << QStringList{} << RecordMode::Empty << QString();
-        QTest::newRow("on a contact") << QStringList{"Adams,Bob", "Cole,Dan"} << RecordMode::Browse << QString("Adams");
+        QTest::newRow("empty table") << QStringList{} << EmptyKeys << QString();
+        QTest::newRow("on a contact") << QStringList{"Adams,Bob", "Cole,Dan"} << BrowseKeys << QString("Adams");
         // clang-format on
     }
     void cancelOfAnAddReturnsToWhereItStood()
@@ -177,13 +156,14 @@ private Q_SLOTS:
         QFETCH(QStringList, contacts);
         m_fixture->addNamed(contacts);
         openEditor();
-        press("new");
-        type("txtLastName", "Typed");
+        m_user.press("new");
+        m_user.type("txtLastName", "Typed");
         MsgBoxScript::queueAnswer(vbYes);
-        press("cancel");
+        m_user.press("cancel");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{DefaultQuestion});
-        QTEST(recordState(m_editor).TabMode[0], "mode");
-        QTEST(field("txtLastName")->text(), "shown");
+        QTEST(m_user.offeredKeys(), "keys");
+        QVERIFY(!m_user.editable("txtLastName"));
+        QTEST(m_user.text("txtLastName"), "shown");
         QCOMPARE(m_fixture->contactCount(), contacts.size());
     }
 
@@ -191,16 +171,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("contacts");
         QTest::addColumn<QString>("move");
-        QTest::addColumn<short>("mode");
+        QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("position");
         // clang-format off
         QTest::newRow("last in order") << QStringList{"Adams,Bob", "Cole,Dan", "Young,Amy"} << "movelast"
-                                       << RecordMode::Browse << "Cole" << "Record 2 of 2";
+                                       << BrowseKeys << "Cole" << "Dan" << "Record 2 of 2";
         QTest::newRow("first in order") << QStringList{"Adams,Bob", "Cole,Dan", "Young,Amy"} << "movefirst"
-                                        << RecordMode::Browse << "Cole" << "Record 1 of 2";
+                                        << BrowseKeys << "Cole" << "Dan" << "Record 1 of 2";
         QTest::newRow("only contact") << QStringList{"Adams,Bob"} << "movefirst"
-                                      << RecordMode::Empty << "" << "Dataset is Empty";
+                                      << EmptyKeys << "" << "" << "Dataset is Empty";
         // clang-format on
     }
     void deleteShowsTheNeighbourOrTheEmptyMode()
@@ -209,18 +190,18 @@ private Q_SLOTS:
         QFETCH(QString, move);
         m_fixture->addNamed(contacts);
         openEditor();
-        press(move);
+        m_user.press(move);
         MsgBoxScript::queueAnswer(vbYes);
-        press("delete");
+        m_user.press("delete");
         const MsgBoxRecord question = MsgBoxScript::last();
         QCOMPARE(question.text, QString("Are you sure you want to delete this record?"));
         QCOMPARE(question.title, QString("Kestrove Maintenance"));
         QCOMPARE(question.icon, int(vbQuestion));
         QCOMPARE(m_fixture->contactCount(), contacts.size() - 1);
-        QTEST(recordState(m_editor).TabMode[0], "mode");
-        QTEST(field("txtLastName")->text(), "shown");
-        QVERIFY(field("txtFirstName")->text().isEmpty() == (recordState(m_editor).TabMode[0] == RecordMode::Empty));
-        QTEST(status(), "position");
+        QTEST(m_user.offeredKeys(), "keys");
+        QTEST(m_user.text("txtLastName"), "shown");
+        QTEST(m_user.text("txtFirstName"), "first");
+        QTEST(m_user.status(), "position");
     }
 
     void deleteAnsweredNoKeepsTheContact()
@@ -228,9 +209,9 @@ private Q_SLOTS:
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
         MsgBoxScript::queueAnswer(vbNo);
-        press("delete");
+        m_user.press("delete");
         QCOMPARE(m_fixture->contactCount(), 1);
-        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
     }
 
     void officeTabIsRefusedWhileATabIsEdited_data()
@@ -249,15 +230,16 @@ private Q_SLOTS:
         QFETCH(bool, typed);
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
-        press(command);
+        m_user.press(command);
         if (typed)
-            type("txtLastName", "Adamson");
-        const short mode = recordState(m_editor).TabMode[0];
+            m_user.type("txtLastName", "Adamson");
+        const QStringList keys = m_user.offeredKeys();
         tabs()->setCurrentIndex(1);
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(m_editor->CurrentTab, short(0));
-        QCOMPARE(recordState(m_editor).TabMode[0], mode);
-        QCOMPARE(field("txtLastName")->text(), typed ? QString("Adamson") : QString(command == "new" ? "" : "Adams"));
+        QCOMPARE(m_user.offeredKeys(), keys);
+        QVERIFY(m_user.editable("txtLastName"));
+        QCOMPARE(m_user.text("txtLastName"), typed ? QString("Adamson") : QString(command == "new" ? "" : "Adams"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -265,22 +247,21 @@ private Q_SLOTS:
     {
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan", "Young,Amy"});
         openEditor();
-        press("movenext");
+        m_user.press("movenext");
         tabs()->setCurrentIndex(1);
         QCOMPARE(m_editor->CurrentTab, short(1));
-        QCOMPARE(status(), QString("Record 2 of 3"));
-        QVERIFY(offered("movenext"));
+        QCOMPARE(m_user.status(), QString("Record 2 of 3"));
+        QVERIFY(m_user.offered("movenext"));
         // New stays on the menu, not on the toolbar, of the Office tab.
-        auto* toolbar = m_editor->findChild<QToolBar*>("Toolbar1");
-        QVERIFY(!toolbar->widgetForAction(ToolbarButton(m_editor, "new"))->isEnabled());
-        QVERIFY(ToolbarButton(m_editor, "new")->isEnabled());
-        press("movenext");
-        QCOMPARE(status(), QString("Record 3 of 3"));
-        QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString("Amy Young"));
+        QVERIFY(!m_user.find<QToolButton>("new")->isEnabled());
+        QVERIFY(m_user.offered("new"));
+        m_user.press("movenext");
+        QCOMPARE(m_user.status(), QString("Record 3 of 3"));
+        QCOMPARE(m_user.text("fraWork"), QString("Amy Young"));
         // Edit on the Office tab opens the Office fields only.
-        press("modify");
-        QVERIFY(!field("txtCompanyName")->isReadOnly());
-        QVERIFY(field("txtLastName")->isReadOnly());
+        m_user.press("modify");
+        QVERIFY(m_user.editable("txtCompanyName"));
+        QVERIFY(!m_user.editable("txtLastName"));
     }
 
     void closeBoxWithUnsavedChangesAsks_data()
@@ -298,8 +279,8 @@ private Q_SLOTS:
         QFETCH(bool, stays);
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
-        press("modify");
-        type("txtCity", "Springfield");
+        m_user.press("modify");
+        m_user.type("txtCity", "Springfield");
         MsgBoxScript::queueAnswer(answer);
         m_editor->close();
         const MsgBoxRecord box = MsgBoxScript::last();
@@ -307,8 +288,9 @@ private Q_SLOTS:
         QCOMPARE(box.defaultButton, 2);
         if (stays) {
             QVERIFY(m_editor && m_editor->isVisible());
-            QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Modify);
-            QCOMPARE(field("txtCity")->text(), QString("Springfield"));
+            QCOMPARE(m_user.offeredKeys(), EditKeys);
+            QVERIFY(m_user.editable("txtCity"));
+            QCOMPARE(m_user.text("txtCity"), QString("Springfield"));
             QVERIFY(!m_fixture->mainWindow->isVisible());
         } else {
             QTRY_VERIFY(!m_editor);
@@ -335,11 +317,11 @@ private Q_SLOTS:
         QFETCH(QString, position);
         m_fixture->addNamed({"Adams,Amy", "Baker,Bo", "Cole,Cy"});
         openEditor();
-        press("movenext");
+        m_user.press("movenext");
         closeRunLog(); // what is written so far is in the file
         const qsizetype before = test::logEntries(AppFolder + ExeName + ".log").size();
-        press(key);
-        QCOMPARE(status(), position);
+        m_user.press(key);
+        QCOMPARE(m_user.status(), position);
         closeRunLog();
         const QStringList written = test::logEntries(AppFolder + ExeName + ".log").mid(before);
         QCOMPARE(written.count(position), 1);
@@ -349,13 +331,13 @@ private Q_SLOTS:
     {
         openEditor();
         for (const auto& [last, first] : {std::pair{"Zeller", "Al"}, std::pair{"Moss", "Kim"}}) {
-            press("new");
-            type("txtLastName", last);
-            type("txtFirstName", first);
-            press("save");
+            m_user.press("new");
+            m_user.type("txtLastName", last);
+            m_user.type("txtFirstName", first);
+            m_user.press("save");
         }
         tabs()->setCurrentIndex(1);
-        press("return");
+        m_user.press("return");
         QTRY_VERIFY(!m_editor);
         QVERIFY(m_fixture->mainWindow->isVisible());
         // The run's log entries from before Return are kept by the entries after it.
@@ -366,25 +348,27 @@ private Q_SLOTS:
         QCOMPARE(log.last(), QString("After Return"));
         openEditor();
         QCOMPARE(tabs()->currentIndex(), 0);
-        QCOMPARE(field("txtLastName")->text(), QString("Moss"));
-        press("movenext");
-        QCOMPARE(field("txtLastName")->text(), QString("Zeller"));
-        press("modify");
-        QVERIFY(!field("txtLastName")->isReadOnly());
+        QCOMPARE(m_user.text("txtLastName"), QString("Moss"));
+        m_user.press("movenext");
+        QCOMPARE(m_user.text("txtLastName"), QString("Zeller"));
+        m_user.press("modify");
+        QVERIFY(m_user.editable("txtLastName"));
     }
 
     void addAndDeleteRecountThePosition()
     {
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
-        press("new");
-        type("txtLastName", "Evans");
-        press("save");
-        QCOMPARE(status(), QString("Record 3 of 3"));
+        m_user.press("new");
+        m_user.type("txtLastName", "Evans");
+        m_user.press("save");
+        QCOMPARE(m_user.status(), QString("Record 3 of 3"));
         MsgBoxScript::queueAnswer(vbYes);
-        press("delete");
-        QCOMPARE(status(), QString("Record 2 of 2"));
-        QCOMPARE(recordState(m_editor).RecCount[1], 2);
+        m_user.press("delete");
+        QCOMPARE(m_user.status(), QString("Record 2 of 2"));
+        // The Office tab's own count follows.
+        tabs()->setCurrentIndex(1);
+        QCOMPARE(m_user.status(), QString("Record 2 of 2"));
     }
 
     // A contact's life as a user leads it: mouse clicks on the toolbar's buttons and the tabs, and
@@ -393,45 +377,44 @@ private Q_SLOTS:
     {
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
-        auto* toolbar = m_editor->findChild<QToolBar*>("Toolbar1");
         const auto click = [&](const QString& key) {
-            QWidget* button = toolbar->widgetForAction(ToolbarButton(m_editor, key));
+            auto* button = m_user.find<QToolButton>(key);
             QVERIFY2(button && button->isEnabled(), qPrintable(key));
-            QTest::mouseClick(button, Qt::LeftButton);
+            m_user.press(key);
         };
         const auto showTab = [&](int index) {
             QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(index).center());
             QCOMPARE(tabs()->currentIndex(), index);
         };
         click("new");
-        type("txtLastName", "Baker");
-        type("txtFirstName", "Ann");
-        type("txtState", "or");
-        leave("txtState");
+        m_user.type("txtLastName", "Baker");
+        m_user.type("txtFirstName", "Ann");
+        m_user.type("txtState", "or");
+        m_user.leave("txtState");
         click("save");
-        QCOMPARE(status(), QString("Record 2 of 2"));
+        QCOMPARE(m_user.status(), QString("Record 2 of 2"));
         QCOMPARE(m_fixture->stored("Baker", "State").toString(), QString("OR"));
 
         showTab(1);
-        QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString("Ann Baker"));
+        QCOMPARE(m_user.text("fraWork"), QString("Ann Baker"));
         click("modify");
-        type("txtCompanyName", "Acme");
+        m_user.type("txtCompanyName", "Acme");
         click("save");
         QCOMPARE(m_fixture->stored("Baker", "CompanyName").toString(), QString("Acme"));
         click("modify");
-        type("txtCompanyName", "Other");
+        m_user.type("txtCompanyName", "Other");
         MsgBoxScript::queueAnswer(vbYes);
         click("cancel");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{DefaultQuestion});
-        QCOMPARE(field("txtCompanyName")->text(), QString("Acme"));
+        QCOMPARE(m_user.text("txtCompanyName"), QString("Acme"));
         QCOMPARE(m_fixture->stored("Baker", "CompanyName").toString(), QString("Acme"));
 
         showTab(0);
         MsgBoxScript::queueAnswer(vbYes);
         click("delete");
         QCOMPARE(m_fixture->contactCount(), 1);
-        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
-        QCOMPARE(status(), QString("Record 1 of 1"));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
+        QCOMPARE(m_user.status(), QString("Record 1 of 1"));
         click("return");
         QTRY_VERIFY(!m_editor);
         QVERIFY(m_fixture->mainWindow->isVisible());
@@ -441,10 +424,10 @@ private Q_SLOTS:
     {
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
-        press("movenext");
-        press("findnext");
-        QCOMPARE(field("txtLastName")->text(), QString("Cole"));
-        QCOMPARE(status(), QString("Viewing matching search records"));
+        m_user.press("movenext");
+        m_user.press("findnext");
+        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
+        QCOMPARE(m_user.status(), QString("Viewing matching search records"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -463,11 +446,11 @@ private Q_SLOTS:
         QFETCH(QString, command);
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
-        press("movelast");
-        press(command);
-        type("txtFirstName", "Bob");
-        type("txtLastName", "Adams");
-        press("save");
+        m_user.press("movelast");
+        m_user.press(command);
+        m_user.type("txtFirstName", "Bob");
+        m_user.type("txtLastName", "Adams");
+        m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("A record for 'Bob Adams' already exists in the database.\n"
                                    "Please change the user name, or edit the existing record.\n"
@@ -476,13 +459,13 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->contactCount(), 2);
         QCOMPARE(m_fixture->stored("Cole", "FirstName").toString(), QString("Dan"));
-        QCOMPARE(recordState(m_editor).TabMode[0], command == "new" ? RecordMode::Add : RecordMode::Modify);
-        QVERIFY(recordState(m_editor).DataChanged);
-        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtLastName"));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
         // A changed name saves.
-        type("txtFirstName", "Bill");
-        press("save");
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        m_user.type("txtFirstName", "Bill");
+        m_user.press("save");
+        verifyBrowsing("txtLastName");
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE FirstName = 'Bill'"), 1);
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 3 : 2);
     }
@@ -504,32 +487,33 @@ private Q_SLOTS:
         QFETCH(QString, theirs);
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
-        press("modify");
-        type("txtCity", "Mine");
+        m_user.press("modify");
+        m_user.type("txtCity", "Mine");
         Connection other = m_fixture->contacts();
         QCOMPARE(other.Execute(theirs), 1);
         other.Close();
-        press("save");
+        m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
                                    "was last read."));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Modify);
-        QCOMPARE(field("txtCity")->text(), QString("Mine"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtCity"));
+        QCOMPARE(m_user.text("txtCity"), QString("Mine"));
         QTEST(m_fixture->contactCount(), "left");
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
         // The dropped update is neither written by Cancel nor shown: the contact shows as it was read.
         MsgBoxScript::queueAnswer(vbYes);
-        press("cancel");
+        m_user.press("cancel");
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
-        QCOMPARE(field("txtLastName")->text(), QString("Adams"));
-        QCOMPARE(field("txtCity")->text(), QString());
-        press("movenext");
+        verifyBrowsing("txtCity");
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
+        QCOMPARE(m_user.text("txtCity"), QString());
+        m_user.press("movenext");
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(field("txtLastName")->text(), QString("Cole"));
+        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
     }
 
@@ -539,16 +523,16 @@ private Q_SLOTS:
     {
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
-        press("modify");
-        type("txtCity", "Mine");
+        m_user.press("modify");
+        m_user.type("txtCity", "Mine");
         {
             test::HeldWriteLock other(DataConn.databaseFile(), 300ms);
             QVERIFY2(other.held(), qPrintable(other.error()));
-            press("save");
+            m_user.press("save");
         }
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        verifyBrowsing("txtCity");
         QCOMPARE(m_fixture->stored("Adams", "City").toString(), QString("Mine"));
     }
 
@@ -568,14 +552,14 @@ private Q_SLOTS:
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
         DataConn.setLockWait(200);
-        press(adding ? "new" : "modify");
+        m_user.press(adding ? "new" : "modify");
         if (adding)
-            type("txtLastName", "Baker");
-        type("txtCity", "Mine");
+            m_user.type("txtLastName", "Baker");
+        m_user.type("txtCity", "Mine");
         {
             test::HeldWriteLock other(DataConn.databaseFile());
             QVERIFY2(other.held(), qPrintable(other.error()));
-            press("save");
+            m_user.press("save");
         }
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Database currently in use by someone else.  Please try again later."));
@@ -583,15 +567,15 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(recordState(m_editor).TabMode[0], adding ? RecordMode::Add : RecordMode::Modify);
-        QVERIFY(recordState(m_editor).DataChanged);
-        QCOMPARE(field("txtCity")->text(), QString("Mine"));
-        QCOMPARE(field("txtLastName")->text(), QString(adding ? "Baker" : "Adams"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtCity"));
+        QCOMPARE(m_user.text("txtCity"), QString("Mine"));
+        QCOMPARE(m_user.text("txtLastName"), QString(adding ? "Baker" : "Adams"));
         QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
         MsgBoxScript::clear();
-        press("save");
+        m_user.press("save");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        verifyBrowsing("txtCity");
         QCOMPARE(m_fixture->stored(adding ? "Baker" : "Adams", "City").toString(), QString("Mine"));
         QCOMPARE(m_fixture->contactCount(), adding ? 2 : 1);
     }
@@ -599,12 +583,14 @@ private Q_SLOTS:
     void lastNameIsRequired()
     {
         openEditor();
-        press("new");
-        type("txtFirstName", "Ann");
-        press("save");
+        m_user.press("new");
+        m_user.type("txtFirstName", "Ann");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Last Name is a required field"));
         QCOMPARE(m_fixture->contactCount(), 0);
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Add);
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtLastName"));
+        QCOMPARE(m_user.text("txtFirstName"), QString("Ann"));
     }
 
     void birthDateIsStoredMonthFirst_data()
@@ -624,12 +610,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         openEditor();
-        press("new");
-        type("txtLastName", "Baker");
-        type("txtBirthDate", typed);
-        leave("txtBirthDate");
-        QTEST(field("txtBirthDate")->text(), "shown");
-        press("save");
+        m_user.press("new");
+        m_user.type("txtLastName", "Baker");
+        m_user.type("txtBirthDate", typed);
+        m_user.leave("txtBirthDate");
+        QTEST(m_user.text("txtBirthDate"), "shown");
+        m_user.press("save");
         const QVariant value = m_fixture->stored("Baker", "BirthDate");
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
@@ -651,10 +637,10 @@ private Q_SLOTS:
         QFETCH(QString, choice);
         QFETCH(QVariant, stored);
         openEditor();
-        press("new");
-        type("txtLastName", "Baker");
+        m_user.press("new");
+        m_user.type("txtLastName", "Baker");
         codes()->setCurrentIndex(codes()->findText(choice));
-        press("save");
+        m_user.press("save");
         const QVariant value = m_fixture->stored("Baker", "Codes");
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
@@ -675,16 +661,16 @@ private Q_SLOTS:
                                            {"BirthDate", "05/06/1970"}},
                                 ContactRow{{"LastName", "Baker"}}});
         openEditor();
-        QCOMPARE(field("txtSpouse")->text(), QString("Eve"));
-        QVERIFY(inactive()->isChecked());
+        QCOMPARE(m_user.text("txtSpouse"), QString("Eve"));
+        QVERIFY(m_user.find<QCheckBox>("chkInactive")->isChecked());
         QCOMPARE(codes()->currentText(), QString("Business"));
-        press("movenext");
-        QCOMPARE(field("txtLastName")->text(), QString("Baker"));
+        m_user.press("movenext");
+        QCOMPARE(m_user.text("txtLastName"), QString("Baker"));
         for (const char* name : {"txtSpouse", "txtFirstName", "txtCompanyName", "txtBirthDate"})
-            QVERIFY2(field(name)->text().isEmpty(), name);
-        QVERIFY(!inactive()->isChecked());
+            QVERIFY2(m_user.text(name).isEmpty(), name);
+        QVERIFY(!m_user.find<QCheckBox>("chkInactive")->isChecked());
         QCOMPARE(codes()->currentIndex(), -1);
-        QCOMPARE(m_editor->findChild<QGroupBox*>("fraWork")->title(), QString(" Baker"));
+        QCOMPARE(m_user.text("fraWork"), QString(" Baker"));
     }
 
     // ---- Fields ----
@@ -714,26 +700,33 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, control);
         QFETCH(bool, phone);
+        UOpt0 = true; // a phone number's change rebuilds the phone directory on Save
         m_fixture->addNamed({"Adams,Bob"});
+        Connection other = m_fixture->contacts();
+        other.Execute("INSERT INTO PhoneDirectory (LastName, PhoneNumber) VALUES ('Stale', '555-0000')");
+        other.Close();
         openEditor();
         tabs()->setCurrentIndex(tab);
-        // Browse mode: the field takes no typing and nothing is marked.
-        QWidget* w = m_editor->findChild<QWidget*>(control);
-        w->setFocus();
-        QTest::keyClicks(w, "5");
-        QVERIFY(!recordState(m_editor).DataChanged);
-        press("modify");
-        w->setFocus();
-        if (control == "chkInactive")
-            QTest::keyClick(w, Qt::Key_Space);
-        else if (control == "cboCodes")
-            QTest::keyClicks(w, "fa");
-        else
-            QTest::keyClicks(w, "5");
-        QVERIFY(recordState(m_editor).DataChanged);
-        QCOMPARE(frmPersonal::PhoneChanged, phone);
+        // Browse mode: the field takes no typing and nothing is marked, so Modify asks nothing.
+        const QString shown = m_user.text(control);
+        m_user.typeOn(control, "5");
+        QCOMPARE(m_user.text(control), shown);
+        m_user.press("modify");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        if (control == "chkInactive") {
+            m_user.focus(control);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        } else {
+            m_user.typeOn(control, control == "cboCodes" ? "fa" : "5");
+        }
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
         if (control == "cboCodes")
             QCOMPARE(codes()->currentText(), QString("Family"));
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        verifyBrowsing(qPrintable(control));
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM PhoneDirectory WHERE LastName = 'Stale'"), phone ? 0 : 1);
     }
 
     void focusWritesTheHint_data()
@@ -752,26 +745,28 @@ private Q_SLOTS:
         QFETCH(QString, control);
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
-        field("txtLastName")->setFocus();
-        m_editor->findChild<QWidget*>(control)->setFocus();
-        QTEST(status(), "hint");
+        m_user.focus("txtLastName");
+        m_user.focus(control);
+        QTEST(m_user.status(), "hint");
     }
 
     void stateIsUpperCasedWithoutMarkingInBrowseMode()
     {
         m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"State", "ny"}, {"BirthDate", "someday"}}});
         openEditor();
-        leave("txtState");
-        leave("txtBirthDate");
-        QCOMPARE(field("txtState")->text(), QString("NY"));
-        QVERIFY(field("txtBirthDate")->text().isEmpty());
-        QVERIFY(!recordState(m_editor).DataChanged);
+        m_user.leave("txtState");
+        m_user.leave("txtBirthDate");
+        QCOMPARE(m_user.text("txtState"), QString("NY"));
+        QVERIFY(m_user.text("txtBirthDate").isEmpty());
         QCOMPARE(m_fixture->stored("Adams", "State").toString(), QString("ny"));
-        press("modify");
-        type("txtState", "il");
-        leave("txtState");
-        QCOMPARE(field("txtState")->text(), QString("IL"));
-        press("save");
+        // Nothing is marked changed: Modify asks nothing and offers no Save yet.
+        m_user.press("modify");
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        m_user.type("txtState", "il");
+        m_user.leave("txtState");
+        QCOMPARE(m_user.text("txtState"), QString("IL"));
+        m_user.press("save");
         QCOMPARE(m_fixture->stored("Adams", "State").toString(), QString("IL"));
     }
 
@@ -779,10 +774,10 @@ private Q_SLOTS:
     {
         m_fixture->addNamed({"Adams,Bob"});
         openEditor();
-        press("modify");
-        field("txtFirstName")->setFocus();
-        QTest::keyClick(field("txtFirstName"), Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), field("txtMiddleName"));
+        m_user.press("modify");
+        m_user.focus("txtFirstName");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("txtMiddleName"));
     }
 
     // Print, on the toolbar and as "&Print Reports..." in the menu, opens the editor's reports.
@@ -804,12 +799,12 @@ private Q_SLOTS:
             window->mnuReturn_Click();
         });
         poll.start(20);
-        QVERIFY(offered("print"));
-        press("print");
+        QVERIFY(m_user.offered("print"));
+        m_user.press("print");
         QCOMPARE(listed, (QStringList{"Address List", "Christmas List", "Phone List"}));
         QCOMPARE(caller, QString("frmPersonal"));
         QTRY_VERIFY(!frmReports::loaded());
-        auto* menu = m_editor->findChild<QAction*>("mnuPrint");
+        QAction* menu = m_user.action("mnuPrint");
         QCOMPARE(menu->shortcut(), QKeySequence("Ctrl+P"));
         listed.clear();
         menu->trigger();

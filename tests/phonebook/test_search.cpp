@@ -1,16 +1,12 @@
 // The contact editor's search: the search dialog, a search by last name, company or phone number,
 // Find Next, and the texts that must find nothing.
 #include "PhonebookFixture.h"
+#include "WindowDriver.h"
 
-#include "framework/RecordState.h"
-#include "framework/SetToolBar.h"
 #include "phonebook/SearchScreen.h"
 #include "phonebook/frmPersonal.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -63,8 +59,17 @@ private:
     QPointer<frmPersonal> m_editor;
     QString m_shownText; // the dialog's text when it came up
 
-    QString lastName() const { return m_editor->findChild<QLineEdit*>("txtLastName")->text(); }
-    void press(const QString& key) const { ToolbarButton(m_editor, key)->trigger(); }
+    test::WindowDriver editor() const { return test::WindowDriver(m_editor); }
+    QString lastName() const { return editor().text("txtLastName"); }
+    void press(const QString& key) const { editor().press(key); }
+    // The contact shows as stored, and the editor takes every record command.
+    void verifyBrowsing() const
+    {
+        QVERIFY(!editor().editable("txtLastName"));
+        for (const char* key : {"movefirst", "movenext", "search", "findnext", "modify", "delete"})
+            QVERIFY2(editor().offered(key), key);
+        QVERIFY(!editor().offered("save"));
+    }
     void moveTo(const QString& last)
     {
         press("movefirst");
@@ -90,11 +95,10 @@ private:
     void search(const QString& text, int option)
     {
         whenDialogShown([this, text, option](SearchScreen* dialog) {
-            auto* field = dialog->findChild<QLineEdit*>("SearchText");
-            m_shownText = field->text();
-            field->setText(text);
-            const QString button = option < 0 ? QString("cmdReturn") : QString("cmdOption_%1").arg(option);
-            QTest::mouseClick(dialog->findChild<QToolButton*>(button), Qt::LeftButton);
+            const test::WindowDriver user(dialog);
+            m_shownText = user.text("SearchText");
+            user.type("SearchText", text);
+            user.press(option < 0 ? QString("cmdReturn") : QString("cmdOption_%1").arg(option));
         });
         MsgBoxScript::clear();
         press("search");
@@ -145,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(boxes(), QStringList());
         press("findnext");
         QTEST(lastName(), "next");
-        QCOMPARE(statusPanel(m_editor, 1)->text(), QString("Viewing matching search records"));
+        QCOMPARE(editor().status(), QString("Viewing matching search records"));
     }
 
     // The last search holds while the editor is closed: opened again, Find Next goes on with it.
@@ -195,10 +199,8 @@ private Q_SLOTS:
         // Find Next after it keeps the contact shown and the window usable.
         press("findnext");
         QCOMPARE(lastName(), QString("Brown"));
-        QCOMPARE(m_editor->findChild<QLineEdit*>("txtFirstName")->text(), QString("Fay"));
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
-        for (const char* key : {"movefirst", "movenext", "search", "findnext", "modify", "delete"})
-            QVERIFY2(ToolbarButton(m_editor, key)->isEnabled(), key);
+        QCOMPARE(editor().text("txtFirstName"), QString("Fay"));
+        verifyBrowsing();
     }
 
     // A search that finds nothing leaves the search before it for Find Next, now and after the
@@ -231,7 +233,7 @@ private Q_SLOTS:
         MsgBoxScript::clear();
         press("findnext");
         QCOMPARE(lastName(), QString("Brown"));
-        QCOMPARE(recordState(m_editor).TabMode[0], RecordMode::Browse);
+        verifyBrowsing();
         QCOMPARE(m_fixture->contactCount(), book().size() - 1);
     }
 
@@ -285,10 +287,11 @@ private Q_SLOTS:
         QString caption;
         whenDialogShown([&](SearchScreen* dialog) {
             caption = dialog->windowTitle();
+            const test::WindowDriver user(dialog);
             for (int i = 0; i < 3; ++i)
-                captions << dialog->findChild<QLabel*>(QString("SearchLabel_%1").arg(i))->text();
-            QCOMPARE(statusPanel(dialog, 1)->text(), QString("Enter search argument described under 'Search Option'"));
-            QTest::mouseClick(dialog->findChild<QToolButton*>("cmdReturn"), Qt::LeftButton);
+                captions << user.text(QString("SearchLabel_%1").arg(i));
+            QCOMPARE(user.status(), QString("Enter search argument described under 'Search Option'"));
+            user.press("cmdReturn");
         });
         press("search");
         QCOMPARE(caption, QString("Search Screen"));

@@ -1,20 +1,16 @@
 // Windows open side by side keep their own record modes and unsaved changes: what one window
 // does never changes another's, and the program's own unloading asks nothing.
 #include "PhonebookFixture.h"
+#include "WindowDriver.h"
 
 #include "common/FatalError.h"
 #include "common/Services.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
-#include "framework/SetToolBar.h"
-#include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
 #include "shell/frmLogoff.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -39,17 +35,7 @@ class TestWindowState : public QObject
 
     std::unique_ptr<test::PhonebookFixture> m_fixture;
     QPointer<frmEnvelope> m_envelopes;
-
-    QLineEdit* envelopeField(const char* name) const { return m_envelopes->findChild<QLineEdit*>(name); }
-    void press(const QString& key) const { ToolbarButton(m_envelopes, key)->trigger(); }
-
-    // Replaces a field's text as a user does: select it all and type.
-    static void type(QLineEdit* field, const QString& value)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, value);
-    }
+    test::WindowDriver m_user; // on the envelope editor
 
     std::optional<StoredEnvelope> stored(const QString& name) const
     {
@@ -64,6 +50,7 @@ class TestWindowState : public QObject
     void openEnvelopes()
     {
         m_envelopes = frmEnvelope::showModeless(m_fixture->mainWindow.get());
+        m_user.setWindow(m_envelopes);
         QVERIFY(QTest::qWaitForWindowExposed(m_envelopes));
     }
 
@@ -72,7 +59,7 @@ class TestWindowState : public QObject
     {
         frmPersonal* editor = m_fixture->openEditor();
         QVERIFY(editor);
-        ToolbarButton(editor, "return")->trigger();
+        test::WindowDriver(editor).press("return");
         QTRY_VERIFY(!m_fixture->editor || !m_fixture->editor->isVisible());
         m_envelopes->activateWindow();
     }
@@ -80,9 +67,9 @@ class TestWindowState : public QObject
     // The shown envelope's height changed, as a user does it through Modify.
     void changeShownHeight(const QString& height)
     {
-        press("modify");
-        type(envelopeField("txtEnvHgt"), height);
-        QVERIFY(ToolbarButton(m_envelopes, "save")->isEnabled());
+        m_user.press("modify");
+        m_user.type("txtEnvHgt", height);
+        QVERIFY(m_user.offered("save"));
     }
 
 private Q_SLOTS:
@@ -108,13 +95,13 @@ private Q_SLOTS:
         const std::optional<StoredEnvelope> ten = stored("#10");
         QVERIFY(ten);
         const int before = envelopeCount();
-        press("new");
-        type(envelopeField("txtNewEnvelopeName"), "Invitation");
-        m_envelopes->findChild<QCheckBox*>("chkAutoCalc")->setChecked(true); // the layout fits the size
-        type(envelopeField("txtEnvHgt"), "4");
-        type(envelopeField("txtEnvWid"), "8.875");
+        m_user.press("new");
+        m_user.type("txtNewEnvelopeName", "Invitation");
+        m_user.setChecked("chkAutoCalc", true); // the layout fits the size
+        m_user.type("txtEnvHgt", "4");
+        m_user.type("txtEnvWid", "8.875");
         visitContactEditor();
-        press("save");
+        m_user.press("save");
 
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(envelopeCount(), before + 1);
@@ -125,18 +112,18 @@ private Q_SLOTS:
     // An edit pending in one window is still asked about after another window was used.
     void pendingEditIsAskedAboutAfterTheContactEditor()
     {
-        const QString name = envelopeField("txtNewEnvelopeName")->text();
+        const QString name = m_user.text("txtNewEnvelopeName");
         const std::optional<StoredEnvelope> before = stored(name);
         changeShownHeight("7.5");
         visitContactEditor();
         MsgBoxScript::clear();
         MsgBoxScript::queueAnswer(vbCancel);
-        press("return");
+        m_user.press("return");
 
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::last().text, ReturnText);
         QVERIFY(m_envelopes && m_envelopes->isVisible());
-        QCOMPARE(envelopeField("txtEnvHgt")->text(), QString("7.5"));
+        QCOMPARE(m_user.text("txtEnvHgt"), QString("7.5"));
         QCOMPARE(stored(name), before);
     }
 
@@ -144,26 +131,26 @@ private Q_SLOTS:
     // moves without a question, and the editor still asks about its edit.
     void untouchedWindowMovesWithoutAQuestion()
     {
-        frmPersonal* editor = m_fixture->openEditor();
-        ToolbarButton(editor, "modify")->trigger();
-        QTest::keyClicks(editor->findChild<QLineEdit*>("txtFirstName"), "x");
+        const test::WindowDriver editor(m_fixture->openEditor());
+        editor.press("modify");
+        editor.typeOn("txtFirstName", "x");
         MsgBoxScript::clear();
 
         m_envelopes->activateWindow();
-        const QString first = envelopeField("txtNewEnvelopeName")->text();
-        press("movenext");
+        const QString first = m_user.text("txtNewEnvelopeName");
+        m_user.press("movenext");
         QCOMPARE(MsgBoxScript::shown().size(), 0);
-        QVERIFY(envelopeField("txtNewEnvelopeName")->text() != first);
+        QVERIFY(m_user.text("txtNewEnvelopeName") != first);
 
-        ToolbarButton(editor, "return")->trigger();
+        editor.press("return");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
-        QVERIFY(editor->isVisible());
+        QVERIFY(editor.window()->isVisible());
     }
 
     // The program's unloading closes a window with an edit pending without a question.
     void logoffWithAnEditPendingAsksNothing()
     {
-        const QString name = envelopeField("txtNewEnvelopeName")->text();
+        const QString name = m_user.text("txtNewEnvelopeName");
         const std::optional<StoredEnvelope> before = stored(name);
         changeShownHeight("7.5");
         MsgBoxScript::clear();

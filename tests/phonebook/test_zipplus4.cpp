@@ -2,16 +2,15 @@
 // contact editor's ZIP fields do with the answer. The page is served on loopback.
 #include "../platform/test_http_server.h"
 #include "PhonebookFixture.h"
+#include "WindowDriver.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 
-#include "framework/SetToolBar.h"
 #include "phonebook/ZipPlus4.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -51,7 +50,8 @@ private:
     std::unique_ptr<test::TestServer> m_server;
     QPointer<frmPersonal> m_editor;
 
-    QLineEdit* field(const char* name) const { return m_editor->findChild<QLineEdit*>(name); }
+    test::WindowDriver editor() const { return test::WindowDriver(m_editor); }
+    QWidget* field(const char* name) const { return editor().find(name); }
     void serve(const QString& path, const QByteArray& page)
     {
         m_server->routes[path] = test::Route{200, page, {}, false, -1};
@@ -216,7 +216,7 @@ private Q_SLOTS:
         m_editor = m_fixture->openEditor();
         QVERIFY(QTest::qWaitForWindowExposed(m_editor));
         if (!command.isEmpty())
-            ToolbarButton(m_editor, command)->trigger();
+            editor().press(command);
         MsgBoxScript::clear();
         if (answer)
             MsgBoxScript::queueAnswer(answer);
@@ -229,8 +229,13 @@ private Q_SLOTS:
             QCOMPARE(box.text, QString("Do you want to update the zipcode to '62701-1234'"));
             QCOMPARE(box.icon, int(vbQuestion));
         }
-        QTEST(field("txtZip")->text(), "zip");
-        QCOMPARE(recordState(m_editor).DataChanged, answer == vbYes);
+        QTEST(editor().text("txtZip"), "zip");
+        // The code taken is a change of the user's, which Save stores.
+        QCOMPARE(editor().offered("save"), answer == vbYes);
+        if (answer == vbYes) {
+            editor().press("save");
+            QCOMPARE(m_fixture->stored("Adams", "Zip").toString(), QString("62701-1234"));
+        }
     }
 
     void officeStreetLine_data()
@@ -256,7 +261,7 @@ private Q_SLOTS:
                                            {"CompanyState", "IL"}}});
         m_editor = m_fixture->openEditor();
         QVERIFY(QTest::qWaitForWindowExposed(m_editor));
-        m_editor->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        editor().find<QTabWidget>("SSTab1")->setCurrentIndex(1);
         MsgBoxScript::clear();
         QTest::mouseDClick(field("txtCompanyZip"), Qt::LeftButton);
         QCOMPARE(m_server->requested, QStringList{query(street, "Springfield", "IL")});

@@ -1,9 +1,9 @@
 // The postage calculator as a user drives it, over a contacts database of the test's own.
 #include "PostageFixture.h"
+#include "WindowDriver.h"
 
 #include "common/FieldColours.h"
 #include "common/Messages.h"
-#include "framework/modFormControls.h"
 #include "platform/Twips.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/frmPostage.h"
@@ -11,11 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStatusBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
@@ -27,14 +23,14 @@ class TestFrmPostage : public QObject
 private:
     std::unique_ptr<test::PostageFixture> m_fx;
     QPointer<frmPostage> m_window;
+    test::WindowDriver m_user;
 
-    template <class T> T* control(const char* name) const { return m_window->findChild<T*>(name); }
-    QString text(const char* name) const { return control<QLineEdit>(name)->text(); }
-    QString status() const { return statusPanel(m_window, 1)->text(); }
+    QGroupBox* stampsFrame() const { return m_user.find<QGroupBox>("StampsFrame"); }
 
     void open()
     {
         m_window = frmPostage::instance();
+        m_user.setWindow(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         MsgBoxScript::clear();
@@ -42,12 +38,9 @@ private:
     // Types the weight, leaves the field for the stamp count and clicks "Show Stamps".
     void showStamps(const QString& weight, int stamps)
     {
-        auto* field = control<QLineEdit>("txtWeightOz");
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, weight);
-        control<QComboBox>("cboStampCount")->setCurrentIndex(stamps - 1);
-        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
+        m_user.type("txtWeightOz", weight);
+        m_user.choose("cboStampCount", QString::number(stamps));
+        m_user.press("cmdStamps");
     }
     QStringList rowTexts() const
     {
@@ -77,15 +70,15 @@ private Q_SLOTS:
     {
         open();
         QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Calculate Postage"));
-        QCOMPARE(text("txtWeightOz"), QString("1"));
-        QCOMPARE(text("FirstOunceValue"), QString("0.44"));
-        QCOMPARE(text("SecondOunceValue"), QString("0.20"));
-        QCOMPARE(text("txtOversized"), QString("0.20"));
-        QCOMPARE(control<QComboBox>("cboStampCount")->currentText(), QString("5"));
-        QCOMPARE(control<QComboBox>("cboStampCount")->count(), 7);
-        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
+        QCOMPARE(m_user.text("txtWeightOz"), QString("1"));
+        QCOMPARE(m_user.text("FirstOunceValue"), QString("0.44"));
+        QCOMPARE(m_user.text("SecondOunceValue"), QString("0.20"));
+        QCOMPARE(m_user.text("txtOversized"), QString("0.20"));
+        QCOMPARE(m_user.text("cboStampCount"), QString("5"));
+        QCOMPARE(m_user.find<QComboBox>("cboStampCount")->count(), 7);
+        QVERIFY(!stampsFrame()->isVisible());
         QCOMPARE(StampCount, 5);
-        QCOMPARE(control<QLineEdit>("RequiredPostage")->palette().color(QPalette::Base), ColorLocked);
+        QCOMPARE(m_user.find("RequiredPostage")->palette().color(QPalette::Base), ColorLocked);
     }
 
     void postageOfAWeight_data()
@@ -111,8 +104,8 @@ private Q_SLOTS:
         QFETCH(QString, weight);
         open();
         showStamps(weight, 7);
-        QTEST(text("RequiredPostage"), "postage");
-        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+        QTEST(m_user.text("RequiredPostage"), "postage");
+        QVERIFY(stampsFrame()->isVisible());
     }
 
     void anInvalidWeightIsRefused_data()
@@ -142,23 +135,18 @@ private Q_SLOTS:
         QFETCH(QString, weight);
         open();
         showStamps("1", 3);
-        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
         MsgBoxScript::clear();
         // Straight from the weight field to the button, as a user does.
-        auto* field = control<QLineEdit>("txtWeightOz");
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, weight);
-        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
-        QStringList shown;
-        for (const MsgBoxRecord& box : MsgBoxScript::shown())
-            shown << box.text;
+        m_user.type("txtWeightOz", weight);
+        m_user.press("cmdStamps");
+        QStringList shown = test::WindowDriver::boxTexts();
         shown.removeDuplicates(); // leaving the field may give the notice once more
         QTEST(shown, "boxes");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
-        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
+        QCOMPARE(QApplication::focusWidget(), m_user.find("txtWeightOz"));
     }
 
     void theStampsThatPay84Cents_data()
@@ -177,16 +165,16 @@ private Q_SLOTS:
         QFETCH(int, stamps);
         open();
         showStamps("2.1", stamps);
-        QCOMPARE(text("RequiredPostage"), QString("$0.84"));
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.84"));
         QTEST(rowTexts(), "rows");
-        QTEST(status(), "status");
+        QTEST(m_user.status(), "status");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         StampCombinationModel* grid = m_window->combinations();
         QCOMPARE(grid->columnCount(), stamps + 1);
         QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QString("Stamp # 1"));
         QCOMPARE(grid->headerData(stamps - 1, Qt::Horizontal).toString(), QString("Stamp # %1").arg(stamps));
         QCOMPARE(grid->index(0, stamps).data().toString(), QString());
-        QCOMPARE(control<QTableView>("StampRpt")->model(), grid);
+        QCOMPARE(m_user.find<QTableView>("StampRpt")->model(), grid);
     }
 
     void noCombinationSaysSorry()
@@ -197,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Sorry, there are no stamp combinations possible with  1 stamps!"));
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(m_window->combinations()->rowCount(), 0);
-        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+        QVERIFY(stampsFrame()->isVisible());
     }
 
     void theShapeBoxes_data()
@@ -221,11 +209,11 @@ private Q_SLOTS:
         QFETCH(bool, rigid);
         QFETCH(bool, nonUniform);
         open();
-        control<QCheckBox>("chkOversized")->setChecked(oversized);
-        control<QCheckBox>("chkRigid")->setChecked(rigid);
-        control<QCheckBox>("chkNonUniform")->setChecked(nonUniform);
+        m_user.setChecked("chkOversized", oversized);
+        m_user.setChecked("chkRigid", rigid);
+        m_user.setChecked("chkNonUniform", nonUniform);
         showStamps("2", 5);
-        QTEST(text("RequiredPostage"), "postage");
+        QTEST(m_user.text("RequiredPostage"), "postage");
     }
 
     // The installed rates in force: letters to 3.5 ounces (78 + 29 cents, 49 nonmachinable), large
@@ -251,11 +239,11 @@ private Q_SLOTS:
         m_fx.reset(); // a fresh installation: its rates and stamps
         m_fx = std::make_unique<test::PostageFixture>();
         open();
-        control<QCheckBox>("chkOversized")->setChecked(oversized);
+        m_user.setChecked("chkOversized", oversized);
         showStamps(weight, 7);
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
-        QTEST(text("RequiredPostage"), "postage");
-        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+        QTEST(m_user.text("RequiredPostage"), "postage");
+        QVERIFY(stampsFrame()->isVisible());
         QVERIFY(m_window->combinations()->rowCount() > 0);
     }
 
@@ -264,9 +252,9 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         m_fx->setRates({{today.addDays(-1), 4, 0.44, 0.20, 0.20}, {today.addDays(1), 4, 0.99, 0.50, 0.50}});
         open();
-        QCOMPARE(text("FirstOunceValue"), QString("0.44"));
+        QCOMPARE(m_user.text("FirstOunceValue"), QString("0.44"));
         showStamps("1", 3);
-        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
     }
 
     void anEmptyRateTableGivesNoSearch()
@@ -278,8 +266,8 @@ private Q_SLOTS:
         QVERIFY(!MsgBoxScript::shown().isEmpty());
         for (const MsgBoxRecord& box : MsgBoxScript::shown())
             QVERIFY2(box.text.startsWith("No postal rates have been entered."), qPrintable(box.text));
-        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
-        QCOMPARE(text("RequiredPostage"), QString());
+        QVERIFY(!stampsFrame()->isVisible());
+        QCOMPARE(m_user.text("RequiredPostage"), QString());
     }
 
     // Thirty values of 1 to 30 cents pay a dollar in 153,015 ways: every row is kept and shown.
@@ -292,13 +280,13 @@ private Q_SLOTS:
         m_fx->setRates({{QDate::currentDate(), 4, 0.40, 0.60, 0.20}});
         open();
         showStamps("2", 7);
-        QCOMPARE(text("RequiredPostage"), QString("$1.00"));
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$1.00"));
         QCOMPARE(m_window->combinations()->rowCount(), 153015);
-        QCOMPARE(status(), QString("153,015 stamp combinations found!"));
+        QCOMPARE(m_user.status(), QString("153,015 stamp combinations found!"));
         // Four stamps at least, the smallest as small as it can be.
         QCOMPARE(m_window->combinations()->rowText(0), QString("30¢\t30¢\t30¢\t10¢\t"));
         QCOMPARE(m_window->combinations()->rowText(153014), QString("15¢\t15¢\t14¢\t14¢\t14¢\t14¢\t14¢\t"));
-        auto* grid = control<QTableView>("StampRpt");
+        auto* grid = m_user.find<QTableView>("StampRpt");
         grid->scrollToBottom();
         QCOMPARE(grid->model()->index(153014, 0).data().toString(), QString("15¢"));
     }
@@ -308,7 +296,7 @@ private Q_SLOTS:
         m_fx->setStamps({0.01, 0.02, 0.03, 0.04, 0.05, 0.06});
         m_fx->setRates({{QDate::currentDate(), 4, 0.06, 0.00, 0.00}});
         open();
-        auto* grid = control<QTableView>("StampRpt");
+        auto* grid = m_user.find<QTableView>("StampRpt");
         showStamps("1", 2);
         QCOMPARE(m_window->combinations()->rowCount(), 4);
         QCOMPARE(grid->columnWidth(0), twipsToPixels(9150 / 2 - 20));
@@ -324,41 +312,38 @@ private Q_SLOTS:
     {
         open();
         showStamps("2.1", 3);
-        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
-        auto* field = control<QLineEdit>("txtWeightOz");
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, "5");
-        QTest::keyClick(field, Qt::Key_Tab);
-        QCOMPARE(text("FirstOunceValue"), QString("0.60"));
-        QVERIFY(!control<QGroupBox>("StampsFrame")->isVisible());
-        QCOMPARE(status(), QString("Enter the maximum number of stamps to use"));
+        QVERIFY(stampsFrame()->isVisible());
+        m_user.type("txtWeightOz", "5");
+        m_user.leave("txtWeightOz");
+        QCOMPARE(m_user.text("FirstOunceValue"), QString("0.60"));
+        QVERIFY(!stampsFrame()->isVisible());
+        QCOMPARE(m_user.status(), QString("Enter the maximum number of stamps to use"));
     }
 
     void enterMovesOnAndFocusShowsTheHint()
     {
         open();
-        auto* field = control<QLineEdit>("txtWeightOz");
-        field->setFocus();
-        QCOMPARE(status(), QString("Enter the weight of the item in ounces"));
-        QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<QComboBox>("cboStampCount")));
+        m_user.focus("txtWeightOz");
+        QCOMPARE(m_user.status(), QString("Enter the weight of the item in ounces"));
+        QTest::keyClick(m_user.find("txtWeightOz"), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("cboStampCount"));
     }
 
     void theItemsWindowsPresetOversized()
     {
         frmPostage::showForItem(true, false);
         m_window = frmPostage::instance();
-        QVERIFY(control<QCheckBox>("chkOversized")->isChecked());
+        m_user.setWindow(m_window);
+        QVERIFY(m_user.find<QCheckBox>("chkOversized")->isChecked());
         frmPostage::showForItem(false, false);
         QCOMPARE(frmPostage::instance(), m_window.data());
-        QVERIFY(!control<QCheckBox>("chkOversized")->isChecked());
+        QVERIFY(!m_user.find<QCheckBox>("chkOversized")->isChecked());
     }
 
     void closingUnloadsAsReturnDoes()
     {
         open();
-        QTest::mouseClick(control<QToolButton>("cmdDone"), Qt::LeftButton);
+        m_user.press("cmdDone");
         QTRY_VERIFY(!m_window);
         open();
         m_window->close();

@@ -1,12 +1,11 @@
 // The stamp inventory as a user keeps it, and the calculator's next search over it.
 #include "HeldWriteLock.h"
 #include "PostageFixture.h"
+#include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
-#include "framework/SetToolBar.h"
-#include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "platform/ProgramClose.h"
@@ -14,14 +13,20 @@
 #include "postage/frmPostage.h"
 #include "postage/frmStamps.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
+
+namespace {
+
+// The keys offered on a stored stamp, and while one is edited before anything is typed and after.
+const QStringList BrowseKeys{"new", "modify", "delete", "return"};
+const QStringList UntouchedKeys{"cancel", "return"};
+const QStringList EditKeys{"save", "cancel", "return"};
+
+} // namespace
 
 class TestFrmStamps : public QObject
 {
@@ -31,17 +36,9 @@ private:
     std::unique_ptr<test::PostageFixture> m_fx;
     std::unique_ptr<QWidget> m_icons;
     QPointer<frmStamps> m_window;
+    test::WindowDriver m_user;
 
-    template <class T> T* control(const char* name) const { return m_window->findChild<T*>(name); }
-    QTableWidget* grid() const { return control<QTableWidget>("grdStamps"); }
-    void command(const char* key) { ToolbarButton(m_window, key)->trigger(); }
-    void type(const char* name, const QString& text)
-    {
-        auto* field = control<QLineEdit>(name);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
+    QTableWidget* grid() const { return m_user.find<QTableWidget>("grdStamps"); }
     QStringList rows() const
     {
         QStringList r;
@@ -69,6 +66,7 @@ private:
     void open()
     {
         m_window = LoadForm<frmStamps>();
+        m_user.setWindow(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         MsgBoxScript::clear();
@@ -101,25 +99,26 @@ private Q_SLOTS:
         open();
         QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Stamp Inventory"));
         QCOMPARE(rows(), (QStringList{"  05¢|", "  37¢|7", "$1.00|1,200", "$12.50|"}));
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
-        QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
-        QVERIFY(!ToolbarButton(m_window, "save")->isEnabled());
-        QVERIFY(!control<QLineEdit>("txtStampValue")->isEnabled() || control<QLineEdit>("txtStampValue")->isReadOnly());
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QVERIFY(!m_user.editable("txtStampCount"));
     }
 
     void aNewStampIsStoredAndSearched()
     {
         open();
-        command("new");
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Add);
-        type("txtStampValue", ".07");
-        type("txtStampCount", "12");
-        QVERIFY(ToolbarButton(m_window, "save")->isEnabled());
-        command("save");
+        m_user.press("new");
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        QVERIFY(m_user.editable("txtStampValue"));
+        m_user.type("txtStampValue", ".07");
+        m_user.type("txtStampCount", "12");
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        m_user.press("save");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {7, 12}, {37, 7}, {100, 1200}, {1250, 0}}));
         QCOMPARE(rows().at(1), QString("  07¢|12"));
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampCount"));
         // The calculator's next search knows the new value without being reopened.
         frmPostage* calculator = frmPostage::instance();
         calculator->FindStampCombinations(2, 12);
@@ -130,15 +129,16 @@ private Q_SLOTS:
     void aListedValueIsRefusedAsADuplicate()
     {
         open();
-        command("new");
-        type("txtStampValue", "0.37");
-        type("txtStampCount", "3");
-        command("save");
+        m_user.press("new");
+        m_user.type("txtStampValue", "0.37");
+        m_user.type("txtStampCount", "3");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("This record already exists in the database.\r\n"
                                                     "Either use another Name for your entry -or-\r\n"
                                                     "Cancel this ADD And modify The original record"));
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Add);
-        QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("0.37"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(m_user.editable("txtStampValue"));
+        QCOMPARE(m_user.text("txtStampValue"), QString("0.37"));
         QCOMPARE(stored().size(), 4);
     }
 
@@ -159,10 +159,10 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, count);
         open();
-        command("new");
-        type("txtStampValue", value);
-        type("txtStampCount", count);
-        command("save");
+        m_user.press("new");
+        m_user.type("txtStampValue", value);
+        m_user.type("txtStampCount", count);
+        m_user.press("save");
         QTEST(MsgBoxScript::last().text, "message");
         QCOMPARE(stored().size(), 4);
         QCOMPARE(m_fx->seams.endCount(), 0);
@@ -172,14 +172,15 @@ private Q_SLOTS:
     {
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
-        command("modify");
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
-        QCOMPARE(control<QLabel>("StampValueLabel")->text(), QString("Stamp Value:"));
-        QCOMPARE(control<QLineEdit>("txtStampValue")->text(), QString("1"));
-        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("1200"));
-        QVERIFY(!ToolbarButton(m_window, "save")->isEnabled());
-        type("txtStampCount", "30");
-        command("save");
+        m_user.press("modify");
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QVERIFY(m_user.editable("txtStampCount"));
+        QCOMPARE(m_user.text("StampValueLabel"), QString("Stamp Value:"));
+        QCOMPARE(m_user.text("txtStampValue"), QString("1"));
+        QCOMPARE(m_user.text("txtStampCount"), QString("1200"));
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        m_user.type("txtStampCount", "30");
+        m_user.press("save");
         QCOMPARE(stored().at(2), qMakePair(qint64(100), 30));
         QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
@@ -201,18 +202,19 @@ private Q_SLOTS:
         QFETCH(QString, theirs);
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
-        command("modify");
-        type("txtStampCount", "30");
+        m_user.press("modify");
+        m_user.type("txtStampCount", "30");
         Connection other;
         other.OpenLocal(m_fx->folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         QCOMPARE(other.Execute(theirs), 1);
         other.Close();
-        command("save");
+        m_user.press("save");
         QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
                                                     "changed since it was last read."));
         QCOMPARE(m_fx->seams.endCount(), 0);
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
-        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QCOMPARE(m_user.text("txtStampCount"), QString("30"));
         QTEST(stored(), "left");
     }
 
@@ -222,23 +224,25 @@ private Q_SLOTS:
     {
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
-        command("modify");
-        type("txtStampCount", "30");
+        m_user.press("modify");
+        m_user.type("txtStampCount", "30");
         DataConn.setLockWait(200);
         const auto before = stored();
         {
             test::HeldWriteLock other(m_fx->folder.file("RolvekDB.mdb"));
             QVERIFY2(other.held(), qPrintable(other.error()));
-            command("save");
+            m_user.press("save");
         }
         QCOMPARE(MsgBoxScript::last().text,
                  QString("Database currently in use by someone else.  Please try again later."));
         QCOMPARE(m_fx->seams.endCount(), 0);
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
-        QCOMPARE(control<QLineEdit>("txtStampCount")->text(), QString("30"));
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QCOMPARE(m_user.text("txtStampCount"), QString("30"));
         QCOMPARE(stored(), before);
-        command("save");
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
+        m_user.press("save");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampCount"));
         QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
 
@@ -246,9 +250,10 @@ private Q_SLOTS:
     void noStampChosenChangesNothing()
     {
         open();
-        command("modify");
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Browse);
-        command("delete");
+        m_user.press("modify");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampCount"));
+        m_user.press("delete");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(stored().size(), 4);
         QCOMPARE(m_fx->seams.endCount(), 0);
@@ -269,7 +274,7 @@ private Q_SLOTS:
         open();
         grid()->setCurrentCell(rowOf("  37¢"), 0);
         MsgBoxScript::queueAnswer(answer);
-        command("delete");
+        m_user.press("delete");
         QCOMPARE(MsgBoxScript::last().text, QString("Are you sure you want to delete this record?"));
         QTEST(int(stored().size()), "left");
         QCOMPARE(rowOf("  37¢") >= 0, answer == vbNo);
@@ -281,12 +286,10 @@ private Q_SLOTS:
         open();
         grid()->setCurrentCell(0, 0);
         MsgBoxScript::queueAnswer(vbYes);
-        command("delete");
+        m_user.press("delete");
         QCOMPARE(MsgBoxScript::last().text, QString("No Stamp Inventory Information"));
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Empty);
-        QVERIFY(ToolbarButton(m_window, "new")->isEnabled());
-        QVERIFY(!ToolbarButton(m_window, "modify")->isEnabled());
-        QVERIFY(!ToolbarButton(m_window, "delete")->isEnabled());
+        QCOMPARE(m_user.offeredKeys(), (QStringList{"new", "return"}));
+        QVERIFY(!m_user.editable("txtStampCount"));
     }
 
     // A double click while a change is unsaved asks before it drops the change.
@@ -304,8 +307,8 @@ private Q_SLOTS:
         QFETCH(int, answer);
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
-        command("modify");
-        type("txtStampCount", "99");
+        m_user.press("modify");
+        m_user.type("txtStampCount", "99");
         MsgBoxScript::queueAnswer(answer);
         const int row = rowOf("  37¢");
         const QPoint cell = grid()->visualItemRect(grid()->item(row, 1)).center();
@@ -313,8 +316,10 @@ private Q_SLOTS:
         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell);
         QCOMPARE(MsgBoxScript::last().text, QString("The changes that you are currently working on have not been "
                                                     "saved\nDo you want to abandon the changes that you have made?"));
-        QTEST(control<QLineEdit>("txtStampCount")->text(), "count");
-        QCOMPARE(recordState(m_window).TabMode[0], RecordMode::Modify);
+        QTEST(m_user.text("txtStampCount"), "count");
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QVERIFY(m_user.editable("txtStampCount"));
+        QVERIFY(m_user.offered("cancel"));
     }
 
     void returnShowsTheWindowItCameFrom()
@@ -327,7 +332,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), &opener);
         open();
         QVERIFY(!opener.isVisible());
-        command("return");
+        m_user.press("return");
         QTRY_VERIFY(!m_window);
         QVERIFY(opener.isVisible());
     }
@@ -339,7 +344,7 @@ private Q_SLOTS:
         setMainForm(&main);
         QVERIFY(!QApplication::activeWindow());
         open();
-        command("return");
+        m_user.press("return");
         QTRY_VERIFY(!m_window);
         QVERIFY(main.isVisible());
     }

@@ -1,13 +1,21 @@
 #include "WindowDriver.h"
 
+#include "framework/FieldStates.h"
 #include "framework/SetToolBar.h"
+#include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 namespace rolvek::test {
@@ -19,7 +27,27 @@ void failMissing(const QString& name)
     QTest::qFail(qPrintable("no control " + name), __FILE__, __LINE__);
 }
 
+// Where a click presses the button: a check box or option button takes it on its box and caption
+// only, not on the rest of its width.
+QPoint clickPoint(const QAbstractButton* b)
+{
+    const bool check = qobject_cast<const QCheckBox*>(b);
+    if (!check && !qobject_cast<const QRadioButton*>(b))
+        return b->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    option.icon = b->icon();
+    option.iconSize = b->iconSize();
+    const auto element = check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect;
+    return b->style()->subElementRect(element, &option, b).center();
+}
+
 } // namespace
+
+const QStringList WindowDriver::RecordKeys{"new",    "modify",    "save",      "cancel",   "delete",
+                                           "print",  "movefirst", "moveprior", "movenext", "movelast",
+                                           "search", "findnext",  "return"};
 
 QAction* WindowDriver::action(const QString& nameOrKey) const
 {
@@ -41,11 +69,37 @@ void WindowDriver::type(const QString& field, const QString& text) const
         QTest::keyClicks(f, text);
 }
 
+void WindowDriver::typeOn(const QString& field, const QString& text) const
+{
+    QWidget* f = find(field);
+    if (!f)
+        return failMissing(field);
+    f->setFocus();
+    QTest::keyClicks(f, text);
+}
+
+void WindowDriver::focus(const QString& name) const
+{
+    QWidget* w = find(name);
+    if (!w)
+        return failMissing(name);
+    w->setFocus();
+}
+
+void WindowDriver::leave(const QString& field) const
+{
+    QWidget* f = find(field);
+    if (!f)
+        return failMissing(field);
+    f->setFocus();
+    QTest::keyClick(f, Qt::Key_Tab);
+}
+
 void WindowDriver::press(const QString& nameOrKey) const
 {
     if (auto* b = find<QAbstractButton>(nameOrKey)) {
         if (b->isVisible())
-            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            QTest::mouseClick(b, Qt::LeftButton, {}, clickPoint(b));
         else
             b->click();
         return;
@@ -53,6 +107,15 @@ void WindowDriver::press(const QString& nameOrKey) const
     if (QAction* a = action(nameOrKey))
         return a->trigger();
     failMissing(nameOrKey);
+}
+
+void WindowDriver::setChecked(const QString& box, bool on) const
+{
+    auto* b = find<QAbstractButton>(box);
+    if (!b)
+        return failMissing(box);
+    if (b->isChecked() != on)
+        press(box);
 }
 
 void WindowDriver::choose(const QString& list, const QString& entry) const
@@ -85,8 +148,49 @@ QString WindowDriver::text(const QString& name) const
         return t->toPlainText();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
     failMissing(name);
     return {};
+}
+
+bool WindowDriver::editable(const QString& field) const
+{
+    QWidget* f = find(field);
+    if (!f) {
+        failMissing(field);
+        return false;
+    }
+    return f->isEnabled() && !isLocked(f);
+}
+
+QString WindowDriver::status() const
+{
+    const QLabel* panel = statusPanel(m_window, 1);
+    return panel ? panel->text() : QString();
+}
+
+bool WindowDriver::offered(const QString& key) const
+{
+    const QAction* a = action(key);
+    return a && a->isEnabled();
+}
+
+QStringList WindowDriver::offeredKeys(const QStringList& keys) const
+{
+    QStringList on;
+    for (const QString& key : keys)
+        if (offered(key))
+            on << key;
+    return on;
+}
+
+QStringList WindowDriver::boxTexts()
+{
+    QStringList texts;
+    for (const MsgBoxRecord& box : MsgBoxScript::shown())
+        texts << box.text;
+    return texts;
 }
 
 } // namespace rolvek::test
