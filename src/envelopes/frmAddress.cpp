@@ -40,6 +40,8 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
+
 namespace rolvek {
 
 namespace {
@@ -66,11 +68,25 @@ void keepClearOfCaption(QGroupBox* frame)
         lowest = qMax(lowest, control->geometry().bottom());
     }
     // Down as far as the caption asks, but never past the frame's foot.
-    const int shift = qMin(inside.top() - highest, inside.bottom() - lowest);
-    if (shift <= 0)
+    const int need = inside.top() - highest;
+    if (need <= 0)
         return;
-    for (QWidget* control : controls)
-        control->move(control->x(), control->y() + shift);
+    if (need <= inside.bottom() - lowest) {
+        for (QWidget* control : controls)
+            control->move(control->x(), control->y() + need);
+        return;
+    }
+    // No room for all: a control under the caption moves down alone where it then meets no other.
+    for (QWidget* control : controls) {
+        if (control->y() >= inside.top())
+            continue;
+        const QRect moved = control->geometry().translated(0, inside.top() - control->y());
+        const bool meets = std::any_of(controls.begin(), controls.end(), [&](const QWidget* other) {
+            return other != control && other->geometry().intersects(moved);
+        });
+        if (!meets && moved.bottom() <= inside.bottom())
+            control->move(moved.topLeft());
+    }
 }
 
 // The nine address boxes show this font while the chosen fonts are not displayed.

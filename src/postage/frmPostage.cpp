@@ -53,6 +53,14 @@ constexpr int ScrollBarTwips = 252;
 constexpr int RowsBeforeScrollBar = 10;
 constexpr int MaxStampLimit = 7;
 
+// The number of stamps asked for, as CInt rounds it; 0 for any number beyond the choices, however large,
+// which CInt could not hold.
+short stampCountOf(const QString& text)
+{
+    const double asked = Val(text);
+    return asked > 0 && asked <= MaxStampLimit + 0.5 ? CIntOf(asked) : 0;
+}
+
 const char* const ShapeTip = "Over 11-1/2\" long -or- 6-1/8\" high -or- 1/4\" thick";
 
 void setBackground(QWidget* w, const QColor& colour)
@@ -203,7 +211,7 @@ void frmPostage::cmdStamps_Click()
 {
     MsgTitle = "Calculate Postage";
     const Ounces weight = Ounces::fromText(m_ui->txtWeightOz->text());
-    const short stampLimit = CIntOf(Val(m_ui->cboStampCount->currentText()));
+    const short stampLimit = stampCountOf(m_ui->cboStampCount->currentText());
     const bool package =
         m_ui->chkRigid->checkState() != Qt::Unchecked || m_ui->chkNonUniform->checkState() != Qt::Unchecked;
     if (LoadPostalRates(weight, package) == RateLoad::NoRates)

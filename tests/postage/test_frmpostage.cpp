@@ -355,6 +355,63 @@ private Q_SLOTS:
         QVERIFY(!control<QCheckBox>("chkOversized")->isChecked());
     }
 
+    // A huge weight gets a clear refusal, never the fatal report, and the typed weight stays.
+    void aHugeWeightIsRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("refusal");
+        const QString invalid = "Invalid weight!\r\nMust be between 1 and 13 ounces\r\n";
+        // clang-format off
+        QTest::newRow("99999")  << "99999"  << invalid;
+        QTest::newRow("1e308")  << "1e308"  << invalid;
+        QTest::newRow("-1e308") << "-1e308" << "Invalid weight!\r\nMust be between 1 and 4 ounces\r\n";
+        // clang-format on
+    }
+    void aHugeWeightIsRefusedAndKept()
+    {
+        QFETCH(QString, weight);
+        open();
+        showStamps("1", 3);
+        auto* field = control<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, weight);
+        MsgBoxScript::clear();
+        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(text("txtWeightOz"), weight);
+        QVERIFY(!MsgBoxScript::shown().isEmpty());
+        QTEST(MsgBoxScript::last().text, "refusal");
+        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+    }
+
+    // The stamp count is chosen from its list: a huge number typed at it leaves one of the list's
+    // counts, which prices the letter, and never reaches the fatal report.
+    void aHugeStampCountTypedLeavesAListedCount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("99999")  << "99999";
+        QTest::newRow("1e308")  << "1e308";
+        QTest::newRow("-32769") << "-32769";
+        // clang-format on
+    }
+    void aHugeStampCountTypedLeavesAListedCount()
+    {
+        QFETCH(QString, typed);
+        open();
+        auto* count = control<QComboBox>("cboStampCount");
+        count->setFocus();
+        QTest::keyClicks(count, typed);
+        QVERIFY(!count->isEditable());
+        const int chosen = count->currentText().toInt();
+        QVERIFY2(chosen >= 1 && chosen <= 7, qPrintable(count->currentText()));
+        QTest::mouseClick(control<QToolButton>("cmdStamps"), Qt::LeftButton);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(text("RequiredPostage"), QString("$0.44"));
+        QVERIFY(control<QGroupBox>("StampsFrame")->isVisible());
+    }
+
     void closingUnloadsAsReturnDoes()
     {
         open();
