@@ -37,57 +37,12 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
-
-#include <algorithm>
 
 namespace rolvek {
 
 namespace {
 
 constexpr int HelpContextAddress = 1400;
-
-// A frame's caption takes more height here than the designed one did: what the frame holds moves
-// down to stand a pixel clear of its border where the frame has the room.
-void keepClearOfCaption(QGroupBox* frame)
-{
-    frame->ensurePolished();
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect inside = frame->style()
-                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
-                             .adjusted(1, 1, -1, -1);
-    const QList<QWidget*> controls = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    int highest = frame->height();
-    int lowest = 0;
-    for (const QWidget* control : controls) {
-        highest = qMin(highest, control->y());
-        lowest = qMax(lowest, control->geometry().bottom());
-    }
-    // Down as far as the caption asks, but never past the frame's foot.
-    const int need = inside.top() - highest;
-    if (need <= 0)
-        return;
-    if (need <= inside.bottom() - lowest) {
-        for (QWidget* control : controls)
-            control->move(control->x(), control->y() + need);
-        return;
-    }
-    // No room for all: a control under the caption moves down alone where it then meets no other.
-    for (QWidget* control : controls) {
-        if (control->y() >= inside.top())
-            continue;
-        const QRect moved = control->geometry().translated(0, inside.top() - control->y());
-        const bool meets = std::any_of(controls.begin(), controls.end(), [&](const QWidget* other) {
-            return other != control && other->geometry().intersects(moved);
-        });
-        if (!meets && moved.bottom() <= inside.bottom())
-            control->move(moved.topLeft());
-    }
-}
 
 // The nine address boxes show this font while the chosen fonts are not displayed.
 const char* const DesignFont = "MS Sans Serif";

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -125,6 +126,8 @@ void frmPostage::placeControls()
     layout->addWidget(m_ui->fraBody, 1);
     layout->addWidget(m_ui->StatusBar1);
     rolvek::placeControls(this, Places);
+    for (QGroupBox* frame : {m_ui->Frame1, m_ui->StampsFrame})
+        keepClearOfCaption(frame);
     for (QAction* separator : {m_ui->mnuD1, m_ui->mnuD2, m_ui->mnuD30})
         separator->setSeparator(true);
     for (QToolButton* b : {m_ui->cmdRates, m_ui->cmdEdit, m_ui->cmdStamps, m_ui->cmdDone}) {
@@ -141,6 +144,8 @@ void frmPostage::placeControls()
     grid->verticalHeader()->hide();
     // Every row the same height, so the view never measures the rows it does not show.
     SetGridRowHeight(grid);
+    // The heading is one row high, as a flex grid's fixed row: the designed height holds nine rows.
+    grid->horizontalHeader()->setFixedHeight(grid->verticalHeader()->defaultSectionSize());
     grid->horizontalHeader()->setHighlightSections(false);
     // The empty last column takes what the stamp columns leave, and no more: no sideways scrolling.
     grid->horizontalHeader()->setMinimumSectionSize(0);
@@ -253,6 +258,14 @@ void frmPostage::setColumnWidths(int stampLimit, int reservedTwips)
         grid->setColumnWidth(k, qMin(twipsToPixels(width), room));
 }
 
+// The rows the grid shows without its scroll bar, in the fonts it draws with.
+qsizetype frmPostage::rowsShownWhole() const
+{
+    const QTableView* grid = m_ui->StampRpt;
+    const int room = grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->height();
+    return room / qMax(1, grid->verticalHeader()->defaultSectionSize());
+}
+
 void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
 {
     m_combinations->clear(stampLimit);
@@ -261,7 +274,7 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
     StampCombinations rows = SearchStampCombinations(cents, stampLimit, postageCents);
     const std::size_t found = rows.rowCount();
     m_combinations->setCombinations(std::move(rows), std::move(cents));
-    if (found >= RowsBeforeScrollBar)
+    if (found >= RowsBeforeScrollBar || qsizetype(found) > rowsShownWhole())
         setColumnWidths(stampLimit, ScrollBarTwips);
     if (found > 0) {
         MsgText = countText(qint64(found)) + " stamp combinations found!";

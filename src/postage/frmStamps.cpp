@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -114,6 +115,8 @@ void frmStamps::placeControls()
     grid->verticalHeader()->hide();
     SetGridRowHeight(grid);
     showWholeRows(grid);
+    for (QGroupBox* frame : {m_ui->fraInventory, m_ui->fraStampsNew})
+        keepClearOfCaption(frame);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

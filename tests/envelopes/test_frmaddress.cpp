@@ -2,6 +2,7 @@
 // preferences saved and applied at the next opening.
 
 #include "ScopedValue.h"
+#include "TextFit.h"
 #include "test_addressing_fixture.h"
 
 #include "common/InstallSettings.h"
@@ -21,7 +22,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
-#include <QStyleOptionGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -522,26 +522,8 @@ private Q_SLOTS:
         frmAddress w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* box = w.findChild<QGroupBox*>(frame);
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect inside = box->style()
-                                 ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
-                                 .adjusted(1, 1, -1, -1);
-        for (QWidget* control : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            QVERIFY2(!control->isVisible() || inside.contains(control->geometry()),
-                     qPrintable(QString("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
-                                    .arg(control->objectName())
-                                    .arg(control->x())
-                                    .arg(control->y())
-                                    .arg(control->width())
-                                    .arg(control->height())
-                                    .arg(inside.x())
-                                    .arg(inside.y())
-                                    .arg(inside.width())
-                                    .arg(inside.height())));
+        const QStringList faults = test::frameCaptionFaults(&w).filter("QGroupBox " + frame + ":");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void printLabelIsNotSupported()

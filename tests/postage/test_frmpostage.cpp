@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -318,6 +320,25 @@ private Q_SLOTS:
         showStamps("1", 5);
         QCOMPARE(m_window->combinations()->rowCount(), 10);
         QCOMPARE(grid->columnWidth(0), twipsToPixels((9150 - 252) / 5 - 20));
+    }
+
+    // Nine rows of five stamps: the heading is one row high, so all nine show whole with no scroll bar,
+    // and each stamp column ends inside the view.
+    void nineRowsOfFiveStampsShowWhole()
+    {
+        m_fx->setStamps({0.01, 0.02, 0.03, 0.04, 0.05});
+        m_fx->setRates({{QDate::currentDate(), 4, 0.06, 0.00, 0.00}});
+        open();
+        auto* grid = control<QTableView>("StampRpt");
+        showStamps("1", 5);
+        QCOMPARE(m_window->combinations()->rowCount(), 9);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid->verticalScrollBar()->isVisible());
+        QVERIFY(grid->rowViewportPosition(8) + grid->rowHeight(8) <= grid->viewport()->height());
+        for (int k = 0; k < 5; ++k)
+            QVERIFY2(grid->columnViewportPosition(k) + grid->columnWidth(k) <= grid->viewport()->width(),
+                     qPrintable(QString("stamp %1").arg(k + 1)));
+        QCOMPARE(grid->horizontalHeader()->height(), grid->rowHeight(0));
     }
 
     void leavingTheWeightFieldReloadsTheRatesAndHidesTheStamps()

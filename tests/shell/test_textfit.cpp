@@ -203,6 +203,25 @@ private Q_SLOTS:
             window->deleteLater();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
+
+    // Every captioned frame holds its controls below its caption and inside its border.
+    void framesHoldTheirControlsClearOfTheirCaptions_data() { windowAsDesigned_data(); }
+    void framesHoldTheirControlsClearOfTheirCaptions()
+    {
+        QFETCH(int, row);
+        m_program->openDatabases();
+        QPointer<QWidget> window = windows()[row].open();
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList faults = test::frameCaptionFaults(window);
+        window->hide();
+        if (window != MainMenu::instance())
+            window->deleteLater();
+        QEXPECT_FAIL("frmLabels", "the used-label column has no room below a caption this tall", Continue);
+        QEXPECT_FAIL("SearchScreen", "the search frame's rule runs into its border", Continue);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
 };
 
 QTEST_MAIN(TestTextFit)
