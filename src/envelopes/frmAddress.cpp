@@ -37,41 +37,12 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 
 namespace rolvek {
 
 namespace {
 
 constexpr int HelpContextAddress = 1400;
-
-// A frame's caption takes more height here than the designed one did: what the frame holds moves
-// down to stand a pixel clear of its border where the frame has the room.
-void keepClearOfCaption(QGroupBox* frame)
-{
-    frame->ensurePolished();
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect inside = frame->style()
-                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
-                             .adjusted(1, 1, -1, -1);
-    const QList<QWidget*> controls = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    int highest = frame->height();
-    int lowest = 0;
-    for (const QWidget* control : controls) {
-        highest = qMin(highest, control->y());
-        lowest = qMax(lowest, control->geometry().bottom());
-    }
-    // Down as far as the caption asks, but never past the frame's foot.
-    const int shift = qMin(inside.top() - highest, inside.bottom() - lowest);
-    if (shift <= 0)
-        return;
-    for (QWidget* control : controls)
-        control->move(control->x(), control->y() + shift);
-}
 
 // The nine address boxes show this font while the chosen fonts are not displayed.
 const char* const DesignFont = "MS Sans Serif";

@@ -10,6 +10,7 @@
 #include "framework/FieldStates.h"
 #include "framework/FieldValidation.h"
 #include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
@@ -22,7 +23,6 @@
 #include "platform/db/DbError.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
@@ -151,11 +151,11 @@ void frmEnvelope::showModal(QWidget* iconSource)
         form->setAttribute(Qt::WA_DeleteOnClose);
         formSlot<frmEnvelope>() = form;
     }
-    form->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    ShowForm(form);
-    loop.exec();
+    const QPointer<frmEnvelope> guard(form);
+    ShowModal(form);
+    // Its Return unloads it: gone once the call returns, as its callers expect.
+    if (guard && !guard->isVisible())
+        delete guard.data();
 }
 
 void frmEnvelope::placeControls()

@@ -32,6 +32,7 @@ namespace rolvek {
 namespace {
 
 constexpr char StyleProperty[] = "panelStyle";
+constexpr char MsgTitleProperty[] = "msgTitle";
 constexpr int StatusBarHeightTwips = 375;
 
 struct PanelSpec
@@ -211,6 +212,7 @@ void SetupFormFrame(QWidget* form, int preset)
     const QSize target = presetTwips.isValid() ? twipsToPixels(presetTwips) : form->size();
     fitSplashControls(form, target);
     form->setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    form->setProperty(MsgTitleProperty, MsgTitle);
     setWindowSize(form, target);
     CenterForm(form);
     setupStatusBar(form);
@@ -218,6 +220,17 @@ void SetupFormFrame(QWidget* form, int preset)
     setupWebMenu(form);
     recordState(form).RecBookmark = {};
     WriteLog("Form Loaded: " + form->objectName());
+}
+
+QString windowMsgTitle(const QWidget* window)
+{
+    return window ? window->property(MsgTitleProperty).toString() : QString();
+}
+
+void restoreMsgTitle(const QWidget* window)
+{
+    if (window && window->property(MsgTitleProperty).isValid())
+        MsgTitle = windowMsgTitle(window);
 }
 
 void setPanelStyle(QLabel* panel, int style)

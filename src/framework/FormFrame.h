@@ -30,6 +30,11 @@ QSize framePresetTwips(int preset);
 // the log entry "Form Loaded: <window name>". A window that lacks a control does without its step.
 void SetupFormFrame(QWidget* form, int preset);
 
+// The message title a window was framed with. MsgTitle goes back to it when the window is the one in
+// use again after another window set its own: a box then bears the title of the window that shows it.
+QString windowMsgTitle(const QWidget* window);
+void restoreMsgTitle(const QWidget* window);
+
 // The panel's style (PanelStyle) and the text it shows now: the lock keys' "NUM"/"CAPS" while the
 // platform tells their state (empty where it does not), today's date, the time of day.
 void setPanelStyle(QLabel* panel, int style);

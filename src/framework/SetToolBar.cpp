@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QToolBar>
@@ -130,13 +131,32 @@ QString tooltipOf(const ButtonSpec& button, const QString& noun)
     return button.endsInNoun ? button.tip + noun : QString(button.tip);
 }
 
-// The picture of an icon-store element: a label's pixmap or a button's icon.
+// The toolkit derives a disabled picture that keeps dark ink dark, so the store's dark arrows would
+// look the same enabled and disabled: the disabled picture is a light grey, faded.
+QPixmap disabledPicture(const QPixmap& normal)
+{
+    QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QPixmap disabled = QPixmap::fromImage(image);
+    disabled.setDevicePixelRatio(normal.devicePixelRatio());
+    return disabled;
+}
+
+// The picture of an icon-store element (a label's pixmap or a button's icon), with its disabled look.
 QIcon pictureOf(const QWidget* picture)
 {
     const QPixmap pixmap = picture->property("pixmap").value<QPixmap>();
-    if (!pixmap.isNull())
-        return QIcon(pixmap);
-    return picture->property("icon").value<QIcon>();
+    QIcon icon = pixmap.isNull() ? picture->property("icon").value<QIcon>() : QIcon(pixmap);
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const QSize& size : sizes)
+        icon.addPixmap(disabledPicture(icon.pixmap(size)), QIcon::Disabled);
+    return icon;
 }
 
 // Step 3 of the build: every picture the mask needs, in table order, before any button exists.

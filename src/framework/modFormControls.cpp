@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,10 +37,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -576,6 +580,45 @@ QVariant GetComboValue(const QComboBox* combo)
 }
 
 // ---- Grid ----
+
+void keepClearOfCaption(QGroupBox* frame)
+{
+    frame->ensurePolished();
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect inside = frame->style()
+                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
+                             .adjusted(1, 1, -1, -1);
+    const QList<QWidget*> controls = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    int highest = frame->height();
+    int lowest = 0;
+    for (const QWidget* control : controls) {
+        highest = qMin(highest, control->y());
+        lowest = qMax(lowest, control->geometry().bottom());
+    }
+    // Down as far as the caption asks, but never past the frame's foot.
+    const int need = inside.top() - highest;
+    if (need <= 0)
+        return;
+    if (need <= inside.bottom() - lowest) {
+        for (QWidget* control : controls)
+            control->move(control->x(), control->y() + need);
+        return;
+    }
+    // No room for all: a control under the caption moves down alone where it then meets no other.
+    for (QWidget* control : controls) {
+        if (control->y() >= inside.top())
+            continue;
+        const QRect moved = control->geometry().translated(0, inside.top() - control->y());
+        const bool meets = std::any_of(controls.begin(), controls.end(), [&](const QWidget* other) {
+            return other != control && other->geometry().intersects(moved);
+        });
+        if (!meets && moved.bottom() <= inside.bottom())
+            control->move(moved.topLeft());
+    }
+}
 
 void SetGridRowHeight(QTableView* grid)
 {

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QStatusBar;
 class QTableView;
@@ -86,6 +87,10 @@ void RemoveBlankGridRow(QTableWidget* grid);
 // A grid's rows as a flex grid draws them: one line of its font high, not the toolkit's roomy rows,
 // so the grid shows the rows its designed height holds.
 void SetGridRowHeight(QTableView* grid);
+// A frame's caption takes more height here than the designed one did: what the frame holds moves down
+// to stand a pixel clear of its caption and border, all together where the frame has the room, else
+// each control under the caption alone where it then meets no other.
+void keepClearOfCaption(QGroupBox* frame);
 
 // ---- Windows and shell ----
 

@@ -183,6 +183,8 @@ void frmLabels::placeControls()
         if (QToolButton* b = cmdUsedLabel(i))
             b->setGeometry(twipsToPixels(QRect(120 + column * 1185, 240 + row * 345, 1110, 330)));
     }
+    for (QGroupBox* frame : {m_ui->fraLabels, m_ui->fraReturn, m_ui->fraAddressee})
+        keepClearOfCaption(frame);
 }
 
 void frmLabels::setUpGrid()

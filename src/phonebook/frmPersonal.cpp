@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QToolBar>
@@ -230,6 +231,8 @@ void frmPersonal::placeControls()
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
     m_ui->fraHome->setPalette(blue);
     m_ui->fraWork->setPalette(blue);
+    for (QGroupBox* frame : {m_ui->fraHome, m_ui->fraWork})
+        keepClearOfCaption(frame);
 }
 
 // ---- Opening and activation ----

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -52,6 +53,14 @@ constexpr int GridWidthTwips = 9150;
 constexpr int ScrollBarTwips = 252;
 constexpr int RowsBeforeScrollBar = 10;
 constexpr int MaxStampLimit = 7;
+
+// The number of stamps asked for, as CInt rounds it; 0 for any number beyond the choices, however large,
+// which CInt could not hold.
+short stampCountOf(const QString& text)
+{
+    const double asked = Val(text);
+    return asked > 0 && asked <= MaxStampLimit + 0.5 ? CIntOf(asked) : 0;
+}
 
 const char* const ShapeTip = "Over 11-1/2\" long -or- 6-1/8\" high -or- 1/4\" thick";
 
@@ -117,6 +126,8 @@ void frmPostage::placeControls()
     layout->addWidget(m_ui->fraBody, 1);
     layout->addWidget(m_ui->StatusBar1);
     rolvek::placeControls(this, Places);
+    for (QGroupBox* frame : {m_ui->Frame1, m_ui->StampsFrame})
+        keepClearOfCaption(frame);
     for (QAction* separator : {m_ui->mnuD1, m_ui->mnuD2, m_ui->mnuD30})
         separator->setSeparator(true);
     for (QToolButton* b : {m_ui->cmdRates, m_ui->cmdEdit, m_ui->cmdStamps, m_ui->cmdDone}) {
@@ -133,6 +144,8 @@ void frmPostage::placeControls()
     grid->verticalHeader()->hide();
     // Every row the same height, so the view never measures the rows it does not show.
     SetGridRowHeight(grid);
+    // The heading is one row high, as a flex grid's fixed row: the designed height holds nine rows.
+    grid->horizontalHeader()->setFixedHeight(grid->verticalHeader()->defaultSectionSize());
     grid->horizontalHeader()->setHighlightSections(false);
     // The empty last column takes what the stamp columns leave, and no more: no sideways scrolling.
     grid->horizontalHeader()->setMinimumSectionSize(0);
@@ -203,7 +216,7 @@ void frmPostage::cmdStamps_Click()
 {
     MsgTitle = "Calculate Postage";
     const Ounces weight = Ounces::fromText(m_ui->txtWeightOz->text());
-    const short stampLimit = CIntOf(Val(m_ui->cboStampCount->currentText()));
+    const short stampLimit = stampCountOf(m_ui->cboStampCount->currentText());
     const bool package =
         m_ui->chkRigid->checkState() != Qt::Unchecked || m_ui->chkNonUniform->checkState() != Qt::Unchecked;
     if (LoadPostalRates(weight, package) == RateLoad::NoRates)
@@ -245,6 +258,14 @@ void frmPostage::setColumnWidths(int stampLimit, int reservedTwips)
         grid->setColumnWidth(k, qMin(twipsToPixels(width), room));
 }
 
+// The rows the grid shows without its scroll bar, in the fonts it draws with.
+qsizetype frmPostage::rowsShownWhole() const
+{
+    const QTableView* grid = m_ui->StampRpt;
+    const int room = grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->height();
+    return room / qMax(1, grid->verticalHeader()->defaultSectionSize());
+}
+
 void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
 {
     m_combinations->clear(stampLimit);
@@ -253,7 +274,7 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
     StampCombinations rows = SearchStampCombinations(cents, stampLimit, postageCents);
     const std::size_t found = rows.rowCount();
     m_combinations->setCombinations(std::move(rows), std::move(cents));
-    if (found >= RowsBeforeScrollBar)
+    if (found >= RowsBeforeScrollBar || qsizetype(found) > rowsShownWhole())
         setColumnWidths(stampLimit, ScrollBarTwips);
     if (found > 0) {
         MsgText = countText(qint64(found)) + " stamp combinations found!";

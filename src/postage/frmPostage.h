@@ -60,6 +60,7 @@ private:
     void txtWeightOz_LostFocus();
     void showRateTexts();
     void setColumnWidths(int stampLimit, int reservedTwips);
+    qsizetype rowsShownWhole() const;
 
     std::unique_ptr<Ui::frmPostage> m_ui;
     StampCombinationModel* m_combinations = nullptr;

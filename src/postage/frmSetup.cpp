@@ -22,6 +22,7 @@
 #include "postage/PostageMath.h"
 #include "postage/PostalRates.h"
 
+#include <QGroupBox>
 #include <QHash>
 
 namespace rolvek {
@@ -116,6 +117,8 @@ void frmSetup::placeControls()
 {
     setCentralWidget(m_ui->fraBody);
     rolvek::placeControls(this, Places);
+    for (QGroupBox* frame : {m_ui->Rates_Frame, m_ui->Modem_Frame})
+        keepClearOfCaption(frame);
     m_ui->Toolbar1->setMovable(false);
 }
 

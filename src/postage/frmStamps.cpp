@@ -26,7 +26,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 
 #include <cmath>
@@ -60,6 +62,15 @@ QString valueText(double value)
 QString quantityText(int quantity)
 {
     return quantity == 0 ? QString() : countText(quantity);
+}
+
+// The grid ends at the foot of its last whole row, so no row shows cut at the bottom.
+void showWholeRows(QTableWidget* grid)
+{
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    const int chrome = 2 * grid->frameWidth() + grid->horizontalHeader()->sizeHint().height();
+    const int rows = qMax(1, (grid->height() - chrome) / rowHeight);
+    grid->resize(grid->width(), chrome + rows * rowHeight);
 }
 
 QString messageOnce(const QStringList& lines)
@@ -103,6 +114,9 @@ void frmStamps::placeControls()
     grid->setHorizontalHeaderLabels({"Stamp Value", "Quantity"});
     grid->verticalHeader()->hide();
     SetGridRowHeight(grid);
+    showWholeRows(grid);
+    for (QGroupBox* frame : {m_ui->fraInventory, m_ui->fraStampsNew})
+        keepClearOfCaption(frame);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -125,6 +139,7 @@ void frmStamps::Form_Load()
     // The frame keeps the window's own size and centres it by that size.
     setWindowSize(this, twipsToPixels(WindowTwips));
     LoadDataWindow(iconStore(), StampsToolbar, 0);
+    statusTextOnly();
     LoadStampGrid();
     // The opener is still the active window while this one loads.
     ReturnForm = QApplication::activeWindow();
@@ -134,6 +149,15 @@ void frmStamps::Form_Load()
         ReturnForm->hide();
     SetDefaultCursor();
     SetStatusBar(this, QString());
+}
+
+// The window is too narrow for its status texts beside the lock, date and time panels, which would step
+// aside for the longer ones and back for the shorter: its bar holds the text alone, in one place.
+void frmStamps::statusTextOnly()
+{
+    const QList<QLabel*> panels = statusPanels(m_ui->StatusBar1);
+    for (QLabel* panel : panels.mid(1))
+        delete panel;
 }
 
 void frmStamps::Form_Activate()
@@ -321,8 +345,10 @@ void frmStamps::mnuReturn_Click()
     }
     SetDataChanged(this, false, 0);
     QWidget* back = ReturnForm ? ReturnForm.data() : mainForm();
-    if (back)
+    if (back) {
         back->show();
+        restoreMsgTitle(back);
+    }
     SetDefaultCursor();
     DataWindow::mnuReturn_Click();
 }

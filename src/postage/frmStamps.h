@@ -55,6 +55,7 @@ private:
     // Puts StampsRecordset on the row of the grid's current stamp; false when there is none.
     bool findStampRow();
     void showStampCount();
+    void statusTextOnly();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;

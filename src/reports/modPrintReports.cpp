@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
@@ -119,21 +120,22 @@ void openPreview(const std::shared_ptr<ActiveReport>& report, bool& blocking, bo
 } // namespace
 
 // The editor stores a field left empty as empty text, not Null: a blank value counts as absent here
-// (Null never equals '' either).
+// (Null never equals '' either). A Null inactive flag, as older files hold, counts as active, as in
+// the lookup and the dialer.
 QString reportStatement(short reportNumber)
 {
     switch (reportNumber) {
     case ReportNumbers::AddressList:
         return "SELECT LastName, FirstName, Street, City, State, Zip, " + PhoneColumns + "FROM Contacts " +
-               "WHERE Trim(Street) <> '' " + "AND NOT IsInactive " + "ORDER BY LastName, FirstName";
+               "WHERE Trim(Street) <> '' AND " + ActiveContactsCondition + " ORDER BY LastName, FirstName";
     case ReportNumbers::PhoneList:
         return "SELECT LastName, FirstName, " + PhoneColumns + "FROM Contacts " +
                "WHERE (Trim(HomePhone) <> '' OR Trim(WorkPhone) <> '' OR Trim(FAXNumber) <> '' " +
-               "OR Trim(PagerPhone) <> '' OR Trim(Carphone) <> '' OR Trim(VoiceMail) <> '') " + "AND NOT IsInactive " +
-               "ORDER BY LastName, FirstName";
+               "OR Trim(PagerPhone) <> '' OR Trim(Carphone) <> '' OR Trim(VoiceMail) <> '') AND " +
+               ActiveContactsCondition + " ORDER BY LastName, FirstName";
     case ReportNumbers::ChristmasList:
         return QString("SELECT Codes, LastName, FirstName ") + "FROM Contacts " +
-               "WHERE (Codes = 1 OR Codes = 9) AND NOT IsInactive " + "ORDER BY LastName, FirstName";
+               "WHERE (Codes = 1 OR Codes = 9) AND " + ActiveContactsCondition + " ORDER BY LastName, FirstName";
     default:
         return {};
     }

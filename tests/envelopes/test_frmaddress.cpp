@@ -1,12 +1,17 @@
 // The addressing window: its lists, the stored return addresses with their questions, and the
 // preferences saved and applied at the next opening.
 
+#include "ScopedValue.h"
+#include "TextFit.h"
 #include "test_addressing_fixture.h"
 
+#include "common/InstallSettings.h"
+#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
+#include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "postage/frmPostage.h"
@@ -15,8 +20,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
-#include <QStyleOptionGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -96,6 +101,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        ControlDb.Close();
         m_db.reset();
         QCOMPARE(m_seams->endCount(), 0);
         m_seams.reset();
@@ -442,12 +448,73 @@ private Q_SLOTS:
         QVERIFY(modal);
     }
 
+    // Each window the addressing window opens may change what its lists show: once it has closed, the
+    // lists are read again, keeping the choices made.
+    void listsAreReloadedWhenAnOpenedWindowCloses_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("window");
+        // clang-format off
+        QTest::newRow("lookup")             << "cmdAddress"       << "frmLookup";
+        QTest::newRow("size editor")        << "cmdEnvelopeSizes" << "frmEnvelope";
+        QTest::newRow("About")              << "mnuAbout"         << "frmAbout";
+        QTest::newRow("postage calculator") << "cmdPostage"       << "frmPostage";
+        // clang-format on
+    }
+    void listsAreReloadedWhenAnOpenedWindowCloses()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, window);
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann"});
+        // The size editor loads its field rules from the control database, as the program has it open:
+        // without it the load ends in the fatal report, whose unloading leaves the editor's loop waiting.
+        const TempProgramFolder program;
+        const ScopedValue folder(AppFolder, program.path());
+        ControlDb.OpenLocal(program.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        // The About box is the shell's: a modal box of that name stands in for it.
+        const ScopedValue about(framework::services.showAbout, std::function<void(QWidget*)>([](QWidget* caller) {
+                                    QDialog box(caller);
+                                    box.setObjectName("frmAbout");
+                                    box.exec();
+                                }));
+        frmAddress w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        combo(&w, "EnvelopeName")->setCurrentIndex(combo(&w, "EnvelopeName")->findText("#10"));
+        choose(combo(&w, "Rtitle"), "Home");
+        bool closed = false;
+        // The opened window is closed once it is the modal one, as a user closes it.
+        runWhenShown(
+            [window] {
+                QWidget* modal = QApplication::activeModalWidget();
+                return modal && modal->objectName() == window && modal->isVisible();
+            },
+            [this, &closed] {
+                m_db->addEnvelope("Added meanwhile");
+                m_db->addReturnAddress("Office", {"Acme"});
+                QApplication::activeModalWidget()->close();
+                closed = true;
+            });
+        if (QAction* item = w.findChild<QAction*>(control))
+            item->trigger();
+        else
+            QTest::mouseClick(w.findChild<QWidget*>(control), Qt::LeftButton);
+        QVERIFY(closed);
+        QVERIFY(combo(&w, "EnvelopeName")->findText("Added meanwhile") >= 0);
+        QVERIFY(combo(&w, "Rtitle")->findText("Office") >= 0);
+        QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("#10"));
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Home"));
+        QCOMPARE(MsgTitle, QString("Envelope Addresser"));
+    }
+
     // What a captioned frame holds stands below its caption and inside its border, a pixel clear.
     void framesHoldTheirControlsClearOfTheBorder_data()
     {
         QTest::addColumn<QString>("frame");
         QTest::newRow("Return Address") << "fraReturn";
         QTest::newRow("Printer Options") << "fraPrinterOptions";
+        QTest::newRow("Addressee") << "fraAddressee";
     }
     void framesHoldTheirControlsClearOfTheBorder()
     {
@@ -455,26 +522,8 @@ private Q_SLOTS:
         frmAddress w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* box = w.findChild<QGroupBox*>(frame);
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect inside = box->style()
-                                 ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
-                                 .adjusted(1, 1, -1, -1);
-        for (QWidget* control : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            QVERIFY2(!control->isVisible() || inside.contains(control->geometry()),
-                     qPrintable(QString("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
-                                    .arg(control->objectName())
-                                    .arg(control->x())
-                                    .arg(control->y())
-                                    .arg(control->width())
-                                    .arg(control->height())
-                                    .arg(inside.x())
-                                    .arg(inside.y())
-                                    .arg(inside.width())
-                                    .arg(inside.height())));
+        const QStringList faults = test::frameCaptionFaults(&w).filter("QGroupBox " + frame + ":");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void printLabelIsNotSupported()

@@ -344,7 +344,8 @@ private Q_SLOTS:
             got << line(&w, "MLine", n)->text();
         QCOMPARE(got, lines);
         QVERIFY(shown(&w, "cmdAddList"));
-        QCOMPARE(MsgTitle, QString("Lookup Address"));
+        // Back in the label window, its boxes bear its own title again.
+        QCOMPARE(MsgTitle, QString("Label Addresser"));
 
         // A box ticked again composes the contact's home address under the boxes' new states.
         child<QCheckBox>(&w, "chkSelect_0")->click();

@@ -15,9 +15,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -107,6 +109,46 @@ private Q_SLOTS:
         m_user.press("delete");
         QCOMPARE(MsgBoxScript::last().title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->contactCount(), 3);
+    }
+
+    // The move arrows as drawn: while a contact is edited they are off and show it, faint beside the
+    // same arrows offered in browse mode, yet still there to see.
+    void disabledMoveArrowsLookDisabled()
+    {
+        m_fixture->addNamed({"Adams,Amy", "Baker,Bo"});
+        // The program's own arrows: dark ink, which the toolkit's derived disabled look keeps dark.
+        const QStringList arrows{"go-first", "go-previous", "go-next", "go-last"};
+        for (int i = 0; i < 4; ++i) {
+            const QPixmap arrow("/usr/share/icons/Adwaita/48x48/legacy/" + arrows[i] + ".png");
+            QVERIFY(!arrow.isNull());
+            m_fixture->mainWindow->findChild<QLabel*>(QString("imgPicture_%1").arg(6 + i))->setPixmap(arrow);
+        }
+        openEditor();
+        auto* toolbar = m_editor->findChild<QToolBar*>("Toolbar1");
+        const QStringList keys{"movefirst", "moveprior", "movenext", "movelast"};
+        // How far the drawn button departs from its own background, summed over its pixels.
+        const auto ink = [&](const QString& key) {
+            QWidget* button = toolbar->widgetForAction(ToolbarButton(m_editor, key));
+            const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb background = image.pixel(1, 1);
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += qAbs(qGray(image.pixel(x, y)) - qGray(background));
+            return sum;
+        };
+        QHash<QString, qint64> offeredInk;
+        for (const QString& key : keys) {
+            QVERIFY(m_user.offered(key));
+            offeredInk[key] = ink(key);
+        }
+        m_user.press("modify");
+        for (const QString& key : keys) {
+            QVERIFY(!m_user.offered(key));
+            const qint64 disabledInk = ink(key);
+            QVERIFY2(disabledInk * 2 < offeredInk[key] && disabledInk * 10 > offeredInk[key],
+                     qPrintable(QString("%1: %2 disabled, %3 enabled").arg(key).arg(disabledInk).arg(offeredInk[key])));
+        }
     }
 
     void emptyTableOffersOnlyNewAndReturn()

@@ -11,7 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
@@ -308,6 +314,25 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidth(0), twipsToPixels((9150 - 252) / 5 - 20));
     }
 
+    // Nine rows of five stamps: the heading is one row high, so all nine show whole with no scroll bar,
+    // and each stamp column ends inside the view.
+    void nineRowsOfFiveStampsShowWhole()
+    {
+        m_fx->setStamps({0.01, 0.02, 0.03, 0.04, 0.05});
+        m_fx->setRates({{QDate::currentDate(), 4, 0.06, 0.00, 0.00}});
+        open();
+        auto* grid = m_user.find<QTableView>("StampRpt");
+        showStamps("1", 5);
+        QCOMPARE(m_window->combinations()->rowCount(), 9);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid->verticalScrollBar()->isVisible());
+        QVERIFY(grid->rowViewportPosition(8) + grid->rowHeight(8) <= grid->viewport()->height());
+        for (int k = 0; k < 5; ++k)
+            QVERIFY2(grid->columnViewportPosition(k) + grid->columnWidth(k) <= grid->viewport()->width(),
+                     qPrintable(QString("stamp %1").arg(k + 1)));
+        QCOMPARE(grid->horizontalHeader()->height(), grid->rowHeight(0));
+    }
+
     void leavingTheWeightFieldReloadsTheRatesAndHidesTheStamps()
     {
         open();
@@ -338,6 +363,63 @@ private Q_SLOTS:
         frmPostage::showForItem(false, false);
         QCOMPARE(frmPostage::instance(), m_window.data());
         QVERIFY(!m_user.find<QCheckBox>("chkOversized")->isChecked());
+    }
+
+    // A huge weight gets a clear refusal, never the fatal report, and the typed weight stays.
+    void aHugeWeightIsRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("refusal");
+        const QString invalid = "Invalid weight!\r\nMust be between 1 and 13 ounces\r\n";
+        // clang-format off
+        QTest::newRow("99999")  << "99999"  << invalid;
+        QTest::newRow("1e308")  << "1e308"  << invalid;
+        QTest::newRow("-1e308") << "-1e308" << "Invalid weight!\r\nMust be between 1 and 4 ounces\r\n";
+        // clang-format on
+    }
+    void aHugeWeightIsRefusedAndKept()
+    {
+        QFETCH(QString, weight);
+        open();
+        showStamps("1", 3);
+        auto* field = m_user.find<QLineEdit>("txtWeightOz");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, weight);
+        MsgBoxScript::clear();
+        QTest::mouseClick(m_user.find<QToolButton>("cmdStamps"), Qt::LeftButton);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(m_user.text("txtWeightOz"), weight);
+        QVERIFY(!MsgBoxScript::shown().isEmpty());
+        QTEST(MsgBoxScript::last().text, "refusal");
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
+    }
+
+    // The stamp count is chosen from its list: a huge number typed at it leaves one of the list's
+    // counts, which prices the letter, and never reaches the fatal report.
+    void aHugeStampCountTypedLeavesAListedCount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("99999")  << "99999";
+        QTest::newRow("1e308")  << "1e308";
+        QTest::newRow("-32769") << "-32769";
+        // clang-format on
+    }
+    void aHugeStampCountTypedLeavesAListedCount()
+    {
+        QFETCH(QString, typed);
+        open();
+        auto* count = m_user.find<QComboBox>("cboStampCount");
+        count->setFocus();
+        QTest::keyClicks(count, typed);
+        QVERIFY(!count->isEditable());
+        const int chosen = count->currentText().toInt();
+        QVERIFY2(chosen >= 1 && chosen <= 7, qPrintable(count->currentText()));
+        QTest::mouseClick(m_user.find<QToolButton>("cmdStamps"), Qt::LeftButton);
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
+        QVERIFY(m_user.find<QGroupBox>("StampsFrame")->isVisible());
     }
 
     void closingUnloadsAsReturnDoes()

@@ -14,8 +14,11 @@
 #include "postage/frmStamps.h"
 
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <functional>
 
 using namespace rolvek;
 
@@ -320,6 +323,64 @@ private Q_SLOTS:
         QVERIFY(!m_user.editable("txtStampValue"));
         QVERIFY(m_user.editable("txtStampCount"));
         QVERIFY(m_user.offered("cancel"));
+    }
+
+    // From the first showing through browse, add and modify, the status bar keeps one layout: its
+    // panels stay where they were, and each text shows whole.
+    void theStatusPanelsKeepOnePlace()
+    {
+        open();
+        QStatusBar* bar = m_user.find<QStatusBar>("StatusBar1");
+        const auto layout = [bar] {
+            QStringList places;
+            for (const QLabel* panel : statusPanels(bar))
+                if (panel->isVisible())
+                    places << QString("%1 %2,%3 %4x%5")
+                                  .arg(panel->objectName())
+                                  .arg(panel->x())
+                                  .arg(panel->y())
+                                  .arg(panel->width())
+                                  .arg(panel->height());
+            return places;
+        };
+        QCoreApplication::processEvents();
+        const QStringList first = layout();
+        QVERIFY(!first.isEmpty());
+        const QList<QPair<const char*, std::function<void()>>> steps{
+            {"the grid", [this] { grid()->setFocus(); }},
+            {"new", [this] { m_user.press("new"); }},
+            {"the count", [this] { m_user.focus("txtStampCount"); }},
+            {"cancel", [this] { m_user.press("cancel"); }},
+            {"modify",
+             [this] {
+                 grid()->setCurrentCell(rowOf("  37¢"), 0);
+                 m_user.press("modify");
+             }},
+            {"the value", [this] { m_user.focus("txtStampValue"); }},
+            {"cancel again", [this] { m_user.press("cancel"); }},
+        };
+        for (const auto& [what, step] : steps) {
+            step();
+            QCoreApplication::processEvents();
+            QCOMPARE(layout(), first);
+            QLabel* text = statusPanels(bar).first();
+            QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->contentsRect().width(),
+                     qPrintable(QString("%1: \"%2\" cut").arg(what, text->text())));
+        }
+    }
+
+    // More values than the grid's height holds: the last row in view shows whole, above no part row.
+    void theGridShowsItsRowsWhole()
+    {
+        m_fx->setStamps({0.01, 0.02, 0.03, 0.05, 0.10, 0.20, 0.37, 0.44, 0.50, 1.00, 2.00, 5.00});
+        open();
+        const int rowHeight = grid()->rowHeight(0);
+        const int viewHeight = grid()->viewport()->height();
+        QVERIFY(viewHeight >= 3 * rowHeight);
+        QVERIFY(grid()->rowCount() * rowHeight > viewHeight);
+        QCOMPARE(viewHeight % rowHeight, 0);
+        const int last = grid()->rowAt(viewHeight - 1);
+        QCOMPARE(grid()->rowViewportPosition(last) + rowHeight, viewHeight);
     }
 
     void returnShowsTheWindowItCameFrom()

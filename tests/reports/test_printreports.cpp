@@ -12,6 +12,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
+#include "platform/db/Recordset.h"
 #include "reports/ActiveReport.h"
 #include "reports/ContactColumns.h"
 #include "reports/ReportOutput.h"
@@ -309,6 +310,45 @@ private Q_SLOTS:
             }
         }
         DataConn.Close();
+    }
+
+    // An older file's table that allows a Null inactive flag: such a contact is active, as the lookup
+    // and the dialer take it, and shows in every list it qualifies for.
+    void aNullInactiveFlagCountsAsActive_data()
+    {
+        QTest::addColumn<short>("report");
+        // clang-format off
+        QTest::newRow("address list") << ReportNumbers::AddressList;
+        QTest::newRow("phone list") << ReportNumbers::PhoneList;
+        QTest::newRow("christmas list") << ReportNumbers::ChristmasList;
+        // clang-format on
+    }
+    void aNullInactiveFlagCountsAsActive()
+    {
+        QFETCH(short, report);
+        addListContacts();
+        // A table without the flag's default and constraint, as an older file holds it.
+        DataConn.Execute("ALTER TABLE Contacts RENAME TO ContactsOld");
+        DataConn.Execute("CREATE TABLE Contacts AS SELECT * FROM ContactsOld");
+        DataConn.Execute("DROP TABLE ContactsOld");
+        const QVariant null(QMetaType::fromType<int>());
+        f().addContact({{"LastName", "Nolan"},
+                        {"FirstName", "Nell"},
+                        {"Street", "6 Fir"},
+                        {"HomePhone", "555-0006"},
+                        {"Codes", 1},
+                        {"IsInactive", null}});
+        Recordset nulls;
+        nulls.Open("SELECT LastName FROM Contacts WHERE IsInactive IS NULL", DataConn);
+        QVERIFY(!nulls.atEOF());
+        QCOMPARE(nulls.fieldText("LastName"), "Nolan");
+        nulls.Close();
+        std::shared_ptr<ActiveReport> r = prepareReport(report, "List");
+        QVERIFY(r->Run(false));
+        const QString text = reportText(*r);
+        QVERIFY2(text.contains("Nolan, Nell"), qPrintable(text));
+        QVERIFY2(text.indexOf("Adams, Amy") < text.indexOf("Nolan, Nell"), qPrintable(text));
+        QVERIFY(!text.contains("Cole"));
     }
 
     void unknownReportNumberDoesNothing_data()

@@ -193,6 +193,28 @@ void click(QWidget* control)
     test::queueMouseClick(control);
 }
 
+// Main window, Address an Envelope, Calculate Postage, Inventory, Return, RETURN: the steps from the
+// addressing window (the boxes shown so far forgotten) to `back`, run in it once the calculator has gone.
+QList<Walk::Step> throughTheInventory(std::function<void(QWidget*)> back)
+{
+    return {
+        {"the addressing window", modalUp<frmAddress>,
+         [](QWidget* w) {
+             MsgBoxScript::clear();
+             click(child(w, "cmdPostage"));
+         }},
+        {"the calculator", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdEdit")); }},
+        {"the stamp inventory", modalUp<frmStamps>, [](QWidget* w) { click(child(w, "return")); }},
+        {"the calculator again", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdDone")); }},
+        {"the addressing window again",
+         [] {
+             const bool calculatorUp = formLoaded<frmPostage>() && frmPostage::instance()->isVisible();
+             return !calculatorUp && formLoaded<frmAddress>() ? LoadForm<frmAddress>() : nullptr;
+         },
+         std::move(back)},
+    };
+}
+
 } // namespace
 
 class TestFullSpeed : public QObject
@@ -312,30 +334,44 @@ private Q_SLOTS:
         MainMenu* main = MainMenu::instance();
         showActive(main);
         QPointer<QCheckBox> prefix;
-        Walk walk({
-            {"the addressing window", modalUp<frmAddress>, [](QWidget* w) { click(child(w, "cmdPostage")); }},
-            {"the calculator", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdEdit")); }},
-            {"the stamp inventory", modalUp<frmStamps>, [](QWidget* w) { click(child(w, "return")); }},
-            {"the calculator again", modalUp<frmPostage>, [](QWidget* w) { click(child(w, "cmdDone")); }},
-            {"the addressing window again",
-             [] {
-                 const bool calculatorUp = formLoaded<frmPostage>() && frmPostage::instance()->isVisible();
-                 return !calculatorUp && formLoaded<frmAddress>() ? LoadForm<frmAddress>() : nullptr;
-             },
-             [&prefix](QWidget* w) {
-                 prefix = child<QCheckBox>(w, "Check2");
-                 prefix->setChecked(false);
-                 test::queueMouseClick(prefix, QPoint(8, prefix->height() / 2));
-             }},
-            {"\"Use Prefix\" to take the click",
-             [&prefix]() -> QWidget* { return prefix && prefix->isChecked() ? prefix->window() : nullptr; },
-             [](QWidget* w) { click(child(w, "cmdReturn")); }},
-        });
+        Walk walk(throughTheInventory([&prefix](QWidget* w) {
+                      prefix = child<QCheckBox>(w, "Check2");
+                      prefix->setChecked(false);
+                      test::queueMouseClick(prefix, QPoint(8, prefix->height() / 2));
+                  }) +
+                  QList<Walk::Step>{
+                      {"\"Use Prefix\" to take the click",
+                       [&prefix]() -> QWidget* { return prefix && prefix->isChecked() ? prefix->window() : nullptr; },
+                       [](QWidget* w) { click(child(w, "cmdReturn")); }},
+                  });
         QTimer::singleShot(0, main, [main] { click(child(main, "cmdAddress")); });
         QTRY_VERIFY_WITH_TIMEOUT((walk.done() && !formLoaded<frmAddress>()) || walk.gaveUp(), 60000);
         QVERIFY2(walk.done(), qPrintable("waited in vain for " + walk.waitingFor()));
         QVERIFY(main->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The same chain with no return address stored: back in the addressing window, its reload says so
+    // under its own title, not under the title of the windows that were opened from it.
+    void aBoxBearsTheTitleOfTheWindowThatShowsIt()
+    {
+        DataConn.Execute("CREATE TABLE ReturnAddressesKept AS SELECT * FROM ReturnAddresses");
+        DataConn.Execute("DELETE FROM ReturnAddresses");
+        MainMenu* main = MainMenu::instance();
+        showActive(main);
+        QStringList titles;
+        Walk walk(throughTheInventory([&titles](QWidget* w) {
+            for (const MsgBoxRecord& box : MsgBoxScript::shown())
+                if (box.text == "No Return Address Information")
+                    titles << box.title;
+            click(child(w, "cmdReturn"));
+        }));
+        QTimer::singleShot(0, main, [main] { click(child(main, "cmdAddress")); });
+        QTRY_VERIFY_WITH_TIMEOUT((walk.done() && !formLoaded<frmAddress>()) || walk.gaveUp(), 60000);
+        DataConn.Execute("INSERT INTO ReturnAddresses SELECT * FROM ReturnAddressesKept");
+        DataConn.Execute("DROP TABLE ReturnAddressesKept");
+        QVERIFY2(walk.done(), qPrintable("waited in vain for " + walk.waitingFor()));
+        QCOMPARE(titles, QStringList{"Envelope Addresser"});
     }
 };
 

@@ -154,6 +154,23 @@ class TestTextFit : public QObject
 private:
     std::unique_ptr<test::StartedProgram> m_program;
 
+    // What the check finds in the row's window, opened and shown.
+    QStringList faultsShown(int row, const std::function<QStringList(QWidget*)>& check)
+    {
+        m_program->openDatabases();
+        QPointer<QWidget> window = windows()[row].open();
+        if (!window)
+            return {"the window did not open"};
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return {"the window was not shown"};
+        const QStringList faults = check(window);
+        window->hide();
+        if (window != MainMenu::instance())
+            window->deleteLater();
+        return faults;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -192,15 +209,20 @@ private Q_SLOTS:
     void windowAsDesigned()
     {
         QFETCH(int, row);
-        m_program->openDatabases();
-        QPointer<QWidget> window = windows()[row].open();
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList faults = test::textFitFaults(window) + frameFaults(window, windows()[row].frame);
-        window->hide();
-        if (window != MainMenu::instance())
-            window->deleteLater();
+        const QStringList faults = faultsShown(row, [row](QWidget* window) {
+            return test::textFitFaults(window) + frameFaults(window, windows()[row].frame);
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Every captioned frame holds its controls below its caption and inside its border.
+    void framesHoldTheirControlsClearOfTheirCaptions_data() { windowAsDesigned_data(); }
+    void framesHoldTheirControlsClearOfTheirCaptions()
+    {
+        QFETCH(int, row);
+        const QStringList faults = faultsShown(row, [](QWidget* window) { return test::frameCaptionFaults(window); });
+        QEXPECT_FAIL("frmLabels", "the used-label column has no room below a caption this tall", Continue);
+        QEXPECT_FAIL("SearchScreen", "the search frame's rule runs into its border", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -242,6 +244,33 @@ void checkTextBox(const QAbstractScrollArea* box, const QTextDocument* document,
         faults << QString("%1: shows %2 lines of the %3 its height holds").arg(where(box)).arg(shown).arg(designed);
 }
 
+// What a captioned frame holds stands below its caption and inside its border, a pixel clear.
+void checkFrame(const QGroupBox* frame, QStringList& faults)
+{
+    if (frame->title().isEmpty())
+        return;
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect inside = frame->style()
+                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
+                             .adjusted(1, 1, -1, -1);
+    for (const QWidget* control : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isVisibleTo(frame) && !inside.contains(control->geometry()))
+            faults << QString("%1: %2 at %3,%4 %5x%6 outside the frame's %7,%8 %9x%10")
+                          .arg(where(frame), control->objectName())
+                          .arg(control->x())
+                          .arg(control->y())
+                          .arg(control->width())
+                          .arg(control->height())
+                          .arg(inside.x())
+                          .arg(inside.y())
+                          .arg(inside.width())
+                          .arg(inside.height());
+    }
+}
+
 } // namespace
 
 QStringList textFitFaults(const QWidget* window)
@@ -265,6 +294,15 @@ QStringList textFitFaults(const QWidget* window)
         else if (const auto* rich = qobject_cast<const QTextEdit*>(w))
             checkTextBox(rich, rich->document(), faults);
     }
+    return faults;
+}
+
+QStringList frameCaptionFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QGroupBox* frame : window->findChildren<QGroupBox*>())
+        if (frame->isVisibleTo(window))
+            checkFrame(frame, faults);
     return faults;
 }
 

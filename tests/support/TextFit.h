@@ -15,4 +15,7 @@ namespace rolvek::test {
 // Each entry names the control and the figures. Hidden controls are left out.
 QStringList textFitFaults(const QWidget* window);
 
+// Where a control of a captioned frame stands over the frame's caption or border, not a pixel clear.
+QStringList frameCaptionFaults(const QWidget* window);
+
 } // namespace rolvek::test
