@@ -119,13 +119,18 @@ void GetDefaultDatabase()
             return;
         const int id = rs.fieldInt("ID");
         rs.Close();
-        QString file = AppFolder + DefaultDatabaseName;
+        QString file = defaultDatabaseFile();
         if (!QFileInfo::exists(file))
             return;
         if (BuildConnectString(id, file, DefaultDbPassword, {}, {}) != 0)
             return;
         ProviderID = id;
     });
+}
+
+QString defaultDatabaseFile()
+{
+    return AppFolder + DefaultDatabaseName;
 }
 
 short rtnOpenNetworkDatabase()

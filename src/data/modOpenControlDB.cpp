@@ -164,6 +164,12 @@ void closeControlDatabase()
     ControlConn.Close();
 }
 
+void checkDatabasePasswordsAhead(const QString& defaultDbPassword)
+{
+    Connection::checkLocalPasswordAhead(controlDbPathFor(), controlDbPassword());
+    Connection::checkLocalPasswordAhead(defaultDatabaseFile(), defaultDbPassword);
+}
+
 int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");

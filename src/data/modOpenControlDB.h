@@ -68,6 +68,9 @@ constexpr short UserOptions = 64;
 constexpr short UserFields = 128;
 } // namespace SettingsGroup
 
+// Starts the slow password checks of the control database and of the default contacts database
+// (with the given password) on worker threads, so that opening them later finds the work done.
+void checkDatabasePasswordsAhead(const QString& defaultDbPassword);
 // Opens the control database, reads the settings record and derives the globals. 0 when it
 // comes back; anything it cannot work with ends the program through the fatal report (a test
 // that replaces the ending sees the error's number).
@@ -93,6 +96,8 @@ int BuildConnectString(int provider, QString& dataSource, const QString& passwor
                        const QString& login);
 QString GetProviderName(int provider);
 void GetDefaultDatabase();
+// The default local contacts database in the program folder.
+QString defaultDatabaseFile();
 // Returns 0 with the contacts database open; any other value only when the program was ended.
 short rtnOpenNetworkDatabase();
 void SaveINIValues();

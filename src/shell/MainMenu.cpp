@@ -25,6 +25,7 @@
 #include "postage/frmSetup.h"
 #include "postage/frmStamps.h"
 #include "reports/frmReports.h"
+#include "shell/ShellPictures.h"
 #include "shell/frmAbout.h"
 #include "shell/modSendEMail.h"
 #include "shell/modUpdates.h"
@@ -35,12 +36,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
-
-// The pictures are compiled into the shell library, which must register them itself.
-static void initShellPictures()
-{
-    Q_INIT_RESOURCE(ShellPictures);
-}
 
 namespace rolvek {
 

@@ -47,6 +47,11 @@ void openDatabases()
     RetVal = rtnOpenNetworkDatabase();
 }
 
+QString defaultDbPassword()
+{
+    return InstallSetting("Database", "DefaultDbPassword");
+}
+
 void setFieldColours()
 {
     ColorLocked = QColor(0xC1, 0xD8, 0xE6);
@@ -96,9 +101,13 @@ void Main()
     QPointer<SplashScreen> splash;
     Trap("Module1:Main", [&] {
         MsgTitle = "Program initialization";
+        SplashScreen::readBackgroundAhead();
         InitAppInfo();
         if (programEnded())
             return; // an earlier copy runs and has come forward
+        // The database password checks are the slowest steps of the start: they run beside the
+        // splash window and are done by the time the databases open.
+        checkDatabasePasswordsAhead(defaultDbPassword());
         registerShellServices();
         UseDefaultDb = true;
         SetWaitCursor();
@@ -106,7 +115,7 @@ void Main()
         splash->show();
         DoEvents();
         setFieldColours();
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        DefaultDbPassword = defaultDbPassword();
         openDatabases();
         if (!programEnded()) {
             LoadPostalRates(Ounces(), false);

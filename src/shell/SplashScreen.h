@@ -21,6 +21,8 @@ public:
 
     // The company text as the splash shows it: each ";" becomes " *", nothing else changes.
     static QString companyDisplayText(const QString& companyText);
+    // Starts reading the background picture on a worker thread, for the next splash window.
+    static void readBackgroundAhead();
 
 private:
     void Form_Load();

@@ -28,6 +28,9 @@ private slots:
     void rightPasswordOpens();
     void fileWithoutPasswordOpensWithAny();
     void passwordCanBeChanged();
+    void passwordCheckedAheadDecidesAsTheOpen_data();
+    void passwordCheckedAheadDecidesAsTheOpen();
+    void passwordChangedAfterItsCheckAheadCounts();
     void newFileIsOwnerOnlyAndNeverReplacesOne();
     void opensWithWalAndFullSync();
     void readOnlyModeRefusesWrites();
@@ -87,6 +90,7 @@ void TestDbLocalFile::brokenFileIsRefusedAndLeftAlone()
     const QStringList entries = folderEntries(m_dir->path());
 
     Connection c;
+    Connection::checkLocalPasswordAhead(f, "Pass-7#");
     const DbError e = errorOf([&] { c.Open(jetConnectionString(f, "Pass-7#")); });
     QCOMPARE(e.number, Err::UnrecognizedDatabaseFormat);
     QVERIFY2(e.description.contains(f), qPrintable(e.description));
@@ -100,6 +104,7 @@ void TestDbLocalFile::missingFileIsNotCreated()
 {
     const QString f = file("Missing.mdb");
     Connection c;
+    Connection::checkLocalPasswordAhead(f, {});
     const DbError e = errorOf([&] { c.Open(jetConnectionString(f)); });
     QCOMPARE(e.number, Err::CouldNotFindFile);
     QVERIFY(e.description.contains("Missing.mdb"));
@@ -165,6 +170,62 @@ void TestDbLocalFile::passwordCanBeChanged()
     QVERIFY(c.isOpen());
     // Our own table stays out of the table list.
     QCOMPARE(c.tableNames().size(), 3); // Contacts, INIFile, sqlite_sequence
+}
+
+// The start-up checks the passwords of its databases ahead, beside its first window: the open
+// that follows decides exactly as one without a check ahead, and the file is left as it was.
+void TestDbLocalFile::passwordCheckedAheadDecidesAsTheOpen_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("ahead");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("opens");
+    // clang-format off
+    QTest::newRow("right ahead, right at the open") << "secret" << "secret" << "secret" << true;
+    QTest::newRow("wrong ahead, right at the open") << "secret" << "Secret" << "secret" << true;
+    QTest::newRow("right ahead, wrong at the open") << "secret" << "secret" << "Secret" << false;
+    QTest::newRow("right ahead, none at the open") << "secret" << "secret" << "" << false;
+    QTest::newRow("file without one") << "" << "secret" << "other" << true;
+    // clang-format on
+}
+
+void TestDbLocalFile::passwordCheckedAheadDecidesAsTheOpen()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, ahead);
+    QFETCH(QString, given);
+    QFETCH(bool, opens);
+    const QString f = makeBook(stored);
+    const QStringList entries = folderEntries(m_dir->path());
+    const QByteArray before = fileBytes(f);
+    Connection::checkLocalPasswordAhead(f, ahead);
+    Connection c;
+    if (opens) {
+        c.OpenLocal(f, given);
+        QCOMPARE(c.State(), adStateOpen);
+        QCOMPARE(c.OpenRecordset("SELECT LastName FROM Contacts").fieldText("LastName"), QString("Lee"));
+    } else {
+        QCOMPARE(errorOf([&] { c.OpenLocal(f, given); }).number, Err::NotValidPassword);
+        QCOMPARE(c.State(), adStateClosed);
+        QCOMPARE(fileBytes(f), before);
+    }
+    c.Close();
+    // The check's own connection leaves no journal files behind.
+    QCOMPARE(folderEntries(m_dir->path()), entries);
+}
+
+void TestDbLocalFile::passwordChangedAfterItsCheckAheadCounts()
+{
+    const QString f = makeBook("old");
+    Connection::checkLocalPasswordAhead(f, "old");
+    Connection other;
+    other.OpenLocal(f, "old");
+    other.setLocalPassword("old", "new");
+    other.Close();
+    Connection c;
+    QCOMPARE(errorOf([&] { c.OpenLocal(f, "old"); }).number, Err::NotValidPassword);
+    c.OpenLocal(f, "new");
+    QVERIFY(c.isOpen());
 }
 
 void TestDbLocalFile::newFileIsOwnerOnlyAndNeverReplacesOne()

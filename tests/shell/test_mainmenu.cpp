@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -529,6 +530,28 @@ private Q_SLOTS:
         QLabel* company = splash.findChild<QLabel*>("CompanyName");
         QCOMPARE(splash.height() - company->geometry().bottom(), 420 - (368 + 20 - 1));
         QVERIFY(logEntries().contains("Form Loaded: SplashScreen"));
+    }
+
+    // Start-up reads the background picture ahead, beside its other work; a splash window made
+    // without that reads it itself.
+    void splashWindowShowsItsBackground_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        // clang-format off
+        QTest::newRow("read ahead") << true;
+        QTest::newRow("read by the window") << false;
+        // clang-format on
+    }
+    void splashWindowShowsItsBackground()
+    {
+        QFETCH(bool, readAhead);
+        if (readAhead)
+            SplashScreen::readBackgroundAhead();
+        SplashScreen splash;
+        const QImage shown = splash.findChild<QLabel*>("imgBackground")->pixmap().toImage();
+        const QImage picture(":/pictures/splash.png");
+        QVERIFY(!picture.isNull());
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
     }
 
     // The Dialer button opens the phone dialer in place of the main window, which comes back after.

@@ -10,12 +10,10 @@
 #include "platform/db/SqlLexer.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlRecord>
-#include <QUrl>
 
 #include <atomic>
 
@@ -165,13 +163,6 @@ void execPragma(QSqlDatabase& db, const QString& pragma)
         throw DbError(Err::ProviderError, q.lastError().databaseText());
 }
 
-QString localUri(const QString& file, bool readOnly)
-{
-    // mode=rw never creates a missing file, unlike a plain open.
-    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-           (readOnly ? "?mode=ro" : "?mode=rw");
-}
-
 } // namespace
 
 Connection::Connection() : m_state(std::make_shared<ConnectionState>()) {}
@@ -228,7 +219,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
     auto& s = *m_state;
     s.connectionName = detail::newConnectionName();
     s.db = QSqlDatabase::addDatabase("QSQLITE", s.connectionName);
-    s.db.setDatabaseName(localUri(file, readOnly));
+    s.db.setDatabaseName(detail::localFileUri(file, readOnly));
     s.db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.lockWait) +
                            (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     s.kind = ProviderKind::Jet;
@@ -434,6 +425,11 @@ void Connection::setLocalPassword(const QString& oldPassword, const QString& new
         throw DbError(Err::NotValidPassword);
     detail::storePassword(s.db, newPassword);
     s.secrets = QStringList{newPassword};
+}
+
+void Connection::checkLocalPasswordAhead(const QString& file, const QString& password)
+{
+    detail::checkPasswordAhead(file, password);
 }
 
 Transaction::Transaction(Connection& connection) : m_connection(connection)

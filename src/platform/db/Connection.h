@@ -108,6 +108,9 @@ public:
     static void CreateLocalDatabase(const QString& file, const QString& password);
     // Sets or changes the database password of an open local file; the old one must be given.
     void setLocalPassword(const QString& oldPassword, const QString& newPassword);
+    // Starts checking a local file's database password on a worker thread, so that opening the
+    // file later in this run does not wait for the whole check. Never fails: the open reports.
+    static void checkLocalPasswordAhead(const QString& file, const QString& password);
 
 private:
     friend class Recordset;

@@ -10,10 +10,15 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <atomic>
+#include <future>
+#include <optional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,6 +103,124 @@ MatchedPasswords& matchedPasswords()
     return matched;
 }
 
+// The password row of a file; none when the file has no password.
+struct StoredPassword
+{
+    QByteArray salt;
+    QByteArray hash;
+    int rounds = 0;
+
+    QByteArray key() const { return salt + hash + QByteArray::number(rounds); }
+};
+
+std::optional<StoredPassword> storedPassword(const QSqlDatabase& db, const QString& password)
+{
+    if (!holdsAnyTable(db, {QString::fromLatin1(passwordTable)}))
+        return std::nullopt;
+    QSqlQuery q(db);
+    // A damaged page is the file's fault, not a wrong password.
+    if (!q.exec(QString("SELECT salt, hash, iterations FROM %1").arg(passwordTable)))
+        throw mapSqlError(q.lastError(), true, {password});
+    if (!q.next())
+        return std::nullopt;
+    return StoredPassword{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toInt()};
+}
+
+// The slow derivation; a match is remembered for the rest of the run.
+bool derivedMatch(const StoredPassword& stored, const QString& password)
+{
+    if (!sameBytes(derive(password, stored.salt, stored.rounds), stored.hash))
+        return false;
+    matchedPasswords().insert(stored.key(), password);
+    return true;
+}
+
+// Reads the file's password row on a connection of its own and derives. What goes wrong here is
+// left to the real open, which reports it. The connection only reads, but opens the file for
+// writing all the same: a read-only one would leave the journal files of a WAL database behind.
+void checkPasswordOf(const QString& file, const QString& password)
+{
+    static std::atomic<quint64> counter{0};
+    const QString name = QString("rolvek_password_%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(localFileUri(file, false));
+        db.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000");
+        std::optional<StoredPassword> stored;
+        if (db.open()) {
+            try {
+                stored = storedPassword(db, password);
+            } catch (...) {
+            }
+            db.close();
+        }
+        if (stored && stored->rounds > 0) {
+            try {
+                derivedMatch(*stored, password);
+            } catch (...) {
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The checks started ahead, by file, until an open of the file has waited for its own.
+class ChecksAhead
+{
+public:
+    // The checks use the matched passwords: those must outlive the checks.
+    ChecksAhead() { matchedPasswords(); }
+    ~ChecksAhead()
+    {
+        for (const std::shared_future<void>& check : std::as_const(m_checks))
+            check.wait();
+    }
+
+    void start(const QString& file, const QString& password)
+    {
+        const QString key = QFileInfo(file).canonicalFilePath();
+        if (key.isEmpty())
+            return;
+        try {
+            checkLocalDatabaseFile(key);
+        } catch (const DbError&) {
+            return;
+        }
+        const QMutexLocker lock(&m_mutex);
+        if (!m_checks.contains(key))
+            m_checks.insert(key, std::async(std::launch::async, checkPasswordOf, key, password).share());
+    }
+
+    void waitFor(const QString& file)
+    {
+        const QString key = QFileInfo(file).canonicalFilePath();
+        std::shared_future<void> check;
+        {
+            const QMutexLocker lock(&m_mutex);
+            check = m_checks.take(key);
+        }
+        if (check.valid())
+            check.wait();
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, std::shared_future<void>> m_checks;
+};
+
+ChecksAhead& checksAhead()
+{
+    static ChecksAhead checks;
+    return checks;
+}
+
+// The file an open local connection reads (its name is the file's URI).
+QString fileOf(const QSqlDatabase& db)
+{
+    const QUrl url(db.databaseName());
+    return url.isLocalFile() ? url.toLocalFile() : db.databaseName();
+}
+
 } // namespace
 
 void checkLocalDatabaseFile(const QString& file)
@@ -143,26 +266,20 @@ bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables)
 
 bool passwordMatches(const QSqlDatabase& db, const QString& password)
 {
-    if (!holdsAnyTable(db, {QString::fromLatin1(passwordTable)}))
+    checksAhead().waitFor(fileOf(db));
+    const std::optional<StoredPassword> stored = storedPassword(db, password);
+    if (!stored)
         return true;
-    QSqlQuery q(db);
-    // A damaged page is the file's fault, not a wrong password.
-    if (!q.exec(QString("SELECT salt, hash, iterations FROM %1").arg(passwordTable)))
-        throw mapSqlError(q.lastError(), true, {password});
-    if (!q.next())
-        return true;
-    const QByteArray salt = q.value(0).toByteArray();
-    const QByteArray hash = q.value(1).toByteArray();
-    const int rounds = q.value(2).toInt();
-    if (rounds <= 0)
+    if (stored->rounds <= 0)
         return false;
-    const QByteArray stored = salt + hash + QByteArray::number(rounds);
-    if (matchedPasswords().contains(stored, password))
+    if (matchedPasswords().contains(stored->key(), password))
         return true;
-    if (!sameBytes(derive(password, salt, rounds), hash))
-        return false;
-    matchedPasswords().insert(stored, password);
-    return true;
+    return derivedMatch(*stored, password);
+}
+
+void checkPasswordAhead(const QString& file, const QString& password)
+{
+    checksAhead().start(file, password);
 }
 
 void storePassword(QSqlDatabase& db, const QString& password)
@@ -186,6 +303,12 @@ void storePassword(QSqlDatabase& db, const QString& password)
     q.addBindValue(derive(password, salt, iterations));
     q.addBindValue(iterations);
     check(q.exec());
+}
+
+QString localFileUri(const QString& file, bool readOnly)
+{
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           (readOnly ? "?mode=ro" : "?mode=rw");
 }
 
 void createPrivateFile(const QString& file)

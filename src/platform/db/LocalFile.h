@@ -12,10 +12,17 @@ void checkLocalDatabaseFile(const QString& file);
 // The database password of a local file: a salted PBKDF2 hash in a table of our own. A file
 // without one opens with any password, as Jet's files do.
 bool passwordMatches(const QSqlDatabase& db, const QString& password);
+// Starts the slow part of checking a file's password on a worker thread; passwordMatches on the
+// same file waits for it rather than deriving again. A file that is missing or not a whole
+// database is left alone, for the open to report.
+void checkPasswordAhead(const QString& file, const QString& password);
 void storePassword(QSqlDatabase& db, const QString& password);
 bool isPasswordTable(const QString& table);
 // True when the file holds a table of one of the names (without regard to case).
 bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
+
+// The name a connection opens a local file by: mode=rw never creates a missing file, unlike a plain open.
+QString localFileUri(const QString& file, bool readOnly);
 
 // Creates an empty file readable and writable by its owner only; fails when it exists.
 void createPrivateFile(const QString& file);
