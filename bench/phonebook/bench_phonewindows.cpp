@@ -1,16 +1,22 @@
 // The phonebook's windows over 50,000 contacts as a user opens them (offscreen), each against its
 // statement stepped through the sqlite3 C API on the same file, alternating in each iteration: the
-// dialer from its construction until it is shown with its list.
+// contact editor from its opening until it shows the first contact (against the browse statement's
+// first row), and the dialer from its construction until it is shown with its list (against its
+// statement stepped to the end).
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
 #include "SqliteLimit.h"
 #include "phonebook/frmDial.h"
+#include "phonebook/frmPersonal.h"
+#include "platform/ProgramClose.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
@@ -23,6 +29,30 @@ const QString DialerSql =
     "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
     ActiveContactsCondition + " ORDER BY LastName, FirstName";
+
+const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
+
+void BM_OpenEditor(benchmark::State& state)
+{
+    bench::SqliteLimit limit;
+    bench::openControlDatabase();
+    QWidget mainWindow;
+    QPointer<frmPersonal> editor;
+    QString shown;
+    bench::alternate(
+        state,
+        [&] {
+            editor = frmPersonal::open(&mainWindow);
+            QCoreApplication::processEvents(); // laid out and painted
+        },
+        [&] { limit.run(BrowseSql, nullptr, true); },
+        [&] {
+            shown = editor->findChild<QLineEdit*>("txtLastName")->text();
+            closeByProgram(editor);
+            delete editor;
+        });
+    state.SetLabel(shown.toStdString());
+}
 
 void BM_OpenDialer(benchmark::State& state)
 {
@@ -46,6 +76,7 @@ void BM_OpenDialer(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_OpenDialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)

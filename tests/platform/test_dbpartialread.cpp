@@ -49,8 +49,8 @@ QString writeByAnotherUser(const QString& file, const QString& sql)
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 0);
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").toUtf8().constData(), nullptr, nullptr,
-                                &message);
+    const int rc =
+        sqlite3_exec(db, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").toUtf8().constData(), nullptr, nullptr, &message);
     const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(message);
     sqlite3_free(message);
     sqlite3_close(db);

@@ -75,9 +75,6 @@ private:
 
 struct Recordset::Impl : detail::PartialRead
 {
-    // An ordered list is read this many rows first, so a window shows them at once; the rest is
-    // read when a move, a search or a write needs it.
-    static constexpr int FirstRows = 100;
 
     struct Row
     {
@@ -100,7 +97,7 @@ struct Recordset::Impl : detail::PartialRead
     bool hasRowid = false;
     QList<int> keyFields; // primary key fields of a server table
     bool readsInParts = false;
-    QString countSql;   // the rows of the whole statement
+    QString countSql;     // the rows of the whole statement
     bool partial = false; // only the first rows are read
     int wholeCount = 0;   // while partial
 
@@ -193,7 +190,7 @@ struct Recordset::Impl : detail::PartialRead
     }
 
     // The first rows only, with the count of all; every row when there are no more.
-    void loadFirstRows()
+    void loadFirstPart()
     {
         if (!readsInParts) {
             load();
@@ -201,14 +198,14 @@ struct Recordset::Impl : detail::PartialRead
         }
         QSqlQuery q;
         try {
-            q = conn->run(runSql + " LIMIT " + QString::number(FirstRows + 1), params, false);
+            q = conn->run(runSql + " LIMIT " + QString::number(FirstPart + 1), params, false);
         } catch (const DbError&) {
             readsInParts = false;
             load(); // without the rowid where the table has none
             return;
         }
         read(q);
-        if (rows.size() <= FirstRows)
+        if (rows.size() <= FirstPart)
             return;
         rows.removeLast();
         QSqlQuery count = conn->run(countSql, params, false);
@@ -231,7 +228,8 @@ struct Recordset::Impl : detail::PartialRead
             return;
         // The row shown keeps the values it was read with, as in a list read whole: a write to it
         // that someone else changed or deleted meanwhile fails instead of overwriting theirs.
-        const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == standing->serial; });
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == standing->serial; });
         if (found != rows.end()) {
             *found = *standing;
             pos = found - rows.begin();
@@ -676,7 +674,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
     for (QVariant& p : fresh->params)
         p = fresh->conn->bindable(p);
     fresh->prepareStatement();
-    fresh->loadFirstRows();
+    fresh->loadFirstPart();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
     *m_impl = std::move(*fresh);
     m_impl->open = true;

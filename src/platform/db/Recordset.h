@@ -61,6 +61,11 @@ struct Criterion
 class Recordset
 {
 public:
+    // A statement on one table of a local file that ends in ORDER BY reads this many rows when it
+    // opens, and the rest when a move past them, a search, a filter or a write needs them (or the
+    // connection writes); RecordCount is known at once.
+    static constexpr int FirstPart = 100;
+
     Recordset();
     ~Recordset();
     Recordset(const Recordset&);
