@@ -5,6 +5,7 @@
 //
 //   cmake --build build-rel --target bench_lookup && build-rel/bench/bench_lookup
 
+#include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "envelopes/frmLookup.h"
 #include "framework/modFormControls.h"
@@ -37,8 +38,8 @@ double residentMiB()
 }
 
 // Opens the lookup and stops the clock once the grid has painted its first rows;
-// the growth of the resident memory while it is open goes to shownMiB.
-double openLookup(double& shownMiB)
+// the growth of the resident memory while it is open goes to shownMiB, its entries to listed.
+double openLookup(double& shownMiB, int& listed)
 {
     const double before = residentMiB();
     QElapsedTimer t;
@@ -48,6 +49,7 @@ double openLookup(double& shownMiB)
         lookup->grab(); // paints what the grid shows
         ms = t.nsecsElapsed() / 1e6;
         shownMiB = residentMiB() - before;
+        listed = lookup->AddressCount;
         lookup->ReturnToMainMenu();
     });
     t.start();
@@ -58,13 +60,15 @@ double openLookup(double& shownMiB)
 
 void BM_LookupOpen(benchmark::State& state)
 {
-    bench::contactBook();
     bench::SqliteLimit limit;
+    bench::openControlDatabase();
+    const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
     std::vector<double> ours, sqlite, memory;
     int rows = 0;
+    int listed = 0;
     for (auto _ : state) {
         double shown = 0;
-        ours.push_back(openLookup(shown));
+        ours.push_back(openLookup(shown, listed));
         memory.push_back(shown);
         state.SetIterationTime(ours.back() / 1e3);
         QElapsedTimer t;
@@ -77,6 +81,7 @@ void BM_LookupOpen(benchmark::State& state)
     state.counters["ratio"] = bench::median(ours) / bench::median(sqlite);
     state.counters["open_MiB"] = bench::median(memory);
     state.counters["rows"] = rows;
+    state.counters["listed"] = listed;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
+#include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
@@ -36,13 +37,13 @@ void BM_OpenEditor(benchmark::State& state)
 {
     bench::SqliteLimit limit;
     bench::openControlDatabase();
-    QWidget mainWindow;
+    const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
     QPointer<frmPersonal> editor;
     QString shown;
     bench::alternate(
         state,
         [&] {
-            editor = frmPersonal::open(&mainWindow);
+            editor = frmPersonal::open(mainWindow.get());
             QCoreApplication::processEvents(); // laid out and painted
         },
         [&] { limit.run(BrowseSql, nullptr, true); },

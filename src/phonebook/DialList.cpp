@@ -83,11 +83,13 @@ bool DialList::readTo(int row) const
     if (row < 0 || row >= m_count)
         return false;
     try {
+        // The recordset stands on the last entry read, so reading the first part moves no further.
         while (m_entries.size() <= row) {
+            if (!m_entries.isEmpty())
+                m_contacts.MoveNext();
             m_entries.append(m_columns->entryOf(m_contacts));
             if (m_read)
                 m_read(int(m_entries.size()), m_entries.last());
-            m_contacts.MoveNext();
         }
     } catch (const DbError&) {
         // The connection went away under the open list: the rows not read stay blank.
