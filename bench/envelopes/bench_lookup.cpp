@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 using namespace rolvek;
@@ -44,14 +45,20 @@ double openLookup(double& shownMiB, int& listed)
     const double before = residentMiB();
     QElapsedTimer t;
     double ms = 0;
-    QTimer::singleShot(0, [&] {
+    // The window's load lets events through while it reads: the clock stops once it is shown.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         frmLookup* lookup = formSlot<frmLookup>();
+        if (!lookup || !lookup->isVisible())
+            return;
+        poll.stop();
         lookup->grab(); // paints what the grid shows
         ms = t.nsecsElapsed() / 1e6;
         shownMiB = residentMiB() - before;
         listed = lookup->AddressCount;
         lookup->ReturnToMainMenu();
     });
+    poll.start(0);
     t.start();
     frmLookup::showModal();
     QApplication::processEvents(); // the unloaded window goes
@@ -79,7 +86,8 @@ void BM_LookupOpen(benchmark::State& state)
     state.counters["ours_ms"] = bench::median(ours);
     state.counters["limit_ms"] = bench::median(sqlite);
     state.counters["ratio"] = bench::median(ours) / bench::median(sqlite);
-    state.counters["open_MiB"] = bench::median(memory);
+    // Memory freed by one opening is taken again by the next: the first shows the growth.
+    state.counters["open_MiB"] = *std::max_element(memory.begin(), memory.end());
     state.counters["rows"] = rows;
     state.counters["listed"] = listed;
 }

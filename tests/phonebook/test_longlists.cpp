@@ -68,9 +68,10 @@ void TestLongLists::editorLetsAnotherUserSave()
 
     const QString file = DataConn.databaseFile();
     QCOMPARE(saveByAnotherUser(file, "UPDATE Contacts SET FirstName = 'Theirs' WHERE LastName = 'Long001'"), QString());
-    QCOMPARE(saveByAnotherUser(file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')")
-                                         .arg(longName(LongList))),
-             QString());
+    QCOMPARE(
+        saveByAnotherUser(
+            file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
+        QString());
 
     // The rest read after their save shows it.
     user.press("movelast");

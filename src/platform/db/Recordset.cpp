@@ -710,6 +710,11 @@ void Recordset::Requery()
     s.rebuildView();
 }
 
+void Recordset::readRest()
+{
+    m_impl->readRest();
+}
+
 bool Recordset::atBOF() const
 {
     m_impl->ensureOpen();

@@ -93,6 +93,10 @@ public:
     void MovePrevious(); // at BOF: 3021
     void Move(int rows);
 
+    // Reads the rows a long list has not read yet, staying on its row; nothing when all are read or
+    // the recordset is closed.
+    void readRest();
+
     // Rows visible through the filter.
     int RecordCount() const;
     // 1 … RecordCount on a row, adPosBOF/adPosEOF outside; setting moves there (3001 out of range).
