@@ -5,12 +5,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
+#include "AnotherUserSave.h"
 #include "test_db_support.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -28,10 +27,12 @@ QStringList contactRows()
     QStringList statements{"CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, "
                            "FirstName TEXT, City TEXT)"};
     const QStringList stems{"Ölund", "adams", "Baker", "émile", "Zed"};
-    for (int i = 0; i < RowCount; ++i)
+    for (int i = 0; i < RowCount - 1; ++i)
         statements << QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1%2', 'Ann')")
                           .arg(stems[(i / 2) % stems.size()])
                           .arg(i / 10, 2, 10, QChar('0'));
+    // First in the order, stored last: the pairs after it stand at odd places.
+    statements << "INSERT INTO Contacts (LastName, FirstName) VALUES ('Aaron', 'Al')";
     return statements;
 }
 
@@ -40,21 +41,6 @@ const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
 qint64 idOf(const Recordset& rs)
 {
     return rs.field("ID").toLongLong();
-}
-
-// A write by another program on the same file that must not wait: a busy file fails at once.
-QString writeByAnotherUser(const QString& file, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 0);
-    char* message = nullptr;
-    const int rc =
-        sqlite3_exec(db, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").toUtf8().constData(), nullptr, nullptr, &message);
-    const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(message);
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return error;
 }
 
 } // namespace
@@ -119,7 +105,7 @@ void TestDbPartialRead::movesAsAListReadWhole_data()
     QTest::newRow("absolute position")   << Walk([](Recordset& rs) { rs.setAbsolutePosition(180); return QStringList{at(rs)}; }) << QList<int>{180};
     QTest::newRow("move past the part")  << Walk([](Recordset& rs) { rs.Move(99); QStringList s{at(rs)}; rs.Move(1); s << at(rs); rs.Move(149); s << at(rs); rs.Move(1); return s << at(rs); }) << QList<int>{100, 101, 250, 0};
     QTest::newRow("bookmark kept")       << Walk([](Recordset& rs) { rs.Move(4); const QVariant mark = rs.Bookmark(); rs.MoveLast(); rs.setBookmark(mark); return QStringList{at(rs)}; }) << QList<int>{5};
-    QTest::newRow("find a late row")     << Walk([](Recordset& rs) { const QVariant first = rs.field("ID"); rs.Find({"ID", CompareOp::Greater, 240}); QStringList s{at(rs)}; rs.Find({"ID", CompareOp::Equal, first}, 1, SearchDirection::Backward); return s << at(rs); }) << QList<int>{-241, 1};
+    QTest::newRow("find a late row")     << Walk([](Recordset& rs) { const QVariant first = rs.field("ID"); rs.Find({"ID", CompareOp::Equal, 245}); QStringList s{at(rs)}; rs.Find({"ID", CompareOp::Equal, first}, 1, SearchDirection::Backward); return s << at(rs); }) << QList<int>{-245, 1};
     // clang-format on
 }
 
@@ -138,8 +124,8 @@ void TestDbPartialRead::movesAsAListReadWhole()
 
     QStringList expected;
     for (int p : positions) {
-        if (p < 0) // the first row of the list whose ID is above -p
-            p = int(std::find_if(order.begin(), order.end(), [&](qint64 id) { return id > -p; }) - order.begin()) + 1;
+        if (p < 0) // the row of ID -p
+            p = int(order.indexOf(-p)) + 1;
         expected << (p == 0 ? QString("EOF") : QString("%1@%2").arg(order[p - 1]).arg(p));
     }
     QCOMPARE(got, expected);
@@ -165,7 +151,7 @@ void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
     const qint64 shown = idOf(rs);
 
     // Nothing of the open list keeps the other user from saving at once.
-    QCOMPARE(writeByAnotherUser(m_file, QString(theirs).replace("%1", QString::number(shown))), QString());
+    QCOMPARE(saveByAnotherUser(m_file, QString(theirs).replace("%1", QString::number(shown))), QString());
 
     // The shown row stays as it was read; writing it after their change fails and loses theirs not.
     const DbError e = writeAfterTheirs(rs, false);
@@ -179,7 +165,7 @@ void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
     }
     QCOMPARE(rs.RecordCount(), countAfterRest);
     // And the other user can still save afterwards.
-    QCOMPARE(writeByAnotherUser(m_file, "UPDATE Contacts SET City = 'Again' WHERE ID = 1"), QString());
+    QCOMPARE(saveByAnotherUser(m_file, "UPDATE Contacts SET City = 'Again' WHERE ID = 1"), QString());
 }
 
 void TestDbPartialRead::ownWriteReadsTheRestAsItStoodBefore()
