@@ -49,6 +49,7 @@ void BM_EditorSearchSmith(benchmark::State& state)
 {
     Limit limit;
     Recordset browse = DataConn.OpenRecordset(BrowseSql, CursorType::Keyset, LockType::Optimistic);
+    browse.readRest(); // as the editor does once it is shown
     int hits = 0;
     bench::alternate(
         state,

@@ -2,11 +2,13 @@
 
 // A contacts database of the installation filled with 50,000 generated contacts, shared by the
 // benchmarks over the contacts. One contact in 100 (plus a few) is a "Smith"; every contact has a
-// home, a work and a mobile number and a street.
+// home, a work and a mobile number and a street; every third a company with its address.
 
 #include "DatabaseMaker.h"
 #include "common/ProgramIdentity.h"
+#include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "platform/Pause.h"
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>
@@ -46,16 +48,39 @@ inline ContactBook& contactBook()
         for (int i = 0; i < ContactCount; ++i) {
             const QString n = QString("%1").arg(i % 10000, 4, 10, QChar('0'));
             const QString last = i % 103 == 0 ? QString("Smith") : surnames[i % surnames.size()] + QString::number(i);
-            DataConn.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, "
-                             "HomePhone, WorkAreaCode, WorkPhone, CarPhoneAreaCode, CarPhone, IsInactive) "
-                             "VALUES (?, ?, ?, 'Springfield', 'IL', '62701', ?, ?, ?, ?, ?, ?, 0)",
-                             {last, QString("First%1").arg(i), QString("%1 Main Street").arg(i), "217", "555-" + n,
-                              "312", "556-" + n, "773", "557-" + n});
+            const bool company = i % 3 == 0;
+            DataConn.Execute(
+                "INSERT INTO Contacts (LastName, FirstName, Salutation, Street, City, State, Zip, "
+                "CompanyName, CompanyAddr1, CompanyCity, CompanyState, CompanyZip, HomeAreaCode, "
+                "HomePhone, WorkAreaCode, WorkPhone, CarPhoneAreaCode, CarPhone, IsInactive) "
+                "VALUES (?, ?, 'Mr.', ?, 'Springfield', 'IL', '62701', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                {last, QString("First%1").arg(i), QString("%1 Main Street").arg(i),
+                 company ? QVariant(QString("Firm %1").arg(i)) : QVariant(),
+                 company ? QVariant(QString("%1 Lake Shore Drive").arg(i)) : QVariant(),
+                 company ? QVariant("Chicago") : QVariant(), company ? QVariant("IL") : QVariant(),
+                 company ? QVariant("60601") : QVariant(), "217", "555-" + n, "312", "556-" + n, "773", "557-" + n});
         }
         t.commit();
         return made;
     }();
     return b;
+}
+
+// The installation's control database beside the contacts, opened as ControlDb, for the windows
+// that read their field rules.
+inline void openControlDatabase()
+{
+    static const QString file = [] {
+        const QString made = contactBook().dir.filePath("rolvek.CFG");
+        QStringList scripts;
+        const QDir sql(QString(ROLVEK_SOURCE_DIR) + "/install/sql/control");
+        for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
+            scripts << sql.filePath(name);
+        mkdb::makeLocalDatabase(made, {}, scripts, {"rolvek", "1.00.0001"});
+        return made;
+    }();
+    if (!ControlDb.isOpen())
+        ControlDb.OpenLocal(file, {});
 }
 
 inline double median(std::vector<double> v)
@@ -96,12 +121,15 @@ template <class Application = QCoreApplication> int runBenchmarks(int argc, char
     Application app(argc, argv);
     AppFolder = QDir::tempPath() + "/";
     ExeName = "rolvek-bench";
+    setPausesEnabled(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The connection goes before the application object does.
+    // The connections go before the application object does.
     DataConn.Close();
     DataConn = Connection();
+    ControlDb.Close();
+    ControlDb = Connection();
     return 0;
 }
 

@@ -54,7 +54,10 @@ void move(short action, Recordset& rs, RecordState& st, short slot)
 {
     switch (action) {
     case RecordAction::Open:
-        toLast(rs, st, slot);
+        // The recordset counts its rows without a walk to the last: a long list opens with the
+        // rows it shows first.
+        requireRecords(rs);
+        st.RecCount[slot] = rs.RecordCount();
         toFirst(rs, st, slot);
         st.TabMode[slot] = RecordMode::Browse;
         break;

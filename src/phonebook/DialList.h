@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/db/Recordset.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace rolvek {
 
@@ -18,8 +23,9 @@ struct DialEntry
 };
 
 // The dialer's grid: name, home, work, extension and mobile number of each entry, the name column
-// fixed. The entries are held by value and drawn only as they scroll into view, so a long list
-// costs no widget item per cell. Without entries the grid shows one blank row.
+// fixed. The entries are read from the contacts' recordset in order as they are first asked for and
+// drawn only as they scroll into view, so a long list opens with the rows it shows and costs no
+// widget item per cell. Without entries the grid shows one blank row.
 class DialList : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,8 +34,14 @@ public:
 
     explicit DialList(QObject* parent = nullptr);
 
+    // The contacts of the dialer's statement, standing on the first; each entry is told to `read`
+    // (its number from 1) as it is read. The recordset's first part is read at once: a short list
+    // whole.
+    void setRecords(const Recordset& contacts, std::function<void(int, const DialEntry&)> read = {});
     void setEntries(QList<DialEntry> entries);
-    const QList<DialEntry>& entries() const { return m_entries; }
+    int entryCount() const { return m_count; }
+    // Every entry, read to the end.
+    const QList<DialEntry>& entries() const;
     // The text of a cell as the grid shows it; empty outside the list.
     QString cellText(int row, int column) const;
     // The name of a grid row: the first name and the last, or the last alone when the first name
@@ -43,7 +55,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QList<DialEntry> m_entries;
+    struct Columns;
+    // Reads the entries up to `row` (from 0); false when the list has no such row.
+    bool readTo(int row) const;
+
+    mutable QList<DialEntry> m_entries;
+    mutable Recordset m_contacts;
+    std::shared_ptr<const Columns> m_columns;
+    std::function<void(int, const DialEntry&)> m_read;
+    int m_count = 0;
 };
 
 } // namespace rolvek

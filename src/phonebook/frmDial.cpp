@@ -71,49 +71,6 @@ const QString ContactsQuery =
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
     ActiveContactsCondition + " ORDER BY LastName, FirstName";
 
-QString textAt(const Recordset& rs, int column)
-{
-    const QVariant v = rs.field(column);
-    return v.isNull() ? QString() : v.toString();
-}
-
-// Area code, one blank and the number; nothing when there is no number. A missing area code
-// leaves the blank first, which DialNumber dials as a local number.
-QString phoneText(const Recordset& rs, int areaColumn, int numberColumn)
-{
-    const QString number = textAt(rs, numberColumn);
-    if (number.isEmpty())
-        return {};
-    return textAt(rs, areaColumn) + " " + number;
-}
-
-// The query's columns, found once for all its rows.
-struct ListColumns
-{
-    int lastName, firstName, homeArea, home, workArea, work, extension, carArea, car;
-
-    explicit ListColumns(const Recordset& rs)
-        : lastName(rs.fieldIndex("LastName")), firstName(rs.fieldIndex("FirstName")),
-          homeArea(rs.fieldIndex("HomeAreaCode")), home(rs.fieldIndex("HomePhone")),
-          workArea(rs.fieldIndex("WorkAreaCode")), work(rs.fieldIndex("WorkPhone")),
-          extension(rs.fieldIndex("WorkExtension")), carArea(rs.fieldIndex("CarPhoneAreaCode")),
-          car(rs.fieldIndex("CarPhone"))
-    {
-    }
-
-    DialEntry entryOf(const Recordset& rs) const
-    {
-        DialEntry e;
-        e.lastName = textAt(rs, lastName);
-        e.firstName = textAt(rs, firstName);
-        e.home = phoneText(rs, homeArea, home);
-        e.work = phoneText(rs, workArea, work);
-        e.extension = e.work.isEmpty() ? QString() : textAt(rs, extension);
-        e.mobile = phoneText(rs, carArea, car);
-        return e;
-    }
-};
-
 // The entry in the dialer's layout of the shared address table.
 void writeAddressTableRow(int row, const DialEntry& e)
 {
@@ -235,25 +192,20 @@ void frmDial::Form_Load()
 void frmDial::loadContacts()
 {
     Ignoring({Err::ObjectClosed}, [] { ContactsRecordset.Close(); });
-    ContactsRecordset.Open(ContactsQuery, DataConn, CursorType::Static, LockType::ReadOnly);
-    Recordset& rs = ContactsRecordset;
+    // The list reads its rows as they are shown, into the address table too; the recordset holds
+    // no read open between them.
+    Recordset rs;
+    rs.Open(ContactsQuery, DataConn, CursorType::Static, LockType::ReadOnly);
     if (rs.atEOF()) {
         m_ui->cmdDial->setEnabled(false);
-    } else {
-        const ListColumns columns(rs);
-        QList<DialEntry> entries;
-        entries.reserve(rs.RecordCount());
-        addressTableRow(rs.RecordCount()); // the table grows once
-        for (; !rs.atEOF(); rs.MoveNext()) {
-            entries.append(columns.entryOf(rs));
-            writeAddressTableRow(++DialCount, entries.last());
-        }
-        m_list->setEntries(std::move(entries));
-        const bool searchable = DialCount >= SearchFromEntries;
-        m_ui->SearchLabel->setVisible(searchable);
-        m_ui->SearchText->setVisible(searchable);
+        return;
     }
-    ContactsRecordset.Close();
+    DialCount = rs.RecordCount();
+    addressTableRow(DialCount); // the table grows once
+    m_list->setRecords(rs, writeAddressTableRow);
+    const bool searchable = DialCount >= SearchFromEntries;
+    m_ui->SearchLabel->setVisible(searchable);
+    m_ui->SearchText->setVisible(searchable);
 }
 
 void frmDial::Form_Activate()

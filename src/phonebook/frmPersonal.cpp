@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 
 namespace rolvek {
@@ -146,8 +147,17 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
         slot->setAttribute(Qt::WA_DeleteOnClose);
         slot->Form_Load();
     }
-    if (slot)
-        ShowForm(slot);
+    if (!slot)
+        return slot;
+    ShowForm(slot);
+    // The first contact shows at once; the rest of the list is read once the window is up, so a
+    // search or a move to the end does not wait for it. A failure there comes back on that move.
+    QTimer::singleShot(0, slot, [] {
+        try {
+            ContactsRecordset.readRest();
+        } catch (const RtError&) {
+        }
+    });
     return slot;
 }
 

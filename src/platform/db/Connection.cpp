@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <utility>
 
 namespace rolvek {
 
@@ -27,6 +28,13 @@ QString newConnectionName()
 {
     static std::atomic<quint64> counter{0};
     return QString("rolvek_db_%1").arg(++counter);
+}
+
+// A statement that only reads; anything else may write.
+bool isReading(const QString& statement)
+{
+    const QStringView s = QStringView(statement).trimmed();
+    return s.startsWith(u"SELECT", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -72,9 +80,25 @@ void ConnectionState::close()
     ++generation;
 }
 
+void ConnectionState::addPartialRead(std::weak_ptr<PartialRead> read) const
+{
+    std::erase_if(partialReads, [](const std::weak_ptr<PartialRead>& r) { return r.expired(); });
+    partialReads.push_back(std::move(read));
+}
+
+void ConnectionState::readPartialRests() const
+{
+    // Reading a rest runs statements of its own: take the list first.
+    const std::vector<std::weak_ptr<PartialRead>> reads = std::exchange(partialReads, {});
+    for (const std::weak_ptr<PartialRead>& r : reads)
+        if (const std::shared_ptr<PartialRead> read = r.lock())
+            read->readRest();
+}
+
 void ConnectionState::beginWrite() const
 {
     ensureOpen();
+    readPartialRests();
     QSqlDatabase handle = db;
     // A deferred transaction that has read is refused at once, without waiting, when another user
     // has written meanwhile; one that holds the lock from its start is never refused afterwards.
@@ -129,6 +153,8 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     for (const QVariant& p : params)
         values << bindable(p);
     QString statement = translate ? prepare(sql) : sql;
+    if (!partialReads.empty() && !isReading(statement))
+        readPartialRests();
     if (mysql)
         statement = withoutTrailingNul(statement, values);
     if (!q.prepare(statement))

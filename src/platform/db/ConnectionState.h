@@ -9,7 +9,17 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+#include <vector>
+
 namespace rolvek::detail {
+
+// A recordset that has read only the first rows of its statement and reads the rest when asked.
+struct PartialRead
+{
+    virtual ~PartialRead() = default;
+    virtual void readRest() = 0;
+};
 
 // What a Connection and the recordsets opened on it share.
 struct ConnectionState
@@ -27,6 +37,8 @@ struct ConnectionState
     int transactionLevel = 0;
     quint64 generation = 0; // bumped by every close: recordsets of an older generation are closed
     QStringList secrets;    // passwords of the connection, kept out of every error text
+    // Recordsets of this connection that have not read all their rows yet.
+    mutable std::vector<std::weak_ptr<PartialRead>> partialReads;
 
     ~ConnectionState();
 
@@ -36,6 +48,10 @@ struct ConnectionState
     // Begins a transaction that will write: on a local file it takes the write lock at once,
     // waiting up to lockWait for another user's; 3051 when it is still held.
     void beginWrite() const;
+    // A partly read recordset reads its rest before this connection writes, so it holds the rows
+    // as they stood when it was opened, as one read whole does.
+    void addPartialRead(std::weak_ptr<PartialRead> read) const;
+    void readPartialRests() const;
     // Closes and forgets what the last open was given, as after a failed open.
     void reset();
     // The statement as the backend runs it: Jet SQL is translated for local files.

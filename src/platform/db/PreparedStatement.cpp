@@ -32,6 +32,7 @@ void PreparedStatement::compile(const QVariantList& values)
 int PreparedStatement::Execute(const QVariantList& params)
 {
     m_conn->ensureOpen();
+    m_conn->readPartialRests();
     QVariantList values;
     values.reserve(params.size());
     for (const QVariant& p : params)

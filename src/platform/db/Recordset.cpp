@@ -73,8 +73,9 @@ private:
 
 } // namespace
 
-struct Recordset::Impl
+struct Recordset::Impl : detail::PartialRead
 {
+
     struct Row
     {
         quint64 serial = 0;
@@ -95,6 +96,10 @@ struct Recordset::Impl
     QString runSql; // as run: translated, with the rowid column
     bool hasRowid = false;
     QList<int> keyFields; // primary key fields of a server table
+    bool readsInParts = false;
+    QString countSql;     // the rows of the whole statement
+    bool partial = false; // only the first rows are read
+    int wholeCount = 0;   // while partial
 
     QStringList names;
     QHash<QString, int> index;      // lower-case name to field
@@ -147,12 +152,21 @@ struct Recordset::Impl
 
     void prepareStatement()
     {
-        runSql = conn->prepare(sql);
+        const QString translated = conn->prepare(sql);
+        runSql = translated;
         shape = detail::analyseSelect(runSql);
         hasRowid = conn->isLocal() && shape.singleTable && shape.fromAt >= 0;
         if (hasRowid)
             runSql = runSql.left(shape.fromAt).trimmed() +
                      QString(", %1.rowid AS %2 ").arg(shape.qualifier, rowidColumn) + runSql.mid(shape.fromAt);
+        const qsizetype orderAt =
+            hasRowid && cursor != CursorType::ForwardOnly ? detail::closingOrderByAt(translated) : -1;
+        readsInParts = orderAt > shape.fromAt;
+        if (readsInParts) {
+            countSql = "SELECT COUNT(*) " + translated.mid(shape.fromAt, orderAt - shape.fromAt);
+            // Rows of equal names keep the order they are stored in, the same in every part read.
+            runSql = runSql.trimmed() + QString(", %1.rowid").arg(shape.qualifier);
+        }
     }
 
     QSqlQuery execute()
@@ -172,6 +186,69 @@ struct Recordset::Impl
     void load()
     {
         QSqlQuery q = execute();
+        read(q);
+    }
+
+    // The first rows only, with the count of all; every row when there are no more.
+    void loadFirstPart()
+    {
+        if (!readsInParts) {
+            load();
+            return;
+        }
+        QSqlQuery q;
+        try {
+            q = conn->run(runSql + " LIMIT " + QString::number(FirstPart + 1), params, false);
+        } catch (const DbError&) {
+            readsInParts = false;
+            load(); // without the rowid where the table has none
+            return;
+        }
+        read(q);
+        if (rows.size() <= FirstPart)
+            return;
+        rows.removeLast();
+        QSqlQuery count = conn->run(countSql, params, false);
+        wholeCount = count.next() ? count.value(0).toInt() : 0;
+        partial = true;
+    }
+
+    // Reads every row, staying on the row it stood on.
+    void readRest() override
+    {
+        if (!partial || !open || !conn || !conn->open || conn->generation != generation)
+            return;
+        const qsizetype at = pos;
+        const std::optional<Row> standing = onRow() ? std::optional<Row>(row()) : std::nullopt;
+        load();
+        partial = false;
+        rebuildView();
+        pos = -1;
+        if (!standing)
+            return;
+        // The row shown keeps the values it was read with, as in a list read whole: a write to it
+        // that someone else changed or deleted meanwhile fails instead of overwriting theirs.
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == standing->serial; });
+        if (found != rows.end()) {
+            *found = *standing;
+            pos = found - rows.begin();
+            return;
+        }
+        pos = std::min(at, rows.size());
+        rows.insert(pos, *standing);
+        rebuildView();
+        pos = std::min(at, rows.size() - 1);
+    }
+
+    void readAll()
+    {
+        if (partial)
+            readRest();
+    }
+
+    void read(QSqlQuery& q)
+    {
         const QSqlRecord rec = q.record();
         const int count = rec.count() - (hasRowid ? 1 : 0);
         names.clear();
@@ -552,14 +629,29 @@ struct Recordset::Impl
         return false;
     }
 
-    qsizetype viewIndexOf(const QVariant& bookmark) const
+    qsizetype viewIndexOf(const QVariant& bookmark)
+    {
+        if (partial) {
+            const qsizetype i = readIndexOf(bookmark);
+            if (i >= 0)
+                return i;
+            readRest();
+        }
+        const qsizetype i = readIndexOf(bookmark);
+        if (i < 0)
+            throw DbError(Err::ArgumentOutOfRange, "The bookmark does not name a row of this recordset.");
+        return i;
+    }
+
+    // -1 for a bookmark of no row read.
+    qsizetype readIndexOf(const QVariant& bookmark) const
     {
         bool ok = false;
         const quint64 serial = bookmark.toULongLong(&ok);
         for (qsizetype i = 0; ok && i < view.size(); ++i)
             if (rows[view[i]].serial == serial)
                 return i;
-        throw DbError(Err::ArgumentOutOfRange, "The bookmark does not name a row of this recordset.");
+        return -1;
     }
 };
 
@@ -582,11 +674,13 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
     for (QVariant& p : fresh->params)
         p = fresh->conn->bindable(p);
     fresh->prepareStatement();
-    fresh->load();
+    fresh->loadFirstPart();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
     *m_impl = std::move(*fresh);
     m_impl->open = true;
     m_impl->rebuildView();
+    if (m_impl->partial)
+        m_impl->conn->addPartialRead(m_impl);
 }
 
 void Recordset::Open(const QString& sql, const Connection& connection, const QVariantList& params)
@@ -612,7 +706,13 @@ void Recordset::Requery()
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
     s.load();
+    s.partial = false;
     s.rebuildView();
+}
+
+void Recordset::readRest()
+{
+    m_impl->readRest();
 }
 
 bool Recordset::atBOF() const
@@ -637,6 +737,7 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     m_impl->beforeMove(*this);
+    m_impl->readAll();
     m_impl->pos = m_impl->view.isEmpty() ? -1 : m_impl->view.size() - 1;
     m_impl->onDeleted = false;
 }
@@ -649,6 +750,8 @@ void Recordset::MoveNext()
         s.onDeleted = false; // the row after the deleted one has taken its place
         return;
     }
+    if (s.partial && s.pos + 1 >= s.view.size())
+        s.readRest();
     if (atEOF())
         throw DbError(Err::NoCurrentRecord);
     ++s.pos;
@@ -674,6 +777,8 @@ void Recordset::Move(int rowsToMove)
     auto& s = *m_impl;
     if (rowsToMove == 0)
         return;
+    if (s.partial && s.pos + rowsToMove >= s.view.size())
+        s.readRest();
     if ((rowsToMove > 0 && atEOF()) || (rowsToMove < 0 && atBOF()))
         throw DbError(Err::NoCurrentRecord);
     const qsizetype base = s.onDeleted && rowsToMove > 0 ? s.pos - 1 : s.pos;
@@ -684,7 +789,7 @@ void Recordset::Move(int rowsToMove)
 int Recordset::RecordCount() const
 {
     m_impl->ensureOpen();
-    return int(m_impl->view.size());
+    return m_impl->partial ? m_impl->wholeCount : int(m_impl->view.size());
 }
 
 int Recordset::AbsolutePosition() const
@@ -703,6 +808,8 @@ int Recordset::AbsolutePosition() const
 void Recordset::setAbsolutePosition(int position)
 {
     m_impl->beforeMove(*this);
+    if (m_impl->partial && position > m_impl->view.size())
+        m_impl->readRest();
     if (position < 1 || position > m_impl->view.size())
         throw DbError(Err::ArgumentOutOfRange);
     m_impl->pos = position - 1;
@@ -792,6 +899,7 @@ void Recordset::Edit()
     auto& s = *m_impl;
     s.ensureRow();
     s.ensureUpdatable();
+    s.readAll();
     if (s.editMode == adEditNone)
         s.beginEdit();
 }
@@ -843,6 +951,7 @@ void Recordset::AddNew()
     auto& s = *m_impl;
     s.ensureOpen();
     s.ensureUpdatable();
+    s.readAll();
     if (s.editMode != adEditNone)
         Update();
     s.posBeforeAdd = s.onDeleted ? -1 : s.pos;
@@ -889,6 +998,7 @@ void Recordset::Delete()
         return;
     }
     s.ensureRow();
+    s.readAll();
     s.endEdit();
     s.deleteRow();
 }
@@ -898,6 +1008,7 @@ bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection d
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
     s.fieldIndex(criterion.column);
+    s.readAll();
     const int step = direction == SearchDirection::Forward ? 1 : -1;
     qsizetype from = 0;
     switch (start) {
@@ -921,6 +1032,7 @@ bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection d
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
     s.fieldIndex(criterion.column);
+    s.readAll();
     const int step = direction == SearchDirection::Forward ? 1 : -1;
     return s.find(criterion, s.viewIndexOf(startBookmark) + qsizetype(skipRows) * step, step);
 }
@@ -931,6 +1043,7 @@ void Recordset::setFilter(const QList<Criterion>& criteria)
     auto& s = *m_impl;
     for (const Criterion& c : criteria)
         s.fieldIndex(c.column);
+    s.readAll();
     s.filter = criteria;
     s.rebuildView();
 }

@@ -61,6 +61,11 @@ struct Criterion
 class Recordset
 {
 public:
+    // A statement on one table of a local file that ends in ORDER BY reads this many rows when it
+    // opens, and the rest when a move past them, a search, a filter or a write needs them (or the
+    // connection writes); RecordCount is known at once.
+    static constexpr int FirstPart = 100;
+
     Recordset();
     ~Recordset();
     Recordset(const Recordset&);
@@ -87,6 +92,10 @@ public:
     void MoveNext();     // at EOF: 3021
     void MovePrevious(); // at BOF: 3021
     void Move(int rows);
+
+    // Reads the rows a long list has not read yet, staying on its row; nothing when all are read or
+    // the recordset is closed.
+    void readRest();
 
     // Rows visible through the filter.
     int RecordCount() const;

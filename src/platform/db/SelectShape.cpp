@@ -99,4 +99,27 @@ SelectShape analyseSelect(const QString& sqlText)
     return shape;
 }
 
+qsizetype closingOrderByAt(const QString& sqlText)
+{
+    const QList<Token> tokens = sql::tokenize(sqlText, false);
+    Cursor c{tokens};
+    int depth = 0;
+    qsizetype orderAt = -1;
+    for (; !c.atEnd(); c.step()) {
+        const Token& t = c.token();
+        if (t.isSymbol(u"("))
+            ++depth;
+        else if (t.isSymbol(u")"))
+            --depth;
+        else if (t.is(TokenKind::Parameter) && orderAt >= 0)
+            return -1;
+        else if (depth == 0 && t.isWord(u"ORDER"))
+            orderAt = c.offset;
+        else if (depth == 0 && orderAt >= 0 &&
+                 (anyWord(t, {u"LIMIT", u"OFFSET", u"UNION", u"EXCEPT", u"INTERSECT"}) || t.isSymbol(u";")))
+            return -1;
+    }
+    return orderAt;
+}
+
 } // namespace rolvek::detail

@@ -18,4 +18,8 @@ struct SelectShape
 // Looks at a statement in the backend's own dialect.
 SelectShape analyseSelect(const QString& sql);
 
+// Where the ORDER BY that ends the statement starts; -1 when it has none at its outer level, or when
+// anything but its sort terms comes after it (LIMIT, OFFSET, a compound part, a parameter).
+qsizetype closingOrderByAt(const QString& sql);
+
 } // namespace rolvek::detail

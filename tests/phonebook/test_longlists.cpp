@@ -1,0 +1,110 @@
+// The contact editor and the dialer open on a long list with its first rows and read the rest as
+// the user goes on: meanwhile another user saves at once, what they saved shows once the rest is
+// read, and this user's own save still works.
+#include "AnotherUserSave.h"
+#include "DialFixture.h"
+#include "PhonebookFixture.h"
+#include "WindowDriver.h"
+
+#include "framework/modFormControls.h"
+#include "phonebook/frmDial.h"
+#include "platform/MainForm.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace rolvek;
+
+namespace {
+
+// More contacts than a recordset reads when it opens.
+constexpr int LongList = Recordset::FirstPart + 50;
+
+QString longName(int i)
+{
+    return QString("Long%1").arg(i, 3, 10, QChar('0'));
+}
+
+} // namespace
+
+class TestLongLists : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void editorLetsAnotherUserSave();
+    void dialerLetsAnotherUserSave();
+};
+
+void TestLongLists::editorLetsAnotherUserSave()
+{
+    test::PhonebookFixture fx;
+    QStringList names;
+    for (int i = 0; i < LongList; ++i)
+        names << longName(i) + ",Ann";
+    fx.addNamed(names);
+    frmPersonal* editor = fx.openEditor();
+    const test::WindowDriver user(editor);
+    QCOMPARE(user.text("txtLastName"), longName(0));
+
+    // Their save while the editor shows its first contacts, before it has read the rest.
+    const QString file = DataConn.databaseFile();
+    QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET FirstName = 'Theirs' WHERE LastName = 'Long001'"),
+             QString());
+    QCOMPARE(
+        test::saveByAnotherUser(
+            file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
+        QString());
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    test::PhonebookFixture::boxTexts();
+
+    // The rest, read once the window is up, shows it.
+    user.press("movelast");
+    QCOMPARE(user.text("txtLastName"), longName(LongList));
+    user.press("modify");
+    user.type("txtFirstName", "Mine");
+    user.press("save");
+    QCOMPARE(fx.stored(longName(LongList), "FirstName").toString(), QString("Mine"));
+    QCOMPARE(fx.boxTexts(), QStringList());
+    user.press("movefirst");
+    user.press("movenext");
+    QCOMPARE(user.text("txtFirstName"), QString("Theirs"));
+    // With the whole list read the other user still saves at once.
+    QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET FirstName = 'Again' WHERE LastName = 'Long002'"),
+             QString());
+}
+
+void TestLongLists::dialerLetsAnotherUserSave()
+{
+    test::DialFixture fx;
+    QList<test::Contact> contacts;
+    for (int i = 0; i < LongList; ++i)
+        contacts << test::Contact::withHome(longName(i), "Ann", "505", QString("555-%1").arg(i, 4, 10, QChar('0')));
+    fx.addContacts(contacts);
+    QWidget main;
+    main.show();
+    setMainForm(&main);
+    QPointer<frmDial> dialer = LoadForm<frmDial>();
+    dialer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialer));
+    QTableView* grid = dialer->findChild<QTableView*>("Grid1");
+    QCOMPARE(grid->model()->rowCount(), LongList);
+    QCOMPARE(DialCount, LongList);
+
+    const QString file = DataConn.databaseFile();
+    QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET HomePhone = '555-9999' WHERE LastName = 'Long149'"),
+             QString());
+
+    // Scrolling to the end reads the rest, as it is stored now.
+    grid->scrollToBottom();
+    QCOMPARE(grid->model()->index(LongList - 1, 1).data().toString(), QString("505 555-9999"));
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QString("505 555-0000"));
+    QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET HomePhone = '555-8888' WHERE LastName = 'Long000'"),
+             QString());
+    dialer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QTEST_MAIN(TestLongLists)
+#include "test_longlists.moc"

@@ -1,0 +1,185 @@
+// A long ordered list on a local file is read in parts: the first rows at once and the rest when
+// the user goes past them. It must move, count, keep bookmarks, find and write as a list read
+// whole, and hold no read open that keeps another user from saving.
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include "AnotherUserSave.h"
+#include "test_db_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace rolvek;
+using namespace rolvek::test;
+
+namespace {
+
+// More rows than a first part; pairs of equal names, one pair across the part's end, and names
+// whose order needs the name collation (case, accents).
+constexpr int RowCount = 250;
+
+QStringList contactRows()
+{
+    QStringList statements{"CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, "
+                           "FirstName TEXT, City TEXT)"};
+    const QStringList stems{"Ölund", "adams", "Baker", "émile", "Zed"};
+    for (int i = 0; i < RowCount - 1; ++i)
+        statements << QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1%2', 'Ann')")
+                          .arg(stems[(i / 2) % stems.size()])
+                          .arg(i / 10, 2, 10, QChar('0'));
+    // First in the order, stored last: the pairs after it stand at odd places.
+    statements << "INSERT INTO Contacts (LastName, FirstName) VALUES ('Aaron', 'Al')";
+    return statements;
+}
+
+const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
+
+qint64 idOf(const Recordset& rs)
+{
+    return rs.field("ID").toLongLong();
+}
+
+} // namespace
+
+class TestDbPartialRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void movesAsAListReadWhole_data();
+    void movesAsAListReadWhole();
+    void anotherUserSavesWhileTheListIsOpen_data();
+    void anotherUserSavesWhileTheListIsOpen();
+    void ownWriteReadsTheRestAsItStoodBefore();
+
+private:
+    // The IDs in the statement's order, read whole front to back.
+    QList<qint64> idsInOrder();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+    Connection m_conn;
+};
+
+void TestDbPartialRead::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_file = m_dir->filePath("RolvekDB.mdb");
+    makeDatabase(m_file, {}, contactRows());
+    m_conn = Connection();
+    m_conn.Open(jetConnectionString(m_file));
+}
+
+QList<qint64> TestDbPartialRead::idsInOrder()
+{
+    Recordset rs = m_conn.OpenRecordset(BrowseSql, CursorType::ForwardOnly, LockType::ReadOnly);
+    QList<qint64> ids;
+    for (; !rs.atEOF(); rs.MoveNext())
+        ids << idOf(rs);
+    return ids;
+}
+
+// Where the recordset stands: "id@position", or "EOF".
+QString at(const Recordset& rs)
+{
+    return rs.atEOF() ? QString("EOF") : QString("%1@%2").arg(idOf(rs)).arg(rs.AbsolutePosition());
+}
+
+using Walk = std::function<QStringList(Recordset&)>;
+
+void TestDbPartialRead::movesAsAListReadWhole_data()
+{
+    QTest::addColumn<Walk>("walk");
+    // Where each walk stands in turn, as positions in the list read whole; 0 for EOF.
+    QTest::addColumn<QList<int>>("positions");
+    QList<int> all;
+    for (int i = 1; i <= RowCount; ++i)
+        all << i;
+    // clang-format off
+    QTest::newRow("next to the end")     << Walk([](Recordset& rs) { QStringList s; for (; !rs.atEOF(); rs.MoveNext()) s << at(rs); return s << at(rs); }) << all + QList<int>{0};
+    QTest::newRow("last, then previous") << Walk([](Recordset& rs) { rs.MoveLast(); QStringList s{at(rs)}; rs.MovePrevious(); return s << at(rs); }) << QList<int>{250, 249};
+    QTest::newRow("absolute position")   << Walk([](Recordset& rs) { rs.setAbsolutePosition(180); return QStringList{at(rs)}; }) << QList<int>{180};
+    QTest::newRow("move past the part")  << Walk([](Recordset& rs) { rs.Move(99); QStringList s{at(rs)}; rs.Move(1); s << at(rs); rs.Move(149); s << at(rs); rs.Move(1); return s << at(rs); }) << QList<int>{100, 101, 250, 0};
+    QTest::newRow("bookmark kept")       << Walk([](Recordset& rs) { rs.Move(4); const QVariant mark = rs.Bookmark(); rs.MoveLast(); rs.setBookmark(mark); return QStringList{at(rs)}; }) << QList<int>{5};
+    QTest::newRow("find a late row")     << Walk([](Recordset& rs) { const QVariant first = rs.field("ID"); rs.Find({"ID", CompareOp::Equal, 245}); QStringList s{at(rs)}; rs.Find({"ID", CompareOp::Equal, first}, 1, SearchDirection::Backward); return s << at(rs); }) << QList<int>{-245, 1};
+    // clang-format on
+}
+
+void TestDbPartialRead::movesAsAListReadWhole()
+{
+    QFETCH(Walk, walk);
+    QFETCH(QList<int>, positions);
+    const QList<qint64> order = idsInOrder();
+    QCOMPARE(order.size(), RowCount);
+
+    Recordset rs = m_conn.OpenRecordset(BrowseSql);
+    QCOMPARE(rs.RecordCount(), RowCount);
+    QCOMPARE(at(rs), QString("%1@1").arg(order.first()));
+    const QStringList got = walk(rs);
+    QCOMPARE(rs.RecordCount(), RowCount);
+
+    QStringList expected;
+    for (int p : positions) {
+        if (p < 0) // the row of ID -p
+            p = int(order.indexOf(-p)) + 1;
+        expected << (p == 0 ? QString("EOF") : QString("%1@%2").arg(order[p - 1]).arg(p));
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen_data()
+{
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<int>("countAfterRest");
+    // clang-format off
+    QTest::newRow("insert")          << "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')" << RowCount + 1;
+    QTest::newRow("update the shown") << "UPDATE Contacts SET City = 'Theirs' WHERE ID = %1"                << RowCount;
+    QTest::newRow("delete the shown") << "DELETE FROM Contacts WHERE ID = %1"                             << RowCount;
+    // clang-format on
+}
+
+void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
+{
+    QFETCH(QString, theirs);
+    QFETCH(int, countAfterRest);
+    Recordset rs = m_conn.OpenRecordset(BrowseSql);
+    rs.Move(3);
+    const qint64 shown = idOf(rs);
+
+    // Nothing of the open list keeps the other user from saving at once.
+    QCOMPARE(saveByAnotherUser(m_file, QString(theirs).replace("%1", QString::number(shown))), QString());
+
+    // The shown row stays as it was read; writing it after their change fails and loses theirs not.
+    const DbError e = writeAfterTheirs(rs, false);
+    if (theirs.startsWith("INSERT")) {
+        QCOMPARE(e.number, 0);
+        rs.MoveLast();
+    } else {
+        QCOMPARE(e.number, Err::RowNotFound);
+        QCOMPARE(idOf(rs), shown);
+        QCOMPARE(rs.AbsolutePosition(), 4);
+    }
+    QCOMPARE(rs.RecordCount(), countAfterRest);
+    // And the other user can still save afterwards.
+    QCOMPARE(saveByAnotherUser(m_file, "UPDATE Contacts SET City = 'Again' WHERE ID = 1"), QString());
+}
+
+void TestDbPartialRead::ownWriteReadsTheRestAsItStoodBefore()
+{
+    const QList<qint64> order = idsInOrder();
+    Recordset rs = m_conn.OpenRecordset(BrowseSql, CursorType::Static, LockType::ReadOnly);
+    // A write on the same connection: the open list still shows the rows as they were.
+    QCOMPARE(m_conn.Execute("DELETE FROM Contacts WHERE ID = ?", {order.last()}), 1);
+    rs.MoveLast();
+    QCOMPARE(rs.RecordCount(), RowCount);
+    QCOMPARE(idOf(rs), order.last());
+    rs.Requery();
+    QCOMPARE(rs.RecordCount(), RowCount - 1);
+}
+
+QTEST_GUILESS_MAIN(TestDbPartialRead)
+#include "test_dbpartialread.moc"
