@@ -27,14 +27,16 @@ QCollator makeCollator()
     return collator;
 }
 
-int compareNames(void* context, int leftBytes, const void* left, int rightBytes, const void* right)
+const QCollator& nameCollator()
 {
-    const auto* collator = static_cast<const QCollator*>(context);
-    const QStringView a(static_cast<const QChar*>(left), leftBytes / 2);
-    const QStringView b(static_cast<const QChar*>(right), rightBytes / 2);
-    const int c = collator->compare(a, b);
-    // Names the collator holds equal still sort one way every time.
-    return c != 0 ? c : a.compare(b);
+    static const QCollator collator = makeCollator();
+    return collator;
+}
+
+int compareNamesCallback(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    return compareNames(QStringView(static_cast<const QChar*>(left), leftBytes / 2),
+                        QStringView(static_cast<const QChar*>(right), rightBytes / 2));
 }
 
 bool endsOrderBy(const Token& t)
@@ -61,11 +63,19 @@ bool isPlainColumn(const QList<const Token*>& term)
 
 } // namespace
 
+int compareNames(QStringView a, QStringView b)
+{
+    int c = nameCollator().compare(a, b);
+    // Names the collator holds equal still sort one way every time.
+    if (c == 0)
+        c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 void registerNameCollation(sqlite3* handle)
 {
-    static const QCollator collator = makeCollator();
-    if (!handle || sqlite3_create_collation(handle, NameCollation, SQLITE_UTF16, const_cast<QCollator*>(&collator),
-                                            compareNames) != SQLITE_OK)
+    if (!handle ||
+        sqlite3_create_collation(handle, NameCollation, SQLITE_UTF16, nullptr, compareNamesCallback) != SQLITE_OK)
         throw DbError(Err::ProviderError, "The name order cannot be set up on the database connection.");
 }
 

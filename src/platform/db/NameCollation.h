@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
 
 struct sqlite3;
 
@@ -11,6 +12,9 @@ namespace rolvek::detail {
 // case or accents ("Aaron" before "ALLCAPS", "Ábrahám" among the A's). Servers get the same order
 // from their tables' Unicode collation.
 inline constexpr const char* NameCollation = "rolvek_names";
+
+// The collation's order of two names: negative, zero (the same text) or positive.
+int compareNames(QStringView a, QStringView b);
 
 // Registers the collation on an open SQLite connection.
 void registerNameCollation(const QSqlDatabase& db);
