@@ -32,6 +32,17 @@ struct ContactBook
 };
 
 // Made once and opened as DataConn.
+// A number written in letters ("b", "c", … "ba"), so that the names are all letters, as real names are.
+inline QString lettersFor(int n)
+{
+    QString letters;
+    do {
+        letters.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    } while (n > 0);
+    return letters;
+}
+
 inline ContactBook& contactBook()
 {
     static ContactBook b = [] {
@@ -47,14 +58,14 @@ inline ContactBook& contactBook()
         Transaction t(DataConn);
         for (int i = 0; i < ContactCount; ++i) {
             const QString n = QString("%1").arg(i % 10000, 4, 10, QChar('0'));
-            const QString last = i % 103 == 0 ? QString("Smith") : surnames[i % surnames.size()] + QString::number(i);
+            const QString last = i % 103 == 0 ? QString("Smith") : surnames[i % surnames.size()] + lettersFor(i);
             const bool company = i % 3 == 0;
             DataConn.Execute(
                 "INSERT INTO Contacts (LastName, FirstName, Salutation, Street, City, State, Zip, "
                 "CompanyName, CompanyAddr1, CompanyCity, CompanyState, CompanyZip, HomeAreaCode, "
                 "HomePhone, WorkAreaCode, WorkPhone, CarPhoneAreaCode, CarPhone, IsInactive) "
                 "VALUES (?, ?, 'Mr.', ?, 'Springfield', 'IL', '62701', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                {last, QString("First%1").arg(i), QString("%1 Main Street").arg(i),
+                {last, "First" + lettersFor(i), QString("%1 Main Street").arg(i),
                  company ? QVariant(QString("Firm %1").arg(i)) : QVariant(),
                  company ? QVariant(QString("%1 Lake Shore Drive").arg(i)) : QVariant(),
                  company ? QVariant("Chicago") : QVariant(), company ? QVariant("IL") : QVariant(),
