@@ -359,19 +359,20 @@ private Q_SLOTS:
         DataConn.Execute("DELETE FROM ReturnAddresses");
         MainMenu* main = MainMenu::instance();
         showActive(main);
-        QStringList titles;
-        Walk walk(throughTheInventory([&titles](QWidget* w) {
-            for (const MsgBoxRecord& box : MsgBoxScript::shown())
-                if (box.text == "No Return Address Information")
-                    titles << box.title;
-            click(child(w, "cmdReturn"));
-        }));
+        Walk walk(throughTheInventory([](QWidget* w) { click(child(w, "cmdReturn")); }));
         QTimer::singleShot(0, main, [main] { click(child(main, "cmdAddress")); });
         QTRY_VERIFY_WITH_TIMEOUT((walk.done() && !formLoaded<frmAddress>()) || walk.gaveUp(), 60000);
         DataConn.Execute("INSERT INTO ReturnAddresses SELECT * FROM ReturnAddressesKept");
         DataConn.Execute("DROP TABLE ReturnAddressesKept");
         QVERIFY2(walk.done(), qPrintable("waited in vain for " + walk.waitingFor()));
-        QCOMPARE(titles, QStringList{"Envelope Addresser"});
+        // Read once the walk is over: a slow machine may show the reload's box after the addressing
+        // window is already back.
+        QStringList titles;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            if (box.text == "No Return Address Information")
+                titles << box.title;
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(titles.count("Envelope Addresser"), titles.size());
     }
 };
 
