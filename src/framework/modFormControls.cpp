@@ -581,16 +581,21 @@ QVariant GetComboValue(const QComboBox* combo)
 
 // ---- Grid ----
 
-void keepClearOfCaption(QGroupBox* frame)
+QRect clearOfCaption(QGroupBox* frame)
 {
     frame->ensurePolished();
     QStyleOptionGroupBox option;
     option.initFrom(frame);
     option.text = frame->title();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect inside = frame->style()
-                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
-                             .adjusted(1, 1, -1, -1);
+    return frame->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame)
+        .adjusted(1, 1, -1, -1);
+}
+
+void keepClearOfCaption(QGroupBox* frame)
+{
+    const QRect inside = clearOfCaption(frame);
     const QList<QWidget*> controls = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     int highest = frame->height();
     int lowest = 0;

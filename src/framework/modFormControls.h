@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 
@@ -91,6 +92,8 @@ void SetGridRowHeight(QTableView* grid);
 // to stand a pixel clear of its caption and border, all together where the frame has the room, else
 // each control under the caption alone where it then meets no other.
 void keepClearOfCaption(QGroupBox* frame);
+// Where a captioned frame's controls may stand: below its caption and inside its border, a pixel clear.
+QRect clearOfCaption(QGroupBox* frame);
 
 // ---- Windows and shell ----
 

@@ -185,6 +185,47 @@ void frmLabels::placeControls()
     }
     for (QGroupBox* frame : {m_ui->fraLabels, m_ui->fraReturn, m_ui->fraAddressee})
         keepClearOfCaption(frame);
+    placeUsedLabelColumn();
+}
+
+// The used-label heading and its frame stand below the return frame's caption. Where the frame then
+// reaches past the return frame's foot, the return frame takes the free room above the addressee frame
+// and the used-label frame gives up the rest at its own foot.
+void frmLabels::placeUsedLabelColumn()
+{
+    QGroupBox* outer = m_ui->fraReturn;
+    QLabel* heading = m_ui->lblMark;
+    QGroupBox* frame = m_ui->fraLabels;
+    const int down = clearOfCaption(outer).top() - heading->y();
+    if (down > 0)
+        heading->move(heading->x(), heading->y() + down);
+    const int top = qMax(frame->y(), heading->geometry().bottom() + 2);
+    const int wanted = top + frame->height() - 1;
+    int foot = clearOfCaption(outer).bottom();
+    if (wanted > foot) {
+        const int free = m_ui->fraAddressee->y() - 2 - outer->geometry().bottom();
+        const int grow = qBound(0, wanted - foot, free);
+        outer->resize(outer->width(), outer->height() + grow);
+        foot += grow;
+    }
+    frame->setGeometry(frame->x(), top, frame->width(), qMin(frame->height(), foot - top + 1));
+    spreadUsedLabelRows();
+}
+
+// The five rows keep their designed height and pitch where the frame holds them, else share its height
+// evenly, a pixel apart at the least.
+void frmLabels::spreadUsedLabelRows()
+{
+    constexpr int rows = LabelSheet::Places / 2;
+    const QRect inside = clearOfCaption(m_ui->fraLabels);
+    const int designedPitch = cmdUsedLabel(2)->y() - cmdUsedLabel(0)->y();
+    const int height = qMin(cmdUsedLabel(0)->height(), (inside.height() - (rows - 1)) / rows);
+    const int span = inside.height() - height;
+    for (int i = 0; i < LabelSheet::Places; ++i) {
+        const int row = i / 2;
+        QToolButton* b = cmdUsedLabel(i);
+        b->setGeometry(b->x(), inside.top() + qMin(row * designedPitch, row * span / (rows - 1)), b->width(), height);
+    }
 }
 
 void frmLabels::setUpGrid()

@@ -84,6 +84,8 @@ private Q_SLOTS:
 private:
     void Form_Load();
     void placeControls();
+    void placeUsedLabelColumn();
+    void spreadUsedLabelRows();
     void connectHandlers();
     void setUpHints();
     void setUpGrid();

@@ -72,6 +72,7 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
                             {"StatusBar1", 0, 3135, 5040, 375},
                         });
     setWindowSize(this, twipsToPixels(WindowTwips));
+    endRuleInsideFrame();
     for (int i = 0; i < 3; ++i) {
         QToolButton* b = option(this, i);
         b->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -87,6 +88,15 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
 }
 
 SearchScreen::~SearchScreen() = default;
+
+// The rule stands as far from the frame's right border as from its left, so it never runs into it.
+void SearchScreen::endRuleInsideFrame()
+{
+    QFrame* rule = m_ui->Line1;
+    const QRect inside = clearOfCaption(m_ui->fraSearch);
+    const int right = qMin(inside.right(), m_ui->fraSearch->width() - 1 - rule->x());
+    rule->resize(right - rule->x() + 1, rule->height());
+}
 
 SearchScreen* SearchScreen::load()
 {

@@ -56,6 +56,7 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_Deactivate();
+    void endRuleInsideFrame();
 
     std::unique_ptr<Ui::SearchScreen> m_ui;
     bool m_handingBack = false; // an option or Cancel is ending the dialog

@@ -3,10 +3,13 @@
 #include "platform/BusyPointer.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <deque>
 
@@ -76,6 +79,21 @@ QString boxTitle(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// A window manager cuts a title wider than its box: the box is at least as wide as its title in the
+// title bar's font (bold, as title bars mostly draw it) beside the bar's own buttons.
+void holdTitle(QMessageBox& mb)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The window menu, minimise, maximise and close boxes, each about as wide as the bar is high.
+    const int barButtons = 4 * (metrics.height() + 8);
+    const int width = metrics.horizontalAdvance(mb.windowTitle()) + barButtons;
+    if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int showBox(const MsgBoxRecord& box)
 {
     QMessageBox mb(QApplication::activeWindow());
@@ -104,6 +122,7 @@ int showBox(const MsgBoxRecord& box)
     const int def = qBound(1, box.defaultButton, int(made.size())) - 1;
     mb.setDefaultButton(qobject_cast<QPushButton*>(made[def].first));
     mb.setEscapeButton(made.last().first);
+    holdTitle(mb);
     const PointerLiftedForBox arrow;
     mb.exec();
     for (const auto& [button, answer] : made)

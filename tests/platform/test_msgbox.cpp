@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -90,6 +92,50 @@ private Q_SLOTS:
             QApplication::restoreOverrideCursor();
         }
         QCOMPARE(after, pointers);
+    }
+
+    // A box narrower than its title would have the title cut by the window manager: the box is as
+    // wide as its title in a bold title-bar font beside four title-bar buttons, and keeps its text
+    // and buttons.
+    void boxesHoldTheirTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("buttons");
+        // clang-format off
+        QTest::newRow("short text, program title") << "Nothing to report" << int(vbExclamation) << "Rolvek Address Book" << 1;
+        QTest::newRow("one word, long title") << "Saved" << int(vbInformation) << "Contact Editor - Personal and Business Entries" << 1;
+        QTest::newRow("question, two buttons") << "Delete?" << int(vbYesNo | vbQuestion) << "Rolvek Address Book" << 2;
+        QTest::newRow("long text, short title") << QString("A line of text that is much wider than its title ").repeated(2) << int(vbOKOnly) << "Start" << 1;
+        // clang-format on
+    }
+    void boxesHoldTheirTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QString, title);
+        QFETCH(int, buttons);
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+        int width = 0;
+        QString shownText;
+        qsizetype shownButtons = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            width = box->width();
+            shownText = box->text();
+            shownButtons = box->buttons().size();
+            box->reject();
+        });
+        MsgBox(text, flags, title);
+        QVERIFY2(width >= needed, qPrintable(QString("%1 px wide for a title needing %2").arg(width).arg(needed)));
+        QCOMPARE(shownText, text);
+        QCOMPARE(shownButtons, qsizetype(buttons));
     }
 
 private:

@@ -221,8 +221,6 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const QStringList faults = faultsShown(row, [](QWidget* window) { return test::frameCaptionFaults(window); });
-        QEXPECT_FAIL("frmLabels", "the used-label column has no room below a caption this tall", Continue);
-        QEXPECT_FAIL("SearchScreen", "the search frame's rule runs into its border", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
