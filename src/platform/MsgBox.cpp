@@ -3,6 +3,7 @@
 #include "platform/BusyPointer.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -79,16 +80,19 @@ QString boxTitle(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
-// A window manager cuts a title wider than its box: the box is at least as wide as its title in the
-// title bar's font (bold, as title bars mostly draw it) beside the bar's own buttons.
+// A window manager cuts a title wider than its box. It draws the title in a bold face of about the
+// desktop's own font, whatever font the program uses inside its windows: the box is as wide as its
+// title in the wider of the two beside the bar's window menu, minimise, maximise and close boxes and
+// margins, each about as wide as the bar is high.
 void holdTitle(QMessageBox& mb)
 {
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    // The window menu, minimise, maximise and close boxes, each about as wide as the bar is high.
-    const int barButtons = 4 * (metrics.height() + 8);
-    const int width = metrics.horizontalAdvance(mb.windowTitle()) + barButtons;
+    int width = 0;
+    for (QFont font :
+         {QApplication::font("QMdiSubWindowTitleBar"), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        width = qMax(width, metrics.horizontalAdvance(mb.windowTitle()) + 5 * (metrics.height() + 8));
+    }
     if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());

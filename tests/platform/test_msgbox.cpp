@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -95,8 +96,8 @@ private Q_SLOTS:
     }
 
     // A box narrower than its title would have the title cut by the window manager: the box is as
-    // wide as its title in a bold title-bar font beside four title-bar buttons, and keeps its text
-    // and buttons.
+    // wide as its title in a bold title-bar or desktop font beside four title-bar buttons, and keeps
+    // its text and buttons.
     void boxesHoldTheirTitles_data()
     {
         QTest::addColumn<QString>("text");
@@ -105,6 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("buttons");
         // clang-format off
         QTest::newRow("short text, program title") << "Nothing to report" << int(vbExclamation) << "Rolvek Address Book" << 1;
+        QTest::newRow("required field") << "Last Name is a required field" << int(vbExclamation) << "Kestrove Maintenance" << 1;
         QTest::newRow("one word, long title") << "Saved" << int(vbInformation) << "Contact Editor - Personal and Business Entries" << 1;
         QTest::newRow("question, two buttons") << "Delete?" << int(vbYesNo | vbQuestion) << "Rolvek Address Book" << 2;
         QTest::newRow("long text, short title") << QString("A line of text that is much wider than its title ").repeated(2) << int(vbOKOnly) << "Start" << 1;
@@ -116,10 +118,13 @@ private Q_SLOTS:
         QFETCH(int, flags);
         QFETCH(QString, title);
         QFETCH(int, buttons);
-        QFont font = QApplication::font("QMdiSubWindowTitleBar");
-        font.setBold(true);
-        const QFontMetrics metrics(font);
-        const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+        int needed = 0;
+        for (QFont font :
+             {QApplication::font("QMdiSubWindowTitleBar"), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
+            font.setBold(true);
+            const QFontMetrics metrics(font);
+            needed = qMax(needed, metrics.horizontalAdvance(title) + 4 * metrics.height());
+        }
         int width = 0;
         QString shownText;
         qsizetype shownButtons = 0;
