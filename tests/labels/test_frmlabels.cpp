@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -237,6 +238,31 @@ private Q_SLOTS:
         // Return drops the window and brings the main window back.
         w.close();
         QVERIFY(m_icons->isVisible());
+    }
+
+    // The used-label heading stands clear of its frame, and the ten places stand apart inside it, each
+    // tall enough for its text, with the two frames still clear of each other.
+    void usedLabelColumnStandsClear()
+    {
+        frmLabels w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* outer = child<QGroupBox>(&w, "fraReturn");
+        auto* heading = child<QLabel>(&w, "lblMark");
+        auto* frame = child<QGroupBox>(&w, "fraLabels");
+        QVERIFY(clearOfCaption(outer).contains(heading->geometry()));
+        QVERIFY(clearOfCaption(outer).contains(frame->geometry()));
+        QVERIFY(!heading->geometry().intersects(frame->geometry()));
+        QVERIFY(outer->geometry().bottom() < child<QGroupBox>(&w, "fraAddressee")->y());
+        const QRect inside = clearOfCaption(frame);
+        for (int i = 0; i < 10; ++i) {
+            auto* place = child<QToolButton>(&w, QString("cmdUsedLabel_%1").arg(i));
+            QVERIFY2(inside.contains(place->geometry()), qPrintable(place->objectName()));
+            QVERIFY(place->height() >= place->fontMetrics().height() + 4);
+            for (int j = i + 1; j < 10; ++j)
+                QVERIFY(!place->geometry().intersects(
+                    child<QToolButton>(&w, QString("cmdUsedLabel_%1").arg(j))->geometry()));
+        }
     }
 
     void emptyStockTableStillOpens()
