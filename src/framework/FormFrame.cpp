@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -222,15 +223,11 @@ void SetupFormFrame(QWidget* form, int preset)
     WriteLog("Form Loaded: " + form->objectName());
 }
 
-QString windowMsgTitle(const QWidget* window)
-{
-    return window ? window->property(MsgTitleProperty).toString() : QString();
-}
-
 void restoreMsgTitle(const QWidget* window)
 {
-    if (window && window->property(MsgTitleProperty).isValid())
-        MsgTitle = windowMsgTitle(window);
+    const QVariant title = window ? window->property(MsgTitleProperty) : QVariant();
+    if (title.isValid())
+        MsgTitle = title.toString();
 }
 
 void setPanelStyle(QLabel* panel, int style)

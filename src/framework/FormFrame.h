@@ -30,9 +30,8 @@ QSize framePresetTwips(int preset);
 // the log entry "Form Loaded: <window name>". A window that lacks a control does without its step.
 void SetupFormFrame(QWidget* form, int preset);
 
-// The message title a window was framed with. MsgTitle goes back to it when the window is the one in
-// use again after another window set its own: a box then bears the title of the window that shows it.
-QString windowMsgTitle(const QWidget* window);
+// MsgTitle goes back to the title the window was framed with, when the window is the one in use
+// again after another window set its own: a box then bears the title of the window that shows it.
 void restoreMsgTitle(const QWidget* window);
 
 // The panel's style (PanelStyle) and the text it shows now: the lock keys' "NUM"/"CAPS" while the
