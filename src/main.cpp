@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv)
 {
+    rolvek::readFontConfigurationAhead();
     QApplication app(argc, argv);
     rolvek::useDesignedLook();
     rolvek::Main();

@@ -41,6 +41,7 @@ void reportWhenIdle()
 
 int runProgram(int argc, char** argv)
 {
+    rolvek::readFontConfigurationAhead();
     QApplication app(argc, argv);
     rolvek::useDesignedLook();
     rolvek::Main();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -90,6 +92,16 @@ void setIconStore(QWidget* window)
 QWidget* iconStore()
 {
     return iconStoreSlot();
+}
+
+QIcon storedPicture(const QWidget* element)
+{
+    // A pixmap read from a file stays in the pixmap cache: a second use reads nothing.
+    const QString file = element->property("picture").toString();
+    if (!file.isEmpty())
+        return QIcon(QPixmap(file));
+    const QPixmap pixmap = element->property("pixmap").value<QPixmap>();
+    return pixmap.isNull() ? element->property("icon").value<QIcon>() : QIcon(pixmap);
 }
 
 void ShowAboutBox(QWidget* caller)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QIcon;
 class QWidget;
 
 namespace rolvek {
@@ -12,6 +13,9 @@ void ShowModal(QWidget* window);
 // registers itself when it loads.
 void setIconStore(QWidget* window);
 QWidget* iconStore();
+// The picture of an icon-store element: the picture file its "picture" property names, read on
+// first use, else a label's pixmap or a button's icon.
+QIcon storedPicture(const QWidget* element);
 
 // The About box, which the shell provides through the framework services: windows below it show
 // it through this call.

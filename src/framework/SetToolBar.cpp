@@ -1,4 +1,5 @@
 #include "framework/SetToolBar.h"
+#include "framework/ModalWindow.h"
 
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
@@ -151,8 +152,7 @@ QPixmap disabledPicture(const QPixmap& normal)
 // The picture of an icon-store element (a label's pixmap or a button's icon), with its disabled look.
 QIcon pictureOf(const QWidget* picture)
 {
-    const QPixmap pixmap = picture->property("pixmap").value<QPixmap>();
-    QIcon icon = pixmap.isNull() ? picture->property("icon").value<QIcon>() : QIcon(pixmap);
+    QIcon icon = storedPicture(picture);
     const QList<QSize> sizes = icon.availableSizes();
     for (const QSize& size : sizes)
         icon.addPixmap(disabledPicture(icon.pixmap(size)), QIcon::Disabled);

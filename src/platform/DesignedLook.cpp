@@ -12,6 +12,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <fontconfig/fontconfig.h>
+
+#include <future>
+
 namespace rolvek {
 
 namespace {
@@ -55,7 +59,29 @@ public:
     using QProxyStyle::polish;
 };
 
+std::future<void>& fontConfigurationAhead()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
 } // namespace
+
+void readFontConfigurationAhead()
+{
+    std::future<void>& reading = fontConfigurationAhead();
+    if (!reading.valid())
+        reading = std::async(std::launch::async, [] { FcInit(); });
+}
+
+// The toolkit reads the configuration on its first text; fontconfig keeps it for the process, so
+// once read here that step costs nothing. Reading it twice at once would only be slower.
+void awaitFontConfiguration()
+{
+    std::future<void>& reading = fontConfigurationAhead();
+    if (reading.valid())
+        reading.get();
+}
 
 // The picture buttons name pictures of the freedesktop icon naming: the theme installed with the
 // program stands in wherever the desktop sets no theme, or one that lacks a picture.

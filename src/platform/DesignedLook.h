@@ -8,4 +8,10 @@ namespace rolvek {
 // application object exists, before the first window is made.
 void useDesignedLook();
 
+// Reading the desktop's font configuration and font caches is a good part of the first window's
+// load: readFontConfigurationAhead starts it on a worker thread (call it before the application
+// object is made), and awaitFontConfiguration waits for it before the first window measures text.
+void readFontConfigurationAhead();
+void awaitFontConfiguration();
+
 } // namespace rolvek

@@ -58,7 +58,7 @@ QIcon iconStorePicture(int index)
     const auto* picture = qobject_cast<QLabel*>(control(iconStore(), "imgPicture", index));
     if (!picture)
         throw RtError(Err::PropertyNotSupported);
-    return QIcon(picture->pixmap());
+    return storedPicture(picture);
 }
 
 bool yes(const Recordset& rs, const QString& column)

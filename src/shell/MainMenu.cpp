@@ -128,10 +128,15 @@ MainMenu* MainMenu::loaded()
     return formSlot<MainMenu>();
 }
 
+QString MainMenu::imgPictureFile(int index)
+{
+    return QString(":/pictures/imgPicture_%1.png").arg(index);
+}
+
 QPixmap MainMenu::imgPicture(int index)
 {
     initShellPictures();
-    return QPixmap(QString(":/pictures/imgPicture_%1.png").arg(index));
+    return QPixmap(imgPictureFile(index));
 }
 
 QIcon MainMenu::programIcon()
@@ -196,7 +201,8 @@ void MainMenu::loadIconStore()
     for (int i = 0; i < PictureCount; ++i) {
         auto* picture = new QLabel(m_ui->fraICONs);
         picture->setObjectName(QString("imgPicture_%1").arg(i));
-        picture->setPixmap(imgPicture(i));
+        // Only the windows with a toolbar need the pictures: they are read when the first one loads.
+        picture->setProperty("picture", imgPictureFile(i));
         picture->setVisible(false);
     }
 }

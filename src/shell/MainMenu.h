@@ -33,6 +33,7 @@ public:
 
     // Picture index (0..23) of the icon store, in the order the toolbars address it.
     static QPixmap imgPicture(int index);
+    static QString imgPictureFile(int index);
     static constexpr int PictureCount = 24;
     // The program's icon, which every window and the About box show.
     static QIcon programIcon();

@@ -20,6 +20,7 @@
 #include "postage/PostalRates.h"
 #include "shell/InitAppInfo.h"
 #include "shell/MainMenu.h"
+#include "platform/DesignedLook.h"
 #include "shell/SplashScreen.h"
 #include "shell/UpdateApplication.h"
 #include "shell/frmAbout.h"
@@ -111,6 +112,7 @@ void Main()
         registerShellServices();
         UseDefaultDb = true;
         SetWaitCursor();
+        awaitFontConfiguration();
         splash = LoadForm<SplashScreen>();
         splash->show();
         DoEvents();

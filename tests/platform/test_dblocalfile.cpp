@@ -28,6 +28,8 @@ private slots:
     void rightPasswordOpens();
     void fileWithoutPasswordOpensWithAny();
     void passwordCanBeChanged();
+    void storedPasswordIsStandardPbkdf2_data();
+    void storedPasswordIsStandardPbkdf2();
     void passwordCheckedAheadDecidesAsTheOpen_data();
     void passwordCheckedAheadDecidesAsTheOpen();
     void passwordChangedAfterItsCheckAheadCounts();
@@ -170,6 +172,51 @@ void TestDbLocalFile::passwordCanBeChanged()
     QVERIFY(c.isOpen());
     // Our own table stays out of the table list.
     QCOMPARE(c.tableNames().size(), 3); // Contacts, INIFile, sqlite_sequence
+}
+
+// Files keep the password as PBKDF2-HMAC-SHA256 (salt, key, rounds): a row written by any standard
+// implementation opens with its password and with no other. The rows are RFC 7914's test vectors.
+void TestDbLocalFile::storedPasswordIsStandardPbkdf2_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("one round") << "passwd" << QByteArray("salt") << 1
+                               << QByteArray::fromHex(
+                                      "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    QTest::newRow("80000 rounds") << "Password" << QByteArray("NaCl") << 80000
+                                  << QByteArray::fromHex(
+                                         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+}
+
+void TestDbLocalFile::storedPasswordIsStandardPbkdf2()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, rounds);
+    QFETCH(QByteArray, key);
+    const QString f = makeBook();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "vector");
+        db.setDatabaseName(f);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE IF NOT EXISTS rolvek_dbpassword (salt BLOB NOT NULL, hash BLOB NOT NULL, "
+                       "iterations INTEGER NOT NULL)"));
+        QVERIFY(q.exec("DELETE FROM rolvek_dbpassword"));
+        QVERIFY(q.prepare("INSERT INTO rolvek_dbpassword VALUES (?, ?, ?)"));
+        q.addBindValue(salt);
+        q.addBindValue(key);
+        q.addBindValue(rounds);
+        QVERIFY(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("vector");
+    Connection c;
+    QCOMPARE(errorOf([&] { c.OpenLocal(f, password + "x"); }).number, Err::NotValidPassword);
+    c.OpenLocal(f, password);
+    QVERIFY(c.isOpen());
 }
 
 // The start-up checks the passwords of its databases ahead, beside its first window: the open

@@ -7,6 +7,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
+#include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "labels/frmLabels.h"
 #include "phonebook/frmDial.h"
@@ -305,9 +306,10 @@ private Q_SLOTS:
         for (int i = 0; i < MainMenu::PictureCount; ++i) {
             auto* picture = m_main->findChild<QLabel*>(QString("imgPicture_%1").arg(i));
             QVERIFY2(picture, qPrintable(QString::number(i)));
-            QVERIFY(!picture->pixmap().isNull());
+            const QIcon stored = storedPicture(picture);
+            QVERIFY(!stored.isNull());
             QVERIFY(!picture->isVisibleTo(m_main));
-            QCOMPARE(picture->pixmap().toImage(), MainMenu::imgPicture(i).toImage());
+            QCOMPARE(stored.pixmap(48).toImage(), MainMenu::imgPicture(i).toImage());
         }
         QVERIFY(MainMenu::imgPicture(MainMenu::PictureCount).isNull());
         // The toolbar commands each have a picture of their own.
