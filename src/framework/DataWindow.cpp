@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -258,8 +259,13 @@ void DataWindow::closeEvent(QCloseEvent* event)
 {
     // The user's close box runs Return, and its question may keep the window; the program's
     // unloading closes it as it stands.
-    if (!m_returned && !closingByProgram(this))
+    if (!m_returned && !closingByProgram(this)) {
+        // Return's boxes run an event loop: a fatal report there may have unloaded this window.
+        const QPointer<DataWindow> self(this);
         mnuReturn_Click();
+        if (!self)
+            return;
+    }
     if (m_returned || closingByProgram(this))
         event->accept();
     else

@@ -11,6 +11,9 @@
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace rolvek {
 
 namespace {
@@ -110,16 +113,20 @@ bool ShowOtherUserRefusal(const RtError& error)
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)
 {
-    RecordState& state = recordState(window);
-    state.AbandonAnswer = false;
+    recordState(window).AbandonAnswer = false;
     bool result = true;
-    if (state.DataChanged) {
+    if (recordState(window).DataChanged) {
         MsgText = question.isEmpty() ? QString("The changes that you are currently working on have not been saved\n"
                                                "Do you want to abandon the changes that you have made?")
                                      : question;
+        // The box runs an event loop: the program's unloading (a timed logoff, a fatal report) may
+        // delete the window meanwhile, and then nothing is left to abandon or to keep.
+        const QPointer<QWidget> asking(window);
         RetVal = MsgBox(MsgText, vbYesNo | vbExclamation | vbDefaultButton2, MsgTitle);
+        if (!asking)
+            return false;
         result = RetVal == vbYes;
-        state.AbandonAnswer = result;
+        recordState(window).AbandonAnswer = result;
     }
     if (result)
         SetDataChanged(window, false, tab);

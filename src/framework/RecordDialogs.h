@@ -19,6 +19,7 @@ bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& 
 
 // True when the window may go on: nothing is unsaved, or the user abandons the changes (No is the
 // default). Sets the window's AbandonAnswer, and clears its unsaved changes whenever it returns True.
+// False, touching nothing, when the program unloaded the window while the question stood.
 bool AbandonChanges(QWidget* window, int tab, const QString& question = {});
 
 // Shows the message of a write conflict (someone else changed or deleted the record since it was

@@ -309,6 +309,25 @@ private slots:
         QCOMPARE(fixture.itemCount(), 0);
     }
 
+    // The abandon question runs an event loop; the program may unload the window there (a timed
+    // logoff). Answering afterwards must not touch the window that is gone.
+    void windowUnloadedWhileAskedIsLeftAlone()
+    {
+        Seams seams;
+        MsgBoxScript::disable(); // a real box, with its own event loop
+        QPointer<QWidget> window = new QWidget;
+        recordState(window).DataChanged = true;
+        QTimer::singleShot(0, window, [&] {
+            window->deleteLater(); // as the program's unloading does
+            QTimer::singleShot(0, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            });
+        });
+        QVERIFY(!AbandonChanges(window, 0));
+        QVERIFY(window.isNull());
+    }
+
     // Another user changed the record after the window read it: saving or deleting shows the
     // write conflict's message, the program goes on, and the other user's change stays.
     void writeConflictShowsItsMessage_data()
