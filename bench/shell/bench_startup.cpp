@@ -1,7 +1,9 @@
-// Start to the main window shown and idle, against an empty Qt QMainWindow program, each a fresh
-// process (offscreen, pauses off), alternating. The program runs from a copy of the program folder
-// (build-rel/bin) with a throwaway home; each child prints the time from its main() to the first
-// idle turn of its event loop and its peak memory, and the parent adds the process's wall time.
+// Start to the main window shown and idle, against an empty Qt QMainWindow program and, for
+// scale, one with a menu and a status line (the empty one draws no text, so it never loads a
+// font). Each run is a fresh process (offscreen, pauses off), the three alternating. The program
+// runs from a copy of the program folder (build-rel/bin) with a throwaway home; each child prints
+// the time from its main() to the first idle turn of its event loop and its peak memory, and the
+// parent adds the process's wall time.
 //
 //   cmake --build build-rel --target rolvek bench_startup && build-rel/bench/bench_startup [runs]
 
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -53,6 +57,19 @@ int runEmptyWindow(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
+    window.show();
+    reportWhenIdle();
+    return app.exec();
+}
+
+// The empty window draws no text; this one shows a menu and a status line, so it also pays for
+// the first font, as every window with text does.
+int runWindowWithText(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.menuBar()->addMenu("&File");
+    window.statusBar()->showMessage("Please select an item from the menu bar");
     window.show();
     reportWhenIdle();
     return app.exec();
@@ -113,17 +130,21 @@ int runBenchmark(int argc, char** argv)
         QFile::copy(built + "/HelpFiles/" + name, folder.filePath("HelpFiles/" + name));
     const QString program = folder.filePath("rolvek");
     QFile::copy(QCoreApplication::applicationFilePath(), program);
-    std::vector<double> oursInside, oursWall, peerInside, peerWall;
-    long oursRss = 0, peerRss = 0;
+    std::vector<double> oursInside, oursWall, peerInside, peerWall, textInside, textWall;
+    long oursRss = 0, peerRss = 0, textRss = 0;
     for (int i = 0; i < runs; ++i) {
         const Run ours = runChild(program, "--child-program", home.path());
         const Run peer = runChild(program, "--child-empty", home.path());
+        const Run text = runChild(program, "--child-text", home.path());
         oursInside.push_back(ours.inside);
         oursWall.push_back(ours.wall);
         peerInside.push_back(peer.inside);
         peerWall.push_back(peer.wall);
+        textInside.push_back(text.inside);
+        textWall.push_back(text.wall);
         oursRss = std::max(oursRss, ours.rssKiB);
         peerRss = std::max(peerRss, peer.rssKiB);
+        textRss = std::max(textRss, text.rssKiB);
     }
     std::printf("start to main window shown and idle, median of %d runs each, alternating\n", runs);
     std::printf("  ours:         %.1f ms inside, %.1f ms wall, %.1f MiB peak\n", median(oursInside), median(oursWall),
@@ -132,6 +153,8 @@ int runBenchmark(int argc, char** argv)
                 peerRss / 1024.0);
     std::printf("  ratio:        %.2fx inside, %.2fx wall\n", median(oursInside) / median(peerInside),
                 median(oursWall) / median(peerWall));
+    std::printf("  window with a menu and a status line: %.1f ms inside, %.1f ms wall, %.1f MiB peak\n",
+                median(textInside), median(textWall), textRss / 1024.0);
     return 0;
 }
 
@@ -144,5 +167,7 @@ int main(int argc, char** argv)
         return runProgram(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--child-empty") == 0)
         return runEmptyWindow(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--child-text") == 0)
+        return runWindowWithText(argc, argv);
     return runBenchmark(argc, argv);
 }
