@@ -6,6 +6,7 @@
 // parent adds the process's wall time.
 //
 //   cmake --build build-rel --target rolvek bench_startup && build-rel/bench/bench_startup [runs]
+//   QT_QPA_PLATFORM=xcb build-rel/bench/bench_startup      (on the X display, e.g. Xvfb with openbox)
 
 #include "platform/DesignedLook.h"
 #include "shell/Module1.h"
@@ -85,7 +86,9 @@ Run runChild(const QString& program, const QString& mode, const QString& home)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the benchmark is given a platform (QT_QPA_PLATFORM=xcb under a window manager).
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ROLVEK_NO_PAUSE", "1");
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
