@@ -13,11 +13,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 

@@ -1,10 +1,10 @@
 #include "framework/SetToolBar.h"
-#include "framework/ModalWindow.h"
 
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "framework/ControlArray.h"
+#include "framework/ModalWindow.h"
 #include "framework/modDataControls.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
