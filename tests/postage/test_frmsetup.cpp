@@ -279,6 +279,9 @@ private Q_SLOTS:
                            [this] {
                                m_window = frmSetup::instance();
                                m_user.setWindow(m_window);
+                               // Keys go to the active window: on a busy machine the activation,
+                               // and with it the focus's select-all, could land among the keys.
+                               QVERIFY(QTest::qWaitForWindowActive(m_window));
                                QVERIFY(m_user.find<QGroupBox>("Modem_Frame")->isHidden());
                                QVERIFY(!m_user.find<QGroupBox>("Rates_Frame")->isHidden());
                                m_user.type("txt1stOunce", ".80");
