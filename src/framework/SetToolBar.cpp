@@ -149,7 +149,7 @@ QPixmap disabledPicture(const QPixmap& normal)
     return disabled;
 }
 
-// The picture of an icon-store element (a label's pixmap or a button's icon), with its disabled look.
+// The picture of an icon-store element (storedPicture), with its disabled look.
 QIcon pictureOf(const QWidget* picture)
 {
     QIcon icon = storedPicture(picture);

@@ -31,8 +31,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>

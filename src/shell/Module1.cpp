@@ -13,6 +13,7 @@
 #include "framework/FormFrame.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
+#include "platform/DesignedLook.h"
 #include "platform/EndProgram.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
@@ -20,7 +21,6 @@
 #include "postage/PostalRates.h"
 #include "shell/InitAppInfo.h"
 #include "shell/MainMenu.h"
-#include "platform/DesignedLook.h"
 #include "shell/SplashScreen.h"
 #include "shell/UpdateApplication.h"
 #include "shell/frmAbout.h"
@@ -46,11 +46,6 @@ void openDatabases()
         return;
     }
     RetVal = rtnOpenNetworkDatabase();
-}
-
-QString defaultDbPassword()
-{
-    return InstallSetting("Database", "DefaultDbPassword");
 }
 
 void setFieldColours()
@@ -108,7 +103,8 @@ void Main()
             return; // an earlier copy runs and has come forward
         // The database password checks are the slowest steps of the start: they run beside the
         // splash window and are done by the time the databases open.
-        checkDatabasePasswordsAhead(defaultDbPassword());
+        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        checkDatabasePasswordsAhead(DefaultDbPassword);
         registerShellServices();
         UseDefaultDb = true;
         SetWaitCursor();
@@ -117,7 +113,6 @@ void Main()
         splash->show();
         DoEvents();
         setFieldColours();
-        DefaultDbPassword = defaultDbPassword();
         openDatabases();
         if (!programEnded()) {
             LoadPostalRates(Ounces(), false);
