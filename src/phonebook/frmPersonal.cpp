@@ -150,14 +150,9 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
     if (!slot)
         return slot;
     ShowForm(slot);
-    // The first contact shows at once; the rest of the list is read once the window is up, so a
-    // search or a move to the end does not wait for it. A failure there comes back on that move.
-    QTimer::singleShot(0, slot, [] {
-        try {
-            ContactsRecordset.readRest();
-        } catch (const RtError&) {
-        }
-    });
+    // The first contact shows at once; the rest of the list is read beside the window once it is
+    // up, so keys typed meanwhile wait for nothing. A failure there comes back on the move that needs it.
+    QTimer::singleShot(0, slot, [] { ContactsRecordset.readRestAside(); });
     return slot;
 }
 

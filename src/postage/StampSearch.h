@@ -33,11 +33,48 @@ private:
     std::vector<int> m_slots;
 };
 
+// The same rows, counted at once and each made when it is asked for: from the number of ways every
+// remainder can still be paid, row r is found without making the rows before it, so a list of
+// hundreds of thousands of rows is ready as soon as it is counted. valueCents holds the values of
+// indices 1 .. S in ascending order (valueCents[0] is index 1); a value below nothing pays nothing.
+// A postage of 0 is paid by the selection of empty slots alone.
+class StampCombinationRows
+{
+public:
+    StampCombinationRows() = default;
+    StampCombinationRows(std::vector<qint64> valueCents, int stampLimit, qint64 postageCents);
+
+    int stampLimit() const { return m_limit; }
+    const std::vector<qint64>& valueCents() const { return m_values; }
+    // Past 2^62 the count stops rising; every row below it is still found exactly.
+    quint64 rowCount() const { return m_rowCount; }
+    // The stampLimit slots of a row (0-based, below rowCount), numbered as StampCombinations does.
+    void rowSlots(quint64 row, int* selection) const;
+    // Every row in order, faster than asking for each.
+    void forEachRow(const std::function<void(const int* selection)>& visit) const;
+
+private:
+    // The ways t stamps of the indices j .. S (repeats allowed) add up to exactly r cents.
+    quint64 ways(int j, int t, qint64 r) const
+    {
+        return m_ways[(std::size_t(j) * std::size_t(m_limit + 1) + std::size_t(t)) * std::size_t(m_postage + 1) +
+                      std::size_t(r)];
+    }
+    quint64 waysWithFirst(int j, int t, qint64 r) const;
+    void fill(std::vector<int>& selection, int position, int lowest, int left, qint64 remainder,
+              const std::function<void(const int*)>& visit) const;
+
+    std::vector<qint64> m_values;
+    int m_limit = 0;
+    qint64 m_postage = -1;
+    std::vector<quint64> m_ways;
+    quint64 m_rowCount = 0;
+};
+
 // Visits every selection of at most stampLimit stamps whose values, in whole cents, add up to
-// the postage, in the order StampCombinations describes. valueCents holds the values of indices
-// 1 .. S in ascending order (valueCents[0] is index 1). A postage of 0 is paid by the selection of
-// empty slots alone. Only selections that can still be completed are followed, so the work grows
-// with the rows found rather than with the C(S + n, n) selections there are.
+// the postage, in the order StampCombinations describes. Only selections that can still be
+// completed are followed, so the work grows with the rows found rather than with the C(S + n, n)
+// selections there are.
 void forEachStampCombination(const std::vector<qint64>& valueCents, int stampLimit, qint64 postageCents,
                              const std::function<void(const int* selection)>& visit);
 

@@ -270,11 +270,9 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
 {
     m_combinations->clear(stampLimit);
     setColumnWidths(stampLimit, 0);
-    std::vector<qint64> cents = StampCents();
-    StampCombinations rows = SearchStampCombinations(cents, stampLimit, postageCents);
-    const std::size_t found = rows.rowCount();
-    m_combinations->setCombinations(std::move(rows), std::move(cents));
-    if (found >= RowsBeforeScrollBar || qsizetype(found) > rowsShownWhole())
+    m_combinations->setCombinations(StampCombinationRows(StampCents(), stampLimit, postageCents));
+    const quint64 found = m_combinations->combinationCount();
+    if (found >= RowsBeforeScrollBar || found > quint64(rowsShownWhole()))
         setColumnWidths(stampLimit, ScrollBarTwips);
     if (found > 0) {
         MsgText = countText(qint64(found)) + " stamp combinations found!";

@@ -34,6 +34,7 @@ class TestLongLists : public QObject
 
 private Q_SLOTS:
     void editorLetsAnotherUserSave();
+    void keysTypedWhileTheRestIsReadLandInOrder();
     void dialerLetsAnotherUserSave();
 };
 
@@ -73,6 +74,48 @@ void TestLongLists::editorLetsAnotherUserSave()
     // With the whole list read the other user still saves at once.
     QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET FirstName = 'Again' WHERE LastName = 'Long002'"),
              QString());
+}
+
+// The editor reads the rest of its list beside the window: keys typed meanwhile, queued as a fast
+// typist's are, all land in their order, and once the rest has joined the list counts exactly,
+// keeps the contact being edited, and shows what another user saved.
+void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
+{
+    test::PhonebookFixture fx;
+    QStringList names;
+    for (int i = 0; i < LongList; ++i)
+        names << longName(i) + ",Ann";
+    fx.addNamed(names);
+    frmPersonal* editor = fx.openEditor();
+    const test::WindowDriver user(editor);
+    QCOMPARE(ContactsRecordset.RecordCount(), LongList);
+    const QString file = DataConn.databaseFile();
+    QCOMPARE(test::saveByAnotherUser(
+                 file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
+             QString());
+
+    user.press("movenext");
+    user.press("movenext");
+    user.press("modify");
+    auto* field = user.find<QLineEdit>("txtFirstName");
+    field->setFocus();
+    field->selectAll();
+    const QString typed = "Quick Brown Fox";
+    for (const QChar c : typed) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(field, new QKeyEvent(type, c.toUpper().unicode(), Qt::NoModifier, QString(c)));
+    }
+    QTRY_COMPARE(field->text(), typed);
+    QTRY_COMPARE(ContactsRecordset.RecordCount(), LongList + 1);
+    QCOMPARE(user.text("txtLastName"), longName(2));
+
+    user.press("save");
+    QCOMPARE(fx.boxTexts(), QStringList());
+    QCOMPARE(fx.stored(longName(2), "FirstName").toString(), typed);
+    QCOMPARE(user.text("txtLastName"), longName(2));
+    user.press("movelast");
+    QCOMPARE(user.text("txtLastName"), longName(LongList));
+    QCOMPARE(ContactsRecordset.AbsolutePosition(), LongList + 1);
 }
 
 void TestLongLists::dialerLetsAnotherUserSave()

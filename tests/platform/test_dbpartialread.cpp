@@ -55,7 +55,9 @@ private slots:
     void movesAsAListReadWhole();
     void anotherUserSavesWhileTheListIsOpen_data();
     void anotherUserSavesWhileTheListIsOpen();
+    void ownWriteReadsTheRestAsItStoodBefore_data();
     void ownWriteReadsTheRestAsItStoodBefore();
+    void restReadAsideJoinsBetweenEvents();
 
 private:
     // The IDs in the statement's order, read whole front to back.
@@ -93,24 +95,29 @@ using Walk = std::function<QStringList(Recordset&)>;
 
 void TestDbPartialRead::movesAsAListReadWhole_data()
 {
+    QTest::addColumn<bool>("aside"); // the rest read aside on a worker before the walk
     QTest::addColumn<Walk>("walk");
     // Where each walk stands in turn, as positions in the list read whole; 0 for EOF.
     QTest::addColumn<QList<int>>("positions");
     QList<int> all;
     for (int i = 1; i <= RowCount; ++i)
         all << i;
-    // clang-format off
-    QTest::newRow("next to the end")     << Walk([](Recordset& rs) { QStringList s; for (; !rs.atEOF(); rs.MoveNext()) s << at(rs); return s << at(rs); }) << all + QList<int>{0};
-    QTest::newRow("last, then previous") << Walk([](Recordset& rs) { rs.MoveLast(); QStringList s{at(rs)}; rs.MovePrevious(); return s << at(rs); }) << QList<int>{250, 249};
-    QTest::newRow("absolute position")   << Walk([](Recordset& rs) { rs.setAbsolutePosition(180); return QStringList{at(rs)}; }) << QList<int>{180};
-    QTest::newRow("move past the part")  << Walk([](Recordset& rs) { rs.Move(99); QStringList s{at(rs)}; rs.Move(1); s << at(rs); rs.Move(149); s << at(rs); rs.Move(1); return s << at(rs); }) << QList<int>{100, 101, 250, 0};
-    QTest::newRow("bookmark kept")       << Walk([](Recordset& rs) { rs.Move(4); const QVariant mark = rs.Bookmark(); rs.MoveLast(); rs.setBookmark(mark); return QStringList{at(rs)}; }) << QList<int>{5};
-    QTest::newRow("find a late row")     << Walk([](Recordset& rs) { const QVariant first = rs.field("ID"); rs.Find({"ID", CompareOp::Equal, 245}); QStringList s{at(rs)}; rs.Find({"ID", CompareOp::Equal, first}, 1, SearchDirection::Backward); return s << at(rs); }) << QList<int>{-245, 1};
-    // clang-format on
+    for (const bool aside : {false, true}) {
+        const QByteArray way = aside ? " (rest read aside)" : "";
+        // clang-format off
+        QTest::newRow(QByteArray("next to the end") + way)     << aside << Walk([](Recordset& rs) { QStringList s; for (; !rs.atEOF(); rs.MoveNext()) s << at(rs); return s << at(rs); }) << all + QList<int>{0};
+        QTest::newRow(QByteArray("last, then previous") + way) << aside << Walk([](Recordset& rs) { rs.MoveLast(); QStringList s{at(rs)}; rs.MovePrevious(); return s << at(rs); }) << QList<int>{250, 249};
+        QTest::newRow(QByteArray("absolute position") + way)   << aside << Walk([](Recordset& rs) { rs.setAbsolutePosition(180); return QStringList{at(rs)}; }) << QList<int>{180};
+        QTest::newRow(QByteArray("move past the part") + way)  << aside << Walk([](Recordset& rs) { rs.Move(99); QStringList s{at(rs)}; rs.Move(1); s << at(rs); rs.Move(149); s << at(rs); rs.Move(1); return s << at(rs); }) << QList<int>{100, 101, 250, 0};
+        QTest::newRow(QByteArray("bookmark kept") + way)       << aside << Walk([](Recordset& rs) { rs.Move(4); const QVariant mark = rs.Bookmark(); rs.MoveLast(); rs.setBookmark(mark); return QStringList{at(rs)}; }) << QList<int>{5};
+        QTest::newRow(QByteArray("find a late row") + way)     << aside << Walk([](Recordset& rs) { const QVariant first = rs.field("ID"); rs.Find({"ID", CompareOp::Equal, 245}); QStringList s{at(rs)}; rs.Find({"ID", CompareOp::Equal, first}, 1, SearchDirection::Backward); return s << at(rs); }) << QList<int>{-245, 1};
+        // clang-format on
+    }
 }
 
 void TestDbPartialRead::movesAsAListReadWhole()
 {
+    QFETCH(bool, aside);
     QFETCH(Walk, walk);
     QFETCH(QList<int>, positions);
     const QList<qint64> order = idsInOrder();
@@ -118,6 +125,8 @@ void TestDbPartialRead::movesAsAListReadWhole()
 
     Recordset rs = m_conn.OpenRecordset(BrowseSql);
     QCOMPARE(rs.RecordCount(), RowCount);
+    if (aside)
+        rs.readRestAside();
     QCOMPARE(at(rs), QString("%1@1").arg(order.first()));
     const QStringList got = walk(rs);
     QCOMPARE(rs.RecordCount(), RowCount);
@@ -133,17 +142,22 @@ void TestDbPartialRead::movesAsAListReadWhole()
 
 void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen_data()
 {
+    QTest::addColumn<bool>("aside"); // the rest read aside on a worker after their save
     QTest::addColumn<QString>("theirs");
     QTest::addColumn<int>("countAfterRest");
-    // clang-format off
-    QTest::newRow("insert")          << "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')" << RowCount + 1;
-    QTest::newRow("update the shown") << "UPDATE Contacts SET City = 'Theirs' WHERE ID = %1"                << RowCount;
-    QTest::newRow("delete the shown") << "DELETE FROM Contacts WHERE ID = %1"                             << RowCount;
-    // clang-format on
+    for (const bool aside : {false, true}) {
+        const QByteArray way = aside ? " (rest read aside)" : "";
+        // clang-format off
+        QTest::newRow("insert" + way)           << aside << "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')" << RowCount + 1;
+        QTest::newRow("update the shown" + way) << aside << "UPDATE Contacts SET City = 'Theirs' WHERE ID = %1"                << RowCount;
+        QTest::newRow("delete the shown" + way) << aside << "DELETE FROM Contacts WHERE ID = %1"                             << RowCount;
+        // clang-format on
+    }
 }
 
 void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
 {
+    QFETCH(bool, aside);
     QFETCH(QString, theirs);
     QFETCH(int, countAfterRest);
     Recordset rs = m_conn.OpenRecordset(BrowseSql);
@@ -152,6 +166,8 @@ void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
 
     // Nothing of the open list keeps the other user from saving at once.
     QCOMPARE(saveByAnotherUser(m_file, QString(theirs).replace("%1", QString::number(shown))), QString());
+    if (aside)
+        rs.readRestAside();
 
     // The shown row stays as it was read; writing it after their change fails and loses theirs not.
     const DbError e = writeAfterTheirs(rs, false);
@@ -168,10 +184,20 @@ void TestDbPartialRead::anotherUserSavesWhileTheListIsOpen()
     QCOMPARE(saveByAnotherUser(m_file, "UPDATE Contacts SET City = 'Again' WHERE ID = 1"), QString());
 }
 
+void TestDbPartialRead::ownWriteReadsTheRestAsItStoodBefore_data()
+{
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("rest read on need") << false;
+    QTest::newRow("rest read aside") << true;
+}
+
 void TestDbPartialRead::ownWriteReadsTheRestAsItStoodBefore()
 {
+    QFETCH(bool, aside);
     const QList<qint64> order = idsInOrder();
     Recordset rs = m_conn.OpenRecordset(BrowseSql, CursorType::Static, LockType::ReadOnly);
+    if (aside)
+        rs.readRestAside();
     // A write on the same connection: the open list still shows the rows as they were.
     QCOMPARE(m_conn.Execute("DELETE FROM Contacts WHERE ID = ?", {order.last()}), 1);
     rs.MoveLast();
@@ -179,6 +205,35 @@ void TestDbPartialRead::ownWriteReadsTheRestAsItStoodBefore()
     QCOMPARE(idOf(rs), order.last());
     rs.Requery();
     QCOMPARE(rs.RecordCount(), RowCount - 1);
+}
+
+// The rest read on a worker joins the list between events, with nothing asking for it: the count is
+// exact again, the row shown and its bookmark stay, and what another user saved meanwhile shows.
+void TestDbPartialRead::restReadAsideJoinsBetweenEvents()
+{
+    Recordset rs = m_conn.OpenRecordset(BrowseSql);
+    const QVariant firstMark = rs.Bookmark();
+    rs.Move(3);
+    const qint64 shown = idOf(rs);
+    QCOMPARE(saveByAnotherUser(m_file, "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')"), QString());
+    QCOMPARE(saveByAnotherUser(m_file, QString("UPDATE Contacts SET City = 'Theirs' WHERE ID = %1").arg(shown)),
+             QString());
+    rs.readRestAside();
+    // While it is read the list answers as before, and another user still saves at once.
+    QCOMPARE(rs.RecordCount(), RowCount);
+    QCOMPARE(saveByAnotherUser(m_file, "UPDATE Contacts SET City = 'Later' WHERE ID = 1"), QString());
+
+    QTRY_COMPARE(rs.RecordCount(), RowCount + 1);
+    QCOMPARE(idOf(rs), shown);
+    QCOMPARE(rs.AbsolutePosition(), 5); // their new row stands first
+    QVERIFY(rs.isNull("City"));         // as it was read: writing it would overwrite theirs
+    QCOMPARE(writeAfterTheirs(rs, false).number, Err::RowNotFound);
+    rs.setBookmark(firstMark);
+    QCOMPARE(rs.AbsolutePosition(), 2);
+    rs.MoveFirst();
+    QCOMPARE(rs.fieldText("LastName"), QString("aaa"));
+    rs.MoveLast();
+    QCOMPARE(rs.AbsolutePosition(), RowCount + 1);
 }
 
 QTEST_GUILESS_MAIN(TestDbPartialRead)

@@ -22,6 +22,49 @@
 
 using namespace rolvek;
 
+namespace {
+
+// Every non-decreasing sequence of n stamp indices 0 .. S (0 an empty slot) in lexicographic
+// order, summed in full; a match as the grid's row text, its stamps from the largest.
+void walkEverySelection(const QList<int>& cents, int postage, QList<int>& seq, qsizetype pos, QStringList& rows)
+{
+    if (pos == seq.size()) {
+        int sum = 0;
+        QString text;
+        for (qsizetype k = seq.size(); k-- > 0;) {
+            if (seq[k] == 0)
+                continue;
+            sum += cents[seq[k] - 1];
+            text += QString("%1¢\t").arg(cents[seq[k] - 1]);
+        }
+        if (sum == postage)
+            rows << text;
+        return;
+    }
+    for (int i = pos == 0 ? 0 : seq[pos - 1]; i <= cents.size(); ++i) {
+        seq[pos] = i;
+        walkEverySelection(cents, postage, seq, pos + 1, rows);
+    }
+}
+
+QStringList plainWalkRows(const QList<int>& cents, int stamps, int postage)
+{
+    QList<int> seq(stamps, 0);
+    QStringList rows;
+    walkEverySelection(cents, postage, seq, 0, rows);
+    return rows;
+}
+
+QList<int> centsFromTo(int first, int last)
+{
+    QList<int> cents;
+    for (int c = first; c <= last; ++c)
+        cents << c;
+    return cents;
+}
+
+} // namespace
+
 class TestFrmPostage : public QObject
 {
     Q_OBJECT
@@ -295,6 +338,52 @@ private Q_SLOTS:
         auto* grid = m_user.find<QTableView>("StampRpt");
         grid->scrollToBottom();
         QCOMPARE(grid->model()->index(153014, 0).data().toString(), QString("15¢"));
+    }
+
+    // The grid makes its rows as it draws them: asked for in any order, from the last row up, each
+    // is the row the plain walk over every selection lists at that place.
+    void theGridListsThePlainWalksRows_data()
+    {
+        QTest::addColumn<QList<int>>("cents");
+        QTest::addColumn<int>("postage");
+        QTest::addColumn<int>("stamps");
+        // A first ounce at the postage, nothing more: the weight 1 asks for it.
+        // clang-format off
+        QTest::newRow("letter stamps, 4")     << QList<int>{1, 2, 3, 5, 10, 29, 49, 78} << 107 << 4;
+        QTest::newRow("one to twelve, 6")     << centsFromTo(1, 12)                     << 40  << 6;
+        QTest::newRow("even stamps, odd sum") << QList<int>{2, 4, 6, 8}                 << 17  << 5;
+        QTest::newRow("one to thirty, 5")     << centsFromTo(1, 30)                     << 84  << 5;
+        QTest::newRow("a dollar of 1 to 30")  << centsFromTo(1, 30)                     << 100 << 7;
+        // clang-format on
+    }
+    void theGridListsThePlainWalksRows()
+    {
+        QFETCH(QList<int>, cents);
+        QFETCH(int, postage);
+        QFETCH(int, stamps);
+        QList<double> values;
+        for (int c : cents)
+            values << c / 100.0;
+        m_fx->setStamps(values);
+        m_fx->setRates({{QDate::currentDate(), 4, postage / 100.0, 0.00, 0.00}});
+        open();
+        showStamps("1", stamps);
+        const QStringList expected = plainWalkRows(cents, stamps, postage);
+        const QAbstractItemModel* grid = m_user.find<QTableView>("StampRpt")->model();
+        QCOMPARE(grid->rowCount(), int(expected.size()));
+        QStringList shown(expected.size());
+        for (int r = grid->rowCount(); r-- > 0;) {
+            QString text;
+            for (int column = 0; column < stamps; ++column) {
+                const QString cell = grid->index(r, column).data().toString();
+                if (!cell.isEmpty())
+                    text += cell + '\t';
+            }
+            shown[r] = text;
+        }
+        QCOMPARE(shown, expected);
+        if (!expected.isEmpty())
+            QCOMPARE(m_user.status(), countText(expected.size()) + " stamp combinations found!");
     }
 
     void theColumnsNarrowForTheScrollBarAtTheTenthRow()

@@ -61,6 +61,15 @@ QString cells(const StampCombinations& found, const std::vector<qint64>& values,
     return texts.join(' ');
 }
 
+// Each row made on its own, asked for from the last to the first so none leans on the one before.
+Rows rowsMadeOneByOne(const StampCombinationRows& found)
+{
+    Rows rows(found.rowCount(), std::vector<int>(std::size_t(found.stampLimit())));
+    for (std::size_t r = rows.size(); r-- > 0;)
+        found.rowSlots(r, rows[r].data());
+    return rows;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<qint64>)
@@ -114,7 +123,11 @@ private Q_SLOTS:
         QFETCH(std::vector<qint64>, values);
         QFETCH(int, limit);
         QFETCH(qint64, postage);
-        QCOMPARE(rowsOf(SearchStampCombinations(values, limit, postage)), plainWalk(values, limit, postage));
+        const Rows expected = plainWalk(values, limit, postage);
+        QCOMPARE(rowsOf(SearchStampCombinations(values, limit, postage)), expected);
+        const StampCombinationRows counted(values, limit, postage);
+        QCOMPARE(counted.rowCount(), quint64(expected.size()));
+        QCOMPARE(rowsMadeOneByOne(counted), expected);
     }
 
     // The empty selection pays a postage of nothing: one row without a stamp.
@@ -146,6 +159,7 @@ private Q_SLOTS:
         const Rows expected = plainWalk(values, limit, postage);
         QCOMPARE(found.rowCount(), expected.size());
         QCOMPARE(rowsOf(found), expected);
+        QCOMPARE(rowsMadeOneByOne(StampCombinationRows(values, limit, postage)), expected);
     }
 
     void aDollarInSevenStampsOfOneToThirtyCents()
@@ -154,6 +168,16 @@ private Q_SLOTS:
         for (int c = 1; c <= 30; ++c)
             values.push_back(c);
         QCOMPARE(SearchStampCombinations(values, 7, 100).rowCount(), std::size_t(153015));
+        QCOMPARE(StampCombinationRows(values, 7, 100).rowCount(), quint64(153015));
+    }
+
+    // A row past the count, as a view may ask for while it is reset, is left empty.
+    void aRowPastTheCountIsEmpty()
+    {
+        const StampCombinationRows found({2, 20, 41, 42, 44}, 3, 84);
+        std::vector<int> made{9, 9, 9};
+        found.rowSlots(found.rowCount(), made.data());
+        QCOMPARE(made, (std::vector<int>{0, 0, 0}));
     }
 };
 

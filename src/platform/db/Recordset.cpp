@@ -4,14 +4,21 @@
 #include "platform/db/CriterionMatch.h"
 #include "platform/db/DbError.h"
 #include "platform/VbConvert.h"
+#include "platform/db/LocalFile.h"
+#include "platform/db/NameCollation.h"
 #include "platform/db/SelectShape.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlRecord>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 
 namespace rolvek {
@@ -71,17 +78,134 @@ private:
     bool m_own = false;
 };
 
+struct Row
+{
+    quint64 serial = 0;
+    QVariantList values;
+    QVariant rowid; // SQLite only
+};
+
+// The values of the row a query stands on; the rowid column, where there is one, comes last.
+Row rowOf(const QSqlQuery& q, int fieldCount, bool hasRowid)
+{
+    Row r;
+    r.values.reserve(fieldCount);
+    for (int i = 0; i < fieldCount; ++i)
+        r.values.append(normalised(q.value(i)));
+    if (hasRowid)
+        r.rowid = q.value(fieldCount);
+    return r;
+}
+
+// Work of the recordsets beside the user-interface thread; the end of the program waits for it.
+class AsideWork
+{
+public:
+    ~AsideWork()
+    {
+        for (const std::shared_future<void>& work : m_work)
+            work.wait();
+    }
+
+    void start(std::function<void()> work)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_work, [](const std::shared_future<void>& w) {
+            return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        m_work.push_back(std::async(std::launch::async, std::move(work)).share());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::shared_future<void>> m_work;
+};
+
+AsideWork& asideWork()
+{
+    static AsideWork work;
+    return work;
+}
+
+// A long list's rows are freed beside the user-interface thread: freeing tens of thousands of
+// values would hold up the events behind it.
+void freeAside(QList<Row>&& rows)
+{
+    if (rows.size() <= Recordset::FirstPart)
+        return;
+    asideWork().start([dropped = std::move(rows)]() mutable { dropped = {}; });
+}
+
+// The rest of a list read on a connection of its own, for the list to take on its own thread.
+struct RestAside
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool read = false; // every row read
+    QList<Row> rows;
+
+    void finish(bool whole, QList<Row>&& found)
+    {
+        const std::lock_guard lock(mutex);
+        read = whole;
+        rows = std::move(found);
+        finished = true;
+        done.notify_all();
+    }
+    // Waits for the read; nothing when it failed.
+    std::optional<QList<Row>> take()
+    {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return finished; });
+        if (!read)
+            return std::nullopt;
+        read = false;
+        return std::move(rows);
+    }
+};
+
+// The statement run whole on a connection of its own to the same file, in one read. What goes
+// wrong here is left to the list, which reads the rest itself when it needs it and reports that.
+void readRestOf(const QString& file, bool readOnly, int lockWait, const QString& sql, const QVariantList& params,
+                int fieldCount, RestAside& rest)
+{
+    static std::atomic<quint64> counter{0};
+    const QString name = QString("rolvek_rest_%1").arg(++counter);
+    QList<Row> rows;
+    bool whole = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(detail::localFileUri(file, readOnly));
+        db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait) +
+                             (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+        if (db.open()) {
+            try {
+                detail::registerNameCollation(db);
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.prepare(sql)) {
+                    for (const QVariant& p : params)
+                        q.addBindValue(p);
+                    if (q.exec()) {
+                        while (q.next())
+                            rows.append(rowOf(q, fieldCount, true));
+                        whole = q.lastError().type() == QSqlError::NoError;
+                    }
+                }
+            } catch (const DbError&) {
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    rest.finish(whole, std::move(rows));
+}
+
 } // namespace
 
-struct Recordset::Impl : detail::PartialRead
+struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recordset::Impl>
 {
-
-    struct Row
-    {
-        quint64 serial = 0;
-        QVariantList values;
-        QVariant rowid; // SQLite only
-    };
 
     std::shared_ptr<ConnectionState> conn;
     quint64 generation = 0;
@@ -100,6 +224,7 @@ struct Recordset::Impl : detail::PartialRead
     QString countSql;     // the rows of the whole statement
     bool partial = false; // only the first rows are read
     int wholeCount = 0;   // while partial
+    std::shared_ptr<RestAside> restAside; // the rest, being read beside this thread
 
     QStringList names;
     QHash<QString, int> index;      // lower-case name to field
@@ -213,14 +338,54 @@ struct Recordset::Impl : detail::PartialRead
         partial = true;
     }
 
+    ~Impl() override { freeAside(std::move(rows)); }
+    Impl() = default;
+    Impl(Impl&&) = default;
+    // Moving in a new list frees the old one's rows inline: dropRows() first.
+    Impl& operator=(Impl&&) = default;
+    void dropRows() { freeAside(std::exchange(rows, {})); }
+
+    bool stillOpen() const { return open && conn && conn->open && conn->generation == generation; }
+
+    // Starts reading the rest on a worker; the rows are taken on this thread once they are read,
+    // or when they are needed before that.
+    void readRestAside()
+    {
+        if (!partial || restAside || !stillOpen() || conn->transactionLevel > 0)
+            return; // rows its own transaction has written are seen only on its connection
+        auto rest = std::make_shared<RestAside>();
+        restAside = rest;
+        const std::weak_ptr<Impl> self = weak_from_this();
+        QObject* home = QCoreApplication::instance();
+        asideWork().start([rest, self, home, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait,
+                           statement = runSql, values = params, fields = int(names.size())] {
+            readRestOf(file, readOnly, wait, statement, values, fields, *rest);
+            if (home)
+                QMetaObject::invokeMethod(
+                    home,
+                    [rest, self] {
+                        const std::shared_ptr<Impl> impl = self.lock();
+                        if (impl && impl->restAside == rest)
+                            impl->readRest();
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+
     // Reads every row, staying on the row it stood on.
     void readRest() override
     {
-        if (!partial || !open || !conn || !conn->open || conn->generation != generation)
+        if (!partial || !stillOpen())
             return;
         const qsizetype at = pos;
         const std::optional<Row> standing = onRow() ? std::optional<Row>(row()) : std::nullopt;
-        load();
+        std::optional<QList<Row>> rest;
+        if (const std::shared_ptr<RestAside> aside = std::exchange(restAside, nullptr))
+            rest = aside->take();
+        if (rest)
+            takeRows(std::move(*rest));
+        else
+            load();
         partial = false;
         rebuildView();
         pos = -1;
@@ -247,6 +412,21 @@ struct Recordset::Impl : detail::PartialRead
             readRest();
     }
 
+    // The rows of the rest read aside in place of the first part, whose rows keep their bookmarks.
+    void takeRows(QList<Row>&& rest)
+    {
+        QHash<qint64, quint64> serials;
+        serials.reserve(rows.size());
+        for (const Row& r : std::as_const(rows))
+            serials.insert(r.rowid.toLongLong(), r.serial);
+        for (Row& r : rest) {
+            r.serial = serials.value(r.rowid.toLongLong(), 0);
+            if (r.serial == 0)
+                r.serial = nextSerial();
+        }
+        rows = std::move(rest);
+    }
+
     void read(QSqlQuery& q)
     {
         const QSqlRecord rec = q.record();
@@ -264,15 +444,10 @@ struct Recordset::Impl : detail::PartialRead
         findKeyFields();
         const QHash<QString, quint64> oldSerials = serialsByKey();
         const qsizetype expected = rows.size();
-        rows.clear();
+        freeAside(std::exchange(rows, {}));
         rows.reserve(expected);
         while (q.next()) {
-            Row r;
-            r.values.reserve(count);
-            for (int i = 0; i < count; ++i)
-                r.values.append(normalised(q.value(i)));
-            if (hasRowid)
-                r.rowid = q.value(count);
+            Row r = rowOf(q, count, hasRowid);
             // Only a Requery has serials to keep; a first load leaves the key alone.
             r.serial = oldSerials.isEmpty() ? 0 : oldSerials.value(keyOf(r), 0);
             if (r.serial == 0)
@@ -676,6 +851,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
     fresh->prepareStatement();
     fresh->loadFirstPart();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
+    m_impl->dropRows();
     *m_impl = std::move(*fresh);
     m_impl->open = true;
     m_impl->rebuildView();
@@ -692,6 +868,7 @@ void Recordset::Close()
 {
     if (!m_impl->open)
         throw DbError(Err::ObjectClosed);
+    m_impl->dropRows();
     *m_impl = Impl();
 }
 
@@ -705,6 +882,7 @@ void Recordset::Requery()
 {
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
+    s.restAside.reset();
     s.load();
     s.partial = false;
     s.rebuildView();
@@ -713,6 +891,11 @@ void Recordset::Requery()
 void Recordset::readRest()
 {
     m_impl->readRest();
+}
+
+void Recordset::readRestAside()
+{
+    m_impl->readRestAside();
 }
 
 bool Recordset::atBOF() const

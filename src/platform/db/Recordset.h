@@ -96,6 +96,11 @@ public:
     // Reads the rows a long list has not read yet, staying on its row; nothing when all are read or
     // the recordset is closed.
     void readRest();
+    // Starts reading those rows on a worker with a connection of its own, so that the thread that
+    // reads this recordset goes on meanwhile; the rows join the list once read, or when a move, a
+    // search or a write needs them first (waiting for the worker then). Only a list read in parts
+    // on a local file, outside a transaction, does so; the rest of any other is read on its need.
+    void readRestAside();
 
     // Rows visible through the filter.
     int RecordCount() const;
