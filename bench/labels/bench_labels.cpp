@@ -1,7 +1,9 @@
 // Prints the same addresses as sheets of ten labels twice, in separate processes timed in the same run:
 // through rolvek's sheet printing into a PDF, and through glabels-3-batch merging them from a CSV file
-// onto an equal 2 x 5 template. Reports wall time, peak memory and file size of each, and the ratios.
+// onto an equal 2 x 5 template, the two taking turns. Reports wall time, peak memory and file size of
+// each; the time ratio is the median of the ratios of each pair of runs, printed with the load.
 
+#include "PairedRuns.h"
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "labels/LabelZip.h"
@@ -198,7 +200,7 @@ int main(int argc, char** argv)
         return printSheets(argv[2], std::atoi(argv[3]));
 
     int count = 1000;
-    int runs = 3;
+    int runs = 5;
     std::string glabelsTemplate = ROLVEK_GLABELS_TEMPLATE;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--labels") == 0)
@@ -218,11 +220,14 @@ int main(int argc, char** argv)
     Result glabels{{}, dir / "glabels.pdf"};
     const bool haveGlabels = fs::exists(glabelsTemplate) && run({"glabels-3-batch", "--help"}).ok;
     // Alternate the two, so that neither gets a warmer machine.
+    rolvek::bench::PairedTimes times;
     for (int i = 0; i < runs; ++i) {
         ours.runs.push_back(run({self, "--print-sheets", ours.pdf.string(), std::to_string(count)}));
-        if (haveGlabels)
-            glabels.runs.push_back(
-                run({"glabels-3-batch", "-i", csv.string(), "-o", glabels.pdf.string(), glabelsTemplate}));
+        if (!haveGlabels)
+            continue;
+        glabels.runs.push_back(
+            run({"glabels-3-batch", "-i", csv.string(), "-o", glabels.pdf.string(), glabelsTemplate}));
+        times.add(ours.runs.back().seconds, glabels.runs.back().seconds);
     }
 
     std::printf("%d labels (%d sheets of %d), %d runs each\n", count, (count + 9) / LabelsPerSheet, LabelsPerSheet,
@@ -238,8 +243,9 @@ int main(int argc, char** argv)
     const Measure b = glabels.best();
     const double sizeA = double(fs::file_size(ours.pdf));
     const double sizeB = fs::exists(glabels.pdf) ? double(fs::file_size(glabels.pdf)) : 0;
-    std::printf("glabels / rolvek: wall time %.2fx, peak memory %.2fx, file size %.2fx\n", b.seconds / a.seconds,
-                double(b.peakKb) / double(a.peakKb), sizeB / sizeA);
+    times.print("wall time", "glabels", "s");
+    std::printf("glabels / rolvek: wall time %.2fx (median of the paired ratios), peak memory %.2fx, file size %.2fx\n",
+                times.ratio() > 0 ? 1 / times.ratio() : 0, double(b.peakKb) / double(a.peakKb), sizeB / sizeA);
     fs::remove_all(dir);
     return a.ok && b.ok ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 // The phonebook's windows over 50,000 contacts as a user opens them (offscreen), each against its
 // statement stepped through the sqlite3 C API on the same file, alternating in each iteration: the
 // contact editor from its opening until it shows the first contact (against the browse statement's
-// first row; the reading of the rest after it is shown is rest_ms, the freeing of the list a
-// reopening does first free_ms), and the dialer from its construction until it is
-// shown with its list (against its statement stepped to the end).
+// first row), and the dialer from its construction until it is shown with its list (against its
+// statement stepped to the end). BM_EditorRest: the longest any event waits while the editor reads
+// the rest of its list after its first paint, and the freeing of the list a reopening does first,
+// against the same rest read and the same rows freed on the user-interface thread, in turn.
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
@@ -17,10 +18,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,7 +45,7 @@ void BM_OpenEditor(benchmark::State& state)
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
     QPointer<frmPersonal> editor;
     QString shown;
-    std::vector<double> opened, rest, freed;
+    std::vector<double> opened;
     bench::alternate(
         state,
         [&] {
@@ -55,22 +58,98 @@ void BM_OpenEditor(benchmark::State& state)
         [&] { limit.run(BrowseSql, nullptr, true); },
         [&] {
             shown = editor->findChild<QLineEdit*>("txtLastName")->text();
-            // The rest of the list, read once the window is up.
-            QElapsedTimer t;
-            t.start();
-            QCoreApplication::processEvents();
-            rest.push_back(t.nsecsElapsed() / 1e6);
             closeByProgram(editor);
             delete editor;
-            // The list stays in the global after the window; a reopening frees it first.
-            t.restart();
             ContactsRecordset = Recordset();
-            freed.push_back(t.nsecsElapsed() / 1e6);
         });
     state.counters["open_ms"] = bench::median(opened);
-    state.counters["rest_ms"] = bench::median(rest);
-    state.counters["free_ms"] = bench::median(freed);
     state.SetLabel(shown.toStdString());
+}
+
+// How long the event loop is kept from its events while it runs for spanMs: a chain of queued
+// probes, each timed from its posting to its handling. `start` runs first, as an event.
+double longestEventWait(int spanMs, const std::function<void()>& start)
+{
+    QObject context;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 posted = 0;
+    double longest = 0;
+    std::function<void()> probe = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - posted) / 1e6);
+        if (now >= qint64(spanMs) * 1000000) {
+            loop.quit();
+            return;
+        }
+        posted = clock.nsecsElapsed();
+        QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, start, Qt::QueuedConnection);
+    posted = clock.nsecsElapsed();
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    loop.exec();
+    return longest;
+}
+
+// Long enough for the rest of 50,000 contacts to be read and to join the list, on a busy machine too.
+constexpr int RestSpanMs = 2000;
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void BM_EditorRest(benchmark::State& state)
+{
+    bench::contactBook();
+    bench::openControlDatabase();
+    const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
+    bench::PairedTimes waits, frees;
+    std::vector<double> lastMoves;
+    int counted = 0;
+    for (auto _ : state) {
+        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
+        editor->grab();
+        // The editor's own read of the rest, started once it is up.
+        const double ours = longestEventWait(RestSpanMs, [] {});
+        state.SetIterationTime(ours / 1e3);
+        lastMoves.push_back(millisecondsOf([] { ContactsRecordset.MoveLast(); })); // nothing left to wait for
+        counted = ContactsRecordset.RecordCount();
+        closeByProgram(editor);
+        delete editor;
+        const double oursFree = millisecondsOf([] { ContactsRecordset = Recordset(); });
+
+        // The same rest read on this thread, as one event, and the same rows freed here.
+        Recordset list;
+        list.Open(BrowseSql, DataConn);
+        const double inlineWait = longestEventWait(RestSpanMs, [&] { list.readRest(); });
+        std::vector<QVariantList> rows;
+        for (list.MoveFirst(); !list.atEOF(); list.MoveNext()) {
+            QVariantList values;
+            for (int f = 0; f < list.fieldCount(); ++f)
+                values << list.field(f);
+            rows.push_back(std::move(values));
+        }
+        list = Recordset();
+        const double inlineFree = millisecondsOf([&] { rows = {}; });
+        waits.add(ours, inlineWait);
+        frees.add(oursFree, inlineFree);
+    }
+    if (counted != bench::ContactCount)
+        state.SkipWithError("the editor's list does not count every contact");
+    state.counters["wait_ms"] = waits.ours();
+    state.counters["inline_wait_ms"] = waits.peer();
+    state.counters["wait_ratio"] = waits.ratio();
+    state.counters["free_ms"] = frees.ours();
+    state.counters["inline_free_ms"] = frees.peer();
+    state.counters["free_ratio"] = frees.ratio();
+    state.counters["movelast_ms"] = bench::median(lastMoves);
+    state.counters["load"] = std::max(waits.load(), frees.load());
 }
 
 void BM_OpenDialer(benchmark::State& state)
@@ -96,6 +175,7 @@ void BM_OpenDialer(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_EditorRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OpenDialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)

@@ -1,13 +1,30 @@
-// The stamp-combination search against the plain walk over every selection of at most n stamps.
+// "Show Stamps" on its largest list, thirty values of 1 to 30 cents paying a dollar or $1.05 with at
+// most seven stamps (153,015 and 145,116 rows), against the plain walk over every selection of at
+// most seven stamps that keeps its matches, the two taking turns in every iteration: the time to the
+// grid's first paint (the rows counted, the grid drawn with its first rows, offscreen), to the last
+// row (the grid scrolled to its end and drawn), and to every row's text made once. The ratio is the
+// median of the pairs' ratios, with the load average beside it.
+//
+//   cmake --build build-rel --target bench_stampsearch && build-rel/bench/bench_stampsearch
+#include "PairedRuns.h"
+#include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <functional>
 #include <vector>
 
 using namespace rolvek;
 
 namespace {
+
+constexpr int StampLimit = 7;
 
 std::vector<qint64> oneToThirtyCents()
 {
@@ -18,7 +35,7 @@ std::vector<qint64> oneToThirtyCents()
 }
 
 // Every non-decreasing sequence of n indices 0 .. S, i(1) changing slowest, each summed in full:
-// C(S + n, n) sequences. The matches are kept as the search keeps them.
+// C(S + n, n) sequences. The matches are kept as rows.
 StampCombinations plainWalk(const std::vector<qint64>& values, int n, qint64 postage)
 {
     StampCombinations rows(n);
@@ -43,50 +60,98 @@ StampCombinations plainWalk(const std::vector<qint64>& values, int n, qint64 pos
     return rows;
 }
 
-void BM_Search(benchmark::State& state)
+// The calculator's grid as it shows the list: fixed row heights, the designed size.
+struct Grid
 {
-    const std::vector<qint64> values = oneToThirtyCents();
-    const qint64 postage = state.range(0);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        StampCombinations found = SearchStampCombinations(values, 7, postage);
-        rows = found.rowCount();
-        benchmark::DoNotOptimize(found);
+    StampCombinationModel model;
+    QTableView view;
+
+    Grid()
+    {
+        view.setModel(&model);
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.horizontalHeader()->setStretchLastSection(true);
+        view.resize(610, 162);
+        view.show();
     }
-    state.counters["rows"] = double(rows);
+};
+
+using Step = std::function<void(Grid&, qint64 postage)>;
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
 }
 
-// The walk alone, each row counted and not kept.
-void BM_SearchCountOnly(benchmark::State& state)
+// Ours and the plain walk in turn, each iteration a pair.
+void paired(benchmark::State& state, const Step& ours)
 {
     const std::vector<qint64> values = oneToThirtyCents();
     const qint64 postage = state.range(0);
-    std::size_t rows = 0;
+    Grid grid;
+    QCoreApplication::processEvents();
+    bench::PairedTimes times;
+    std::size_t walked = 0;
     for (auto _ : state) {
-        rows = 0;
-        forEachStampCombination(values, 7, postage, [&rows](const int*) { ++rows; });
-        benchmark::DoNotOptimize(rows);
+        grid.model.clear(StampLimit);
+        QCoreApplication::processEvents();
+        const double mine = millisecondsOf([&] {
+            grid.model.setCombinations(StampCombinationRows(values, StampLimit, postage));
+            ours(grid, postage);
+        });
+        state.SetIterationTime(mine / 1e3);
+        const double walk = millisecondsOf([&] { walked = plainWalk(values, StampLimit, postage).rowCount(); });
+        times.add(mine, walk);
     }
-    state.counters["rows"] = double(rows);
+    if (quint64(walked) != grid.model.combinationCount())
+        state.SkipWithError("the rows differ from the plain walk's");
+    state.counters["rows"] = double(walked);
+    state.counters["ours_ms"] = times.ours();
+    state.counters["walk_ms"] = times.peer();
+    state.counters["ratio"] = times.ratio();
+    state.counters["load"] = times.load();
 }
 
-void BM_PlainWalk(benchmark::State& state)
+void BM_FirstPaint(benchmark::State& state)
 {
-    const std::vector<qint64> values = oneToThirtyCents();
-    const qint64 postage = state.range(0);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        StampCombinations found = plainWalk(values, 7, postage);
-        rows = found.rowCount();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["rows"] = double(rows);
+    paired(state, [](Grid& grid, qint64) { grid.view.viewport()->repaint(); });
+}
+
+void BM_LastRow(benchmark::State& state)
+{
+    paired(state, [](Grid& grid, qint64) {
+        grid.view.scrollToBottom();
+        grid.view.viewport()->repaint();
+    });
+}
+
+void BM_EveryRowText(benchmark::State& state)
+{
+    paired(state, [](Grid& grid, qint64) {
+        qsizetype length = 0;
+        for (int r = 0; r < grid.model.rowCount(); ++r)
+            length += grid.model.rowText(r).size();
+        benchmark::DoNotOptimize(length);
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_Search)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchCountOnly)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWalk)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_LastRow)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_EveryRowText)->Arg(100)->Arg(105)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

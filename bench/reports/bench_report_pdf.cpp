@@ -1,13 +1,17 @@
 // The address list of 10,000 and of 100,000 generated contacts written as a PDF file by rolvek's
 // report engine and, in the same run, by a ReportLab script that draws the same rows in the same
 // layout, the two taking turns. Each writer runs as a process of its own, so that time, peak memory
-// and file size are measured alike.
+// and file size are measured alike. Each size runs on two books: the benchmark's own, and one from an
+// independent generator (independent_contacts.py) with names, streets and phone numbers of the
+// lengths a real book holds. The time ratio is the median of the ratios of each pair of runs,
+// printed with the load average.
 //
 //   cmake --build build --target bench_report_pdf && build/bench/bench_report_pdf
 //   (ROLVEK_BENCH_OUT=<folder> keeps the databases and the PDF files there;
 //    ROLVEK_BENCH_RUNS=<n> runs each writer n times per size, 5 by default)
 
 #include "DatabaseMaker.h"
+#include "PairedRuns.h"
 #include "data/modOpenControlDB.h"
 #include "platform/db/Connection.h"
 #include "reports/ActiveReport.h"
@@ -39,16 +43,24 @@ namespace {
 
 constexpr int ContactCounts[] = {10000, 100000};
 
+// The books the lists are drawn from: the benchmark's own generator, and the independent one.
+const char* const Books[] = {"own", "independent"};
+
 QString connectionString(const QString& db)
 {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db;
 }
 
-// Contacts of made-up names and places, each with a street and one to four numbers.
-void generateContacts(const QString& db, int contactCount)
+void makeEmptyBook(const QString& db)
 {
     mkdb::makeLocalDatabase(db, {}, {QString(ROLVEK_SOURCE_DIR) + "/tests/fixtures/reports/contacts.sql"},
                             {"rolvek", "1.00.0001"});
+}
+
+// Contacts of made-up names and places, each with a street and one to four numbers.
+void generateContacts(const QString& db, int contactCount)
+{
+    makeEmptyBook(db);
     Connection c;
     c.Open(connectionString(db));
     QRandomGenerator random(20261215);
@@ -108,7 +120,10 @@ struct Fixture
     QTemporaryDir temporary;
     QDir dir{qEnvironmentVariableIsEmpty("ROLVEK_BENCH_OUT") ? temporary.path()
                                                              : qEnvironmentVariable("ROLVEK_BENCH_OUT")};
-    QString db(int contacts) const { return dir.filePath(QString("contacts-%1.mdb").arg(contacts)); }
+    QString db(const std::string& book, int contacts) const
+    {
+        return dir.filePath(QString("contacts-%1-%2.mdb").arg(QString::fromStdString(book)).arg(contacts));
+    }
     std::string self;
 };
 
@@ -118,34 +133,41 @@ Fixture& fixture()
     return f;
 }
 
-// The figures of each writer and size, over all its runs: mean time, highest peak, file size.
+// The figures of each writer, book and size over all its runs: highest peak, file size.
 std::map<std::string, Run>& results()
 {
     static std::map<std::string, Run> r;
     return r;
 }
 
-std::string key(const std::string& writer, int contacts)
+// The paired times of each book and size.
+std::map<std::string, bench::PairedTimes>& pairedTimes()
 {
-    return writer + "/" + std::to_string(contacts);
+    static std::map<std::string, bench::PairedTimes> t;
+    return t;
 }
 
-std::vector<std::string> writerArgs(const std::string& writer, int contacts, const QString& pdf)
+std::string key(const std::string& book, int contacts)
+{
+    return book + "/" + std::to_string(contacts);
+}
+
+std::vector<std::string> writerArgs(const std::string& writer, const QString& db, const QString& pdf)
 {
     if (writer == "rolvek")
-        return {fixture().self, "--write-pdf", fixture().db(contacts).toStdString(), pdf.toStdString()};
-    return {"/usr/bin/python3", REPORTLAB_SCRIPT, fixture().db(contacts).toStdString(), pdf.toStdString()};
+        return {fixture().self, "--write-pdf", db.toStdString(), pdf.toStdString()};
+    return {"/usr/bin/python3", REPORTLAB_SCRIPT, db.toStdString(), pdf.toStdString()};
 }
 
 // One run of one writer, added to its figures; the time the run took, 0 when the writer failed.
-double runWriter(const std::string& writer, int contacts)
+double runWriter(const std::string& writer, const std::string& book, int contacts)
 {
-    const QString pdf = fixture().dir.filePath(QString("%1-%2.pdf").arg(QString::fromStdString(writer)).arg(contacts));
-    const Run run = runProcess(writerArgs(writer, contacts, pdf), pdf);
+    const QString pdf = fixture().dir.filePath(
+        QString("%1-%2-%3.pdf").arg(QString::fromStdString(writer), QString::fromStdString(book)).arg(contacts));
+    const Run run = runProcess(writerArgs(writer, fixture().db(book, contacts), pdf), pdf);
     if (run.seconds == 0)
         return 0;
-    Run& total = results()[key(writer, contacts)];
-    total.seconds += run.seconds;
+    Run& total = results()[writer + "/" + key(book, contacts)];
     total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
     total.fileKilobytes = run.fileKilobytes;
     return run.seconds;
@@ -156,28 +178,38 @@ double runWriter(const std::string& writer, int contacts)
 void BM_AddressListPdf(benchmark::State& state)
 {
     const int contacts = int(state.range(0));
-    int runs = 0;
+    const std::string book = Books[state.range(1)];
+    bench::PairedTimes& times = pairedTimes()[key(book, contacts)];
     for (auto _ : state) {
-        const double ours = runWriter("rolvek", contacts);
-        const double theirs = runWriter("reportlab", contacts);
+        const double ours = runWriter("rolvek", book, contacts);
+        const double theirs = runWriter("reportlab", book, contacts);
         if (ours == 0 || theirs == 0) {
             state.SkipWithError("a writer failed");
             return;
         }
         state.SetIterationTime(ours);
-        ++runs;
+        times.add(ours, theirs);
     }
-    for (const char* writer : {"rolvek", "reportlab"}) {
-        Run& r = results()[key(writer, contacts)];
-        r.seconds /= std::max(runs, 1);
-    }
-    const Run& ours = results()[key("rolvek", contacts)];
-    const Run& theirs = results()[key("reportlab", contacts)];
+    const Run& ours = results()["rolvek/" + key(book, contacts)];
+    const Run& theirs = results()["reportlab/" + key(book, contacts)];
+    state.SetLabel(book + " book");
     state.counters["peak_MB"] = ours.peakMegabytes;
     state.counters["file_KB"] = ours.fileKilobytes;
-    state.counters["reportlab_s"] = theirs.seconds;
+    state.counters["reportlab_s"] = times.peer();
     state.counters["reportlab_peak_MB"] = theirs.peakMegabytes;
     state.counters["reportlab_file_KB"] = theirs.fileKilobytes;
+    state.counters["ratio"] = times.ratio();
+    state.counters["load"] = times.load();
+}
+
+// The book of the independent generator, in a database of the same tables.
+bool generateIndependentContacts(const QString& db, int contactCount)
+{
+    makeEmptyBook(db);
+    const std::string file = db.toStdString();
+    const std::string count = std::to_string(contactCount);
+    const Run filled = runProcess({"/usr/bin/python3", INDEPENDENT_BOOK_SCRIPT, file, count}, db);
+    return filled.seconds > 0;
 }
 
 // The child: one address list into one PDF file.
@@ -209,28 +241,39 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     fixture().self = QCoreApplication::applicationFilePath().toStdString();
     for (int contacts : ContactCounts) {
-        QFile::remove(fixture().db(contacts));
-        generateContacts(fixture().db(contacts), contacts);
-        benchmark::RegisterBenchmark("BM_AddressListPdf", BM_AddressListPdf)
-            ->Arg(contacts)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(runsPerSize());
+        for (int book = 0; book < 2; ++book) {
+            const QString db = fixture().db(Books[book], contacts);
+            QFile::remove(db);
+            if (book == 0)
+                generateContacts(db, contacts);
+            else if (!generateIndependentContacts(db, contacts))
+                return 1;
+            benchmark::RegisterBenchmark("BM_AddressListPdf", BM_AddressListPdf)
+                ->Args({contacts, book})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runsPerSize());
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| contacts | rolvek | ReportLab | rolvek / ReportLab |\n|---|---|---|---|\n");
+    std::printf("\n| book | contacts | rolvek | ReportLab | rolvek / ReportLab (time: median of paired ratios) | load "
+                "|\n|---|---|---|---|---|---|\n");
     for (int contacts : ContactCounts) {
-        const Run ours = results()[key("rolvek", contacts)];
-        const Run theirs = results()[key("reportlab", contacts)];
-        if (theirs.seconds <= 0 || ours.seconds <= 0)
-            continue;
-        std::printf(
-            "| %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB, %.2f MB | time %.2f, memory %.2f, file %.2f |\n",
-            contacts, ours.seconds, ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6, theirs.seconds,
-            theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, ours.seconds / theirs.seconds,
-            ours.peakMegabytes / theirs.peakMegabytes, ours.fileKilobytes / theirs.fileKilobytes);
+        for (const char* book : Books) {
+            const bench::PairedTimes& times = pairedTimes()[key(book, contacts)];
+            const Run ours = results()["rolvek/" + key(book, contacts)];
+            const Run theirs = results()["reportlab/" + key(book, contacts)];
+            if (times.pairs() == 0)
+                continue;
+            std::printf("| %s | %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB, %.2f MB | time %.2f, memory %.2f, "
+                        "file %.2f | %.2f-%.2f |\n",
+                        book, contacts, times.ours(), ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6,
+                        times.peer(), theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, times.ratio(),
+                        ours.peakMegabytes / theirs.peakMegabytes, ours.fileKilobytes / theirs.fileKilobytes,
+                        times.loadAtStart(), times.loadAtEnd());
+        }
     }
     return 0;
 }

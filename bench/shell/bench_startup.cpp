@@ -1,6 +1,7 @@
 // Start to the main window shown and idle, against an empty Qt QMainWindow program and, for
 // scale, one with a menu and a status line (the empty one draws no text, so it never loads a
-// font). Each run is a fresh process (offscreen, pauses off), the three alternating. The program
+// font). Each run is a fresh process (offscreen, pauses off), the three alternating; each ratio is
+// the median of the ratios of ours to the peer run right after it, printed with the load. The program
 // runs from a copy of the program folder (build-rel/bin) with a throwaway home; each child prints
 // the time from its main() to the first idle turn of its event loop and its peak memory, and the
 // parent adds the process's wall time.
@@ -8,6 +9,7 @@
 //   cmake --build build-rel --target rolvek bench_startup && build-rel/bench/bench_startup [runs]
 //   QT_QPA_PLATFORM=xcb build-rel/bench/bench_startup      (on the X display, e.g. Xvfb with openbox)
 
+#include "PairedRuns.h"
 #include "platform/DesignedLook.h"
 #include "shell/Module1.h"
 
@@ -111,12 +113,6 @@ Run runChild(const QString& program, const QString& mode, const QString& home)
     return r;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 int runBenchmark(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -133,31 +129,27 @@ int runBenchmark(int argc, char** argv)
         QFile::copy(built + "/HelpFiles/" + name, folder.filePath("HelpFiles/" + name));
     const QString program = folder.filePath("rolvek");
     QFile::copy(QCoreApplication::applicationFilePath(), program);
-    std::vector<double> oursInside, oursWall, peerInside, peerWall, textInside, textWall;
+    rolvek::bench::PairedTimes emptyInside, emptyWall, textInside, textWall;
     long oursRss = 0, peerRss = 0, textRss = 0;
     for (int i = 0; i < runs; ++i) {
         const Run ours = runChild(program, "--child-program", home.path());
         const Run peer = runChild(program, "--child-empty", home.path());
         const Run text = runChild(program, "--child-text", home.path());
-        oursInside.push_back(ours.inside);
-        oursWall.push_back(ours.wall);
-        peerInside.push_back(peer.inside);
-        peerWall.push_back(peer.wall);
-        textInside.push_back(text.inside);
-        textWall.push_back(text.wall);
+        emptyInside.add(ours.inside, peer.inside);
+        emptyWall.add(ours.wall, peer.wall);
+        textInside.add(ours.inside, text.inside);
+        textWall.add(ours.wall, text.wall);
         oursRss = std::max(oursRss, ours.rssKiB);
         peerRss = std::max(peerRss, peer.rssKiB);
         textRss = std::max(textRss, text.rssKiB);
     }
-    std::printf("start to main window shown and idle, median of %d runs each, alternating\n", runs);
-    std::printf("  ours:         %.1f ms inside, %.1f ms wall, %.1f MiB peak\n", median(oursInside), median(oursWall),
-                oursRss / 1024.0);
-    std::printf("  empty window: %.1f ms inside, %.1f ms wall, %.1f MiB peak\n", median(peerInside), median(peerWall),
-                peerRss / 1024.0);
-    std::printf("  ratio:        %.2fx inside, %.2fx wall\n", median(oursInside) / median(peerInside),
-                median(oursWall) / median(peerWall));
-    std::printf("  window with a menu and a status line: %.1f ms inside, %.1f ms wall, %.1f MiB peak\n",
-                median(textInside), median(textWall), textRss / 1024.0);
+    std::printf("start to main window shown and idle, %d runs each, alternating\n", runs);
+    emptyInside.print("inside, against an empty window", "empty");
+    emptyWall.print("wall, against an empty window", "empty");
+    textInside.print("inside, against a window with a menu and a status line", "text");
+    textWall.print("wall, against a window with a menu and a status line", "text");
+    std::printf("peak memory: ours %.1f MiB, empty window %.1f MiB, window with text %.1f MiB\n", oursRss / 1024.0,
+                peerRss / 1024.0, textRss / 1024.0);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // home, a work and a mobile number and a street; every third a company with its address.
 
 #include "DatabaseMaker.h"
+#include "PairedRuns.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -96,33 +97,33 @@ inline void openControlDatabase()
 
 inline double median(std::vector<double> v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return medianOf(std::move(v));
 }
 
 // Ours and the limit in turn in every iteration, each timed alone; a check after each, untimed.
-// The counters give both medians and their ratio.
+// The counters give both medians, the median of the pairs' ratios and the load average.
 template <class Ours, class Limit, class AfterOurs = void (*)(), class AfterLimit = void (*)()>
 void alternate(
     benchmark::State& state, Ours ours, Limit limit, AfterOurs afterOurs = [] {}, AfterLimit afterLimit = [] {})
 {
     contactBook();
-    std::vector<double> a, b;
+    PairedTimes times;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         ours();
-        a.push_back(t.nsecsElapsed() / 1e6);
-        state.SetIterationTime(a.back() / 1e3);
+        const double a = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(a / 1e3);
         afterOurs();
         t.restart();
         limit();
-        b.push_back(t.nsecsElapsed() / 1e6);
+        times.add(a, t.nsecsElapsed() / 1e6);
         afterLimit();
     }
-    state.counters["ours_ms"] = median(a);
-    state.counters["limit_ms"] = median(b);
-    state.counters["ratio"] = median(a) / median(b);
+    state.counters["ours_ms"] = times.ours();
+    state.counters["limit_ms"] = times.peer();
+    state.counters["ratio"] = times.ratio();
+    state.counters["load"] = times.load();
 }
 
 // Runs the registered benchmarks with the program's identity of a benchmark run; benchmarks of
