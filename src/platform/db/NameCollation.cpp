@@ -27,9 +27,11 @@ QCollator makeCollator()
     return collator;
 }
 
+// One a thread: a list's rest is sorted on a worker while this thread may sort too, and a collator
+// is not made to be shared between threads.
 const QCollator& nameCollator()
 {
-    static const QCollator collator = makeCollator();
+    static thread_local const QCollator collator = makeCollator();
     return collator;
 }
 

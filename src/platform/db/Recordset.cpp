@@ -97,43 +97,69 @@ Row rowOf(const QSqlQuery& q, int fieldCount, bool hasRowid)
     return r;
 }
 
-// Work of the recordsets beside the user-interface thread; the end of the program waits for it.
+// Set once the work below is gone, at the program's end; a list freed after that frees its rows
+// where it is.
+std::atomic<bool> asideWorkEnded{false};
+
+// Work of the recordsets beside the user-interface thread. The application waits for it as it
+// ends, so no worker outlives the event loop it hands its rows to.
 class AsideWork
 {
 public:
     ~AsideWork()
     {
-        for (const std::shared_future<void>& work : m_work)
-            work.wait();
+        waitForAll();
+        asideWorkEnded = true;
     }
 
     void start(std::function<void()> work)
     {
         const std::lock_guard lock(m_mutex);
+        if (!m_waitsAtExit && QCoreApplication::instance()) {
+            qAddPostRoutine([] { asideWork().waitForAll(); });
+            m_waitsAtExit = true;
+        }
         std::erase_if(m_work, [](const std::shared_future<void>& w) {
             return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         });
         m_work.push_back(std::async(std::launch::async, std::move(work)).share());
     }
 
+    void waitForAll()
+    {
+        std::vector<std::shared_future<void>> work;
+        {
+            const std::lock_guard lock(m_mutex);
+            work = m_work;
+        }
+        for (const std::shared_future<void>& w : work)
+            w.wait();
+    }
+
+    static AsideWork& asideWork()
+    {
+        static AsideWork work;
+        return work;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<std::shared_future<void>> m_work;
+    bool m_waitsAtExit = false;
 };
 
-AsideWork& asideWork()
+void startAside(std::function<void()> work)
 {
-    static AsideWork work;
-    return work;
+    AsideWork::asideWork().start(std::move(work));
 }
 
 // A long list's rows are freed beside the user-interface thread: freeing tens of thousands of
 // values would hold up the events behind it.
 void freeAside(QList<Row>&& rows)
 {
-    if (rows.size() <= Recordset::FirstPart)
-        return;
-    asideWork().start([dropped = std::move(rows)]() mutable { dropped = {}; });
+    QList<Row> dropped = std::move(rows);
+    if (dropped.size() > Recordset::FirstPart && !asideWorkEnded)
+        startAside([dropped = std::move(dropped)]() mutable { dropped = {}; });
 }
 
 // The rest of a list read on a connection of its own, for the list to take on its own thread.
@@ -356,11 +382,11 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         auto rest = std::make_shared<RestAside>();
         restAside = rest;
         const std::weak_ptr<Impl> self = weak_from_this();
-        QObject* home = QCoreApplication::instance();
-        asideWork().start([rest, self, home, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait,
-                           statement = runSql, values = params, fields = int(names.size())] {
+        startAside([rest, self, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait,
+                    statement = runSql, values = params, fields = int(names.size())] {
             readRestOf(file, readOnly, wait, statement, values, fields, *rest);
-            if (home)
+            // Without an event loop to hand them to, the rows wait for the list to need them.
+            if (QCoreApplication* home = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     home,
                     [rest, self] {
