@@ -269,8 +269,8 @@ int main(int argc, char** argv)
                 continue;
             std::printf("| %s | %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB, %.2f MB | time %.2f, memory %.2f, "
                         "file %.2f | %.2f-%.2f |\n",
-                        book, contacts, times.ours(), ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6,
-                        times.peer(), theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, times.ratio(),
+                        book, contacts, times.ours(), ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6, times.peer(),
+                        theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, times.ratio(),
                         ours.peakMegabytes / theirs.peakMegabytes, ours.fileKilobytes / theirs.fileKilobytes,
                         times.loadAtStart(), times.loadAtEnd());
         }

@@ -58,9 +58,8 @@ public:
     // "ours 12.3 ms, peer 45.6 ms, ratio 0.27 (median of 9 pairs), load 1.20-1.35"
     void print(const char* what, const char* peerName, const char* unit = "ms") const
     {
-        std::printf("%s: ours %.3f %s, %s %.3f %s, ours/%s %.3f (median of %zu paired ratios), load %.2f-%.2f\n",
-                    what, ours(), unit, peerName, peer(), unit, peerName, ratio(), pairs(), loadAtStart(),
-                    loadAtEnd());
+        std::printf("%s: ours %.3f %s, %s %.3f %s, ours/%s %.3f (median of %zu paired ratios), load %.2f-%.2f\n", what,
+                    ours(), unit, peerName, peer(), unit, peerName, ratio(), pairs(), loadAtStart(), loadAtEnd());
     }
 
 private:

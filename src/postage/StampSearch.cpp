@@ -119,7 +119,8 @@ void forEachStampCombination(const std::vector<qint64>& valueCents, int stampLim
 StampCombinations SearchStampCombinations(const std::vector<qint64>& valueCents, int stampLimit, qint64 postageCents)
 {
     StampCombinations rows(stampLimit);
-    forEachStampCombination(valueCents, stampLimit, postageCents, [&rows](const int* selection) { rows.append(selection); });
+    forEachStampCombination(valueCents, stampLimit, postageCents,
+                            [&rows](const int* selection) { rows.append(selection); });
     return rows;
 }
 

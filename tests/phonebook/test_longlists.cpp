@@ -90,9 +90,10 @@ void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
     const test::WindowDriver user(editor);
     QCOMPARE(ContactsRecordset.RecordCount(), LongList);
     const QString file = DataConn.databaseFile();
-    QCOMPARE(test::saveByAnotherUser(
-                 file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
-             QString());
+    QCOMPARE(
+        test::saveByAnotherUser(
+            file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
+        QString());
 
     user.press("movenext");
     user.press("movenext");

@@ -247,9 +247,9 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     bool hasRowid = false;
     QList<int> keyFields; // primary key fields of a server table
     bool readsInParts = false;
-    QString countSql;     // the rows of the whole statement
-    bool partial = false; // only the first rows are read
-    int wholeCount = 0;   // while partial
+    QString countSql;                     // the rows of the whole statement
+    bool partial = false;                 // only the first rows are read
+    int wholeCount = 0;                   // while partial
     std::shared_ptr<RestAside> restAside; // the rest, being read beside this thread
 
     QStringList names;
@@ -382,8 +382,8 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         auto rest = std::make_shared<RestAside>();
         restAside = rest;
         const std::weak_ptr<Impl> self = weak_from_this();
-        startAside([rest, self, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait,
-                    statement = runSql, values = params, fields = int(names.size())] {
+        startAside([rest, self, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait, statement = runSql,
+                    values = params, fields = int(names.size())] {
             readRestOf(file, readOnly, wait, statement, values, fields, *rest);
             // Without an event loop to hand them to, the rows wait for the list to need them.
             if (QCoreApplication* home = QCoreApplication::instance())
