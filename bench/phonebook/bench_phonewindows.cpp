@@ -93,8 +93,9 @@ double longestEventWait(int spanMs, const std::function<void()>& start)
     return longest;
 }
 
-// Long enough for the rest of 50,000 contacts to be read and to join the list, on a busy machine too.
-constexpr int RestSpanMs = 2000;
+// Longer than the rest of 50,000 contacts takes to be read and to join the list, on a busy machine
+// too; movelast_ms, near nothing, shows that it had joined.
+constexpr int RestSpanMs = 6000;
 
 double millisecondsOf(const std::function<void()>& work)
 {

@@ -208,7 +208,7 @@ bool generateIndependentContacts(const QString& db, int contactCount)
     makeEmptyBook(db);
     const std::string file = db.toStdString();
     const std::string count = std::to_string(contactCount);
-    const Run filled = runProcess({"/usr/bin/python3", INDEPENDENT_BOOK_SCRIPT, file, count}, db);
+    const Run filled = runProcess({"/usr/bin/python3", INDEPENDENT_BOOK_SCRIPT, file, count}, db + ".none");
     return filled.seconds > 0;
 }
 
