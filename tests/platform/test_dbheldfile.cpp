@@ -1,6 +1,7 @@
 // A local database file this process has open, met by every other way the program reads such a
 // file: each leaves the connection's locks in place, so another program that opens and closes the
 // file never takes itself for its last user and never deletes the log the connection writes to.
+#include "platform/CommonDialog.h"
 #include "platform/DatabaseFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/db/Connection.h"
@@ -10,9 +11,14 @@
 #include "SqliteShell.h"
 #include "test_db_support.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace rolvek;
@@ -23,6 +29,26 @@ namespace {
 const QString Password = "secret";
 
 using Reading = std::function<void(const QString& file, const QString& folder)>;
+
+// The open file dialog, once it has looked at every file of the folder it shows (the kind of each
+// is known), cancelled.
+void closeOnceListed(const QString& folder)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+        QTimer::singleShot(10, [folder] { closeOnceListed(folder); });
+        return;
+    }
+    const auto* files = dialog->findChild<QFileSystemModel*>();
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QTest::qWaitFor([&] {
+        return std::all_of(names.begin(), names.end(), [&](const QString& name) {
+            const QModelIndex at = files->index(folder + "/" + name);
+            return at.isValid() && !files->type(at).isEmpty();
+        });
+    });
+    dialog->reject();
+}
 
 } // namespace
 
@@ -79,6 +105,13 @@ private Q_SLOTS:
         });
         QTest::newRow("an update's check for databases")
             << Reading([](const QString& file, const QString&) { QVERIFY(isDatabaseFile(file)); });
+        QTest::newRow("a file dialog on its folder") << Reading([](const QString&, const QString& folder) {
+            QTimer::singleShot(0, [folder] { closeOnceListed(folder); });
+            CommonDialog dialog;
+            dialog.InitDir = folder;
+            dialog.Filter = "All Files (*.*)|*.*";
+            dialog.ShowOpen();
+        });
         QTest::newRow("a copy") << Reading([](const QString& file, const QString& folder) {
             QString why;
             QVERIFY2(copyFileSafely(file, folder + "/copy.mdb", &why), qPrintable(why));
@@ -119,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbHeldFile)
+QTEST_MAIN(TestDbHeldFile)
 #include "test_dbheldfile.moc"
