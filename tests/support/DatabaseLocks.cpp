@@ -29,7 +29,9 @@ pid_t lockHolder(const QString& file, off_t start, off_t length)
     const pid_t child = ::fork();
     if (child == 0) {
         // Only calls that are safe after a fork of a program with threads.
-        struct flock query{};
+        struct flock query
+        {
+        };
         query.l_type = F_WRLCK;
         query.l_whence = SEEK_SET;
         query.l_start = start;
