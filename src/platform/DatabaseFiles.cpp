@@ -12,12 +12,9 @@ namespace {
 
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
 
-// The first bytes of a file; empty when it cannot be read. A companion is never opened here:
-// SQLite's locks on a "-shm" are not counted by its file layer, which would close the descriptor.
+// The first bytes of a file; empty when it cannot be read.
 QByteArray headOf(const QString& path, qint64 bytes)
 {
-    if (isDatabaseCompanion(QFileInfo(path).fileName()))
-        return {};
     SqliteFileReader file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }

@@ -1,5 +1,7 @@
 #include "platform/SqliteFileReader.h"
 
+#include "platform/DatabaseFiles.h"
+
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -35,6 +37,9 @@ bool SqliteFileReader::open(OpenMode mode)
         return fail(QString::fromLocal8Bit(std::strerror(ENOENT)));
     if (!info.isFile())
         return fail("Not an ordinary file");
+    // SQLite's locks on a "-shm" are not counted by its file layer, which would close the file.
+    if (isDatabaseCompanion(info.fileName()))
+        return fail("A database's journal is read by SQLite alone");
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     if (!vfs)
         return fail("No file layer");

@@ -11,7 +11,7 @@ namespace rolvek {
 // a connection of this process has open. On Linux, closing any descriptor of a file drops every
 // POSIX lock the process holds on it, SQLite's among them; SQLite keeps a descriptor it closes
 // open for as long as its connections hold locks on the file, so a read through it leaves them.
-// Never for a database's "-shm": SQLite's locks there are not counted by its file layer.
+// A database's journal files ("-wal", "-shm") are not opened: they are SQLite's alone.
 class SqliteFileReader : public QIODevice
 {
 public:
@@ -21,8 +21,8 @@ public:
     SqliteFileReader& operator=(const SqliteFileReader&) = delete;
 
     QString fileName() const { return m_fileName; }
-    // Read only; false, with errorString() saying why, for a missing file, a folder or a file that
-    // cannot be read.
+    // Read only; false, with errorString() saying why, for a missing file, a folder, a journal file
+    // or a file that cannot be read.
     bool open(OpenMode mode) override;
     void close() override;
     bool isSequential() const override { return false; }

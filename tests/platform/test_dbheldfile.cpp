@@ -31,22 +31,22 @@ const QString Password = "secret";
 using Reading = std::function<void(const QString& file, const QString& folder)>;
 
 // The open file dialog, once it has looked at every file of the folder it shows (the kind of each
-// is known), cancelled.
-void closeOnceListed(const QString& folder)
+// is known), cancelled; `listed` says whether it got that far.
+void closeOnceListed(const QString& folder, bool* listed)
 {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) {
-        QTimer::singleShot(10, [folder] { closeOnceListed(folder); });
+        QTimer::singleShot(10, [folder, listed] { closeOnceListed(folder, listed); });
         return;
     }
     const auto* files = dialog->findChild<QFileSystemModel*>();
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    QTest::qWaitFor([&] {
-        return std::all_of(names.begin(), names.end(), [&](const QString& name) {
-            const QModelIndex at = files->index(folder + "/" + name);
-            return at.isValid() && !files->type(at).isEmpty();
-        });
-    });
+    *listed = files && QTest::qWaitFor([&] {
+                  return std::all_of(names.begin(), names.end(), [&](const QString& name) {
+                      const QModelIndex at = files->index(folder + "/" + name);
+                      return at.isValid() && !files->type(at).isEmpty();
+                  });
+              });
     dialog->reject();
 }
 
@@ -61,7 +61,7 @@ private:
     QString m_file;
     Connection m_conn;
 
-    // Ann Lee, the one contact; the connection open on the file and past its first read, as the
+    // Lee of Old, the one contact; the connection open on the file and past its first read, as the
     // program's connection is.
     void openBook()
     {
@@ -106,11 +106,13 @@ private Q_SLOTS:
         QTest::newRow("an update's check for databases")
             << Reading([](const QString& file, const QString&) { QVERIFY(isDatabaseFile(file)); });
         QTest::newRow("a file dialog on its folder") << Reading([](const QString&, const QString& folder) {
-            QTimer::singleShot(0, [folder] { closeOnceListed(folder); });
+            bool listed = false;
+            QTimer::singleShot(0, [folder, &listed] { closeOnceListed(folder, &listed); });
             CommonDialog dialog;
             dialog.InitDir = folder;
             dialog.Filter = "All Files (*.*)|*.*";
             dialog.ShowOpen();
+            QVERIFY(listed);
         });
         QTest::newRow("a copy") << Reading([](const QString& file, const QString& folder) {
             QString why;
