@@ -105,7 +105,7 @@ QString reportTextFileName()
 void CreateTextFile(ActiveReport& report)
 {
     const OutputFile proposed{reportTextFolder(), ExeName.toUpper() + ".TXT",
-                              "Text Files (*.txt)|*.TXT|All Files (*.*)|*.*", "TXT"};
+                              "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "TXT"};
     exportToChosenFile(report, "CreateTextFile", proposed, "The text file", exportReportText);
 }
 

@@ -684,7 +684,7 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].given.DialogTitle, QString("Select Output File Name"));
         QCOMPARE(boxes[0].given.FileName, QString("ROLVEK.TXT"));
         QVERIFY(boxes[0].given.CancelError);
-        QCOMPARE(boxes[0].given.Filter, QString("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"));
+        QCOMPARE(boxes[0].given.Filter, QString("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"));
         QCOMPARE(boxes[0].given.DefaultExt, QString("TXT"));
         QCOMPARE(reportTextFileName(), folder + "/ROLVEK.TXT");
         const QString file = folder + "/" + (chosen.isEmpty() ? QString("ROLVEK.TXT") : chosen + ".TXT");
