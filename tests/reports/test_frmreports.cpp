@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -453,26 +454,31 @@ private Q_SLOTS:
             QStringList files;
         };
         QList<Box> boxes;
-        // The user takes what the box proposes; after a No, the second box is cancelled.
+        // The user takes what the first box proposes; after a No, the second box is cancelled.
         std::function<void()> answerBox;
-        // Waiting for a box ends with the test.
+        QPointer<QFileDialog> seen;
+        // Waiting for boxes ends with the test.
         QObject waiting;
         answerBox = [&] {
-            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!box)
-                return QTimer::singleShot(10, &waiting, answerBox);
-            boxes << Box{statusPanel(frmReports::loaded(), 1)->text(), box->directory().absolutePath(),
-                         box->selectedFiles()};
-            if (boxes.size() == 1) {
-                QTimer::singleShot(10, &waiting, answerBox);
-                static_cast<QDialog*>(box)->accept();
-            } else {
-                box->reject();
+            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                if (box != seen) {
+                    seen = box;
+                    boxes << Box{statusPanel(frmReports::loaded(), 1)->text(), box->directory().absolutePath(),
+                                 box->selectedFiles()};
+                }
+                if (boxes.size() == 1)
+                    static_cast<QDialog*>(box)->accept();
+                else
+                    box->reject();
             }
+            QTimer::singleShot(10, &waiting, answerBox);
         };
         QString afterwards;
         QVERIFY(withReportWindow("MainMenu", [&](frmReports* w) {
             pick(w, "Christmas List");
+            // As a person would, the command comes once the list's hint has shown.
+            list(w)->setFocus();
+            QTRY_COMPARE(statusPanel(w, 1)->text(), QString("Select a Report Name"));
             QTimer::singleShot(10, &waiting, answerBox);
             if (how == "button") {
                 auto* button = w->findChild<QToolButton*>("text");
