@@ -1,5 +1,6 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
+#include "AnotherUserSave.h"
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -512,51 +514,60 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 3 : 2);
     }
 
-    // Another user changed or deleted the contact after the editor read it: Save shows the write
-    // conflict's message, the program goes on with the typed values on screen, nothing of the other
-    // user's is overwritten, and Cancel then drops the typed values.
-    void writeConflictOnSaveKeepsTheProgramAndTheirChange_data()
+    // Another user changed or deleted the contact after the editor read it: Save tells so once, with
+    // the typed values that were not stored, nothing of the other user's is overwritten, and the
+    // contact shows as stored now (its neighbour where it is gone), so the next save is stored.
+    void writeConflictOnSaveShowsTheirContactAndTheUnsavedValues_data()
     {
         QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("shownLast");
+        QTest::addColumn<QString>("shownCity");
         QTest::addColumn<int>("left");
+        const QString changed = "Another user changed this record while you were changing it; it now shows as they "
+                                "saved it";
+        const QString deleted = "Another user deleted this record while you were changing it";
         // clang-format off
-        QTest::newRow("changed") << "UPDATE Contacts SET City = 'Theirs' WHERE LastName = 'Adams'" << 2;
-        QTest::newRow("deleted") << "DELETE FROM Contacts WHERE LastName = 'Adams'" << 1;
+        QTest::newRow("changed") << "UPDATE Contacts SET City = 'Theirs' WHERE LastName = 'Adams'" << changed << "Adams" << "Theirs" << 2;
+        QTest::newRow("deleted") << "DELETE FROM Contacts WHERE LastName = 'Adams'" << deleted << "Cole" << "" << 1;
         // clang-format on
     }
-    void writeConflictOnSaveKeepsTheProgramAndTheirChange()
+    void writeConflictOnSaveShowsTheirContactAndTheUnsavedValues()
     {
         QFETCH(QString, theirs);
+        QFETCH(QString, what);
+        QFETCH(QString, shownLast);
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
         m_user.press("modify");
         m_user.type("txtCity", "Mine");
-        Connection other = m_fixture->contacts();
-        QCOMPARE(other.Execute(theirs), 1);
-        other.Close();
+        m_user.type("txtSpouse", "Eve");
+        QCOMPARE(test::saveByAnotherUser(m_fixture->folder.file("RolvekDB.mdb"), theirs), QString());
         m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
-        QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
-                                   "was last read."));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
-        QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(m_user.offeredKeys(), EditKeys);
-        QVERIFY(m_user.editable("txtCity"));
-        QCOMPARE(m_user.text("txtCity"), QString("Mine"));
-        QTEST(m_fixture->contactCount(), "left");
-        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
-        // The dropped update is neither written by Cancel nor shown: the contact shows as it was read.
-        MsgBoxScript::queueAnswer(vbYes);
-        m_user.press("cancel");
+        QCOMPARE(test::PhonebookFixture::boxTexts(),
+                 QStringList{"Row cannot be located for updating. Some values may have been changed since it was last "
+                             "read.\n\n" +
+                             what + ". Your changes were not saved:\nCity: Mine\nSpouse's Name: Eve"});
         QCOMPARE(m_fixture->seams.endCount(), 0);
         verifyBrowsing("txtCity");
-        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
-        QCOMPARE(m_user.text("txtCity"), QString());
-        m_user.press("movenext");
+        QTEST(m_user.text("txtLastName"), "shownLast");
+        QTEST(m_user.text("txtCity"), "shownCity");
+        QTEST(m_fixture->contactCount(), "left");
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine' OR Spouse = 'Eve'"), 0);
+        // The next save starts from the contact as it is stored.
+        MsgBoxScript::clear();
+        m_user.press("modify");
+        m_user.type("txtCity", "Again");
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
-        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+        verifyBrowsing("txtCity");
+        QCOMPARE(
+            m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Again' AND LastName = ?", {shownLast}),
+            1);
     }
 
     // Another copy of the program on the same contacts file saves at the same moment: this save
