@@ -11,6 +11,7 @@
 #include "data/modOpenDatabases.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
 #include "framework/ModalWindow.h"
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
@@ -377,6 +378,25 @@ void frmPersonal::mnuModify_Click()
 void frmPersonal::mnuDelete_Click()
 {
     Trap(objectName() + ":cmdDelete_click", [this] { DataWindow::mnuDelete_Click(); });
+}
+
+void frmPersonal::mnuSave_Click()
+{
+    if (ValidFields(this, CurrentTab) && birthDateReads())
+        UpdateFields();
+}
+
+// Text that reads as no date is refused rather than stored as an empty birth date; it is edited on
+// the Home tab only, so another tab's save stores it as the Home tab shows it.
+bool frmPersonal::birthDateReads()
+{
+    const QString typed = m_ui->txtBirthDate->text();
+    if (CurrentTab != 0 || typed.trimmed().isEmpty() || !FormatDateMDY(typed).isNull())
+        return true;
+    MsgText = "Invalid Birth Date\nPlease enter the date as MM/DD/YYYY";
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    m_ui->txtBirthDate->setFocus();
+    return false;
 }
 
 void frmPersonal::recordDeleted(int)

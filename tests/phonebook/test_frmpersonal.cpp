@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -673,6 +674,56 @@ private Q_SLOTS:
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(value.toString(), stored.toString());
+    }
+
+    // Text in the birth date that reads as no date, pasted (the keyboard types no control or
+    // invisible characters) or typed, and saved before the field is left: the invalid-date
+    // message, the typed text kept for a correction, and nothing stored.
+    void birthDateThatIsNoDateIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pasted");
+        // clang-format off
+        QTest::newRow("new, NUL inside")           << "new"    << QString("ab") + QChar(0) + "cd";
+        QTest::newRow("new, byte order mark")      << "new"    << QString(QChar(0xFEFF));
+        QTest::newRow("new, zero-width space")     << "new"    << QString(QChar(0x200B));
+        QTest::newRow("new, date and a ZWSP")      << "new"    << QString("1/2/1990") + QChar(0x200B);
+        QTest::newRow("new, no such day")          << "new"    << "13/45/1990";
+        QTest::newRow("modify, NUL inside")        << "modify" << QString("ab") + QChar(0) + "cd";
+        QTest::newRow("modify, byte order mark")   << "modify" << QString(QChar(0xFEFF)) + "5/6/1970";
+        // clang-format on
+    }
+    void birthDateThatIsNoDateIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, pasted);
+        if (command == "modify")
+            m_fixture->addContacts({ContactRow{{"LastName", "Baker"}, {"BirthDate", "05/06/1970"}}});
+        openEditor();
+        m_user.press(command);
+        if (command == "new")
+            m_user.type("txtLastName", "Baker");
+        QApplication::clipboard()->setText(pasted);
+        m_user.focus("txtBirthDate");
+        auto* field = m_user.find<QLineEdit>("txtBirthDate");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), pasted);
+        m_user.press("save");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QCOMPARE(test::PhonebookFixture::boxTexts(),
+                 QStringList{"Invalid Birth Date\nPlease enter the date as MM/DD/YYYY"});
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QCOMPARE(field->text(), pasted);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(m_fixture->contactCount(), command == "new" ? 0 : 1);
+        if (command == "modify")
+            QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("05/06/1970"));
+        // A correction saves.
+        m_user.type("txtBirthDate", "7/8/1971");
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("07/08/1971"));
     }
 
     void categoryNoneAndNoSelection_data()
