@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -691,6 +692,10 @@ bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusOut:
+        // Leaving the field is moving to another control; a message box or another window taking
+        // the activation is not, and the text stays as typed for the user to correct.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            break;
         if (watched == m_ui->txtState || watched == m_ui->txtCompanyState)
             upperCaseState(static_cast<QLineEdit*>(watched));
         else if (watched == m_ui->txtBirthDate)

@@ -716,6 +716,16 @@ private Q_SLOTS:
         QCOMPARE(m_user.offeredKeys(), EditKeys);
         QCOMPARE(field->text(), pasted);
         QCOMPARE(QApplication::focusWidget(), field);
+        // A box or another window taking the activation, as the message's own box does, leaves the
+        // text as it was typed.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(field->text(), pasted);
+        other.close();
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor));
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 0 : 1);
         if (command == "modify")
             QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("05/06/1970"));
