@@ -15,6 +15,22 @@
 
 using namespace rolvek;
 
+namespace {
+
+// The user names the test server's database in the connection window; the server listens on its
+// socket only, so it is named by that.
+void typeServerConnection(frmDatabase& window, const test::MariaDbServer& server)
+{
+    auto* providers = window.findChild<QComboBox*>("cboDataProvider");
+    providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+}
+
+} // namespace
+
 // The MySQL dialect against the real MariaDB server, and the connection window pointed at it.
 class TestMariaDb : public QObject
 {
@@ -84,12 +100,7 @@ private Q_SLOTS:
         frmDatabase window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* providers = window.findChild<QComboBox*>("cboDataProvider");
-        providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+        typeServerConnection(window, server);
         MsgBoxScript::queueAnswer(vbOK);
         QTest::mouseClick(window.findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
         QVERIFY(!MsgBoxScript::shown().isEmpty());
@@ -124,13 +135,7 @@ private Q_SLOTS:
         frmDatabase window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* providers = window.findChild<QComboBox*>("cboDataProvider");
-        providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
-        // The test server listens on its socket only: it is named by that.
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+        typeServerConnection(window, server);
         QTest::mouseClick(window.findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
         QVERIFY(!window.isVisible());
