@@ -15,6 +15,8 @@
 #include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "platform/VbConvert.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -85,6 +87,29 @@ void showLogoff()
 }
 
 enum class ReadOutcome { Read, NoTable, InUse, Unavailable };
+
+// The columns of Contacts that the contact editor, the search, the dialer, the lookup, the lists
+// and the phone directory read; a table without one of them would end the program where it is read.
+const QStringList ContactsColumns =
+    QStringLiteral("ID Salutation DateOfLastUpdate IsInactive LastName MiddleName FirstName HomeCountryCode "
+                   "HomeAreaCode HomePhone PagerCountryCode PagerAreaCode PagerPhone CarPhoneCountryCode "
+                   "CarPhoneAreaCode CarPhone VoiceMailCountryCode VoiceMailAreaCode VoiceMail "
+                   "WorkCountryCode WorkAreaCode WorkPhone WorkExtension Street City State Zip EMailAddress "
+                   "Spouse Family BirthDate Codes CompanyName CompanyAddr1 CompanyAddr2 CompanyCity "
+                   "CompanyState CompanyZip Title FAXCountryCode FAXAreaCode FAXNumber FAXExtension EMailWork")
+        .split(' ');
+
+QString whichDatabase(const Connection& connection)
+{
+    return connection.isLocal() ? "The database file '" + connection.databaseFile() + "'"
+                                : QStringLiteral("The database");
+}
+
+[[noreturn]] void refuseContactsDatabase(Connection& connection, const QString& fault)
+{
+    connection.Close();
+    throw DbError(Err::UnrecognizedDatabaseFormat, fault);
+}
 
 void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
 {
@@ -296,6 +321,51 @@ bool ValidateMDACVersion()
         valid = true;
     });
     return valid;
+}
+
+QString contactsTableFault(const Connection& connection)
+{
+    if (!connection.tableExists("Contacts"))
+        return whichDatabase(connection) + " holds no Contacts table.";
+    // The columns as a statement sees them, which every provider reports alike.
+    const QStringList present =
+        Connection(connection)
+            .OpenRecordset("SELECT * FROM Contacts WHERE 1 = 0", CursorType::ForwardOnly, LockType::ReadOnly)
+            .fieldNames();
+    QStringList missing;
+    for (const QString& column : ContactsColumns)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << column;
+    if (missing.isEmpty())
+        return {};
+    return whichDatabase(connection) + " is damaged: its Contacts table lacks the column" +
+           (missing.size() == 1 ? " " : "s ") + missing.join(", ") + ".";
+}
+
+void openContactsDatabase(Connection& connection, const QString& connectString, const QStringList& expectedTables)
+{
+    const ConnectionTarget target = resolveConnectionString(connectString);
+    if (target.kind == ProviderKind::Jet) {
+        // Opening for writing switches the file's journal: a file to be refused is read only.
+        Connection look;
+        bool opened = false;
+        try {
+            look.OpenLocal(target.file, target.password, true, expectedTables);
+            opened = true;
+        } catch (const RtError&) {
+            // the open below meets the same fault and reports it
+        }
+        if (opened) {
+            const QString fault = contactsTableFault(look);
+            if (!fault.isEmpty())
+                refuseContactsDatabase(look, fault);
+            look.Close();
+        }
+    }
+    connection.Open(connectString, expectedTables);
+    const QString fault = contactsTableFault(connection);
+    if (!fault.isEmpty())
+        refuseContactsDatabase(connection, fault);
 }
 
 void CheckUpdateFolder(QString& folder)

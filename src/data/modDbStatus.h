@@ -56,4 +56,12 @@ bool ValidateMDACVersion();
 // An empty `folder` becomes the program folder's Updates/ folder, made when it is missing.
 void CheckUpdateFolder(QString& folder);
 
+// Why the database cannot be the contacts database: it has no table Contacts, or one that lacks
+// columns the program reads and writes. Empty when it can.
+QString contactsTableFault(const Connection& connection);
+// Opens the contacts database of the connection string (a local file must hold one of
+// `expectedTables`), refusing one whose Contacts table is missing or incomplete with 3343 and the
+// fault as its text. A local file is looked at read-only first, so a file refused stays as it was.
+void openContactsDatabase(Connection& connection, const QString& connectString, const QStringList& expectedTables);
+
 } // namespace rolvek

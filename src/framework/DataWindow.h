@@ -86,8 +86,9 @@ protected:
     virtual void clearForNew();
     // The record's update failed with the error: true when the window told the user why (the
     // pending update is dropped, the typed values stay on screen for another try or a cancel),
-    // false for an unexpected error. By default a write conflict and the database in use are told
-    // (ShowOtherUserRefusal).
+    // false for an unexpected error. By default the database in use is told (ShowOtherUserRefusal).
+    // A write conflict on a changed record never comes here: the window reads the records again,
+    // shows the record as the other user left it and tells which typed values were not saved.
     virtual bool explainUpdateError(const RtError& error);
     // The record was stored (added: as a new one), before it is shown again; nothing by default.
     virtual void recordSaved(int tab, bool added);
@@ -111,6 +112,13 @@ protected:
 
 private:
     void editRecord(short mode);
+    // Another user changed or deleted the record being saved: the pending update is dropped, the
+    // records are read again and the record (or its neighbour) shows, then the user is told what
+    // happened and which of the typed values were not saved. The next save starts from what is stored.
+    void showOtherUsersRecord(int tab, const RtError& conflict);
+    // Reads the tab's records again and stands on the current one; false when it is gone, the set
+    // then standing on its neighbour.
+    bool rereadRecord(int tab);
     void showDefaults(int tab);
 
     RecordState& m_state;

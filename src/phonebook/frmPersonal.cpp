@@ -11,6 +11,7 @@
 #include "data/modOpenDatabases.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
 #include "framework/ModalWindow.h"
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
@@ -32,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -374,6 +376,25 @@ void frmPersonal::mnuDelete_Click()
     Trap(objectName() + ":cmdDelete_click", [this] { DataWindow::mnuDelete_Click(); });
 }
 
+void frmPersonal::mnuSave_Click()
+{
+    if (ValidFields(this, CurrentTab) && birthDateReads())
+        UpdateFields();
+}
+
+// Text that reads as no date is refused rather than stored as an empty birth date; it is edited on
+// the Home tab only, so another tab's save stores it as the Home tab shows it.
+bool frmPersonal::birthDateReads()
+{
+    const QString typed = m_ui->txtBirthDate->text();
+    if (CurrentTab != 0 || typed.trimmed().isEmpty() || !FormatDateMDY(typed).isNull())
+        return true;
+    MsgText = "Invalid Birth Date\nPlease enter the date as MM/DD/YYYY";
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    m_ui->txtBirthDate->setFocus();
+    return false;
+}
+
 void frmPersonal::recordDeleted(int)
 {
     recount(0);
@@ -666,6 +687,10 @@ bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusOut:
+        // Leaving the field is moving to another control; a message box or another window taking
+        // the activation is not, and the text stays as typed for the user to correct.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            break;
         if (watched == m_ui->txtState || watched == m_ui->txtCompanyState)
             upperCaseState(static_cast<QLineEdit*>(watched));
         else if (watched == m_ui->txtBirthDate)
