@@ -3,6 +3,7 @@
 // the exact text breaking a tie of both), a search that ignores case and accents and takes the
 // user's text as typed, and a duplicate rule that compares names exactly.
 #include "../data/ServerFixture.h"
+#include "../envelopes/test_addressing_fixture.h"
 #include "DataFixture.h"
 #include "DatabaseMaker.h"
 #include "FrameworkFixture.h"
@@ -214,20 +215,6 @@ void typeInto(const test::WindowDriver& user, const QString& field, const QStrin
     QCOMPARE(line->text(), text);
 }
 
-// Runs the action once the condition holds (a modal window has come up), from the event loop.
-void whenShown(QObject* owner, std::function<bool()> shown, std::function<void()> action)
-{
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, owner, [poll, shown, action] {
-        if (!shown())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start(10);
-}
-
 } // namespace
 
 class TestContactNames : public QObject
@@ -250,26 +237,24 @@ class TestContactNames : public QObject
     // Runs the editor's search; the dialog, once up, gets the text and the option.
     void search(const QString& text, int option)
     {
-        whenShown(
-            this, [] { return formSlot<SearchScreen>() && formSlot<SearchScreen>()->isVisible(); },
-            [text, option] {
-                const test::WindowDriver user(formSlot<SearchScreen>());
-                typeInto(user, "SearchText", text);
-                user.press(QString("cmdOption_%1").arg(option));
-            });
+        test::runWhenShown([] { return formSlot<SearchScreen>() && formSlot<SearchScreen>()->isVisible(); },
+                           [text, option] {
+                               const test::WindowDriver user(formSlot<SearchScreen>());
+                               typeInto(user, "SearchText", text);
+                               user.press(QString("cmdOption_%1").arg(option));
+                           });
         MsgBoxScript::clear();
         m_user.press("search");
     }
     // The lookup window opened, the action run inside it, and the window closed again.
     void insideLookup(const std::function<void(frmLookup*)>& action)
     {
-        whenShown(
-            this, [] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-            [action] {
-                frmLookup* lookup = formSlot<frmLookup>();
-                action(lookup);
-                lookup->hide();
-            });
+        test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                           [action] {
+                               frmLookup* lookup = formSlot<frmLookup>();
+                               action(lookup);
+                               lookup->hide();
+                           });
         frmLookup::showModal();
     }
     static QStringList lookupNames(const frmLookup* lookup)
