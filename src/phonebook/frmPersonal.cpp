@@ -106,7 +106,6 @@ constexpr Field Fields[] = {
     {"txtWorkEmail", "EMailWork", Kind::Text, "Please enter the Work Email Address"},
 };
 
-const QString BrowseSql = QStringLiteral("SELECT * FROM Contacts ORDER BY LastName, FirstName");
 const QString CodesSql = QStringLiteral("SELECT Code, Description FROM Codes ORDER BY Description");
 
 bool isEditing(short mode)
@@ -269,7 +268,8 @@ void frmPersonal::LoadFields()
 {
     Trap(objectName() + ":LoadFields", [this] {
         ContactsRecordset = Recordset();
-        ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
+        ContactsRecordset.Open(CleanSQL("SELECT * FROM Contacts" + nameOrder()), DataConn, CursorType::Keyset,
+                               LockType::Optimistic);
         if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
             state().TabMode[CurrentTab] = RecordMode::Empty; // an empty table
         DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
@@ -482,7 +482,7 @@ bool frmPersonal::criterionForName(const QString& column, const QString& text)
     }
     const QString pattern = "%" + escaped + "%";
     Recordset ids = DataConn.OpenRecordset(
-        CleanSQL("SELECT ID FROM Contacts WHERE " + column + " LIKE ? ESCAPE '!' ORDER BY LastName, FirstName"),
+        CleanSQL("SELECT ID FROM Contacts WHERE " + nameText(column) + " LIKE ? ESCAPE '!'" + nameOrder()),
         CursorType::ForwardOnly, LockType::ReadOnly, {pattern});
     QVariantList matches;
     for (; !ids.atEOF(); ids.MoveNext())
