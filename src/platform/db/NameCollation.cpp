@@ -45,7 +45,6 @@ const UCollator* nameCollator()
 {
     static thread_local const std::unique_ptr<UCollator, decltype(&ucol_close)> collator(makeCollator(), &ucol_close);
     return collator.get();
-    return collator;
 }
 
 int compareNamesCallback(void*, int leftBytes, const void* left, int rightBytes, const void* right)
