@@ -60,7 +60,7 @@ struct WindowRow
 
 // The frames the windows are designed with.
 constexpr WindowFrame Fixed{BorderStyle::FixedSingle, true, false, false};
-constexpr WindowFrame SizableNoMax{BorderStyle::Sizable, true, true, false};
+constexpr WindowFrame FixedNoMax{BorderStyle::FixedSingle, true, true, false};
 constexpr WindowFrame SizableNoMinMax{BorderStyle::Sizable, true, false, false};
 constexpr WindowFrame SizableAllBoxes{BorderStyle::Sizable, true, true, true};
 
@@ -100,7 +100,7 @@ const std::vector<WindowRow>& windows()
 {
     static const std::vector<WindowRow> rows = {
         {"SplashScreen",  Fixed,           [] { return new SplashScreen; }},
-        {"MainMenu",      SizableNoMax,    [] { return MainMenu::instance(); }},
+        {"MainMenu",      FixedNoMax,      [] { return MainMenu::instance(); }},
         {"frmAbout",      Fixed,           [] { frmAbout::showFor(nullptr); return topLevel<frmAbout>(); }},
         {"frmSystemInfo", SizableNoMinMax, [] { return new frmSystemInfo; }},
         {"frmDatabase",   Fixed,           [] { return new frmDatabase; }},
