@@ -210,10 +210,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("next");     // after Find Next
-        QTest::addColumn<QString>("reopened"); // after Find Next in the editor opened again
+        QTest::addColumn<QString>("next");      // after Find Next
+        QTest::addColumn<QString>("reopened");  // after Find Next in the editor opened again
         QTest::addColumn<QStringList>("boxes"); // at each Find Next
-        const QStringList allLocated{"All Records have been located.  Starting search at the beginning of the Recordset"};
+        const QStringList allLocated{
+            "All Records have been located.  Starting search at the beginning of the Recordset"};
         // clang-format off
         QTest::newRow("no such name")     << "Sm*q"         << 0 << "Smith" << "Adams" << allLocated;
         QTest::newRow("no such company")  << "xyzzy"        << 1 << "Smith" << "Adams" << allLocated;

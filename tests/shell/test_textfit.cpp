@@ -210,7 +210,8 @@ void readingFaults(const QWidget* container, const QList<QWidget*>& controls, QS
         if (!blocks.isEmpty() && blocks.constLast() == block)
             continue;
         if (blocks.contains(block))
-            faults << QString("Tab leaves %1 and comes back to it from %2").arg(nameOf(block), nameOf(blocks.constLast()));
+            faults
+                << QString("Tab leaves %1 and comes back to it from %2").arg(nameOf(block), nameOf(blocks.constLast()));
         else if (!blocks.isEmpty() && !readsOn(blocks.constLast()->geometry(), block->geometry()))
             faults << QString("Tab goes back from %1 to %2").arg(nameOf(blocks.constLast()), nameOf(block));
         blocks << block;
@@ -236,7 +237,8 @@ QStringList tabOrderFaults(QWidget* window)
         if (isCommandButton(w))
             buttons << w;
         else if (!buttons.isEmpty())
-            faults << QString("Tab reaches the field %1 after the button %2").arg(nameOf(w), nameOf(buttons.constLast()));
+            faults
+                << QString("Tab reaches the field %1 after the button %2").arg(nameOf(w), nameOf(buttons.constLast()));
         else
             fields << w;
     }
