@@ -110,10 +110,11 @@ void frmLookup::setUpGrid()
         g->setColumnWidth(c, twipsToPixels(widths[c]));
 }
 
-std::optional<AddressChoice> frmLookup::showModal()
+std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
 {
     const bool first = !formLoaded<frmLookup>();
     QPointer<frmLookup> w = LoadForm<frmLookup>();
+    w->m_caller = caller;
     if (first) {
         MsgTitle = "Lookup Address";
         SetupFormFrame(w, 1);
@@ -222,9 +223,11 @@ void frmLookup::SelectAddress()
 
 bool frmLookup::leaveWithoutChoice()
 {
-    if (!AbandonChanges(this, 0))
+    // The changes pending are the caller's: the label window's lines typed and not queued.
+    QWidget* pending = m_caller ? m_caller.data() : this;
+    if (!AbandonChanges(pending, 0))
         return false;
-    SetDataChanged(this, false, 0);
+    SetDataChanged(pending, false, 0);
     SetDefaultCursor();
     return true;
 }

@@ -100,15 +100,69 @@ QString writeConflictMessage(const QString& conflict, bool deleted, const QStrin
     return text;
 }
 
+constexpr char CommandRunningProperty[] = "rolvekCommandRunning";
+
+// Holds a window's commands while one of them runs: the command's pauses and boxes let clicks,
+// menu choices and shortcuts through, and none may start a second command inside the first. The
+// toolbar shows it, switched off meanwhile; the menu bar stays as it is, since switching it would
+// switch its menus' items with it. Gives the toolbar back unless the window was unloaded meanwhile.
+class CommandHold
+{
+public:
+    explicit CommandHold(QWidget* window) : m_window(window)
+    {
+        if (window->property(CommandRunningProperty).toBool())
+            return;
+        m_holding = true;
+        window->setProperty(CommandRunningProperty, true);
+        QWidget* toolbar = control(window, "Toolbar1");
+        // A toolbar the window itself switched off stays off.
+        if (toolbar && !toolbar->testAttribute(Qt::WA_ForceDisabled)) {
+            m_toolbar = toolbar;
+            toolbar->setEnabled(false);
+        }
+    }
+    ~CommandHold()
+    {
+        if (!m_holding || !m_window)
+            return;
+        m_window->setProperty(CommandRunningProperty, false);
+        const auto* data = qobject_cast<const DataWindow*>(m_window.data());
+        if (m_toolbar && !(data && data->unloading()))
+            m_toolbar->setEnabled(true);
+    }
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+
+    bool holding() const { return m_holding; }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_toolbar;
+    bool m_holding = false;
+};
+
 } // namespace
 
-void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands)
+void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands, const ToolbarTrap& trap)
 {
-    ConnectToolbar(window, [window, commands = std::move(commands)](const QString& key) {
+    ConnectToolbar(window, [window, commands = std::move(commands), trap](const QString& key) {
+        const auto command = commands.value(key);
+        if (!command)
+            return;
+        const CommandHold hold(window);
+        if (!hold.holding())
+            return; // another command of the window runs: this click came in its pauses
         // The last trap of every command: an error no procedure of the command trapped must not
         // leave through the event loop, which would end the program without a report.
-        if (const auto command = commands.value(key))
-            Trap(window->objectName() + ":" + key, command);
+        Trap(trap.place.isEmpty() ? window->objectName() + ":" + key : trap.place, [&] {
+            try {
+                command();
+            } catch (const RtError& e) {
+                if (!trap.expected.contains(e.number))
+                    throw;
+            }
+        });
     });
 }
 
@@ -147,8 +201,13 @@ void DataWindow::LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int s
     LoadFieldsDisabled(this);
     SetupFormFrame(this, sizePreset);
     SetToolbars(iconSource, this, mask, imageSize);
-    ConnectToolbarCommands(this, toolbarCommands());
+    ConnectToolbarCommands(this, toolbarCommands(), toolbarTrap());
     MarkChangesOnEdit(this, [this] { return CurrentTab; });
+}
+
+ToolbarTrap DataWindow::toolbarTrap() const
+{
+    return {};
 }
 
 ToolbarCommands DataWindow::toolbarCommands()
@@ -383,10 +442,17 @@ void DataWindow::closeEvent(QCloseEvent* event)
         if (!self)
             return;
     }
-    if (m_returned || closingByProgram(this))
+    m_unloading = m_returned || closingByProgram(this);
+    if (m_unloading)
         event->accept();
     else
         event->ignore();
+}
+
+void DataWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_unloading = false;
 }
 
 void DataWindow::FindRecords()

@@ -444,15 +444,15 @@ void frmPersonal::searchContacts(const QString& text, short option)
     if (!criterion)
         return;
     const bool anyMatch = !(FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty());
+    // A name search is Find Next's criterion from now on, found or not; a number that no contact
+    // has names no contact for Find Next to go on to, so the search before it stays.
+    if (!anyMatch && option == 2)
+        FindCriteria = before;
+    LastFindCriteria = FindCriteria;
     if (anyMatch)
         findFromTop();
-    if (!anyMatch || !hasCurrentRow(CurrentTab)) {
-        // A search that finds nothing changes nothing: Find Next goes on with the search before it.
-        FindCriteria = before;
+    if (!anyMatch || !hasCurrentRow(CurrentTab))
         tellNothingFound(text);
-        return;
-    }
-    LastFindCriteria = FindCriteria;
 }
 
 void frmPersonal::FindNext()

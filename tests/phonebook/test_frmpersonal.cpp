@@ -249,6 +249,35 @@ private Q_SLOTS:
         QTEST(m_user.status(), "position");
     }
 
+    // A command clicked or chosen while another runs (here in the pause after a delete) starts
+    // nothing inside it: one question, one contact deleted, and the toolbar and menu work after it.
+    void aCommandRunsAloneTillItIsDone_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        // clang-format off
+        QTest::newRow("Delete clicked again") << "delete";
+        QTest::newRow("Delete chosen")        << "mnuDelete";
+        QTest::newRow("New chosen")           << "mnuNew";
+        // clang-format on
+    }
+    void aCommandRunsAloneTillItIsDone()
+    {
+        QFETCH(QString, meanwhile);
+        m_fixture->addNamed({"Adams,Bob", "Cole,Dan", "Young,Amy"});
+        openEditor();
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.pressWhileBusy(meanwhile);
+        m_user.press("delete");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{"Are you sure you want to delete this record?"});
+        QCOMPARE(m_fixture->contactCount(), 2);
+        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        m_user.press("new");
+        QVERIFY(m_user.editable("txtLastName"));
+    }
+
     void deleteAnsweredNoKeepsTheContact()
     {
         m_fixture->addNamed({"Adams,Bob"});

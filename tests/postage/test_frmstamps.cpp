@@ -300,6 +300,53 @@ private Q_SLOTS:
         QCOMPARE(rowOf("  37¢") >= 0, answer == vbNo);
     }
 
+    // A second command while one runs (here clicked or chosen in the pause after a delete) starts
+    // nothing inside it: the toolbar and the menu are held till the command is done, then work again.
+    void aCommandRunsAloneTillItIsDone_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        // clang-format off
+        QTest::newRow("Delete clicked again") << "delete";
+        QTest::newRow("Return clicked")       << "return";
+        QTest::newRow("Return chosen")        << "mnuReturn";
+        QTest::newRow("New Stamp chosen")     << "mnuNew";
+        // clang-format on
+    }
+    void aCommandRunsAloneTillItIsDone()
+    {
+        QFETCH(QString, meanwhile);
+        open();
+        grid()->setCurrentCell(rowOf("  37¢"), 0);
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.pressWhileBusy(meanwhile);
+        m_user.press("delete");
+        QCOMPARE(m_user.boxTexts(), QStringList{"Are you sure you want to delete this record?"});
+        QCOMPARE(stored().size(), 3);
+        QTest::qWait(0); // a close asked for meanwhile would be done by now
+        QVERIFY(m_window && m_window->isVisible());
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        m_user.press("new");
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        QVERIFY(m_user.editable("txtStampValue"));
+    }
+
+    // Return answered No keeps the window, and its toolbar and menu work on.
+    void returnAnsweredNoKeepsTheToolbar()
+    {
+        open();
+        m_user.press("new");
+        m_user.type("txtStampValue", ".60");
+        MsgBoxScript::queueAnswer(vbNo);
+        m_user.press("return");
+        QVERIFY(m_window && m_window->isVisible());
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.press("cancel");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+    }
+
     void deletingTheLastValueLeavesTheEmptyMode()
     {
         m_fx->setStamps({0.44});
