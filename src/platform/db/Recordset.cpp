@@ -49,9 +49,12 @@ public:
     }
     ~WriteScope()
     {
-        if (m_own) {
-            QSqlDatabase db = m_conn.db;
-            db.rollback();
+        if (!m_own)
+            return;
+        try {
+            m_conn.endWrite(false);
+        } catch (const DbError&) {
+            // Leaving the scope must not throw; the write's own error is on its way to the caller.
         }
     }
     WriteScope(const WriteScope&) = delete;
@@ -61,9 +64,7 @@ public:
         if (!m_own)
             return;
         m_own = false;
-        QSqlDatabase db = m_conn.db;
-        if (!db.commit())
-            throw m_conn.error(db.lastError());
+        m_conn.endWrite(true);
     }
 
 private:
