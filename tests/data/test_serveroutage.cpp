@@ -28,8 +28,7 @@ private Q_SLOTS:
     {
         m_connection.Open(m_server.userConnection());
         m_connection.Execute("DROP TABLE IF EXISTS People");
-        m_connection.Execute(
-            "CREATE TABLE People (ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, Name VARCHAR(40))");
+        m_connection.Execute("CREATE TABLE People (ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, Name VARCHAR(40))");
         m_connection.Execute("INSERT INTO People (Name) VALUES ('Ann')");
     }
     void cleanup()
@@ -139,8 +138,8 @@ private:
         Connection other;
         other.Open(m_server.userConnection());
         QStringList found;
-        for (Recordset rs = other.OpenRecordset("SELECT Name FROM People ORDER BY ID", CursorType::Static,
-                                                LockType::ReadOnly);
+        for (Recordset rs =
+                 other.OpenRecordset("SELECT Name FROM People ORDER BY ID", CursorType::Static, LockType::ReadOnly);
              !rs.atEOF(); rs.MoveNext())
             found << rs.fieldText("Name");
         return found;

@@ -163,9 +163,8 @@ private Q_SLOTS:
             t->openEditor();
             return t->m_editor && t->m_editor->isVisible() && ContactsRecordset.isOpen();
         });
-        QTest::newRow("phone directory rebuilt") << std::function<bool(TestServerOutage*)>([](TestServerOutage*) {
-            return UpdatePhoneDirectory() == 0;
-        });
+        QTest::newRow("phone directory rebuilt")
+            << std::function<bool(TestServerOutage*)>([](TestServerOutage*) { return UpdatePhoneDirectory() == 0; });
     }
     void readsDuringTheOutage()
     {

@@ -111,6 +111,9 @@ struct Recordset::Impl : detail::PartialRead
     qsizetype pos = -1; // into view; -1 BOF, view.size() EOF
     bool onDeleted = false;
 
+    // The statement could not run because the server could not be reached: it runs at the next use.
+    bool openPending = false;
+
     int editMode = adEditNone;
     QVariantList edit;
     QList<bool> changed;
@@ -118,8 +121,62 @@ struct Recordset::Impl : detail::PartialRead
 
     void ensureOpen() const
     {
+        if (openPending && !open)
+            const_cast<Impl*>(this)->openAgain();
         if (!open || !conn || !conn->open || conn->generation != generation)
             throw DbError(Err::ObjectClosed);
+    }
+
+    // Runs the statement into a fresh state and takes it over; the state stays as it was when the
+    // statement fails.
+    void openFresh(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
+                   const QVariantList& values, CursorType cursorType, LockType lockType)
+    {
+        auto fresh = std::make_shared<Impl>();
+        fresh->conn = connection;
+        fresh->generation = connection->generation;
+        fresh->sql = statement;
+        fresh->params = values;
+        fresh->cursor = cursorType;
+        fresh->lock = lockType;
+        for (QVariant& p : fresh->params)
+            p = fresh->conn->bindable(p);
+        fresh->prepareStatement();
+        fresh->loadFirstPart();
+        *this = std::move(*fresh);
+        open = true;
+        rebuildView();
+    }
+
+    // Closed, with the statement kept to run once the server can be reached again.
+    void keepForOpen(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
+                     const QVariantList& values, CursorType cursorType, LockType lockType)
+    {
+        *this = Impl();
+        conn = connection;
+        generation = connection->generation;
+        sql = statement;
+        params = values;
+        cursor = cursorType;
+        lock = lockType;
+        openPending = true;
+    }
+
+    void openAgain()
+    {
+        if (!conn || !conn->open || conn->generation != generation) {
+            openPending = false;
+            return;
+        }
+        const std::shared_ptr<ConnectionState> connection = conn;
+        const QString statement = sql;
+        const QVariantList values = params;
+        try {
+            openFresh(connection, statement, values, cursor, lock);
+        } catch (const DbError& e) {
+            openPending = isServerUnreachable(e);
+            throw;
+        }
     }
 
     bool onRow() const { return !onDeleted && pos >= 0 && pos < view.size(); }
@@ -665,21 +722,16 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
                      const QVariantList& params)
 {
     connection.m_state->ensureOpen();
-    auto fresh = std::make_shared<Impl>();
-    fresh->conn = connection.m_state;
-    fresh->generation = connection.m_state->generation;
-    fresh->sql = sql;
-    fresh->params = params;
-    fresh->cursor = cursor;
-    fresh->lock = lock;
-    for (QVariant& p : fresh->params)
-        p = fresh->conn->bindable(p);
-    fresh->prepareStatement();
-    fresh->loadFirstPart();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
-    *m_impl = std::move(*fresh);
-    m_impl->open = true;
-    m_impl->rebuildView();
+    try {
+        m_impl->openFresh(connection.m_state, sql, params, cursor, lock);
+    } catch (const DbError& e) {
+        // A window that could not read its records while the server was away reads them at its
+        // next use of the set, so a save or a move then works.
+        if (isServerUnreachable(e))
+            m_impl->keepForOpen(connection.m_state, sql, params, cursor, lock);
+        throw;
+    }
     if (m_impl->partial)
         m_impl->conn->addPartialRead(m_impl);
 }
@@ -691,6 +743,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, const QVa
 
 void Recordset::Close()
 {
+    m_impl->openPending = false;
     if (!m_impl->open)
         throw DbError(Err::ObjectClosed);
     *m_impl = Impl();
