@@ -12,12 +12,15 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
+#include "reports/modPrintReports.h"
+#include "reports/modReports.h"
 #include "shell/MainMenu.h"
 
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QtTest>
 
@@ -64,6 +67,10 @@ private Q_SLOTS:
         QString database = s.database;
         QCOMPARE(BuildConnectString(Providers::OdbcDriver, database, s.password, s.socket, s.user), 0);
         QCOMPARE(int(SqlType), int(SqlDialects::MySql));
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, HomeAreaCode, HomePhone) "
+                  "VALUES ('Ostermann', 'Lena', '3 List Lane', 'Springfield', '217', '5550100')");
     }
     void init()
     {
@@ -155,22 +162,49 @@ private Q_SLOTS:
         QCOMPARE(storedText("Adler", "Street"), QString("2 Second Street"));
     }
 
+    // The editor opened while the server is down shows no contact; once the server is back a
+    // contact typed there is saved.
+    void editorOpenedDuringTheOutage()
+    {
+        m_server.stop();
+        test::WindowDriver w(openEditor());
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        QVERIFY(m_editor->isVisible());
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        w.press("new");
+        typeContact(w, "Brandt", "Olga", "5 Late Lane");
+        w.press("save");
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QCOMPARE(storedCount("Brandt"), 1);
+    }
+
     // Reads while the server is down are told, and work again once it is back.
     void readsDuringTheOutage_data()
     {
         QTest::addColumn<std::function<bool(TestServerOutage*)>>("read");
+        // clang-format off
         QTest::newRow("contact editor opened") << std::function<bool(TestServerOutage*)>([](TestServerOutage* t) {
             t->openEditor();
             return t->m_editor && t->m_editor->isVisible() && ContactsRecordset.isOpen();
         });
-        QTest::newRow("phone directory rebuilt")
-            << std::function<bool(TestServerOutage*)>([](TestServerOutage*) { return UpdatePhoneDirectory() == 0; });
+        QTest::newRow("phone directory rebuilt") << std::function<bool(TestServerOutage*)>([](TestServerOutage* t) {
+            UpdatePhoneDirectory();
+            return t->storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'") == 1;
+        });
+        QTest::newRow("address list to a text file") << std::function<bool(TestServerOutage*)>([](TestServerOutage*) {
+            QFile::remove(reportTextFileName());
+            PrintReports(ReportNumbers::AddressList, "Address List", {ReportOutput::Text, QDate(1900, 1, 1), QDate::currentDate()});
+            return test::fileBytes(reportTextFileName()).contains("3 List Lane");
+        });
+        // clang-format on
     }
     void readsDuringTheOutage()
     {
         QFETCH(std::function<bool(TestServerOutage*)>, read);
         m_server.stop();
-        read(this);
+        QVERIFY(!read(this));
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
         if (m_editor)
             closeByProgram(m_editor);
@@ -205,6 +239,17 @@ private:
                                {lastName});
     }
     int storedCount(const QString& lastName) const { return stored(lastName).RecordCount(); }
+    // -1 while the server cannot be asked.
+    int storedRows(const QString& statement) const
+    {
+        try {
+            Connection c;
+            c.Open(m_server.userConnection());
+            return c.OpenRecordset(statement, CursorType::Static, LockType::ReadOnly).RecordCount();
+        } catch (const RtError&) {
+            return -1;
+        }
+    }
     QString storedText(const QString& lastName, const QString& column) const
     {
         return stored(lastName).fieldTextOr(column);
