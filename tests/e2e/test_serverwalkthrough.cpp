@@ -164,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(load, QString("mariadb --user=book --password rolvek < build/install-image/RolvekDB-mariadb.sql"));
         QVERIFY(QString(ROLVEK_SERVER_SCRIPT).endsWith("/install-image/RolvekDB-mariadb.sql"));
         const QString password = QRegularExpression("IDENTIFIED BY '([^']+)'").match(sql).captured(1);
-        QVERIFY(runClient({"--no-defaults", "--socket=" + server.socket, "--user=book", "--password=" + password,
-                           "rolvek"},
-                          {}, ROLVEK_SERVER_SCRIPT));
+        QVERIFY(
+            runClient({"--no-defaults", "--socket=" + server.socket, "--user=book", "--password=" + password, "rolvek"},
+                      {}, ROLVEK_SERVER_SCRIPT));
 
         // 3. A program that used its local database, which is then moved out of the program folder.
         test::TempProgramFolder folder;
