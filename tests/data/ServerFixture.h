@@ -33,6 +33,25 @@ struct MariaDbServer
     }
 };
 
+// Runs the server's own client, as a user does, with the statements given on its input (or the
+// file's); false, with its complaint logged, when it fails.
+inline bool runMariaDbClient(const QStringList& arguments, const QString& statements, const QString& inputFile = {})
+{
+    QProcess client;
+    if (!inputFile.isEmpty())
+        client.setStandardInputFile(inputFile);
+    client.start("mariadb", QStringList{"--no-defaults"} + arguments);
+    if (inputFile.isEmpty()) {
+        client.write(statements.toUtf8());
+        client.closeWriteChannel();
+    }
+    const bool done =
+        client.waitForFinished(60000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    if (!done)
+        qWarning("mariadb: %s", client.readAllStandardError().constData());
+    return done;
+}
+
 // A database of the test's own, made at the start and dropped at the end.
 class OwnDatabase
 {

@@ -205,11 +205,8 @@ private Q_SLOTS:
         local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
         test::OwnDatabase db("rolvek_ready");
         REQUIRE_MARIADB(db.server());
-        QProcess client;
-        client.setStandardInputFile(ROLVEK_SERVER_SCRIPT);
-        client.start("mariadb", {"--no-defaults", "--socket=" + db.server().socket, "--user=root", db.name()});
-        QVERIFY(client.waitForFinished(60000));
-        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        QVERIFY(test::runMariaDbClient({"--socket=" + db.server().socket, "--user=root", db.name()}, {},
+                                       ROLVEK_SERVER_SCRIPT));
         QCOMPARE(describe(serverSchemaOf(db.connection())), describe(schemaOf(local)));
 
         VersionText = mkdb::versionText(ROLVEK_VERSION); // the program the build made

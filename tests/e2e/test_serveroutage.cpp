@@ -30,16 +30,6 @@ using namespace rolvek;
 
 namespace {
 
-// Loads a script into the server's database with its own client, as a user does.
-bool loadScript(const test::MariaDbServer& server, const QString& script)
-{
-    QProcess client;
-    client.setStandardInputFile(script);
-    client.start("mariadb", {"--no-defaults", "--socket=" + server.socket, "--user=" + server.user,
-                             "--password=" + server.password, server.database});
-    return client.waitForFinished(60000) && client.exitCode() == 0;
-}
-
 QStringList fatalReports()
 {
     QStringList found;
@@ -59,13 +49,15 @@ private Q_SLOTS:
     {
         REQUIRE_MARIADB(test::MariaDbServer());
         QVERIFY2(m_server.isStarted(), "the private MariaDB server did not start");
-        QVERIFY(loadScript(m_server.server(), ROLVEK_SERVER_SCRIPT));
+        const test::MariaDbServer& server = m_server.server();
+        QVERIFY(test::runMariaDbClient(
+            {"--socket=" + server.socket, "--user=" + server.user, "--password=" + server.password, server.database},
+            {}, ROLVEK_SERVER_SCRIPT));
         test::setProgramIdentity(m_folder.path());
         DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
-        const test::MariaDbServer& s = m_server.server();
-        QString database = s.database;
-        QCOMPARE(BuildConnectString(Providers::OdbcDriver, database, s.password, s.socket, s.user), 0);
+        QString database = server.database;
+        QCOMPARE(BuildConnectString(Providers::OdbcDriver, database, server.password, server.socket, server.user), 0);
         QCOMPARE(int(SqlType), int(SqlDialects::MySql));
         Connection c;
         c.Open(m_server.userConnection());

@@ -70,22 +70,6 @@ QString quotedAfter(const QString& section, const QString& caption)
     return QRegularExpression(QRegularExpression::escape(caption) + "\\s*\"([^\"]+)\"").match(section).captured(1);
 }
 
-bool runClient(const QStringList& arguments, const QString& input, const QString& inputFile = {})
-{
-    QProcess client;
-    if (!inputFile.isEmpty())
-        client.setStandardInputFile(inputFile);
-    client.start("mariadb", arguments);
-    if (inputFile.isEmpty()) {
-        client.write(input.toUtf8());
-        client.closeWriteChannel();
-    }
-    const bool done = client.waitForFinished(60000) && client.exitCode() == 0;
-    if (!done)
-        qWarning("mariadb: %s", client.readAllStandardError().constData());
-    return done;
-}
-
 // Fills the database window the way the section says, once it is up, and makes the connection.
 class DatabaseWindowFiller : public QObject
 {
@@ -156,7 +140,7 @@ private Q_SLOTS:
         // 1. The database and its user, made by the server's administrator.
         const QString sql = codeBlock(section, "sql");
         QVERIFY(sql.contains("CREATE DATABASE rolvek"));
-        QVERIFY(runClient({"--no-defaults", "--socket=" + server.socket, "--user=root"}, sql));
+        QVERIFY(test::runMariaDbClient({"--socket=" + server.socket, "--user=root"}, sql));
 
         // 2. The ready script loaded by that user, as the section's command does (with this server's
         // socket, and the password given where a user types it at the prompt).
@@ -164,9 +148,8 @@ private Q_SLOTS:
         QCOMPARE(load, QString("mariadb --user=book --password rolvek < build/install-image/RolvekDB-mariadb.sql"));
         QVERIFY(QString(ROLVEK_SERVER_SCRIPT).endsWith("/install-image/RolvekDB-mariadb.sql"));
         const QString password = QRegularExpression("IDENTIFIED BY '([^']+)'").match(sql).captured(1);
-        QVERIFY(
-            runClient({"--no-defaults", "--socket=" + server.socket, "--user=book", "--password=" + password, "rolvek"},
-                      {}, ROLVEK_SERVER_SCRIPT));
+        QVERIFY(test::runMariaDbClient({"--socket=" + server.socket, "--user=book", "--password=" + password, "rolvek"},
+                                       {}, ROLVEK_SERVER_SCRIPT));
 
         // 3. A program that used its local database, which is then moved out of the program folder.
         test::TempProgramFolder folder;
