@@ -181,10 +181,6 @@ bool DataWindow::UpdateFields()
         try {
             rs.Update();
         } catch (const RtError& e) {
-            if (isServerUnreachable(e)) {
-                rs.CancelUpdate(); // the fields keep what was typed; the next save writes them afresh
-                throw;
-            }
             if (!explainUpdateError(e))
                 throw;
             // Dropped, so that neither a cancel nor a move writes it after all.

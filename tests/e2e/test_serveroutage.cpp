@@ -212,8 +212,8 @@ private:
     frmPersonal* openEditor()
     {
         m_editor = frmPersonal::open(MainMenu::instance());
-        if (m_editor)
-            QTest::qWaitForWindowExposed(m_editor);
+        if (m_editor && !QTest::qWaitForWindowExposed(m_editor))
+            qWarning("the contact editor was not shown");
         return m_editor;
     }
     static void typeContact(const test::WindowDriver& w, const QString& last, const QString& first,

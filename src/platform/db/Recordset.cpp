@@ -727,8 +727,8 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
         m_impl->openFresh(connection.m_state, sql, params, cursor, lock);
     } catch (const DbError& e) {
         // A window that could not read its records while the server was away reads them at its
-        // next use of the set, so a save or a move then works.
-        if (isServerUnreachable(e))
+        // next use of the set, so a save or a move then works; a set that holds rows keeps them.
+        if (isServerUnreachable(e) && !m_impl->open)
             m_impl->keepForOpen(connection.m_state, sql, params, cursor, lock);
         throw;
     }
@@ -1020,10 +1020,18 @@ void Recordset::Update()
     s.ensureOpen();
     if (s.editMode == adEditNone)
         return;
-    if (s.editMode == adEditAdd)
-        s.writeNew();
-    else
-        s.writeEdit();
+    try {
+        if (s.editMode == adEditAdd)
+            s.writeNew();
+        else
+            s.writeEdit();
+    } catch (const DbError& e) {
+        // An edit that could not reach the server is dropped: no move or new record writes it
+        // later behind the user's back, and the user's next save writes the fields afresh.
+        if (isServerUnreachable(e))
+            CancelUpdate();
+        throw;
+    }
     s.endEdit();
 }
 
