@@ -86,7 +86,7 @@ void showLogoff()
     closeDatabases();
 }
 
-enum class ReadOutcome { Read, NoTable, InUse, Unavailable };
+enum class ReadOutcome { Read, NoTable, InUse, Unavailable, NotSetUp };
 
 // The columns of Contacts that the contact editor, the search, the dialer, the lookup, the lists
 // and the phone directory read; a table without one of them would end the program where it is read.
@@ -126,20 +126,34 @@ template <typename Step> void skippable(Step step)
     Ignoring({Err::ItemNotFound, Err::InvalidUseOfNull, Err::ObjectClosed}, step);
 }
 
-void readRow(const Connection& connection, bool byProgram)
+// A version that does not begin with its major number is no version a program wrote (a token
+// left unfilled, a text typed by hand).
+bool isMalformedVersion(const QString& version)
+{
+    const QString text = version.trimmed();
+    return !text.isEmpty() && !text.front().isDigit();
+}
+
+ReadOutcome readRow(const Connection& connection, bool byProgram)
 {
     Recordset rs;
     skippable([&] { openINIFile(rs, connection, byProgram); });
+    // No status row for this program: the database was never set up for it.
+    if (rs.isOpen() && rs.atEOF())
+        return ReadOutcome::NotSetUp;
     DbVersion = lastGateVersion();
     skippable([&] {
         DbVersion = rs.fieldText("Version");
         lastGateVersion() = DbVersion;
     });
+    if (isMalformedVersion(DbVersion))
+        return ReadOutcome::NotSetUp;
     UpdateFolder.clear();
     skippable([&] { UpdateFolder = rs.fieldText("UpdateAppDir"); });
     QString folder;
     CheckUpdateFolder(folder);
     skippable([&] { rs.Close(); });
+    return ReadOutcome::Read;
 }
 
 ReadOutcome readINIFile(const Connection& connection, short sqlType)
@@ -147,8 +161,7 @@ ReadOutcome readINIFile(const Connection& connection, short sqlType)
     bool byProgram = sqlType != SqlDialects::Jet;
     for (;;) {
         try {
-            readRow(connection, byProgram);
-            return ReadOutcome::Read;
+            return readRow(connection, byProgram);
         } catch (const RtError& e) {
             if (e.description.contains("INIFile", Qt::CaseInsensitive))
                 return ReadOutcome::NoTable;
@@ -258,6 +271,13 @@ QString databaseUnavailableMessage()
            "that the proper directory is specified for the Back End database.";
 }
 
+QString databaseNotSetUpMessage()
+{
+    return "Database not set up for " + ProgramTitle + ".  " + CrLf + "Its table INIFile holds no row for " + ExeName +
+           " with a version.  Please set the database up with the database script of this program version, " +
+           "then start the program again.";
+}
+
 QString dataAccessMismatchMessage(const QString& required, const QString& installed)
 {
     return QStringLiteral("An incorrect version of Microsoft MDAC is installed on this machine.") + CrLf + CrLf +
@@ -282,6 +302,9 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
         return;
     case ReadOutcome::Unavailable:
         endWithMessage(databaseUnavailableMessage());
+        return;
+    case ReadOutcome::NotSetUp:
+        endWithMessage(databaseNotSetUpMessage());
         return;
     case ReadOutcome::Read:
         break;

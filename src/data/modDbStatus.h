@@ -42,6 +42,8 @@ QString maintenanceMessage(bool networkDatabase);
 QString newVersionMessage(const QString& databaseVersion);
 QString databaseInUseMessage();
 QString databaseUnavailableMessage();
+// A database whose INIFile has no status row for this program, or one whose version is no version.
+QString databaseNotSetUpMessage();
 QString dataAccessMismatchMessage(const QString& required, const QString& installed);
 
 // The status and version gate: decides whether this program may work with the contacts database

@@ -1,11 +1,15 @@
 #include "DataFixture.h"
 #include "ServerFixture.h"
 
+#include "common/ProgramIdentity.h"
 #include "data/SqlDialect.h"
+#include "data/modDbStatus.h"
+#include "platform/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <algorithm>
@@ -232,6 +236,45 @@ private Q_SLOTS:
         row.MoveFirst();
         QCOMPARE(row.fieldText("ProgramName"), QString("rolvek"));
         QCOMPARE(row.fieldInt("FYStartMonth"), 1);
+    }
+
+    // The server script the build writes is loaded as it is by the server's own client, and the
+    // program's status gate lets the program work on it.
+    void readyServerScriptLoadsAsItIs()
+    {
+        QFile script(ROLVEK_SERVER_SCRIPT);
+        QVERIFY2(script.open(QIODevice::ReadOnly), ROLVEK_SERVER_SCRIPT);
+        const QByteArray text = script.readAll();
+        QVERIFY(!text.contains("@PROGRAM@") && !text.contains("@VERSION@"));
+
+        test::DataFixture fx;
+        Connection local;
+        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        test::OwnDatabase db("rolvek_ready");
+        REQUIRE_MARIADB(db.server());
+        QVERIFY(test::runMariaDbClient({"--socket=" + db.server().socket, "--user=root", db.name()}, {},
+                                       ROLVEK_SERVER_SCRIPT));
+        QCOMPARE(describe(serverSchemaOf(db.connection())), describe(schemaOf(local)));
+
+        VersionText = mkdb::versionText(ROLVEK_VERSION); // the program the build made
+        testDatabaseStatusOn(db.connection(), SqlDialects::MySql);
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QCOMPARE(fx.seams.endCount(), 0);
+        QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
+    }
+
+    // The schema scripts loaded with their tokens left in: the gate finds no status row for the
+    // program and says the database is not set up, with no fatal report.
+    void scriptsWithTokensLeftInAreNotSetUp()
+    {
+        test::DataFixture fx;
+        test::OwnDatabase db("rolvek_tokens");
+        REQUIRE_MARIADB(db.server());
+        mkdb::runScripts(db.connection(), test::installScripts("mariadb"), {"@PROGRAM@", "@VERSION@"});
+        testDatabaseStatusOn(db.connection(), SqlDialects::MySql);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QVERIFY(MsgBoxScript::last().text.startsWith("Database not set up for "));
+        QCOMPARE(fx.seams.endCount(), 1);
     }
 };
 
