@@ -9,6 +9,7 @@
 #include "framework/RecordState.h"
 #include "phonebook/PhoneDirectory.h"
 #include "phonebook/frmPersonal.h"
+#include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
         QVERIFY(m_server.start());
         QCoreApplication::processEvents();
         MsgBoxScript::clear();
+        CommonDialogScript::enable();
+        CommonDialogScript::clear();
     }
     void cleanup()
     {
@@ -187,6 +190,7 @@ private Q_SLOTS:
         });
         QTest::newRow("address list to a text file") << std::function<bool(TestServerOutage*)>([](TestServerOutage*) {
             QFile::remove(reportTextFileName());
+            CommonDialogScript::queueFile(reportTextFileName());
             PrintReports(ReportNumbers::AddressList, "Address List", {ReportOutput::Text, QDate(1900, 1, 1), QDate::currentDate()});
             return test::fileBytes(reportTextFileName()).contains("3 List Lane");
         });

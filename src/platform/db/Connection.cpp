@@ -457,6 +457,10 @@ QStringList Connection::tableNames() const
 {
     m_state->ensureOpen();
     m_state->reopenIfLost();
+    // The driver's catalogue answers a gone server with no tables; a statement finds it gone,
+    // opens the connection again when the server is back, and tells the outage when it is not.
+    if (!m_state->isLocal())
+        m_state->run("SELECT 1", {}, false);
     QStringList names;
     for (const QString& t : m_state->db.tables(QSql::Tables))
         if (!detail::isPasswordTable(t))
@@ -473,7 +477,12 @@ QStringList Connection::columnNames(const QString& table) const
             actual = t;
     if (actual.isEmpty())
         throw tableNotFoundError(table);
-    const QSqlRecord rec = m_state->db.record(actual);
+    // ODBC drivers' catalogues may know no columns (MariaDB's gives none); a statement's own
+    // record always names them.
+    const QSqlRecord rec =
+        m_state->isLocal()
+            ? m_state->db.record(actual)
+            : m_state->run(QString("SELECT * FROM %1 WHERE 1 = 0").arg(m_state->quoteName(actual)), {}, false).record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
