@@ -21,6 +21,8 @@ struct Services
     std::function<void()> showLogoff{};
     // The network update, after the logoff.
     std::function<void(bool forceSetup)> networkUpdate{};
+    // The database window, shown modally while start-up finds no contacts database that opens.
+    std::function<void()> showDatabaseWindow{};
     // The database window's standard frame (size preset 0); without it the window sets its own
     // caption.
     std::function<void(QWidget* window)> setupFormFrame{};

@@ -24,6 +24,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/UpdateApplication.h"
 #include "shell/frmAbout.h"
+#include "shell/frmDatabase.h"
 #include "shell/frmLogoff.h"
 #include "shell/modSendEMail.h"
 
@@ -83,6 +84,7 @@ void registerShellServices()
         .databaseStatusGate = DatabaseStatusGate,
         .showLogoff = frmLogoff::showModal,
         .networkUpdate = UpdateApplication,
+        .showDatabaseWindow = frmDatabase::showModal,
         .setupFormFrame = [](QWidget* window) { SetupFormFrame(window, 0); },
         .showAbout = showAbout,
         .sendSupportEMail = [] { return SendSupportEMail(); },

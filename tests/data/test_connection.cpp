@@ -4,7 +4,6 @@
 #include "common/ProgramIdentity.h"
 #include "data/DatabaseLocation.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/db/Recordset.h"

@@ -3,9 +3,9 @@
 #include "ServerFixture.h"
 
 #include "data/Services.h"
-#include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>

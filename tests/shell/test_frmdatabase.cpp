@@ -6,7 +6,7 @@
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
+#include "shell/frmDatabase.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"

@@ -1,4 +1,4 @@
-#include "data/frmDatabase.h"
+#include "shell/frmDatabase.h"
 
 #include "ui_frmDatabase.h"
 
@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +71,15 @@ frmDatabase::frmDatabase(QWidget* parent) : QDialog(parent), m_ui(std::make_uniq
 }
 
 frmDatabase::~frmDatabase() = default;
+
+void frmDatabase::showModal()
+{
+    // The fatal report unloads every window, this one among them, when its load fails.
+    QPointer<frmDatabase> window = new frmDatabase;
+    if (window && !programEnded())
+        window->exec();
+    delete window;
+}
 
 void frmDatabase::placeControls()
 {
