@@ -10,7 +10,6 @@
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
-#include "framework/FormFrame.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
@@ -26,7 +25,6 @@
 #include "shell/frmAbout.h"
 #include "shell/frmDatabase.h"
 #include "shell/frmLogoff.h"
-#include "shell/modSendEMail.h"
 
 #include <QApplication>
 #include <QColor>
@@ -85,9 +83,6 @@ void registerShellServices()
         .showLogoff = frmLogoff::showModal,
         .networkUpdate = UpdateApplication,
         .showDatabaseWindow = frmDatabase::showModal,
-        .setupFormFrame = [](QWidget* window) { SetupFormFrame(window, 0); },
-        .showAbout = showAbout,
-        .sendSupportEMail = [] { return SendSupportEMail(); },
     };
     framework::services = {.showAbout = showAbout};
     installHelpKey();

@@ -6,9 +6,9 @@
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
-#include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "framework/FormFrame.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
@@ -20,6 +20,8 @@
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmAbout.h"
+#include "shell/modSendEMail.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -130,10 +132,7 @@ void frmDatabase::Form_Load()
 {
     showBusyPointer();
     MsgTitle = "Select Database";
-    if (data::services.setupFormFrame)
-        data::services.setupFormFrame(this);
-    else
-        setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    SetupFormFrame(this, 0);
     LoadFields();
     showDefaultPointer();
 }
@@ -351,8 +350,7 @@ bool frmDatabase::eventFilter(QObject* watched, QEvent* event)
 
 void frmDatabase::mnuAbout_Click()
 {
-    if (data::services.showAbout)
-        data::services.showAbout(this);
+    frmAbout::showFor(this);
 }
 
 void frmDatabase::mnuWeb1_Click()
@@ -367,8 +365,7 @@ void frmDatabase::mnuWeb2_Click()
 
 void frmDatabase::mnuSupport_Click()
 {
-    if (data::services.sendSupportEMail)
-        RetVal = data::services.sendSupportEMail();
+    RetVal = SendSupportEMail();
 }
 
 } // namespace rolvek
