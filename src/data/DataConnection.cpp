@@ -1,5 +1,5 @@
-// The data connection of the settings module: connection strings, the default database, the
-// start-up loop that opens the contacts database, and how the open connection is recorded.
+#include "data/DataConnection.h"
+
 #include "common/FatalError.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/Trap.h"
 #include "common/Services.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
+#include "data/DataConnection.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormFrame.h"

@@ -2,6 +2,7 @@
 #include "ScopedValue.h"
 
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/DatabaseLocation.h"
 #include "data/Services.h"
 #include "platform/MsgBox.h"

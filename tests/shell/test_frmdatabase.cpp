@@ -5,6 +5,7 @@
 #include "common/FieldColours.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "platform/CommonDialog.h"
