@@ -31,13 +31,14 @@ run: build
 test: build
 	scripts/run-tests $(BUILD)
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; a report from any process
+# the tests start fails it.
 test-sanitize: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLVEK_SANITIZE=ON $(OPTIONS); \
 	elif [ -n "$(OPTIONS)" ]; then cmake $(ASAN_BUILD) $(OPTIONS); fi
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	scripts/run-tests $(ASAN_BUILD)
+	tests/sanitize/run $(ASAN_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

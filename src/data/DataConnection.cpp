@@ -1,12 +1,12 @@
-// The data connection of the settings module: connection strings, the default database, the
-// start-up loop that opens the contacts database, and how the open connection is recorded.
+#include "data/DataConnection.h"
+
 #include "common/FatalError.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
 #include "data/DatabaseLocation.h"
-#include "data/frmDatabase.h"
+#include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/EndProgram.h"
@@ -17,7 +17,6 @@
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 namespace rolvek {
 
@@ -30,11 +29,8 @@ constexpr short Ended = 2;
 
 void showDatabaseWindow()
 {
-    // The fatal report unloads every window, this one among them, when its load fails.
-    QPointer<frmDatabase> window = new frmDatabase;
-    if (window && !programEnded())
-        window->exec();
-    delete window;
+    if (data::services.showDatabaseWindow)
+        data::services.showDatabaseWindow();
 }
 
 // False when the user chose to end the program.

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace rolvek::data {
 
 // What this layer calls in the layers above it. The shell hands them over once, at start-up; an
@@ -21,12 +19,8 @@ struct Services
     std::function<void()> showLogoff{};
     // The network update, after the logoff.
     std::function<void(bool forceSetup)> networkUpdate{};
-    // The database window's standard frame (size preset 0); without it the window sets its own
-    // caption.
-    std::function<void(QWidget* window)> setupFormFrame{};
-    // The About box, modally over the calling window.
-    std::function<void(QWidget* caller)> showAbout{};
-    std::function<int()> sendSupportEMail{};
+    // The database window, shown modally while start-up finds no contacts database that opens.
+    std::function<void()> showDatabaseWindow{};
 };
 
 inline Services services;

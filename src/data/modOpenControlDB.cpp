@@ -8,6 +8,7 @@
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/ConnectSecrets.h"
+#include "data/DataConnection.h"
 #include "data/SettingsRecord.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenDatabases.h"

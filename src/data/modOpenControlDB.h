@@ -91,16 +91,4 @@ void resetDataGlobals();
 inline bool UseDefaultDb = false;
 inline QString DefaultDbPassword;
 
-// The data connection.
-int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,
-                       const QString& login);
-QString GetProviderName(int provider);
-void GetDefaultDatabase();
-// The default local contacts database in the program folder.
-QString defaultDatabaseFile();
-// Returns 0 with the contacts database open; any other value only when the program was ended.
-short rtnOpenNetworkDatabase();
-void SaveINIValues();
-void WriteRegistryKeys(const QString& appName, const QString& section);
-
 } // namespace rolvek

@@ -6,11 +6,11 @@
 #include "common/Messages.h"
 #include "common/Trap.h"
 #include "common/Services.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
-#include "framework/FormFrame.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
@@ -24,8 +24,8 @@
 #include "shell/SplashScreen.h"
 #include "shell/UpdateApplication.h"
 #include "shell/frmAbout.h"
+#include "shell/frmDatabase.h"
 #include "shell/frmLogoff.h"
-#include "shell/modSendEMail.h"
 
 #include <QApplication>
 #include <QColor>
@@ -83,9 +83,7 @@ void registerShellServices()
         .databaseStatusGate = DatabaseStatusGate,
         .showLogoff = frmLogoff::showModal,
         .networkUpdate = UpdateApplication,
-        .setupFormFrame = [](QWidget* window) { SetupFormFrame(window, 0); },
-        .showAbout = showAbout,
-        .sendSupportEMail = [] { return SendSupportEMail(); },
+        .showDatabaseWindow = frmDatabase::showModal,
     };
     framework::services = {.showAbout = showAbout};
     installHelpKey();

@@ -15,6 +15,7 @@
 #include "platform/MsgBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmDatabase.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -170,6 +171,9 @@ public:
 private:
     ScopedValue<decltype(data::Services::showDatabaseLabel)> m_labels{
         data::services.showDatabaseLabel, [this](int index, const QString& text) { labels.at(index) = text; }};
+    // Start-up asks through the real database window, as the shell hands it over.
+    ScopedValue<decltype(data::Services::showDatabaseWindow)> m_databaseWindow{data::services.showDatabaseWindow,
+                                                                               frmDatabase::showModal};
     // A database window no test expected is a failure, not a hang: it is cancelled and the
     // program ended through the seam.
     DatabaseWindowWatcher m_unexpectedWindow{[](QDialog* window) {

@@ -2,9 +2,9 @@
 #include "ScopedValue.h"
 
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/DatabaseLocation.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/db/Recordset.h"

@@ -2,6 +2,7 @@
 #include "ScopedValue.h"
 
 #include "data/ConnectSecrets.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/ProtectedText.h"

@@ -2,10 +2,11 @@
 #include "ScopedValue.h"
 #include "ServerFixture.h"
 
+#include "data/DataConnection.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,6 @@
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmEnvelope.h"
 #include "envelopes/frmLookup.h"
@@ -25,6 +24,7 @@
 #include "shell/MainMenu.h"
 #include "shell/SplashScreen.h"
 #include "shell/frmAbout.h"
+#include "shell/frmDatabase.h"
 #include "shell/frmLogoff.h"
 #include "shell/frmSystemInfo.h"
 

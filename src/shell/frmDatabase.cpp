@@ -1,4 +1,4 @@
-#include "data/frmDatabase.h"
+#include "shell/frmDatabase.h"
 
 #include "ui_frmDatabase.h"
 
@@ -6,9 +6,10 @@
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
-#include "data/Services.h"
+#include "data/DataConnection.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "framework/FormFrame.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
@@ -20,11 +21,14 @@
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmAbout.h"
+#include "shell/modSendEMail.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +74,15 @@ frmDatabase::frmDatabase(QWidget* parent) : QDialog(parent), m_ui(std::make_uniq
 }
 
 frmDatabase::~frmDatabase() = default;
+
+void frmDatabase::showModal()
+{
+    // The fatal report unloads every window, this one among them, when its load fails.
+    QPointer<frmDatabase> window = new frmDatabase;
+    if (window && !programEnded())
+        window->exec();
+    delete window;
+}
 
 void frmDatabase::placeControls()
 {
@@ -120,10 +133,7 @@ void frmDatabase::Form_Load()
 {
     showBusyPointer();
     MsgTitle = "Select Database";
-    if (data::services.setupFormFrame)
-        data::services.setupFormFrame(this);
-    else
-        setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    SetupFormFrame(this, 0);
     LoadFields();
     showDefaultPointer();
 }
@@ -341,8 +351,7 @@ bool frmDatabase::eventFilter(QObject* watched, QEvent* event)
 
 void frmDatabase::mnuAbout_Click()
 {
-    if (data::services.showAbout)
-        data::services.showAbout(this);
+    frmAbout::showFor(this);
 }
 
 void frmDatabase::mnuWeb1_Click()
@@ -357,8 +366,7 @@ void frmDatabase::mnuWeb2_Click()
 
 void frmDatabase::mnuSupport_Click()
 {
-    if (data::services.sendSupportEMail)
-        RetVal = data::services.sendSupportEMail();
+    RetVal = SendSupportEMail();
 }
 
 } // namespace rolvek

@@ -5,11 +5,15 @@
 #include "common/FieldColours.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
-#include "data/frmDatabase.h"
+#include "data/modOpenControlDB.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
+#include "platform/Shell.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmAbout.h"
+#include "shell/frmDatabase.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,6 +62,14 @@ const QString MySql = "MySQL or MariaDB database server";
 QColor background(QWidget* w)
 {
     return w->palette().color(QPalette::Base);
+}
+
+frmAbout* shownAboutBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<frmAbout*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
 }
 
 } // namespace
@@ -360,27 +372,29 @@ private Q_SLOTS:
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
-    // The frame, the About box and the support e-mail come from the layers above, handed over.
-    void servicesOfTheShell()
+    // The standard frame names the web links in the Help menu, About opens the About box, and the
+    // support entry hands a message to the mail program, its result in RetVal.
+    void frameAboutBoxAndSupport()
     {
         test::DataFixture fx;
-        QList<QString> calls;
-        const test::ScopedValue services(
-            data::services,
-            data::Services{
-                .setupFormFrame = [&](QWidget* window) { calls << "frame " + window->objectName() + " " + MsgTitle; },
-                .showAbout = [&](QWidget* caller) { calls << "about " + caller->objectName(); },
-                .sendSupportEMail =
-                    [&] {
-                        calls << "support";
-                        return 7;
-                    }});
         OpenWindow w(fx);
-        QCOMPARE(calls, QList<QString>{"frame frmDatabase Select Database"});
+        QVERIFY(w.find<QAction>("mnuWeb2")->isVisible());
+        QCOMPARE(w.find<QAction>("mnuWeb2")->text(), Web2Name + " on the Web");
+
         w.find<QAction>("mnuAbout")->trigger();
+        QPointer<frmAbout> about = shownAboutBox();
+        QVERIFY(about);
+        about->close();
+
+        SupportEMail = "support@rolvek.example";
+        RetVal = 7;
         w.find<QAction>("mnuSupport")->trigger();
-        QCOMPARE(calls, (QList<QString>{"frame frmDatabase Select Database", "about frmDatabase", "support"}));
-        QCOMPARE(RetVal, 7);
+        QCOMPARE(RetVal, 0);
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, QString("openUrl"));
+        QVERIFY(calls[0].target.startsWith("mailto:support@rolvek.example?subject="));
+        QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
 

@@ -21,6 +21,9 @@ public:
     explicit frmDatabase(QWidget* parent = nullptr);
     ~frmDatabase() override;
 
+    // The window as start-up shows it while no contacts database opens: modally, until it closes.
+    static void showModal();
+
     // The file dialog of BROWSE: the chosen file, or empty text when cancelled.
     QString GetDirectory();
 

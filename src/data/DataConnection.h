@@ -1,0 +1,21 @@
+#pragma once
+
+// The data connection of the settings module: connection strings, the default database, the
+// start-up loop that opens the contacts database, and how the open connection is recorded.
+
+#include <QString>
+
+namespace rolvek {
+
+int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,
+                       const QString& login);
+QString GetProviderName(int provider);
+void GetDefaultDatabase();
+// The default local contacts database in the program folder.
+QString defaultDatabaseFile();
+// Returns 0 with the contacts database open; any other value only when the program was ended.
+short rtnOpenNetworkDatabase();
+void SaveINIValues();
+void WriteRegistryKeys(const QString& appName, const QString& section);
+
+} // namespace rolvek
