@@ -2,6 +2,7 @@
 // user is told, nothing typed is lost, no fatal report, and the work goes on once the server is back.
 #include "common/InstallSettings.h"
 #include "common/ServerOutage.h"
+#include "data/DataConnection.h"
 #include "data/ConnectString.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"

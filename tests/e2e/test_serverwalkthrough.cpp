@@ -2,6 +2,7 @@
 // test's own: its SQL run as written, its load command run on the script the build wrote, the
 // database window reached and filled in as it says, and the program then working on the server.
 #include "common/InstallSettings.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "data/SqlDialect.h"
 #include "data/modDbStatus.h"

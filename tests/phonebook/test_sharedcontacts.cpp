@@ -9,6 +9,7 @@
 
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
+#include "data/DataConnection.h"
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
