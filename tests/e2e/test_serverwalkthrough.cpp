@@ -14,6 +14,7 @@
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
 #include "shell/MainMenu.h"
+#include "shell/frmDatabase.h"
 
 #include "ScopedValue.h"
 #include "ServerFixture.h"
@@ -161,6 +162,7 @@ private Q_SLOTS:
         QStringList labels(2);
         const test::ScopedValue<data::Services> services(data::services);
         data::services.databaseStatusGate = DatabaseStatusGate;
+        data::services.showDatabaseWindow = frmDatabase::showModal;
         data::services.showDatabaseLabel = [&labels](int index, const QString& text) { labels[index] = text; };
         UseDefaultDb = true;
         DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
