@@ -105,13 +105,13 @@ void readRow(const Connection& connection, bool byProgram)
 {
     Recordset rs;
     skippable([&] { openINIFile(rs, connection, byProgram); });
-    DbVersion = lastGateVersion();
+    settings().DbVersion = lastGateVersion();
     skippable([&] {
-        DbVersion = rs.fieldText("Version");
-        lastGateVersion() = DbVersion;
+        settings().DbVersion = rs.fieldText("Version");
+        lastGateVersion() = settings().DbVersion;
     });
-    UpdateFolder.clear();
-    skippable([&] { UpdateFolder = rs.fieldText("UpdateAppDir"); });
+    settings().UpdateFolder.clear();
+    skippable([&] { settings().UpdateFolder = rs.fieldText("UpdateAppDir"); });
     QString folder;
     CheckUpdateFolder(folder);
     skippable([&] { rs.Close(); });
@@ -142,7 +142,7 @@ ReadOutcome readINIFile(const Connection& connection, short sqlType)
 
 void announceNewVersion(bool forceSetup)
 {
-    MsgText = newVersionMessage(DbVersion);
+    MsgText = newVersionMessage(settings().DbVersion);
     showLogoff();
     if (data::services.networkUpdate)
         data::services.networkUpdate(forceSetup);
@@ -151,7 +151,7 @@ void announceNewVersion(bool forceSetup)
 
 void judgeDatabase()
 {
-    switch (judgeVersion(parseVersion(DbVersion), parseVersion(VersionText))) {
+    switch (judgeVersion(parseVersion(settings().DbVersion), parseVersion(VersionText))) {
     case VersionVerdict::DatabaseOlder:
         MsgText = maintenanceMessage(networkDatabaseChecked());
         showLogoff();
@@ -247,7 +247,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
     WriteLog("Testing Database Status...");
     switch (readINIFile(connection, sqlType)) {
     case ReadOutcome::NoTable: {
-        UpdateFolder.clear();
+        settings().UpdateFolder.clear();
         QString folder;
         CheckUpdateFolder(folder);
         return;
@@ -262,7 +262,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
         break;
     }
     // A database that records no version is let through, as one without INIFile is.
-    if (DbVersion.trimmed().isEmpty()) {
+    if (settings().DbVersion.trimmed().isEmpty()) {
         WriteLog("Database version not recorded: version check skipped");
         return;
     }
@@ -271,7 +271,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
 
 void DatabaseStatusGate()
 {
-    Trap("TestDatabaseStatus", [] { testDatabaseStatusOn(DataConn, SqlType); });
+    Trap("TestDatabaseStatus", [] { testDatabaseStatusOn(DataConn, settings().SqlType); });
 }
 
 bool ValidateMDACVersion()
@@ -287,8 +287,8 @@ bool ValidateMDACVersion()
             valid = true;
             return;
         }
-        if (IsServerProduct && !installed.startsWith(MDACVersion)) {
-            MsgText = dataAccessMismatchMessage(MDACVersion, installed);
+        if (settings().IsServerProduct && !installed.startsWith(settings().MDACVersion)) {
+            MsgText = dataAccessMismatchMessage(settings().MDACVersion, installed);
             MsgBox(MsgText, vbOKOnly | vbCritical, MsgTitle);
             WriteLog(MsgText);
             return;

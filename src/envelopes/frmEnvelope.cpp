@@ -225,8 +225,8 @@ void frmEnvelope::connectHandlers()
     connect(m_ui->txtEnvHgt, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvHgt_Change);
     connect(m_ui->txtEnvWid, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvWid_Change);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
 }
 
 void frmEnvelope::installHints()

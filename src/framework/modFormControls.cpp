@@ -524,7 +524,7 @@ int LoadComboBox(QComboBox* combo, const QString& sql, const QVariant& idColumn,
     try {
         Connection connection;
         connection.setConnectionTimeout(30);
-        connection.Open(DataConnString);
+        connection.Open(settings().DataConnString);
         combo->clear();
         if (!firstItem.isEmpty())
             combo->addItem(firstItem, firstItem.startsWith('<') ? -1 : 0);

@@ -133,8 +133,8 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     ConnectContactActions(this, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
 }
 
 frmPersonal::~frmPersonal() = default;
@@ -452,7 +452,7 @@ bool frmPersonal::criterionForName(const QString& column, const QString& text)
     QString escaped;
     for (const QChar c : text) {
         if (c == '*') {
-            escaped += WildcardAny.isEmpty() ? QString("%") : WildcardAny;
+            escaped += settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny;
             continue;
         }
         if (c == '%' || c == '_' || c == '!')
@@ -519,7 +519,7 @@ void frmPersonal::tellNothingFound(const QString& text)
 {
     // The text as the user's wildcard reads.
     QString shown = text;
-    shown.replace('*', WildcardAny.isEmpty() ? QString("%") : WildcardAny);
+    shown.replace('*', settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny);
     MsgText = "No information found for '" + shown + "'\nBe sure the correct key and search function were specified";
     SetDefaultCursor();
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
@@ -621,7 +621,7 @@ void frmPersonal::showDuplicateName()
 
 void frmPersonal::recordSaved(int tab, bool added)
 {
-    if (PhoneChanged && UOpt0)
+    if (PhoneChanged && settings().rebuildsPhoneDirectory())
         RetVal = UpdatePhoneDirectory();
     if (added) {
         state().RecBookmark[tab] = ContactsRecordset.Bookmark();

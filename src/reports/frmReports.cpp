@@ -127,8 +127,8 @@ void frmReports::connectHandlers()
     connect(m_ui->mnuText, &QAction::triggered, this, &frmReports::mnuText_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmReports::mnuReturn_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
     // A pick runs Click, also a pick of the entry already chosen.
     connect(m_ui->cboReportNames, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -209,8 +209,8 @@ bool frmReports::Form_Load()
         setWindowTitle(MsgTitle);
         SetToolbars();
         setCommandsEnabled(false, false);
-        m_ui->mnuPDF->setVisible(Opt1);
-        m_ui->mnuText->setVisible(Opt2);
+        m_ui->mnuPDF->setVisible(settings().offersPdf());
+        m_ui->mnuText->setVisible(settings().offersTextFile());
         HasUserLevelColumn = true;
         if (Ignoring({Err::ColumnNotFound}, [] {
                 ControlDb.OpenRecordset("SELECT UserLevel FROM Reports", CursorType::Keyset, LockType::ReadOnly)
@@ -294,8 +294,8 @@ void frmReports::setCommandsEnabled(bool printAndView, bool pdfAndText)
 {
     m_ui->mnuPrint->setEnabled(printAndView);
     m_ui->mnuView->setEnabled(printAndView);
-    m_ui->mnuPDF->setEnabled(pdfAndText && Opt1);
-    m_ui->mnuText->setEnabled(pdfAndText && Opt2);
+    m_ui->mnuPDF->setEnabled(pdfAndText && settings().offersPdf());
+    m_ui->mnuText->setEnabled(pdfAndText && settings().offersTextFile());
 }
 
 void frmReports::cboReportNames_Click()

@@ -386,12 +386,12 @@ void MainMenu::mnuContents_Click()
 
 void MainMenu::mnuWeb1_Click()
 {
-    ShellOpenFile(Web1URL, this);
+    ShellOpenFile(settings().Web1URL, this);
 }
 
 void MainMenu::mnuWeb2_Click()
 {
-    ShellOpenFile(Web2URL, this);
+    ShellOpenFile(settings().Web2URL, this);
 }
 
 // The addressing window, modal; the main window shows again when it has closed.

@@ -169,13 +169,13 @@ QString closingText()
 
 QString networkProgramFolder()
 {
-    QString folder = NetworkDir;
+    QString folder = settings().NetworkDir;
     if (folder.isEmpty())
         folder = GetSetting(ExeName, "Directories", "NDIR");
     if (folder.isEmpty())
         folder = GetSetting(ExeName, "Directories", "NDir");
     if (folder.isEmpty())
-        folder = UpdateFolder;
+        folder = settings().UpdateFolder;
     return withSlash(folder);
 }
 

@@ -92,7 +92,8 @@ void frmAbout::placeControls()
 QString frmAbout::aboutText()
 {
     return ExeName + " - " + ProgramTitle + CrLf + "Version " + VersionText + " (" + ExeFileDate + ")" + CrLf +
-           "Database last updated: " + "(v" + DbVersion + ") " + CrLf + "Database location:     " + DbLocation;
+           "Database last updated: " + "(v" + settings().DbVersion + ") " + CrLf +
+           "Database location:     " + settings().DbLocation;
 }
 
 QString frmAbout::copyrightText()

@@ -378,7 +378,7 @@ bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today)
 
 QString updateBase()
 {
-    return Web2URL + "/" + ExeName.toUpper() + "/";
+    return settings().Web2URL + "/" + ExeName.toUpper() + "/";
 }
 
 QString updatesDir()
@@ -422,17 +422,17 @@ void mnuUpdateCheck_Click(bool silent)
 
 short rtnSetAutoUpdates(QAction* menuItem)
 {
-    const short wasOn = Opt3 ? -1 : 0;
+    const short wasOn = settings().checksForUpdates() ? -1 : 0;
     Trap("modUpdates:rtnSetAutoUpdates", [&] {
-        if (!Opt3) {
+        if (!settings().checksForUpdates()) {
             menuItem->setText(EnableAutoUpdatesCaption);
             return;
         }
         menuItem->setText(DisableAutoUpdatesCaption);
         const QDate today = QDate::currentDate();
-        if (updateCheckDue(LastDate, Interval, today)) {
+        if (updateCheckDue(settings().LastDate, settings().Interval, today)) {
             // Saved before the check runs, so a failed check waits for the next interval.
-            LastDate = today;
+            settings().LastDate = today;
             RetVal = rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
             mnuUpdateCheck_Click(true);
         }
@@ -447,13 +447,13 @@ short rtnToggleAutoUpdates(QWidget* frm, QAction* menuItem)
     const bool toggled = Trap("modUpdates:rtnToggleAutoUpdates", [&] {
         const bool on = menuItem->text().mid(1, 1) != "D";
         menuItem->setText(on ? DisableAutoUpdatesCaption : EnableAutoUpdatesCaption);
-        Opt3 = on;
+        settings().Opt3 = on;
         RetVal = rtnSaveINIData(SettingsGroup::Options, 3);
         if (on)
             rtnSetAutoUpdates(menuItem);
         result = on ? -1 : 0;
     });
-    return toggled ? result : (Opt3 ? -1 : 0);
+    return toggled ? result : (settings().checksForUpdates() ? -1 : 0);
 }
 
 } // namespace rolvek

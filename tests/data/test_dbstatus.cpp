@@ -45,10 +45,10 @@ struct Gate
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
         MsgText.clear();
-        IsServerProduct = false;
-        MDACVersion.clear();
-        SqlType = SqlDialects::Jet;
-        UpdateFolder = "stale";
+        settings().IsServerProduct = false;
+        settings().MDACVersion.clear();
+        settings().SqlType = SqlDialects::Jet;
+        settings().UpdateFolder = "stale";
         // The run log reopens in this program folder.
         CloseAllDAO();
         Connection::CreateLocalDatabase(file, {});
@@ -104,7 +104,7 @@ private Q_SLOTS:
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
         QVERIFY(g.logoffTexts.isEmpty());
-        QVERIFY(DbVersion.isEmpty());
+        QVERIFY(settings().DbVersion.isEmpty());
         QVERIFY(g.log().contains("Database version not recorded"));
     }
 
@@ -190,8 +190,8 @@ private Q_SLOTS:
         g.addRow("rolvek", version, "/srv/rolvek/");
         DatabaseStatusGate();
 
-        QCOMPARE(DbVersion, version);
-        QCOMPARE(UpdateFolder, QString("/srv/rolvek/"));
+        QCOMPARE(settings().DbVersion, version);
+        QCOMPARE(settings().UpdateFolder, QString("/srv/rolvek/"));
         QCOMPARE(g.logoffTexts, logoff.isEmpty() ? QStringList() : QStringList{logoff});
         QCOMPARE(g.updates, update < 0 ? QList<bool>() : QList<bool>{update == 1});
         QCOMPARE(g.ends(), logoff.isEmpty() ? 0 : 1);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(g.ends(), 0);
         QVERIFY(g.logoffTexts.isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QVERIFY(UpdateFolder.isEmpty());
+        QVERIFY(settings().UpdateFolder.isEmpty());
         QVERIFY(QDir(AppFolder + "Updates").exists());
     }
 
@@ -253,7 +253,7 @@ private Q_SLOTS:
         DataConn.Execute("INSERT INTO INIFile VALUES ('rolvek', '4.03.0009')");
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
-        QVERIFY(UpdateFolder.isEmpty());
+        QVERIFY(settings().UpdateFolder.isEmpty());
     }
 
     // Only a server database is asked for the program's own row.
@@ -356,8 +356,8 @@ private Q_SLOTS:
         Gate g;
         g.makeTable();
         g.addRow("rolvek", "4.03.0009");
-        IsServerProduct = server;
-        MDACVersion = required;
+        settings().IsServerProduct = server;
+        settings().MDACVersion = required;
         MachineRegistry::write("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", installed);
         DatabaseStatusGate();
         MachineRegistry::write("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", "");

@@ -157,7 +157,7 @@ private Q_SLOTS:
         };
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         QCOMPARE(orderIn(local), sorted);
 
         test::OwnDatabase db("rolvek_names");
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         const Schema expected = schemaOf(local);
         QVERIFY(!expected.empty());
 

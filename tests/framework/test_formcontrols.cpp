@@ -450,7 +450,7 @@ private Q_SLOTS:
             c.Execute("INSERT INTO Codes VALUES (3, 5, 'W', 'Work')");
             c.Close();
         }
-        DataConnString = jetConnection(file);
+        settings().DataConnString = jetConnection(file);
         QComboBox combo;
         combo.addItem("left over");
         QCOMPARE(LoadComboBox(&combo, sql, "ID", "Description", firstItem), result);
@@ -466,7 +466,7 @@ private Q_SLOTS:
                 QCOMPARE(itemData[i].toInt(), data[i].toInt());
         }
         QVERIFY(!QApplication::overrideCursor());
-        DataConnString.clear();
+        settings().DataConnString.clear();
     }
 
     void setComboElement_data()

@@ -57,7 +57,7 @@ public:
         CommPort::setDevicePath(ExeName, 1, modem.devicePath());
         SaveSetting(ExeName, "Dialer", "Answer Timeout", "5");
         if (m_data) {
-            DataConn.OpenLocal(m_data->contactsFile(), DefaultDbPassword);
+            DataConn.OpenLocal(m_data->contactsFile(), settings().DefaultDbPassword);
         }
         setDialer("1", "505", false);
         MsgTitle = "Personal Phone List";

@@ -229,7 +229,7 @@ private Q_SLOTS:
     void envelopeFromTheEditor()
     {
         DialFixture fx;
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
         EditorStub editor;
         editor.showWithActions(AnnLee);
         QStringList lines;

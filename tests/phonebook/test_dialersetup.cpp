@@ -23,7 +23,7 @@ private Q_SLOTS:
     void installedRow()
     {
         test::DataFixture fx;
-        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        DataConn.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         DialComPort = "x";
         DialLocalArea = "x";
         DialUseAreaCode = true;

@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<test::PhonebookFixture>();
         frmPersonal::PhoneChanged = false;
-        UOpt0 = false;
+        settings().UOpt0 = false;
     }
     void cleanup() { m_fixture.reset(); }
 
@@ -742,7 +742,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, control);
         QFETCH(bool, phone);
-        UOpt0 = true; // a phone number's change rebuilds the phone directory on Save
+        settings().UOpt0 = true; // a phone number's change rebuilds the phone directory on Save
         m_fixture->addNamed({"Adams,Bob"});
         Connection other = m_fixture->contacts();
         other.Execute("INSERT INTO PhoneDirectory (LastName, PhoneNumber) VALUES ('Stale', '555-0000')");

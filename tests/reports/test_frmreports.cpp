@@ -144,7 +144,7 @@ private Q_SLOTS:
             label->setPixmap(picture);
         }
         setIconStore(m_icons.get());
-        Opt1 = Opt2 = false;
+        settings().Opt1 = settings().Opt2 = false;
         MsgBoxScript::clear();
         CommonDialogScript::enable();
         CommonDialogScript::clear();
@@ -280,8 +280,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, opt1);
         QFETCH(bool, opt2);
-        Opt1 = opt1;
-        Opt2 = opt2;
+        settings().Opt1 = opt1;
+        settings().Opt2 = opt2;
         QVERIFY(withReportWindow("MainMenu", [&](frmReports* w) {
             const QToolBar* toolbar = w->findChild<QToolBar*>("Toolbar1");
             QCOMPARE(command(w, "mnuPDF")->isVisible(), opt1);
@@ -365,7 +365,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, menu);
         QFETCH(QString, status);
-        Opt1 = Opt2 = true;
+        settings().Opt1 = settings().Opt2 = true;
         const QString printed = m_out.filePath("printed.pdf");
         QFile::remove(printed);
         printer().setTarget(PrinterTarget::pdf(printed));

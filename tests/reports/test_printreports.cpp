@@ -286,9 +286,9 @@ private Q_SLOTS:
     {
         const QString installed = f().file("RolvekDB.mdb");
         DataConn.Close();
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + installed +
-                         ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
-        DataConn.Open(DataConnString);
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + installed +
+                                    ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+        DataConn.Open(settings().DataConnString);
         DataConn.Execute("DELETE FROM Contacts");
         DataConn.Execute(
             "INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, "

@@ -29,8 +29,8 @@ struct About
     About()
     {
         test::setProgramIdentity(program.path(), {.fileDate = "01/02/2027"});
-        DbVersion = "4.03.0009";
-        DbLocation = "/srv/Data/";
+        settings().DbVersion = "4.03.0009";
+        settings().DbLocation = "/srv/Data/";
         for (int i = 1; i <= 5; ++i)
             CompanyLines[i] = QString("Main window line %1").arg(i);
     }
@@ -137,7 +137,7 @@ private Q_SLOTS:
     void emptyDatabaseLocation()
     {
         About a;
-        DbLocation.clear();
+        settings().DbLocation.clear();
         frmAbout::showFor(nullptr);
         QCOMPARE(lines(openBox(), "txtAbout").value(3), QString("Database location:     "));
     }
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(openBox(), first.data());
         QTest::mouseClick(first->findChild<QPushButton*>("cmdOkay"), Qt::LeftButton);
         QTRY_VERIFY(!first);
-        DbVersion = "4.03.0010";
+        settings().DbVersion = "4.03.0010";
         frmAbout::showFor(nullptr);
         QCOMPARE(lines(openBox(), "txtAbout").value(2), QString("Database last updated: (v4.03.0010) "));
     }

@@ -481,12 +481,12 @@ private Q_SLOTS:
 
     void webLinkOpensItsAddress()
     {
-        Web2URL = "http://www.rolvek.example";
+        settings().Web2URL = "http://www.rolvek.example";
         Shell::Script::clear();
         item("mnuWeb2")->trigger();
         QCOMPARE(Shell::Script::calls().size(), 1);
         QCOMPARE(Shell::Script::calls().first().kind, QString("openUrl"));
-        QCOMPARE(Shell::Script::calls().first().target, Web2URL);
+        QCOMPARE(Shell::Script::calls().first().target, settings().Web2URL);
     }
 
     void exitEndsTheProgram_data()

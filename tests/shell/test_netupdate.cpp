@@ -37,8 +37,8 @@ struct Net
     {
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
-        NetworkDir = network;
-        UpdateFolder.clear();
+        settings().NetworkDir = network;
+        settings().UpdateFolder.clear();
         test::writeFile(network + "ROLVEK", NewProgram, QFile::ExeOwner);
         test::writeFile(network + "Help.html", "new help");
         test::writeFile(network + "rolvek.CFG", "network settings");
@@ -100,8 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, updateFolder);
         QFETCH(QString, folder);
         ExeName = "rolvek";
-        NetworkDir = networkDir;
-        UpdateFolder = updateFolder;
+        settings().NetworkDir = networkDir;
+        settings().UpdateFolder = updateFolder;
         SaveSetting("rolvek", "Directories", "NDIR", stored);
         QCOMPARE(networkProgramFolder(), folder);
         DeleteSetting("rolvek", "Directories", "NDIR");
@@ -271,7 +271,7 @@ private Q_SLOTS:
     void noNetworkFolderNoUpdate()
     {
         Net n;
-        NetworkDir.clear();
+        settings().NetworkDir.clear();
         UpdateApplication(false);
         QVERIFY(Shell::Script::calls().isEmpty());
         QCOMPARE(n.seams.endCount(), 0);

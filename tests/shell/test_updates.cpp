@@ -116,7 +116,7 @@ struct Updates
     {
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
-        Web2URL = site.base;
+        settings().Web2URL = site.base;
         DataConn.Close();
         QDir().mkpath(AppFolder + "Updates");
         setKey(installKey ? signer.publicKey() : QString());
@@ -270,7 +270,7 @@ private Q_SLOTS:
         } else {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+            settings().Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
         }
         MsgText.clear();
         resetLogForNewRun(); // this run's log, in this program folder
@@ -523,13 +523,13 @@ private Q_SLOTS:
         QFETCH(QString, newCaption);
         QFETCH(bool, checked);
         Updates u;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
-        Web2URL = u.site.base;
+        settings().Web2URL = u.site.base;
         const QDate last = QDate::currentDate().addDays(-daysSinceCheck);
-        Opt3 = state == 0;
-        Interval = 30;
-        LastDate = last;
+        settings().Opt3 = state == 0;
+        settings().Interval = 30;
+        settings().LastDate = last;
         QCOMPARE(rtnSaveINIData(SettingsGroup::UpdateCheck, 0), short(0));
         QAction item(caption);
 
@@ -539,31 +539,31 @@ private Q_SLOTS:
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(u.boxTexts().join(" | ")));
         // What the next start reads back.
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(Opt3, state != 0);
-        QCOMPARE(LastDate, checked ? QDate::currentDate() : last);
+        QCOMPARE(settings().Opt3, state != 0);
+        QCOMPARE(settings().LastDate, checked ? QDate::currentDate() : last);
     }
 
     // The main window's item, as the user clicks it.
     void mainMenuItemSwitchesChecks()
     {
         Updates u;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
-        Web2URL = u.site.base;
-        Opt3 = false;
-        Interval = 30;
-        LastDate = QDate::currentDate();
+        settings().Web2URL = u.site.base;
+        settings().Opt3 = false;
+        settings().Interval = 30;
+        settings().LastDate = QDate::currentDate();
         MainMenu* main = MainMenu::instance();
         QAction* item = main->findChild<QAction*>("mnuAutoUpdate");
         RetVal = rtnSetAutoUpdates(item);
         QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
         item->trigger();
         QCOMPARE(item->text(), QString("&Disable Automatic Updates"));
-        QVERIFY(Opt3);
+        QVERIFY(settings().Opt3);
         QCOMPARE(RetVal, -1);
         item->trigger();
         QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
-        QVERIFY(!Opt3);
+        QVERIFY(!settings().Opt3);
         QVERIFY(u.site.requests().isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
@@ -572,12 +572,12 @@ private Q_SLOTS:
     {
         Updates u;
         QAction item("Disable Automatic Updates");
-        Opt3 = false;
+        settings().Opt3 = false;
         QCOMPARE(int(rtnSetAutoUpdates(&item)), 0);
         QCOMPARE(item.text(), QString("&Enable Automatic Updates"));
-        Opt3 = true;
-        LastDate = QDate::currentDate();
-        Interval = 30;
+        settings().Opt3 = true;
+        settings().LastDate = QDate::currentDate();
+        settings().Interval = 30;
         QCOMPARE(int(rtnSetAutoUpdates(&item)), -1);
         QCOMPARE(item.text(), QString("&Disable Automatic Updates"));
         QVERIFY(u.site.requests().isEmpty());
