@@ -130,7 +130,7 @@ void GetDefaultDatabase()
 
 QString defaultDatabaseFile()
 {
-    return AppFolder + DefaultDatabaseName;
+    return program().AppFolder + DefaultDatabaseName;
 }
 
 short rtnOpenNetworkDatabase()
@@ -141,7 +141,7 @@ short rtnOpenNetworkDatabase()
         if (!openOrAskForDatabase())
             return;
         SaveINIValues();
-        if (!isInProgramFolder(settings().DbLocation, AppFolder))
+        if (!isInProgramFolder(settings().DbLocation, program().AppFolder))
             TestDatabaseStatus();
         result = programEnded() ? Ended : 0;
     });
@@ -161,14 +161,14 @@ void SaveINIValues()
             settings().NetworkDir = where.networkDir;
         SetDatabaseLabel(0, where.kindText);
         SetDatabaseLabel(1, where.locationText);
-        WriteRegistryKeys(ExeName, "Directories");
+        WriteRegistryKeys(program().ExeName, "Directories");
     });
 }
 
 void WriteRegistryKeys(const QString& appName, const QString& section)
 {
     writeRegistryKey(appName, section, "ADIR", settings().DbLocation);
-    writeRegistryKey(appName, section, "DDIR", AppFolder);
+    writeRegistryKey(appName, section, "DDIR", program().AppFolder);
     writeRegistryKey(appName, section, "NDIR", settings().NetworkDir);
 }
 

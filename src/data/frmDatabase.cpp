@@ -123,7 +123,7 @@ void frmDatabase::Form_Load()
     if (data::services.setupFormFrame)
         data::services.setupFormFrame(this);
     else
-        setWindowTitle(ProgramTitle + " - " + MsgTitle);
+        setWindowTitle(program().ProgramTitle + " - " + MsgTitle);
     LoadFields();
     showDefaultPointer();
 }
@@ -297,7 +297,7 @@ void frmDatabase::mnuReturn_Click()
     if (!PriorConnString.isEmpty() && OpenDataDatabase() != 0) {
         if (!programEnded()) {
             MsgText = "You must specify a valid database location";
-            MsgBox(MsgText, vbExclamation, ProgramTitle);
+            MsgBox(MsgText, vbExclamation, program().ProgramTitle);
             focusProviderOrSource();
             return;
         }

@@ -90,7 +90,7 @@ void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
 {
     if (byProgram)
         rs.Open(CleanSQL("SELECT * FROM INIFile WHERE ProgramName = ?"), connection, CursorType::Dynamic,
-                LockType::Optimistic, {ExeName});
+                LockType::Optimistic, {program().ExeName});
     else
         rs.Open(CleanSQL("SELECT * FROM INIFile"), connection, CursorType::Dynamic, LockType::Optimistic);
 }
@@ -151,7 +151,7 @@ void announceNewVersion(bool forceSetup)
 
 void judgeDatabase()
 {
-    switch (judgeVersion(parseVersion(settings().DbVersion), parseVersion(VersionText))) {
+    switch (judgeVersion(parseVersion(settings().DbVersion), parseVersion(program().VersionText))) {
     case VersionVerdict::DatabaseOlder:
         MsgText = maintenanceMessage(networkDatabaseChecked());
         showLogoff();
@@ -217,8 +217,8 @@ QString maintenanceMessage(bool networkDatabase)
 
 QString newVersionMessage(const QString& databaseVersion)
 {
-    return "A new version (V" + databaseVersion + ") " + " of the " + ProgramTitle + " has been released." + CrLf +
-           CrLf + "This program version is V" + VersionText + "." + CrLf + CrLf;
+    return "A new version (V" + databaseVersion + ") " + " of the " + program().ProgramTitle + " has been released." +
+           CrLf + CrLf + "This program version is V" + program().VersionText + "." + CrLf + CrLf;
 }
 
 QString databaseInUseMessage()
@@ -228,7 +228,7 @@ QString databaseInUseMessage()
 
 QString databaseUnavailableMessage()
 {
-    return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + ExeName +
+    return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + program().ExeName +
            " Registry settings may be incorrect.  Please verify " +
            "that the proper directory is specified for the Back End database.";
 }
@@ -302,7 +302,7 @@ void CheckUpdateFolder(QString& folder)
 {
     if (!folder.isEmpty())
         return;
-    folder = AppFolder + "Updates/";
+    folder = program().AppFolder + "Updates/";
     if (QDir(folder).exists())
         return;
     WriteLog("Creating Update Folder: " + folder);

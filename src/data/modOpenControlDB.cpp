@@ -33,8 +33,8 @@ QString controlDbPassword()
 // ".CFG" beside the executable, else the ".mdb" of the same name, which must then exist.
 QString controlDbPathFor()
 {
-    const QString cfg = AppFolder + ExeName + ".CFG";
-    return QFileInfo::exists(cfg) ? cfg : AppFolder + ExeName + ".mdb";
+    const QString cfg = program().AppFolder + program().ExeName + ".CFG";
+    return QFileInfo::exists(cfg) ? cfg : program().AppFolder + program().ExeName + ".mdb";
 }
 
 bool isMissingTable(const RtError& e, const QString& table)
@@ -150,7 +150,8 @@ int failOpeningControlDatabase(const RtError& e)
 int failWithoutInstallSettings()
 {
     const QString text = "The installation settings file '" + installSettingsFile() +
-                         "' is missing or cannot be read, so " + ProgramTitle + " cannot open its databases." + "\r\n" +
+                         "' is missing or cannot be read, so " + program().ProgramTitle +
+                         " cannot open its databases." + "\r\n" +
                          "Please reinstall the program or contact Technical Support.";
     WriteLog(text);
     return endWithMessage(text, Err::FileNotFound);
@@ -180,7 +181,7 @@ int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");
     LoadINIFileArrays();
-    MsgTitle = ProgramTitle + " - Initialization";
+    MsgTitle = program().ProgramTitle + " - Initialization";
     if (!installSettingsReadable())
         return failWithoutInstallSettings();
     try {

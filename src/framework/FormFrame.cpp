@@ -212,7 +212,7 @@ void SetupFormFrame(QWidget* form, int preset)
     const QSize presetTwips = framePresetTwips(preset);
     const QSize target = presetTwips.isValid() ? twipsToPixels(presetTwips) : form->size();
     fitSplashControls(form, target);
-    form->setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    form->setWindowTitle(program().ProgramTitle + " - " + MsgTitle);
     form->setProperty(MsgTitleProperty, MsgTitle);
     setWindowSize(form, target);
     CenterForm(form);

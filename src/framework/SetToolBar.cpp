@@ -128,7 +128,7 @@ QAction* menuOf(const QWidget* window, const MenuRef& ref)
 QString tooltipOf(const ButtonSpec& button, const QString& noun)
 {
     if (QString(button.key) == "exit")
-        return button.tip + ProgramTitle;
+        return button.tip + program().ProgramTitle;
     return button.endsInNoun ? button.tip + noun : QString(button.tip);
 }
 

@@ -432,7 +432,7 @@ void frmLabels::cboLabelName_Click()
 
 void frmLabels::setPrintPicture(const QString& iconName)
 {
-    for (const QString& file : {AppFolder + iconName, AppFolder + "Graphics/" + iconName}) {
+    for (const QString& file : {program().AppFolder + iconName, program().AppFolder + "Graphics/" + iconName}) {
         if (QFileInfo(file).isFile()) {
             m_ui->cmdPrint->setIcon(QIcon(file));
             return;

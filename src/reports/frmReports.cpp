@@ -203,7 +203,7 @@ bool frmReports::Form_Load()
     QPointer<frmReports> self(this);
     bool listed = false;
     Trap("frmReports:Form_Load", [&] {
-        MsgTitle = ProgramTitle + " - Report Menu";
+        MsgTitle = program().ProgramTitle + " - Report Menu";
         SetWaitCursor();
         SetupFormFrame(this, 0);
         setWindowTitle(MsgTitle);
@@ -449,12 +449,12 @@ void frmReports::mnuView_Click()
 
 void frmReports::mnuPDF_Click()
 {
-    runOutput(ReportOutput::Pdf, "Creating PDF File " + ExeName.toUpper() + ".PDF");
+    runOutput(ReportOutput::Pdf, "Creating PDF File " + program().ExeName.toUpper() + ".PDF");
 }
 
 void frmReports::mnuText_Click()
 {
-    runOutput(ReportOutput::Text, "Creating Text File " + ExeName.toUpper() + ".TXT");
+    runOutput(ReportOutput::Text, "Creating Text File " + program().ExeName.toUpper() + ".TXT");
 }
 
 void frmReports::mnuReturn_Click()

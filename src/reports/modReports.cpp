@@ -25,17 +25,17 @@ constexpr long cdlOFNNoNetworkButton = 0x20000;
 QString askPdfFileName()
 {
     CommonDialog& box = CommonDialog1();
-    box.InitDir = AppFolder;
+    box.InitDir = program().AppFolder;
     box.DialogTitle = "Select Output File Name";
     box.Flags = cdlOFNExplorer | cdlOFNNoNetworkButton | cdlOFNHideReadOnly | cdlOFNPathMustExist;
     box.CancelError = true;
     box.Filter = "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*";
-    box.FileName = ExeName + ".pdf";
+    box.FileName = program().ExeName + ".pdf";
     // The box puts the dot before it.
     box.DefaultExt = "PDF";
     for (;;) {
         box.setAction(cdlShowSave);
-        const QString file = QDir(AppFolder).absoluteFilePath(box.FileName);
+        const QString file = QDir(program().AppFolder).absoluteFilePath(box.FileName);
         if (!QFileInfo::exists(file))
             return file;
         MsgText = QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?";
@@ -72,7 +72,7 @@ void CreatePDFFile(ActiveReport& report)
 
 QString reportTextFileName()
 {
-    return AppFolder + ExeName.toUpper() + ".TXT";
+    return program().AppFolder + program().ExeName.toUpper() + ".TXT";
 }
 
 void CreateTextFile(ActiveReport& report)

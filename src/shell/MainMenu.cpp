@@ -157,7 +157,7 @@ QString MainMenu::labelCaption(int index)
                                       "Print a report list",
                                       QString(),
                                       "Print Labels"};
-    return index == 8 ? "Exit " + ProgramTitle : captions.value(index);
+    return index == 8 ? "Exit " + program().ProgramTitle : captions.value(index);
 }
 
 void MainMenu::setDatabaseLabel(int index, const QString& text)
@@ -264,7 +264,7 @@ void MainMenu::Form_Load()
     Trap("MainMenu:Form_Load", [this] {
         SetWaitCursor();
         for (int i = 1; i <= 5; ++i)
-            CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
+            program().CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
         MsgTitle = "Main Menu";
         setWindowTitle(MsgTitle);
         SetupFormFrame(this, 1);

@@ -16,7 +16,7 @@ namespace {
 
 QString subjectFor(const QString& subject)
 {
-    return subject.isEmpty() ? "Technical Support Inquiry: " + ExeName : subject + " - " + ExeName;
+    return subject.isEmpty() ? "Technical Support Inquiry: " + program().ExeName : subject + " - " + program().ExeName;
 }
 
 // Every character but the unreserved ones is encoded, so nothing typed can add a header.

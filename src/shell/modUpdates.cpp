@@ -69,8 +69,8 @@ QString shellQuoted(QString text)
 // The default contacts database of the program folder, found by its name without regard to case.
 bool defaultDatabaseExists()
 {
-    const QString wanted = ExeName + "DB.mdb";
-    const QStringList files = QDir(AppFolder).entryList(QDir::Files);
+    const QString wanted = program().ExeName + "DB.mdb";
+    const QStringList files = QDir(program().AppFolder).entryList(QDir::Files);
     return std::any_of(files.begin(), files.end(),
                        [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
@@ -267,13 +267,13 @@ bool automaticUpdate()
         return true;
     }
     QString why;
-    const QString unpacked = updatesDir() + "U" + ExeName;
+    const QString unpacked = updatesDir() + "U" + program().ExeName;
     if (!unpack(&why)) {
         refuseDownload(why);
         return false;
     }
     if (!isOrdinaryFile(unpacked)) {
-        refuseDownload("The update holds no installer U" + ExeName);
+        refuseDownload("The update holds no installer U" + program().ExeName);
         return false;
     }
     QFile::setPermissions(unpacked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -326,9 +326,9 @@ void updateCheck(bool silent, BusyPointer& busy)
     TestDatabaseStatus();
     if (programEnded())
         return;
-    const QString thisVersion = formatVersion(parseVersion(VersionText));
+    const QString thisVersion = formatVersion(parseVersion(program().VersionText));
     WriteLog("Checking for Program Updates");
-    MsgTitle = ProgramTitle + " - Checking for Updates";
+    MsgTitle = program().ProgramTitle + " - Checking for Updates";
     const Http::Response answer = Http::get(updateBase() + "version.txt");
     // The HTTP status decides: no answer, an empty page or a failing server is a connection
     // problem, any other refusal (404 and the like) means there is nothing to fetch.
@@ -378,12 +378,12 @@ bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today)
 
 QString updateBase()
 {
-    return settings().Web2URL + "/" + ExeName.toUpper() + "/";
+    return settings().Web2URL + "/" + program().ExeName.toUpper() + "/";
 }
 
 QString updatesDir()
 {
-    return AppFolder + "Updates/";
+    return program().AppFolder + "Updates/";
 }
 
 QString noConnectionMessage()
@@ -395,14 +395,14 @@ QString noConnectionMessage()
 
 QString noUpdatesMessage()
 {
-    return "There are no program updates available for " + ProgramTitle + "." + CrLf + CrLf +
+    return "There are no program updates available for " + program().ProgramTitle + "." + CrLf + CrLf +
            "Please check back another time";
 }
 
 QString newVersionOffer(const QString& released, const QString& thisVersion)
 {
-    return "A new version (V" + released + ") " + " of the " + ProgramTitle + " has been released." + CrLf + CrLf +
-           "This program version is V" + thisVersion + "." + CrLf + CrLf +
+    return "A new version (V" + released + ") " + " of the " + program().ProgramTitle + " has been released." + CrLf +
+           CrLf + "This program version is V" + thisVersion + "." + CrLf + CrLf +
            "Would you like to download an update for this application now?";
 }
 

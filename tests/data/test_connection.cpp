@@ -62,8 +62,8 @@ private Q_SLOTS:
         QCOMPARE(fx.labels[0], QString("Using Local Database"));
         QCOMPARE(fx.labels[1], fx.contactsFile());
         QCOMPARE(gateRuns, 0);
-        QCOMPARE(GetSetting(ExeName, "Directories", "ADIR"), fx.contactsFile());
-        QCOMPARE(GetSetting(ExeName, "Directories", "DDIR"), AppFolder);
+        QCOMPARE(GetSetting(program().ExeName, "Directories", "ADIR"), fx.contactsFile());
+        QCOMPARE(GetSetting(program().ExeName, "Directories", "DDIR"), program().AppFolder);
         QCOMPARE(int(settings().SqlType), 2);
     }
 
@@ -300,7 +300,7 @@ private Q_SLOTS:
         settings().NetworkDir.clear();
         WriteRegistryKeys("rolvek-keys", "Directories");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
-        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), AppFolder);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
         settings().DbLocation.clear();
         settings().NetworkDir = "dbhost";

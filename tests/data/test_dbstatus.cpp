@@ -67,7 +67,7 @@ struct Gate
                          {program, version, folder});
     }
     int ends() const { return seams.endCount(); }
-    QString log() const { return QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")); }
+    QString log() const { return QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log")); }
 };
 
 QString maintenance(const QString& which)
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(g.updates, update < 0 ? QList<bool>() : QList<bool>{update == 1});
         QCOMPARE(g.ends(), logoff.isEmpty() ? 0 : 1);
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QVERIFY(QDir(AppFolder + "Updates").exists());
+        QVERIFY(QDir(rolvek::program().AppFolder + "Updates").exists());
         QVERIFY(g.log().contains("Testing Database Status..."));
         QCOMPARE(g.log().contains("Database version not recorded: version check skipped"), version.isEmpty());
     }
@@ -237,13 +237,13 @@ private Q_SLOTS:
     void noTableLetsWorkGoOn()
     {
         Gate g;
-        QDir(AppFolder + "Updates").removeRecursively();
+        QDir(rolvek::program().AppFolder + "Updates").removeRecursively();
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
         QVERIFY(g.logoffTexts.isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(settings().UpdateFolder.isEmpty());
-        QVERIFY(QDir(AppFolder + "Updates").exists());
+        QVERIFY(QDir(rolvek::program().AppFolder + "Updates").exists());
     }
 
     void missingColumnsAreSkipped()
@@ -383,10 +383,10 @@ private Q_SLOTS:
         QString given = "/elsewhere/";
         CheckUpdateFolder(given);
         QCOMPARE(given, QString("/elsewhere/"));
-        QDir(AppFolder + "Updates").removeRecursively();
+        QDir(rolvek::program().AppFolder + "Updates").removeRecursively();
         QString folder;
         CheckUpdateFolder(folder);
-        QCOMPARE(folder, AppFolder + "Updates/");
+        QCOMPARE(folder, rolvek::program().AppFolder + "Updates/");
         QVERIFY(QDir(folder).exists());
     }
 

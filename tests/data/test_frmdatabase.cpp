@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[2].text, QString("You must specify a valid database location"));
         QCOMPARE(shown[2].icon, int(vbExclamation));
-        QCOMPARE(shown[2].title, ProgramTitle);
+        QCOMPARE(shown[2].title, program().ProgramTitle);
         QVERIFY(w.window->close());
         QVERIFY(!w.window->isVisible());
         QCOMPARE(MsgBoxScript::shown().size(), 5);

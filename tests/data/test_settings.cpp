@@ -337,10 +337,10 @@ private Q_SLOTS:
         test::DataFixture fx;
         QSqlDatabase holder;
         if (fault == "no ini") {
-            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
+            QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
         } else if (fault == "ini folder") {
-            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
-            QVERIFY(QDir().mkpath(AppFolder + "Installation.ini"));
+            QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
+            QVERIFY(QDir().mkpath(program().AppFolder + "Installation.ini"));
         } else {
             // Another process's exclusive hold on the file, past the program's retry time.
             holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(fx.seams.endCount(), 1);
         const auto shown = MsgBoxScript::shown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message.arg(AppFolder));
+        QCOMPARE(shown[0].text, message.arg(program().AppFolder));
         QCOMPARE(shown[0].icon, int(vbExclamation));
         QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
     }

@@ -33,7 +33,7 @@ namespace {
 QStringList logEntries()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 // A main window with the standard Help menu as the windows design it.

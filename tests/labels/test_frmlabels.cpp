@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         QFont::insertSubstitution("Arial", "Liberation Sans");
         // The shipped templates folder stands in for the program folder's.
-        AppFolder = sourceDir() + "/install/";
+        program().AppFolder = sourceDir() + "/install/";
     }
     void init()
     {
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void stocksAndTheirModes()
     {
         frmLabels w;
-        QCOMPARE(w.windowTitle(), ProgramTitle + " - Label Addresser");
+        QCOMPARE(w.windowTitle(), program().ProgramTitle + " - Label Addresser");
         QVERIFY(!m_icons->isVisible());
         QComboBox* stocks = child<QComboBox>(&w, "cboLabelName");
         QCOMPARE(stocks->count(), 2);
@@ -732,7 +732,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         // clang-format off
         QTest::newRow("shipped template") << "Address-4x2.lbt" << QStringList();
-        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + AppFolder + "Templates/../x'"};
+        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + program().AppFolder + "Templates/../x'"};
         // clang-format on
     }
     void templateLabel()

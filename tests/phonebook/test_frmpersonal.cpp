@@ -361,11 +361,11 @@ private Q_SLOTS:
         openEditor();
         m_user.press("movenext");
         closeRunLog(); // what is written so far is in the file
-        const qsizetype before = test::logEntries(AppFolder + ExeName + ".log").size();
+        const qsizetype before = test::logEntries(program().AppFolder + program().ExeName + ".log").size();
         m_user.press(key);
         QCOMPARE(m_user.status(), position);
         closeRunLog();
-        const QStringList written = test::logEntries(AppFolder + ExeName + ".log").mid(before);
+        const QStringList written = test::logEntries(program().AppFolder + program().ExeName + ".log").mid(before);
         QCOMPARE(written.count(position), 1);
     }
 
@@ -385,7 +385,7 @@ private Q_SLOTS:
         // The run's log entries from before Return are kept by the entries after it.
         WriteLog("After Return");
         CloseAllDAO();
-        const QStringList log = test::logEntries(AppFolder + ExeName + ".log");
+        const QStringList log = test::logEntries(program().AppFolder + program().ExeName + ".log");
         QVERIFY(log.contains("Form Loaded: frmPersonal"));
         QCOMPARE(log.last(), QString("After Return"));
         openEditor();

@@ -41,7 +41,7 @@ QStringList directory(Connection c)
 QStringList logLines()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 } // namespace

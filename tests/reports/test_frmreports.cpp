@@ -383,7 +383,7 @@ private Q_SLOTS:
             command(w, qPrintable(menu))->trigger();
         }));
         const QString title = QString::number(QDate::currentDate().year()) + " Christmas List";
-        QVERIFY(logEntries(AppFolder + "rolvek.log").contains(status));
+        QVERIFY(logEntries(program().AppFolder + "rolvek.log").contains(status));
         if (menu == "mnuPrint") {
             QCOMPARE(previews, 0);
             QVERIFY(pdfText(printed).contains(title));
@@ -397,7 +397,7 @@ private Q_SLOTS:
             QVERIFY(pdfText(pdf).contains("Adams, Amy"));
         } else {
             QCOMPARE(previews, 0);
-            const QString text = QString::fromUtf8(fileBytes(AppFolder + "ROLVEK.TXT"));
+            const QString text = QString::fromUtf8(fileBytes(program().AppFolder + "ROLVEK.TXT"));
             QVERIFY2(text.contains(title), qPrintable(text));
             QVERIFY(text.contains("Adams, Amy"));
         }

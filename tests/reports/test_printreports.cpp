@@ -436,7 +436,7 @@ private Q_SLOTS:
         const QList<CommonDialogRecord> boxes = CommonDialogScript::shown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].action, int(cdlShowSave));
-        QCOMPARE(boxes[0].given.InitDir, AppFolder);
+        QCOMPARE(boxes[0].given.InitDir, program().AppFolder);
         QCOMPARE(boxes[0].given.DialogTitle, QString("Select Output File Name"));
         QCOMPARE(boxes[0].given.FileName, QString("rolvek.pdf"));
         QVERIFY(boxes[0].given.CancelError);
@@ -577,7 +577,7 @@ private Q_SLOTS:
         run(ReportOutput::Text);
         const qint64 needed = fileBytes(reportTextFileName()).size();
         QVERIFY(needed > 0);
-        const ScopedValue folder(AppFolder, disk.path() + "/");
+        const ScopedValue folder(program().AppFolder, disk.path() + "/");
         const QByteArray old = earlierFile(4294);
         writeFile(reportTextFileName(), old);
         MsgBoxScript::clear();
@@ -623,7 +623,7 @@ private Q_SLOTS:
         ClosingPreviews previews;
         run(ReportOutput::Text);
         QCOMPARE(previews.seen.size(), 0);
-        const QString file = AppFolder + "ROLVEK.TXT";
+        const QString file = program().AppFolder + "ROLVEK.TXT";
         QCOMPARE(reportTextFileName(), file);
         const QString text = QString::fromUtf8(fileBytes(file));
         const QStringList pages = text.split('\f');

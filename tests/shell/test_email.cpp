@@ -19,7 +19,7 @@ class TestEMail : public QObject
 private Q_SLOTS:
     void init()
     {
-        ExeName = "rolvek";
+        program().ExeName = "rolvek";
         MsgTitle = "Main Menu";
         settings().SupportEMail = "support@rolvek.example";
     }

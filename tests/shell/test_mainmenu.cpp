@@ -50,7 +50,7 @@ namespace {
 QStringList logEntries()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 QStringList actionNames(const QMenu* menu)
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
         test::setProgramIdentity(m_folder->path(), {.version = "1.00.0001"});
-        QCOMPARE(InstallSetting("Program", "Title"), ProgramTitle);
+        QCOMPARE(InstallSetting("Program", "Title"), program().ProgramTitle);
         SetHelpFile();
         m_seams = std::make_unique<test::Seams>();
         m_main = MainMenu::instance();
@@ -95,8 +95,8 @@ private Q_SLOTS:
         QCOMPARE(MsgTitle, QString("Main Menu"));
         QCOMPARE(m_main->size(), twipsToPixels(QSize(9630, 7260)));
         QVERIFY(!(m_main->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(CompanyLines[1], InstallSetting("Company", "Line1"));
-        QCOMPARE(CompanyLines[5], InstallSetting("Company", "Line5"));
+        QCOMPARE(program().CompanyLines[1], InstallSetting("Company", "Line1"));
+        QCOMPARE(program().CompanyLines[5], InstallSetting("Company", "Line5"));
         const QStringList log = logEntries();
         const qsizetype loaded = log.indexOf("Form Loaded: MainMenu");
         QVERIFY(loaded >= 0);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(calculators().size(), 1);
         QPointer<QWidget> calculator = calculators().first();
-        QCOMPARE(calculator->windowTitle(), ProgramTitle + " - Calculate Postage");
+        QCOMPARE(calculator->windowTitle(), program().ProgramTitle + " - Calculate Postage");
         QVERIFY(b->isEnabled());
         item("mnuPostage")->trigger();
         QCOMPARE(calculators(), QList<QWidget*>{calculator.data()});

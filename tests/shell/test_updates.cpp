@@ -118,15 +118,15 @@ struct Updates
         MsgTitle = "Main Menu";
         settings().Web2URL = site.base;
         DataConn.Close();
-        QDir().mkpath(AppFolder + "Updates");
+        QDir().mkpath(rolvek::program().AppFolder + "Updates");
         setKey(installKey ? signer.publicKey() : QString());
     }
     void setKey(const QString& key) { setInstallation("PublicKey", key); }
     void setInstallation(const QString& key, const QString& value)
     {
-        QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
+        QString ini = QString::fromUtf8(test::fileBytes(rolvek::program().AppFolder + "Installation.ini"));
         ini.replace(QRegularExpression("(?m)^" + key + "=.*$"), key + "=" + value);
-        test::writeBytes(AppFolder + "Installation.ini", ini.toUtf8());
+        test::writeBytes(rolvek::program().AppFolder + "Installation.ini", ini.toUtf8());
     }
     // Publishes files with a signed list of them; `unsigned_` are put up without being listed.
     void publish(const QMap<QString, QByteArray>& files, bool sign = true)
@@ -153,11 +153,11 @@ struct Updates
             texts << b.text;
         return texts;
     }
-    QStringList updateFiles() const { return QDir(AppFolder + "Updates").entryList(QDir::Files); }
+    QStringList updateFiles() const { return QDir(rolvek::program().AppFolder + "Updates").entryList(QDir::Files); }
     // Everything left in Updates/: files, folders and links, broken ones among them.
     QStringList updateEntries() const
     {
-        return QDir(AppFolder + "Updates")
+        return QDir(rolvek::program().AppFolder + "Updates")
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
@@ -275,7 +275,8 @@ private Q_SLOTS:
         MsgText.clear();
         resetLogForNewRun(); // this run's log, in this program folder
         mnuUpdateCheck_Click(silent);
-        QVERIFY(QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")).contains("No Internet Connection"));
+        QVERIFY(QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log"))
+                    .contains("No Internet Connection"));
         QCOMPARE(MsgText, "There was a problem accessing the internet update web site.\r\n\r\n"
                           "Make sure that you have an active internet connection and try again.\r\n\r\n"
                           "Should the problem persist, please contact Technical Support by going to our web site.\r\n");
@@ -334,7 +335,7 @@ private Q_SLOTS:
 
         QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), "Unpack it.\r\nWe suggest using the following download "
                                                                 "directory: " +
-                                                                    AppFolder + "Updates/\r\n"}));
+                                                                    rolvek::program().AppFolder + "Updates/\r\n"}));
         QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
@@ -354,7 +355,7 @@ private Q_SLOTS:
         mnuUpdateCheck_Click(false);
 
         QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
-        const QString dir = AppFolder + "Updates/";
+        const QString dir = rolvek::program().AppFolder + "Updates/";
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("start"));
@@ -377,7 +378,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 
-        const QString dir = AppFolder + "Updates/";
+        const QString dir = rolvek::program().AppFolder + "Updates/";
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].target, dir + "Update");
@@ -479,7 +480,7 @@ private Q_SLOTS:
         QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
         for (const QString& name : u.updateEntries())
             QVERIFY2(QStringList({"SHA256SUMS", "SHA256SUMS.sig", "ReadMe.txt"}).contains(name), qPrintable(name));
-        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        const QString log = QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log"));
         QVERIFY2(log.contains("An error occured while downloading the application update files."), qPrintable(log));
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
@@ -491,8 +492,8 @@ private Q_SLOTS:
     {
         Updates u;
         u.publishPackedUpdate(AutoVersion);
-        for (const QString& name : QDir(AppFolder).entryList({"*DB.mdb"}, QDir::Files))
-            QFile::remove(AppFolder + name);
+        for (const QString& name : QDir(rolvek::program().AppFolder).entryList({"*DB.mdb"}, QDir::Files))
+            QFile::remove(rolvek::program().AppFolder + name);
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
         QVERIFY(!u.site.requests().contains("/ROLVEK/SHA256SUMS"));
