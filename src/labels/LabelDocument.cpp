@@ -17,7 +17,8 @@ namespace {
 constexpr float TenthsPerInch = 10;
 constexpr int CheckSlot = 10;
 
-// The printer's device and orientation as they were before the label, put back afterwards.
+// A page of the label's size, drawn from the label's corner whatever border the printer leaves. The
+// printer's device and orientation as they were before the label are put back afterwards.
 class LabelPage
 {
 public:
@@ -25,7 +26,6 @@ public:
     {
         PrinterTarget label = m_target;
         label.pageSize = QPageSize(QSizeF(width, height), QPageSize::Inch, "Label", QPageSize::ExactMatch);
-        label.margins = {};
         Printer& p = printer();
         p.setTarget(label);
         p.setOrientation(vbPRORPortrait);
@@ -44,6 +44,7 @@ public:
 private:
     PrinterTarget m_target;
     int m_orientation;
+    PaperOrigin m_paper;
 };
 
 void drawPostnet(const QString& digits, float line, float column)

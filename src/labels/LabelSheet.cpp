@@ -341,6 +341,8 @@ bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, const
 {
     Printer& p = printer();
     try {
+        // The stock's places are on the sheet, whatever border the printer leaves.
+        const PaperOrigin paper;
         p.setScaleMode(vbTwips);
         for (qsizetype r = 0; r < queue.size(); ++r) {
             rtnZipBarCode(queue[r], &stock);

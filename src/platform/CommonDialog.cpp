@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,6 +24,33 @@ struct Script
     bool on = false;
     std::deque<CommonDialogAnswer> answers;
     QList<CommonDialogRecord> shown;
+};
+
+// Icons and kinds of the listed files by their names alone. The toolkit's own look into a file
+// whose name does not tell its kind, and closing it drops every lock this process holds on it:
+// a database open in the folder, or its "-shm", would lose its connection's locks. A desktop's
+// own dialog may look the same way, so the toolkit's dialog is used with these.
+class IconsByName : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::icon(info.isDir() ? Folder : File);
+        const QMimeType kind = m_kinds.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        const QIcon named = QIcon::fromTheme(kind.iconName(), QIcon::fromTheme(kind.genericIconName()));
+        return named.isNull() ? QFileIconProvider::icon(File) : named;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        return m_kinds.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase m_kinds;
 };
 
 Script& script()
@@ -164,8 +193,11 @@ void CommonDialog::showFile(int action)
         return;
     }
     const bool opening = action == cdlShowOpen;
+    IconsByName icons; // outlives the dialog, whose file list asks it on a thread of its own
     QFileDialog dlg(QApplication::activeWindow(), DialogTitle.isEmpty() ? (opening ? "Open" : "Save As") : DialogTitle,
                     InitDir);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setIconProvider(&icons);
     dlg.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (opening && has(Flags, cdlOFNAllowMultiselect))
         dlg.setFileMode(QFileDialog::ExistingFiles);

@@ -209,6 +209,12 @@ QSizeF Printer::drawAreaTwips() const
     return pageLayout().paintRect(QPageLayout::Point).size() * TwipsPerPoint;
 }
 
+QPointF Printer::drawAreaOffsetTwips() const
+{
+    // Where the device puts the painter's origin: whole device pixels, not the border's exact points.
+    return QPointF(pageLayout().paintRectPixels(resolution()).topLeft()) / deviceUnitsPerTwip();
+}
+
 double Printer::twipsPerUnitX() const
 {
     switch (m_scaleMode) {
@@ -250,8 +256,11 @@ double Printer::deviceUnitsPerTwip() const
 
 QPointF Printer::toDevice(double xTwips, double yTwips) const
 {
-    const double k = deviceUnitsPerTwip();
-    return {xTwips * k, yTwips * k};
+    QPointF at(xTwips, yTwips);
+    // The painter starts at the drawing area's corner.
+    if (m_origin == PrinterOrigin::Paper)
+        at -= drawAreaOffsetTwips();
+    return at * deviceUnitsPerTwip();
 }
 
 double Printer::CurrentX() const
@@ -578,6 +587,16 @@ double Printer::TextWidth(const QString& text) const
 double Printer::TextHeight(const QString& text) const
 {
     return textLines(text).size() * lineSpacingTwips() / twipsPerUnitY();
+}
+
+PaperOrigin::PaperOrigin() : m_was(printer().Origin())
+{
+    printer().setOrigin(PrinterOrigin::Paper);
+}
+
+PaperOrigin::~PaperOrigin()
+{
+    printer().setOrigin(m_was);
 }
 
 Printer& printer()

@@ -7,6 +7,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
@@ -71,6 +72,12 @@ constexpr double DefaultPdfPrinterMargin = 0.25;
 // The paper a printer takes when nothing else is asked for: its own default, else US Letter.
 QPageSize defaultPaper(const QString& printerName);
 
+// Where the printer's coordinates count from.
+enum class PrinterOrigin {
+    DrawArea, // the corner of the drawing area, inside the printer's unprintable border
+    Paper,    // the paper's corner: the border is taken off, so marks meet the die cuts of a label sheet
+};
+
 // How Line draws: a line, a box, or a filled box.
 enum class LineKind { Line, Box, BoxFilled };
 // Whether Print moves to the next text line afterwards (VB's Print without or with a trailing ";").
@@ -104,6 +111,11 @@ public:
     bool documentOpen() const { return bool(m_doc); }
     // The drawing area of the page in twips.
     QSizeF drawAreaTwips() const;
+    // The drawing area's corner from the paper's, in twips: the printer's unprintable border.
+    QPointF drawAreaOffsetTwips() const;
+    // Where (0, 0) lies; the drawing area's corner unless set otherwise.
+    PrinterOrigin Origin() const { return m_origin; }
+    void setOrigin(PrinterOrigin origin) { m_origin = origin; }
 
     double CurrentX() const;
     void setCurrentX(double x);
@@ -191,9 +203,23 @@ private:
     int m_orientation = vbPRORPortrait;
     bool m_trackDefault = true;
     int m_page = 0;
+    PrinterOrigin m_origin = PrinterOrigin::DrawArea;
 };
 
 // The printer the whole program prints through.
 Printer& printer();
+
+// While it lives, the program's printer counts from the paper's corner; afterwards from where it did.
+class PaperOrigin
+{
+public:
+    PaperOrigin();
+    ~PaperOrigin();
+    PaperOrigin(const PaperOrigin&) = delete;
+    PaperOrigin& operator=(const PaperOrigin&) = delete;
+
+private:
+    PrinterOrigin m_was;
+};
 
 } // namespace rolvek

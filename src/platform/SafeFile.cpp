@@ -1,5 +1,8 @@
 #include "platform/SafeFile.h"
 
+#include "platform/DatabaseFiles.h"
+#include "platform/SqliteFileReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -259,7 +262,13 @@ bool writeFileSafely(const QString& fileName, const QByteArray& bytes, QString* 
 bool copyFileSafely(const QString& from, const QString& to, QString* why,
                     std::optional<QFileDevice::Permissions> permissions)
 {
-    QFile in(from);
+    if (hasDatabaseLog(from)) {
+        QByteArray database;
+        return readDatabaseSnapshot(from, &database, why) && writeFileSafely(to, database, why, permissions);
+    }
+    // Through SQLite's file layer: a plain close of the source would drop the locks a connection of
+    // this process holds on it.
+    SqliteFileReader in(from);
     SafeFile out(to);
     if (permissions)
         out.setFinalPermissions(*permissions);

@@ -74,7 +74,9 @@ bool writeFileSafely(const QString& fileName, const QByteArray& bytes, QString* 
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Copies a file to `to` through SafeFile, with the copy's mode as given or else the usual one for
-// a new file; on failure `why` says what went wrong and `to` is as it was.
+// a new file; on failure `why` says what went wrong and `to` is as it was. The source is read
+// through SQLite, so copying a database this process has open keeps its connections' locks, and a
+// database with its log beside it is copied with what the log holds.
 bool copyFileSafely(const QString& from, const QString& to, QString* why = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 namespace rolvek {
 
@@ -21,21 +22,30 @@ namespace {
 
 constexpr long cdlOFNNoNetworkButton = 0x20000;
 
+// What the file box proposes: the folder it opens in, the file's name, its filter and its ending.
+struct OutputFile
+{
+    QString folder;
+    QString name;
+    QString filter;
+    QString extension;
+};
+
 // The chosen file, after the user has agreed to replace one that exists. Cancel raises 32755.
-QString askPdfFileName()
+QString askOutputFileName(const OutputFile& proposed)
 {
     CommonDialog& box = CommonDialog1();
-    box.InitDir = program().AppFolder;
+    box.InitDir = proposed.folder;
     box.DialogTitle = "Select Output File Name";
     box.Flags = cdlOFNExplorer | cdlOFNNoNetworkButton | cdlOFNHideReadOnly | cdlOFNPathMustExist;
     box.CancelError = true;
-    box.Filter = "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*";
-    box.FileName = program().ExeName + ".pdf";
+    box.Filter = proposed.filter;
+    box.FileName = proposed.name;
     // The box puts the dot before it.
-    box.DefaultExt = "PDF";
+    box.DefaultExt = proposed.extension;
     for (;;) {
         box.setAction(cdlShowSave);
-        const QString file = QDir(program().AppFolder).absoluteFilePath(box.FileName);
+        const QString file = QDir(proposed.folder).absoluteFilePath(box.FileName);
         if (!QFileInfo::exists(file))
             return file;
         MsgText = QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?";
@@ -52,38 +62,51 @@ void reportFailedExport(const QString& what, const RtError& error)
     WriteLog(MsgText);
 }
 
-} // namespace
-
-void CreatePDFFile(ActiveReport& report)
+// The user's documents folder; the home folder where there is none.
+QString reportTextFolder()
 {
-    Trap("CreatePDFFile", {Err::CancelSelected}, [&] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// Runs the report and writes it to the file the user chooses; Cancel writes nothing.
+template <class Export>
+void exportToChosenFile(ActiveReport& report, const char* place, const OutputFile& proposed, const QString& what,
+                        Export exportTo)
+{
+    Trap(place, {Err::CancelSelected}, [&] {
         // The file dialog may change the working folder; it is put back before anything is reported.
         const auto restore = qScopeGuard([folder = QDir::currentPath()] { QDir::setCurrent(folder); });
         if (!report.Run(false))
             return;
-        const QString file = askPdfFileName();
+        const QString file = askOutputFileName(proposed);
         try {
-            exportReportPdf(report, file);
+            exportTo(report, file);
         } catch (const RtError& e) {
-            reportFailedExport("The PDF file", e);
+            reportFailedExport(what, e);
         }
     });
 }
 
+} // namespace
+
+void CreatePDFFile(ActiveReport& report)
+{
+    const OutputFile proposed{program().AppFolder, program().ExeName + ".pdf",
+                              "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*", "PDF"};
+    exportToChosenFile(report, "CreatePDFFile", proposed, "The PDF file", exportReportPdf);
+}
+
 QString reportTextFileName()
 {
-    return program().AppFolder + program().ExeName.toUpper() + ".TXT";
+    return QDir(reportTextFolder()).filePath(program().ExeName.toUpper() + ".TXT");
 }
 
 void CreateTextFile(ActiveReport& report)
 {
-    if (!report.Run(false))
-        return;
-    try {
-        exportReportText(report, reportTextFileName());
-    } catch (const RtError& e) {
-        reportFailedExport("The text file", e);
-    }
+    const OutputFile proposed{reportTextFolder(), program().ExeName.toUpper() + ".TXT",
+                              "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "TXT"};
+    exportToChosenFile(report, "CreateTextFile", proposed, "The text file", exportReportText);
 }
 
 } // namespace rolvek

@@ -29,10 +29,11 @@ struct ReportChoice
 // writes nothing; a failed export says why, leaves no file behind and the program goes on.
 void CreatePDFFile(ActiveReport& report);
 
-// Writes the report as text to the executable's name in capitals with ".TXT" in the program folder;
-// a failed write says why and leaves no file behind.
+// Asks for the text file in the shared file box (the executable's name in capitals with ".TXT", in the
+// user's documents folder; an existing file is replaced only when the user says so) and writes the
+// report there as text. Cancel writes nothing; a failed write says why and leaves no file behind.
 void CreateTextFile(ActiveReport& report);
-// That file.
+// The file that box proposes.
 QString reportTextFileName();
 
 } // namespace rolvek

@@ -10,6 +10,7 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "platform/Printer.h"
+#include "platform/Registry.h"
 
 #include <QImage>
 #include <QList>
@@ -47,6 +48,61 @@ inline void printToPdf(const QString& file, const QPageSize& size = QPageSize(QP
     printer().setTarget(PrinterTarget::pdf(file, size, 1200));
     printer().setScaleMode(vbTwips);
     printer().setOrientation(vbPRORPortrait);
+}
+
+// The program's printer to the print dialog's PDF printer, which leaves the unprintable border of a
+// printer: that many inches of it, or the setting's default for an empty text; no document open.
+inline void printToPdfPrinter(const QString& file, const QString& border)
+{
+    if (border.isEmpty())
+        DeleteSetting({}, "PDF Printer", "Margin");
+    else
+        SaveSetting({}, "PDF Printer", "Margin", border);
+    printer().KillDoc();
+    printer().setTarget(PrinterTarget::pdfPrinter(file));
+    DeleteSetting({}, "PDF Printer", "Margin");
+    printer().setScaleMode(vbTwips);
+    printer().setOrientation(vbPRORPortrait);
+}
+
+// A label printer: a plain PDF ("none"), else the PDF printer with that border (printToPdfPrinter).
+inline void printToLabelPrinter(const QString& file, const QString& border)
+{
+    if (border == "none")
+        printToPdf(file);
+    else
+        printToPdfPrinter(file, border);
+}
+
+// A label of the 2 x 5 sheet of 4 x 2 in address labels, in inches from the paper's corner: the top
+// row half an inch below the paper's top, the columns 5/32 in from its sides.
+inline QRectF sheetLabelInches(int place)
+{
+    const double left = place % 2 == 1 ? 0.15625 : 8.5 - 0.15625 - 4;
+    return QRectF(left, 0.5 + (place - 1) / 2 * 2, 4, 2);
+}
+
+// The dark areas of a page that are not wholly inside one label of the sheet, told for a failure
+// message (the first few of them); empty when there are none.
+inline QString areasOffTheLabels(const QList<QRect>& areas, int dpi)
+{
+    QStringList off;
+    for (const QRect& a : areas) {
+        bool inside = false;
+        for (int place = 1; place <= 10 && !inside; ++place) {
+            const QRectF label = sheetLabelInches(place);
+            inside = QRectF(label.topLeft() * dpi, label.size() * dpi).contains(QRectF(a));
+        }
+        if (!inside)
+            off << QString("%1 x %2 px at (%3, %4) in")
+                       .arg(a.width())
+                       .arg(a.height())
+                       .arg(double(a.left()) / dpi, 0, 'f', 3)
+                       .arg(double(a.top()) / dpi, 0, 'f', 3);
+    }
+    if (off.isEmpty())
+        return {};
+    return QString("%1 areas off their labels: ").arg(off.size()) + off.mid(0, 4).join("; ");
 }
 
 inline double pixelsOf(double twips, int dpi)

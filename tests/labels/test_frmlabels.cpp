@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -637,6 +638,70 @@ private Q_SLOTS:
         QCOMPARE(w.queuedEntries().size(), 1);
     }
 
+    // On the print dialog's PDF printer, which leaves a printer's unprintable border, every label of a
+    // run lands on its own place of the sheet: the stock's offsets from the paper's corner.
+    void sheetLabelsStayOnTheirLabelsOnThePdfPrinter_data()
+    {
+        QTest::addColumn<QString>("border");
+        QTest::addColumn<QList<int>>("used");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QList<int>>("places");
+        // clang-format off
+        QTest::newRow("its default border, fresh sheet") << "" << QList<int>{} << 4 << QList<int>{10, 9, 8, 7};
+        QTest::newRow("its default border, bottom rows used") << "" << QList<int>{7, 8, 9, 10} << 6 << QList<int>{6, 5, 4, 3, 2, 1};
+        QTest::newRow("no border, bottom rows used") << "0" << QList<int>{7, 8, 9, 10} << 6 << QList<int>{6, 5, 4, 3, 2, 1};
+        QTest::newRow("0.17 in border, places 3 and 10 used") << "0.17" << QList<int>{3, 10} << 3 << QList<int>{9, 8, 7};
+        // clang-format on
+    }
+    void sheetLabelsStayOnTheirLabelsOnThePdfPrinter()
+    {
+        QFETCH(QString, border);
+        QFETCH(QList<int>, used);
+        QFETCH(int, entries);
+        QFETCH(QList<int>, places);
+        frmLabels w;
+        chooseReturnAddress(&w, "Home");
+        for (const int p : used)
+            place(&w, p - 1)->click();
+        for (int n = 1; n <= entries; ++n)
+            queueEntry(&w, QString("Name%1").arg(n));
+        const QString file =
+            pdf("pdfprinter-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        // The PDF printer is chosen in the printer dialog, as a user does.
+        printToPdfPrinter(file, border);
+        const PrinterTarget pdfPrinter = printer().target();
+        printToPdf(pdf("before"));
+        CommonDialogScript::enable();
+        CommonDialogScript::queuePrinter(pdfPrinter);
+        click(&w, "cmdSetupPrinter");
+        CommonDialogScript::disable();
+        QCOMPARE(printer().target().fileName, file);
+        QCOMPARE(printer().target().margins, pdfPrinter.margins);
+        MsgBoxScript::clear();
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueAnswer(vbYes);
+        click(&w, "cmdPrint");
+        QCOMPARE(texts(), QStringList({countQuestion(entries), "Did the labels print properly?"}));
+
+        const QList<PdfWord> words = pdfWords(file);
+        const QList<QRect> areas = darkAreas(pdfPageImage(file, Dpi));
+        const QString off = areasOffTheLabels(areas, Dpi);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        for (int n = 1; n <= entries; ++n) {
+            const int at = places[n - 1];
+            const double column = at % 2 == 0 ? 41.5 : 0;
+            const double row = (at - 1) / 2 * 20;
+            const QString where = QString("entry %1 at place %2").arg(n).arg(at);
+            const QRectF box = wordBox(words, QString("Name%1").arg(n));
+            QVERIFY2(qAbs(box.left() - (10 + column) * 7.2) < 1.5, qPrintable(where));
+            QVERIFY2(qAbs(box.top() - (14 + row + 0.5) * 7.2) < 2.5, qPrintable(where));
+            const QList<QRect> bars =
+                barsInside(areas, QRectF((10 + column) * 144 - 60, (23 + row) * 144 - 30, 52 * 68 + 120, 220), Dpi);
+            QCOMPARE(decodePostnet(barPattern(bars)), withCheckDigit("62704"));
+            QVERIFY2(qAbs(bars.first().top() - pixelsOf((23 + row) * 144, Dpi)) <= 1, qPrintable(where));
+        }
+    }
+
     // The printer chosen in the dialog is the one the labels print on; a cancelled dialog keeps it.
     void setupPrinterChoosesWhereLabelsPrint()
     {
@@ -730,22 +795,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("templateName");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("border");
         // clang-format off
-        QTest::newRow("shipped template") << "Address-4x2.lbt" << QStringList();
-        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + program().AppFolder + "Templates/../x'"};
+        QTest::newRow("shipped template") << "Address-4x2.lbt" << QStringList() << "none";
+        QTest::newRow("shipped template, PDF printer, its default border") << "Address-4x2.lbt" << QStringList() << "";
+        QTest::newRow("shipped template, PDF printer, no border") << "Address-4x2.lbt" << QStringList() << "0";
+        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + program().AppFolder + "Templates/../x'"} << "none";
         // clang-format on
     }
+    // The label at the template's offsets from its corner, whatever border the printer leaves.
     void templateLabel()
     {
         QFETCH(QString, templateName);
         QFETCH(QStringList, messages);
+        QFETCH(QString, border);
         DataConn.Execute("UPDATE Labels SET TemplateName = ? WHERE Name = ?", {templateName, TemplateStock});
         frmLabels w;
         chooseStock(&w, TemplateStock);
         chooseReturnAddress(&w, "Office");
         typeLines(&w, {"Jane Doe", "42 Elm Street", "Boston MA 02134"});
-        const QString file = pdf("template" + QString::number(messages.size()));
-        printToPdf(file);
+        const QString file =
+            pdf("template-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        printToLabelPrinter(file, border);
         MsgBoxScript::clear();
         click(&w, "cmdPrint");
         QCOMPARE(texts(), messages);
@@ -758,11 +829,15 @@ private Q_SLOTS:
         }
         QCOMPARE(pdfPageSize(file), QSizeF(288, 144));
         const QList<PdfWord> words = pdfWords(file);
-        QVERIFY(!wordBox(words, "Jane").isNull());
-        QVERIFY(!wordBox(words, "Acme").isNull());
+        QVERIFY(qAbs(wordBox(words, "Jane").left() - 0.90 * 72) < 1.5);
+        QVERIFY(qAbs(wordBox(words, "Jane").top() - 0.72 * 72) < 2.5);
+        QVERIFY(qAbs(wordBox(words, "Acme").left() - 0.15 * 72) < 1.5);
+        QVERIFY(qAbs(wordBox(words, "Acme").top() - 0.25 * 72) < 2.5);
         const QList<QRect> bars =
             barsInside(darkAreas(pdfPageImage(file, Dpi)), QRectF(0.9 * 1440 - 60, 1.7 * 1440 - 30, 3700, 220), Dpi);
         QCOMPARE(decodePostnet(barPattern(bars)), withCheckDigit("02134"));
+        QVERIFY(qAbs(bars.first().top() - pixelsOf(1.7 * 1440, Dpi)) <= 1);
+        QVERIFY(qAbs(bars.first().center().x() + 0.5 - pixelsOf(0.9 * 1440, Dpi)) <= 2);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Printer.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,15 @@ const QString CountZipText =
     "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
 // The installed sheet stock's positions, in tenths of an inch.
 constexpr double RAddrRow = 6, RAddrCol = 3, AddrRow = 14, AddrCol = 10, BarCodeRow = 23, BarCodeCol = 10;
+// A sheet stock's positions, in tenths of an inch.
+struct SheetPositions
+{
+    double RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, BarCodeCol;
+};
+constexpr SheetPositions InstalledPositions{RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, BarCodeCol};
+// A stock of the same sheet whose blocks stand elsewhere on the label.
+const QString OtherStock = "Address Labels, Blocks Moved";
+constexpr SheetPositions OtherPositions{5, 4, 12, 12, 22, 12};
 constexpr int Dpi = 600;
 
 QString countQuestion(int labels)
@@ -175,12 +185,13 @@ class TestLabelSheet : public QObject
     }
 
     // One run of "Print Label" with its answers; true when the queue was emptied.
-    bool printLabels(LabelSheet& sheet, LabelQueue& queue, int countAnswer = vbYes, int printAnswer = vbYes)
+    bool printLabels(LabelSheet& sheet, LabelQueue& queue, int countAnswer = vbYes, int printAnswer = vbYes,
+                     const QString& stock = SheetStock)
     {
         MsgBoxScript::queueAnswer(countAnswer);
         MsgBoxScript::queueAnswer(printAnswer);
         Recordset labels = openLabels();
-        return sheet.ConfirmLabelRun(labels, SheetStock, int(queue.size())) && sheet.PrintLabels(queue, returnLines());
+        return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) && sheet.PrintLabels(queue, returnLines());
     }
 
 private Q_SLOTS:
@@ -510,12 +521,34 @@ private Q_SLOTS:
         QVERIFY(areasInside(areas, pixelRect(QRectF(0, 80 * 144 - 30, 12240, 220), 150)).isEmpty());
     }
 
-    // A whole sheet read back: each label's return block, rule, "TO:" block and bars at its place.
+    // A whole sheet read back: each label's return block, rule, "TO:" block and bars at its place, its
+    // offsets from the paper's corner whatever border the printer leaves, and nothing off its label.
+    void printedSheetReadsBack_data()
+    {
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("border");
+        // clang-format off
+        QTest::newRow("installed stock, PDF without a border") << SheetStock << "none";
+        QTest::newRow("installed stock, PDF printer, its default border") << SheetStock << "";
+        QTest::newRow("installed stock, PDF printer, no border") << SheetStock << "0";
+        QTest::newRow("installed stock, PDF printer, 0.17 in border") << SheetStock << "0.17";
+        QTest::newRow("other stock, PDF printer, its default border") << OtherStock << "";
+        QTest::newRow("other stock, PDF printer, no border") << OtherStock << "0";
+        // clang-format on
+    }
     void printedSheetReadsBack()
     {
+        QFETCH(QString, stock);
+        QFETCH(QString, border);
         Seams seams;
-        const QString file = pdf("sheet");
-        printToPdf(file);
+        const SheetPositions at = stock == SheetStock ? InstalledPositions : OtherPositions;
+        DataConn.Execute("DELETE FROM Labels WHERE Name = ?", {OtherStock});
+        DataConn.Execute("INSERT INTO Labels (Name, UseTemplate, RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, "
+                         "BarCodeCol) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
+                         {OtherStock, OtherPositions.RAddrRow, OtherPositions.RAddrCol, OtherPositions.AddrRow,
+                          OtherPositions.AddrCol, OtherPositions.BarCodeRow, OtherPositions.BarCodeCol});
+        const QString file = pdf("sheet-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        printToLabelPrinter(file, border);
         // Queue order fills places 10 down to 1.
         const QStringList zipLines = {
             "Springfield IL 62704-1234", "Boston MA 02134",        "Chicago IL 60601-0001",  "Nowhere Town",
@@ -527,7 +560,7 @@ private Q_SLOTS:
         // A blank line keeps its place: the ZIP line of entry 3 stands a line lower.
         queue[2] = {QString(), nameOf(3), QString(), "Apt 7", zipLines[2], QString()};
         LabelSheet sheet = makeSheet();
-        QVERIFY(printLabels(sheet, queue));
+        QVERIFY(printLabels(sheet, queue, vbYes, vbYes, stock));
         QCOMPARE(shownTexts(), QStringList({countQuestion(10), CountZipText, PrintedProperly}));
         QCOMPARE(pdfPageCount(file), 1);
 
@@ -535,26 +568,28 @@ private Q_SLOTS:
         const double line = lineHeight("Arial", 10, false);
         const QList<PdfWord> words = pdfWords(file);
         const QList<QRect> areas = darkAreas(pdfPageImage(file, Dpi));
+        const QString off = areasOffTheLabels(areas, Dpi);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
         for (int n = 1; n <= 10; ++n) {
             const int place = 11 - n;
             const double c = columnOffset(place);
             const double r = textRowOffset(place);
             const QString where = QString("entry %1 at place %2").arg(n).arg(place);
-            const double returnTop = points(RAddrRow + r);
-            QVERIFY2(wordAt(words, "Rolvek", points(RAddrCol + c), returnTop), qPrintable(where));
-            QVERIFY2(wordAt(words, "1", points(RAddrCol + c), returnTop + boldLine), qPrintable(where));
-            QVERIFY2(wordAt(words, "Springfield,", points(RAddrCol + c), returnTop + boldLine + 2 * line),
+            const double returnTop = points(at.RAddrRow + r);
+            QVERIFY2(wordAt(words, "Rolvek", points(at.RAddrCol + c), returnTop), qPrintable(where));
+            QVERIFY2(wordAt(words, "1", points(at.RAddrCol + c), returnTop + boldLine), qPrintable(where));
+            QVERIFY2(wordAt(words, "Springfield,", points(at.RAddrCol + c), returnTop + boldLine + 2 * line),
                      qPrintable(where));
-            const double top = points(AddrRow + r);
-            QVERIFY2(wordAt(words, "TO:", points(AddrCol + c - 7), top), qPrintable(where));
-            QVERIFY2(wordAt(words, nameOf(n), points(AddrCol + c), top), qPrintable(where));
+            const double top = points(at.AddrRow + r);
+            QVERIFY2(wordAt(words, "TO:", points(at.AddrCol + c - 7), top), qPrintable(where));
+            QVERIFY2(wordAt(words, nameOf(n), points(at.AddrCol + c), top), qPrintable(where));
             const int zipLine = n == 3 ? 3 : 2;
-            QVERIFY2(wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(AddrCol + c), top + zipLine * line),
+            QVERIFY2(wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(at.AddrCol + c), top + zipLine * line),
                      qPrintable(where));
 
             // The rule: one line of a point from the return block's column, 3.6 inches long.
-            const double ruleY = (AddrRow + r) * 143 + r;
-            const double x1 = (RAddrCol + c) * 144 + c;
+            const double ruleY = (at.AddrRow + r) * 143 + r;
+            const double x1 = (at.RAddrCol + c) * 144 + c;
             const double x2 = x1 + 5184 + c;
             QList<QRect> rules;
             for (const QRect& a : areasInside(areas, pixelRect(QRectF(x1 - 60, ruleY - 60, x2 - x1 + 120, 120), Dpi)))
@@ -567,8 +602,8 @@ private Q_SLOTS:
             QVERIFY2(qAbs(rules[0].center().y() - pixelsOf(ruleY, Dpi)) <= 2, qPrintable(where));
 
             // The bars, with their check digit; none for a line without a ZIP or with a wrong one.
-            const double barTop = (BarCodeRow + (place - 1) / 2 * 20) * 144;
-            const double barLeft = (BarCodeCol + c) * 144;
+            const double barTop = (at.BarCodeRow + (place - 1) / 2 * 20) * 144;
+            const double barLeft = (at.BarCodeCol + c) * 144;
             const QList<QRect> bars = barsInside(areas, QRectF(barLeft - 60, barTop - 30, 52 * 68 + 120, 220), Dpi);
             if (n == 4 || n == 5) {
                 QVERIFY2(bars.isEmpty(), qPrintable(where));

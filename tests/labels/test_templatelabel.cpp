@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -160,21 +161,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zipLine");
         QTest::addColumn<QString>("bars");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("border");
         // clang-format off
-        QTest::newRow("ZIP+4") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList();
-        QTest::newRow("five digits") << "Boston MA 02134" << withCheckDigit("02134") << QStringList();
-        QTest::newRow("no ZIP") << "Nowhere Town" << "" << QStringList();
-        QTest::newRow("seven digits") << "12 Elm Springfield 62704" << "" << QStringList{CountZipText};
+        QTest::newRow("ZIP+4") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "none";
+        QTest::newRow("five digits") << "Boston MA 02134" << withCheckDigit("02134") << QStringList() << "none";
+        QTest::newRow("no ZIP") << "Nowhere Town" << "" << QStringList() << "none";
+        QTest::newRow("seven digits") << "12 Elm Springfield 62704" << "" << QStringList{CountZipText} << "none";
+        QTest::newRow("ZIP+4, PDF printer, its default border") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "";
+        QTest::newRow("ZIP+4, PDF printer, no border") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "0";
+        QTest::newRow("five digits, PDF printer, 0.17 in border") << "Boston MA 02134" << withCheckDigit("02134") << QStringList() << "0.17";
         // clang-format on
     }
+    // The texts and bars at the template's offsets from the label's corner, whatever border the
+    // printer leaves.
     void templateLabelReadsBack()
     {
         QFETCH(QString, zipLine);
         QFETCH(QString, bars);
         QFETCH(QStringList, messages);
+        QFETCH(QString, border);
         Seams seams;
-        const QString file = pdf(QString("template-%1").arg(QTest::currentDataTag()));
-        printToPdf(file);
+        const QString file =
+            pdf(QString("template-%1").arg(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        printToLabelPrinter(file, border);
         const AddressLines addressee{QString(), "Jane Doe", "42 Elm Street", QString(), zipLine, " "};
 
         PrintTemplateLabel(TemplateStock, returnLines(), addressee);

@@ -18,9 +18,14 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace rolvek;
@@ -107,6 +112,7 @@ class TestFrmReports : public QObject
 
     Seams m_seams;
     QTemporaryDir m_out;
+    QTemporaryDir m_home;
     std::unique_ptr<ReportsFixture> m_fixture;
     std::unique_ptr<QWidget> m_icons;
 
@@ -129,6 +135,12 @@ class TestFrmReports : public QObject
     }
 
 private Q_SLOTS:
+    // The text file goes to the home folder: a throwaway one.
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
+    }
     void init()
     {
         m_fixture = std::make_unique<ReportsFixture>();
@@ -144,6 +156,7 @@ private Q_SLOTS:
             label->setPixmap(picture);
         }
         setIconStore(m_icons.get());
+        QFile::remove(QDir::home().filePath("ROLVEK.TXT"));
         settings().Opt1 = settings().Opt2 = false;
         MsgBoxScript::clear();
         CommonDialogScript::enable();
@@ -370,7 +383,8 @@ private Q_SLOTS:
         QFile::remove(printed);
         printer().setTarget(PrinterTarget::pdf(printed));
         const QString pdf = f().file("list.pdf");
-        CommonDialogScript::queueFile(pdf);
+        if (menu == "mnuPDF")
+            CommonDialogScript::queueFile(pdf);
         int previews = 0;
         bool maximised = false;
         PreviewWatcher watcher([&](QWidget* preview) {
@@ -397,10 +411,109 @@ private Q_SLOTS:
             QVERIFY(pdfText(pdf).contains("Adams, Amy"));
         } else {
             QCOMPARE(previews, 0);
-            const QString text = QString::fromUtf8(fileBytes(program().AppFolder + "ROLVEK.TXT"));
+            const QString text = QString::fromUtf8(fileBytes(reportTextFileName()));
             QVERIFY2(text.contains(title), qPrintable(text));
             QVERIFY(text.contains("Adams, Amy"));
         }
+    }
+
+    // "Create Text File" from its button, its menu entry or Ctrl+T: the status text stands while the
+    // save box proposes the file in the user's documents folder; a file there is replaced only when
+    // the user says so.
+    void textFileThroughTheSaveBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("answer");
+        // clang-format off
+        QTest::newRow("button") << "button" << false << 0;
+        QTest::newRow("menu") << "menu" << false << 0;
+        QTest::newRow("Ctrl+T") << "key" << false << 0;
+        QTest::newRow("over a file, replaced") << "button" << true << int(vbYes);
+        QTest::newRow("over a file, kept") << "button" << true << int(vbNo);
+        // clang-format on
+    }
+    void textFileThroughTheSaveBox()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        settings().Opt2 = true;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        const QString file = documents + "/ROLVEK.TXT";
+        if (existing)
+            writeFile(file, "the user's own file");
+        if (existing)
+            MsgBoxScript::queueAnswer(answer);
+        CommonDialogScript::disable();
+        struct Box
+        {
+            QString status;
+            QString folder;
+            QStringList files;
+        };
+        QList<Box> boxes;
+        // The user takes what the first box proposes; after a No, the second box is cancelled.
+        std::function<void()> answerBox;
+        QPointer<QFileDialog> seen;
+        // Waiting for boxes ends with the test.
+        QObject waiting;
+        answerBox = [&] {
+            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                if (box != seen) {
+                    seen = box;
+                    boxes << Box{statusPanel(frmReports::loaded(), 1)->text(), box->directory().absolutePath(),
+                                 box->selectedFiles()};
+                }
+                if (boxes.size() == 1)
+                    static_cast<QDialog*>(box)->accept();
+                else
+                    box->reject();
+            }
+            QTimer::singleShot(10, &waiting, answerBox);
+        };
+        QString afterwards;
+        QVERIFY(withReportWindow("MainMenu", [&](frmReports* w) {
+            pick(w, "Christmas List");
+            // As a person would, the command comes once the list's hint has shown.
+            list(w)->setFocus();
+            QTRY_COMPARE(statusPanel(w, 1)->text(), QString("Select a Report Name"));
+            QTimer::singleShot(10, &waiting, answerBox);
+            if (how == "button") {
+                auto* button = w->findChild<QToolButton*>("text");
+                QVERIFY(button && button->isEnabled());
+                button->click();
+            } else if (how == "menu") {
+                command(w, "mnuText")->trigger();
+            } else {
+                w->activateWindow();
+                QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+            }
+            afterwards = statusPanel(w, 1)->text();
+        }));
+        CommonDialogScript::enable();
+
+        const bool asked = existing;
+        const bool replaced = !existing || answer == vbYes;
+        QCOMPARE(boxes.size(), replaced ? 1 : 2);
+        for (const Box& box : boxes) {
+            QCOMPARE(box.status, QString("Creating Text File ROLVEK.TXT"));
+            QCOMPARE(box.folder, documents);
+            QCOMPARE(box.files, QStringList{file});
+        }
+        QCOMPARE(MsgBoxScript::shown().size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(MsgBoxScript::last().text, file + " already exists.\r\nDo you want to replace it?");
+            QCOMPARE(MsgBoxScript::last().defaultButton, 2);
+        }
+        if (replaced)
+            QVERIFY(QString::fromUtf8(fileBytes(file)).contains("Adams, Amy"));
+        else
+            QCOMPARE(fileBytes(file), QByteArray("the user's own file"));
+        QVERIFY(!QFile::exists(program().AppFolder + "ROLVEK.TXT"));
+        QCOMPARE(afterwards, StatusDefault);
+        QDir(documents).removeRecursively();
     }
 
     void anotherCallerReloadsTheListOnActivation()

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -137,9 +138,19 @@ class TestPrintReports : public QObject
 
     Seams m_seams;
     QTemporaryDir m_out;
+    QTemporaryDir m_home;
     std::unique_ptr<ReportsFixture> m_fixture;
 
     ReportsFixture& f() { return *m_fixture; }
+
+    // The text file goes to the home folder, a throwaway one that every test of this program shares.
+    static void removeTextFiles()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).removeRecursively();
+        const QString file = QDir::home().filePath("ROLVEK.TXT");
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+    }
 
     void addListContacts()
     {
@@ -169,9 +180,15 @@ class TestPrintReports : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
+    }
     void init()
     {
         m_fixture = std::make_unique<ReportsFixture>();
+        removeTextFiles();
         MsgBoxScript::clear();
         CommonDialogScript::enable();
         CommonDialogScript::clear();
@@ -454,51 +471,69 @@ private Q_SLOTS:
         QVERIFY(pdfText(f().file("rolvek.pdf")).contains("Adams, Amy"));
     }
 
+    void cancelWritesNothingAndSaysNothing_data()
+    {
+        QTest::addColumn<short>("mode");
+        // clang-format off
+        QTest::newRow("PDF") << ReportOutput::Pdf;
+        QTest::newRow("text") << ReportOutput::Text;
+        // clang-format on
+    }
     void cancelWritesNothingAndSaysNothing()
     {
+        QFETCH(short, mode);
         addListContacts();
         CommonDialogScript::queueCancel();
         ClosingPreviews previews;
         const QStringList before = filesIn(f().folder());
+        const QStringList home = filesIn(QDir::homePath());
         const QString folder = QDir::currentPath();
-        run(ReportOutput::Pdf);
+        run(mode);
+        QCOMPARE(CommonDialogScript::shown().size(), 1);
         QCOMPARE(filesIn(f().folder()), before);
+        QCOMPARE(filesIn(QDir::homePath()), home);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(QDir::currentPath(), folder);
     }
 
     void anExistingFileIsReplacedOnlyWhenTheUserSaysSo_data()
     {
+        QTest::addColumn<short>("mode");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("replaced");
         // clang-format off
-        QTest::newRow("no, then cancel") << int(vbNo) << false;
-        QTest::newRow("yes") << int(vbYes) << true;
+        QTest::newRow("PDF, no, then cancel") << ReportOutput::Pdf << int(vbNo) << false;
+        QTest::newRow("PDF, yes") << ReportOutput::Pdf << int(vbYes) << true;
+        QTest::newRow("text, no, then cancel") << ReportOutput::Text << int(vbNo) << false;
+        QTest::newRow("text, yes") << ReportOutput::Text << int(vbYes) << true;
         // clang-format on
     }
     void anExistingFileIsReplacedOnlyWhenTheUserSaysSo()
     {
+        QFETCH(short, mode);
         QFETCH(int, answer);
         QFETCH(bool, replaced);
         addListContacts();
-        const QString pdf = f().file("old.pdf");
-        QFile old(pdf);
+        const QString file = f().file(mode == ReportOutput::Pdf ? "old.pdf" : "old.txt");
+        QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("the user's own file");
         old.close();
-        CommonDialogScript::queueFile(pdf);
+        CommonDialogScript::queueFile(file);
         CommonDialogScript::queueCancel();
         MsgBoxScript::queueAnswer(answer);
         ClosingPreviews previews;
-        run(ReportOutput::Pdf);
+        run(mode);
         const MsgBoxRecord box = MsgBoxScript::last();
-        QCOMPARE(box.text, pdf + " already exists.\r\nDo you want to replace it?");
+        QCOMPARE(box.text, file + " already exists.\r\nDo you want to replace it?");
         QCOMPARE(box.buttons, int(vbYesNo));
         QCOMPARE(box.defaultButton, 2);
         QCOMPARE(CommonDialogScript::shown().size(), replaced ? 1 : 2);
-        QCOMPARE(fileBytes(pdf) == "the user's own file", !replaced);
-        if (replaced)
-            QVERIFY(pdfText(pdf).contains("Adams, Amy"));
+        QCOMPARE(fileBytes(file) == "the user's own file", !replaced);
+        if (replaced && mode == ReportOutput::Pdf)
+            QVERIFY(pdfText(file).contains("Adams, Amy"));
+        if (replaced && mode == ReportOutput::Text)
+            QVERIFY(QString::fromUtf8(fileBytes(file)).contains("Adams, Amy"));
     }
 
     void aFailedExportLeavesNoFileAndTheProgramGoesOn()
@@ -577,25 +612,26 @@ private Q_SLOTS:
         run(ReportOutput::Text);
         const qint64 needed = fileBytes(reportTextFileName()).size();
         QVERIFY(needed > 0);
-        const ScopedValue folder(program().AppFolder, disk.path() + "/");
+        const QString file = disk.file("ROLVEK.TXT");
         const QByteArray old = earlierFile(4294);
-        writeFile(reportTextFileName(), old);
+        writeFile(file, old);
         MsgBoxScript::clear();
+        CommonDialogScript::queueFile(file);
+        MsgBoxScript::queueAnswer(vbYes);
         const qint64 room = disk.rowRoomFor(needed);
         disk.leaveFree(room);
         run(ReportOutput::Text);
         disk.lift();
-        const QString file = reportTextFileName();
         qInfo("%s: text file of %lld bytes over one of %lld, %lld bytes free: %s", qPrintable(disk.kindName()), needed,
               qint64(old.size()), room, fileBytes(file) == old ? "old file kept" : "replaced");
         QCOMPARE(leftBehind(disk.path(), "ROLVEK.TXT"), QStringList());
         if (room >= needed) {
             QCOMPARE(fileBytes(file).size(), needed);
-            QVERIFY(MsgBoxScript::shown().isEmpty());
+            QCOMPARE(MsgBoxScript::shown().size(), 1);
             return;
         }
         QCOMPARE(fileBytes(file), old);
-        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
         QVERIFY2(MsgBoxScript::last().text.startsWith("The text file could not be written.\r\n" + file +
                                                       ": No space left on device"),
                  qPrintable(MsgBoxScript::last().text));
@@ -612,6 +648,51 @@ private Q_SLOTS:
         QVERIFY(MsgBoxScript::last().text.startsWith("The PDF file could not be written.\r\n" + pdf + ": "));
     }
 
+    // The box proposes the executable's name in capitals with ".TXT" in the user's documents folder, the
+    // home folder where there is none, and the file is written where the user says.
+    void textOutputAsksForTheFile_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QString>("chosen");
+        // clang-format off
+        QTest::newRow("documents folder, proposed name") << true << QString();
+        QTest::newRow("no documents folder, proposed name") << false << QString();
+        QTest::newRow("another name") << true << "lists/phones";
+        // clang-format on
+    }
+    void textOutputAsksForTheFile()
+    {
+        QFETCH(bool, documents);
+        QFETCH(QString, chosen);
+        addListContacts();
+        const QString documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(documentsFolder.startsWith(QDir::homePath() + "/"));
+        if (documents)
+            QVERIFY(QDir().mkpath(documentsFolder + "/lists"));
+        const QString folder = documents ? documentsFolder : QDir::homePath();
+        if (!chosen.isEmpty())
+            CommonDialogScript::queueFile(folder + "/" + chosen);
+        const QStringList before = filesIn(f().folder());
+        ClosingPreviews previews;
+        run(ReportOutput::Text);
+
+        QCOMPARE(previews.seen.size(), 0);
+        const QList<CommonDialogRecord> boxes = CommonDialogScript::shown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].action, int(cdlShowSave));
+        QCOMPARE(boxes[0].given.InitDir, folder);
+        QCOMPARE(boxes[0].given.DialogTitle, QString("Select Output File Name"));
+        QCOMPARE(boxes[0].given.FileName, QString("ROLVEK.TXT"));
+        QVERIFY(boxes[0].given.CancelError);
+        QCOMPARE(boxes[0].given.Filter, QString("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"));
+        QCOMPARE(boxes[0].given.DefaultExt, QString("TXT"));
+        QCOMPARE(reportTextFileName(), folder + "/ROLVEK.TXT");
+        const QString file = folder + "/" + (chosen.isEmpty() ? QString("ROLVEK.TXT") : chosen + ".TXT");
+        QVERIFY(QString::fromUtf8(fileBytes(file)).contains("Adams, Amy"));
+        QCOMPARE(filesIn(f().folder()), before);
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+    }
+
     void textOutputWritesTheAnnouncedFile()
     {
         f().addNumberedContacts(30);
@@ -623,9 +704,7 @@ private Q_SLOTS:
         ClosingPreviews previews;
         run(ReportOutput::Text);
         QCOMPARE(previews.seen.size(), 0);
-        const QString file = program().AppFolder + "ROLVEK.TXT";
-        QCOMPARE(reportTextFileName(), file);
-        const QString text = QString::fromUtf8(fileBytes(file));
+        const QString text = QString::fromUtf8(fileBytes(reportTextFileName()));
         const QStringList pages = text.split('\f');
         QCOMPARE(pages.size(), 3);
         QVERIFY(pages[0].contains("Address List"));
@@ -708,6 +787,7 @@ private Q_SLOTS:
         addListContacts();
         // A folder holds the name: no file can take its place.
         QVERIFY(QDir().mkpath(reportTextFileName()));
+        MsgBoxScript::queueAnswer(vbYes);
         run(ReportOutput::Text);
         QVERIFY(QFileInfo(reportTextFileName()).isDir());
         QVERIFY(MsgBoxScript::last().text.startsWith("The text file could not be written.\r\n"));

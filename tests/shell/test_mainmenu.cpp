@@ -43,6 +43,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace rolvek;
 
 namespace {
@@ -59,6 +61,26 @@ QStringList actionNames(const QMenu* menu)
     for (const QAction* a : menu->actions())
         names << a->objectName();
     return names;
+}
+
+// Whether a picture looks enabled: drawn with some stroke darker than mid-grey, or in colour; a
+// picture all pale and grey looks disabled.
+bool looksEnabled(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    int coloured = 0;
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            ++drawn;
+            darkest = std::min(darkest, qGray(c.rgb()));
+            coloured += c.hsvSaturation() > 80 ? 1 : 0;
+        }
+    return drawn > 0 && (darkest < 128 || coloured * 20 >= drawn);
 }
 
 } // namespace
@@ -438,6 +460,38 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QVERIFY(!frmReports::loaded());
         QCOMPARE(m_seams->endCount(), 0);
+        ControlDb.Close();
+    }
+
+    // The report window's toolbar shows its enabled commands in the icon store's pictures, none of
+    // them looking greyed.
+    void reportWindowPicturesLookEnabled()
+    {
+        ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        const test::ScopedValue pdf(settings().Opt1, true);
+        const test::ScopedValue text(settings().Opt2, true);
+        QStringList greyed;
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            frmReports* window = frmReports::loaded();
+            if (!seen.isEmpty() || !window || !window->isVisible())
+                return;
+            window->findChild<QComboBox*>("cboReportNames")->setCurrentIndex(0);
+            for (const char* key : {"print", "view", "pdf", "text", "return"}) {
+                auto* button = window->findChild<QToolButton*>(key);
+                if (!button || !button->isEnabled())
+                    continue;
+                seen << key;
+                if (!looksEnabled(button->icon().pixmap(32, QIcon::Normal).toImage()))
+                    greyed << key;
+            }
+            window->mnuReturn_Click();
+        });
+        poll.start(20);
+        m_main->findChild<QToolButton*>("cmdReport")->click();
+        QCOMPARE(seen, (QStringList{"print", "view", "pdf", "text", "return"}));
+        QVERIFY2(greyed.isEmpty(), qPrintable("greyed: " + greyed.join(", ")));
         ControlDb.Close();
     }
 

@@ -1,6 +1,6 @@
 // Every window the program opens, made as the program makes it and shown offscreen in the fonts it
-// starts with: each must hold its own texts in the frame it is designed with. A new window joins by
-// one row of windows().
+// starts with: each must hold its own texts in the frame it is designed with, and leave the
+// program's database connections their locks. A new window joins by one row of windows().
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
@@ -28,6 +28,7 @@
 #include "shell/frmLogoff.h"
 #include "shell/frmSystemInfo.h"
 
+#include "DatabaseLocks.h"
 #include "StartedProgram.h"
 #include "TestSupport.h"
 #include "TextFit.h"
@@ -221,6 +222,23 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const QStringList faults = faultsShown(row, [](QWidget* window) { return test::frameCaptionFaults(window); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The program's connections still hold their locks on the database files once the window is
+    // open, whatever the window opened and closed on them.
+    void windowLeavesTheDatabaseLocks_data() { windowAsDesigned_data(); }
+    void windowLeavesTheDatabaseLocks()
+    {
+        QFETCH(int, row);
+        const QStringList faults = faultsShown(row, [](QWidget*) {
+            QStringList missing;
+            for (const Connection& c : {ControlConn, DataConn})
+                if (c.isOpen() && c.isLocal())
+                    if (const QString locks = test::missingSqliteLocks(c.databaseFile()); !locks.isEmpty())
+                        missing << c.databaseFile() + ": " + locks;
+            return missing;
+        });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/SqlErrors.h"
+#include "platform/SqliteFileReader.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -232,7 +233,10 @@ void checkLocalDatabaseFile(const QString& file)
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile())
         throw DbError(Err::CouldNotFindFile, QString("Could not find file '%1'.").arg(file));
-    QFile f(file);
+    // Through SQLite's file layer: a connection of this process may have the file open already, and
+    // closing a plain descriptor of it would drop that connection's locks. Another program would
+    // then take itself for the last user, and delete the log the connection goes on writing to.
+    SqliteFileReader f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(Err::DatabaseInUse,
                       QString("The database file '%1' cannot be opened: you need permission to use it.").arg(file));

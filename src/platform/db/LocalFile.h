@@ -6,7 +6,8 @@
 namespace rolvek::detail {
 
 // Throws 3024 when the file is missing, 3343 when it is not a whole SQLite database (empty,
-// truncated, another kind of file). Reads only; the file is never changed.
+// truncated, another kind of file). Reads only, through SQLite, so a connection of this process
+// on the file keeps its locks; the file is never changed.
 void checkLocalDatabaseFile(const QString& file);
 
 // The database password of a local file: a salted PBKDF2 hash in a table of our own. A file
