@@ -130,7 +130,8 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     m_ui->mnuD31->setSeparator(true);
     placeControls();
     connectFieldHandlers();
-    ConnectContactActions(this, mainWindow);
+    ConnectContactActions(
+        this, [this] { return contactFields(); }, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
@@ -248,7 +249,7 @@ void frmPersonal::Form_Load()
         SetWaitCursor();
         MsgTitle = "Kestrove Maintenance";
         LoadDataWindow(m_mainWindow, EditorToolbar, 1);
-        FindCriteria = LastFindCriteria;
+        FindCriteria = runState().LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
         state().TabMode[1] = RecordMode::Browse;
@@ -431,7 +432,7 @@ void frmPersonal::searchContacts(const QString& text, short option)
         tellNothingFound(text);
         return;
     }
-    LastFindCriteria = FindCriteria;
+    runState().LastFindCriteria = FindCriteria;
 }
 
 void frmPersonal::FindNext()
@@ -621,7 +622,7 @@ void frmPersonal::showDuplicateName()
 
 void frmPersonal::recordSaved(int tab, bool added)
 {
-    if (PhoneChanged && settings().rebuildsPhoneDirectory())
+    if (runState().PhoneChanged && settings().rebuildsPhoneDirectory())
         RetVal = UpdatePhoneDirectory();
     if (added) {
         state().RecBookmark[tab] = ContactsRecordset.Bookmark();
@@ -652,7 +653,39 @@ void frmPersonal::connectFieldHandlers()
 void frmPersonal::markPhoneChanged()
 {
     if (isVisible() && isEditing(state().TabMode[CurrentTab]))
-        PhoneChanged = true;
+        runState().PhoneChanged = true;
+}
+
+ContactFields frmPersonal::contactFields() const
+{
+    const Ui::frmPersonal& ui = *m_ui;
+    return {
+        .salutation = ui.txtSalutation->text(),
+        .firstName = ui.txtFirstName->text(),
+        .lastName = ui.txtLastName->text(),
+        .street = ui.txtStreet->text(),
+        .city = ui.txtCity->text(),
+        .state = ui.txtState->text(),
+        .zip = ui.txtZip->text(),
+        .homeAreaCode = ui.txtHomeAreaCode->text(),
+        .homePhone = ui.txtHomePhone->text(),
+        .carAreaCode = ui.txtCarAreaCode->text(),
+        .carPhone = ui.txtCarPhone->text(),
+        .companyName = ui.txtCompanyName->text(),
+        .companyAddr1 = ui.txtCompanyAddr1->text(),
+        .companyAddr2 = ui.txtCompanyAddr2->text(),
+        .companyCity = ui.txtCompanyCity->text(),
+        .companyState = ui.txtCompanyState->text(),
+        .companyZip = ui.txtCompanyZip->text(),
+        .workAreaCode = ui.txtWorkAreaCode->text(),
+        .workPhone = ui.txtWorkPhone->text(),
+    };
+}
+
+frmPersonal::RunState& frmPersonal::runState()
+{
+    static RunState state;
+    return state;
 }
 
 bool frmPersonal::eventFilter(QObject* watched, QEvent* event)

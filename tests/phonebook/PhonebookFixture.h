@@ -53,7 +53,7 @@ public:
         DataConn = Connection();
         DataConn.Open(settings().DataConnString);
         ContactsRecordset = Recordset();
-        frmPersonal::LastFindCriteria = {};
+        frmPersonal::runState() = {};
         MsgBoxScript::clear();
     }
     ~PhonebookFixture()

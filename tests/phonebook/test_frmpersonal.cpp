@@ -74,7 +74,7 @@ private Q_SLOTS:
     void init()
     {
         m_fixture = std::make_unique<test::PhonebookFixture>();
-        frmPersonal::PhoneChanged = false;
+        frmPersonal::runState() = {};
         settings().UOpt0 = false;
     }
     void cleanup() { m_fixture.reset(); }
@@ -716,6 +716,28 @@ private Q_SLOTS:
     }
 
     // ---- Fields ----
+
+    // The contact actions read each box of the contact shown, by what it holds.
+    void contactActionsReadTheBoxesShown()
+    {
+        const QStringList columns{"Salutation",   "FirstName",   "LastName",     "Street",       "City",
+                                  "State",        "Zip",         "HomeAreaCode", "HomePhone",    "CarPhoneAreaCode",
+                                  "CarPhone",     "CompanyName", "CompanyAddr1", "CompanyAddr2", "CompanyCity",
+                                  "CompanyState", "CompanyZip",  "WorkAreaCode", "WorkPhone"};
+        ContactRow row;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row[columns.at(i)] = QString::number(10 + i); // short enough for every box
+        m_fixture->addContacts({row});
+        openEditor();
+        const ContactFields shown = m_editor->contactFields();
+        const QStringList read{shown.salutation,   shown.firstName,    shown.lastName,    shown.street,
+                               shown.city,         shown.state,        shown.zip,         shown.homeAreaCode,
+                               shown.homePhone,    shown.carAreaCode,  shown.carPhone,    shown.companyName,
+                               shown.companyAddr1, shown.companyAddr2, shown.companyCity, shown.companyState,
+                               shown.companyZip,   shown.workAreaCode, shown.workPhone};
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            QCOMPARE(read.at(i), row.value(columns.at(i)).toString());
+    }
 
     void changeMarking_data()
     {

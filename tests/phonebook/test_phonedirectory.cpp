@@ -323,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, option);
         QFETCH(QString, edited);
         settings().UOpt0 = option;
-        frmPersonal::PhoneChanged = false;
+        frmPersonal::runState() = {};
         m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}},
                                 ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-9999"}}});
         m_editor = m_fixture->openEditor();
