@@ -41,7 +41,9 @@ namespace rolvek {
 
 namespace {
 
-constexpr ToolbarItemMask EditorToolbar = 0x6EB8;
+constexpr ToolbarItemMask EditorToolbar = ToolbarItem::New | ToolbarItem::Modify | ToolbarItem::Save |
+                                          ToolbarItem::Cancel | ToolbarItem::Delete | ToolbarItem::Print |
+                                          ToolbarItem::Navigation | ToolbarItem::Search | ToolbarItem::Return;
 // The data engine rejects a criterion as malformed.
 constexpr int MalformedCriterion = 3077;
 
@@ -252,7 +254,7 @@ void frmPersonal::Form_Load()
         FindCriteria = runState().LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
-        state().TabMode[1] = RecordMode::Browse;
+        setMode(1, RecordMode::Browse);
         state().RecPos[1] = state().RecCount[1] = 0;
         LoadFields();
         SetStatusBar(m_mainWindow, QString());
@@ -270,7 +272,7 @@ void frmPersonal::LoadFields()
         ContactsRecordset = Recordset();
         ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
         if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
-            state().TabMode[CurrentTab] = RecordMode::Empty; // an empty table
+            setMode(CurrentTab, RecordMode::Empty); // an empty table
         DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
         DisplayFields(CurrentTab);
     });
@@ -295,7 +297,7 @@ void frmPersonal::changeEvent(QEvent* event)
 
 void frmPersonal::Form_Activate()
 {
-    if (state().TabMode[CurrentTab] == RecordMode::Browse)
+    if (mode(CurrentTab) == RecordMode::Browse)
         m_ui->txtSalutation->setFocus();
     m_ui->SSTab1->setCurrentIndex(0);
 }
@@ -308,7 +310,7 @@ void frmPersonal::SSTab1_Click(int index)
     m_previousTab = index;
     if (state().DataChanged || m_ui->mnuCancel->isEnabled()) {
         for (int tab : {0, 1}) {
-            if (!isEditing(state().TabMode[tab]))
+            if (!isEditing(mode(tab)))
                 continue;
             if (tab == index)
                 return;
@@ -652,7 +654,7 @@ void frmPersonal::connectFieldHandlers()
 
 void frmPersonal::markPhoneChanged()
 {
-    if (isVisible() && isEditing(state().TabMode[CurrentTab]))
+    if (isVisible() && isEditing(mode(CurrentTab)))
         runState().PhoneChanged = true;
 }
 
@@ -753,7 +755,7 @@ void frmPersonal::lookUpZip(QLineEdit* zip, const QString& street, const QString
         return;
     }
     const QString code = GetZipPlus4(street, city, state);
-    if (code.isEmpty() || !isEditing(DataWindow::state().TabMode[CurrentTab]))
+    if (code.isEmpty() || !isEditing(mode(CurrentTab)))
         return;
     MsgText = "Do you want to update the zipcode to '" + code + "'";
     RetVal = MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle);
