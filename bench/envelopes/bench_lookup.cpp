@@ -7,6 +7,7 @@
 
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
+#include "data/SqlDialect.h"
 #include "envelopes/frmLookup.h"
 #include "framework/modFormControls.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 // The lookup's statement, as the window opens it.
 const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
-                          ActiveContactsCondition + " ORDER BY LastName, FirstName";
+                          ActiveContactsCondition + nameOrder();
 
 // The resident memory of the process in MiB.
 double residentMiB()

@@ -6,6 +6,7 @@
 //   cmake --build build-rel --target bench_contactlists && build-rel/bench/bench_contactlists
 
 #include "SqliteLimit.h"
+#include "data/SqlDialect.h"
 #include "platform/db/Recordset.h"
 
 #include <benchmark/benchmark.h>
@@ -14,15 +15,15 @@ using namespace rolvek;
 
 namespace {
 
-const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
-const QString SearchSql = "SELECT ID FROM Contacts WHERE LastName LIKE ? ESCAPE '!' ORDER BY LastName, FirstName";
+const QString BrowseSql = "SELECT * FROM Contacts" + nameOrder();
+const QString SearchSql = "SELECT ID FROM Contacts WHERE " + nameText("LastName") + " LIKE ? ESCAPE '!'" + nameOrder();
 const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
-                          ActiveContactsCondition + " ORDER BY LastName, FirstName";
+                          ActiveContactsCondition + nameOrder();
 const QString DialerSql =
     "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR "
     "CarPhone <> '') AND " +
-    ActiveContactsCondition + " ORDER BY LastName, FirstName";
+    ActiveContactsCondition + nameOrder();
 
 using Limit = bench::SqliteLimit;
 

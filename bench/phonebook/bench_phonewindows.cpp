@@ -10,6 +10,7 @@
 
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
+#include "data/SqlDialect.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/ProgramClose.h"
@@ -34,9 +35,9 @@ namespace {
 const QString DialerSql =
     "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
     "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
-    ActiveContactsCondition + " ORDER BY LastName, FirstName";
+    ActiveContactsCondition + nameOrder();
 
-const QString BrowseSql = "SELECT * FROM Contacts ORDER BY LastName, FirstName";
+const QString BrowseSql = "SELECT * FROM Contacts" + nameOrder();
 
 void BM_OpenEditor(benchmark::State& state)
 {

@@ -76,23 +76,58 @@ QString headerLines(const QString& examination)
            examination + Crlf;
 }
 
-// Opens one of the program's own files for writing (flags: O_TRUNC or O_APPEND). A link at the
-// name is never followed, so no write lands in another file: the link is replaced by a file of
-// our own. Null when the file cannot be opened.
+// A file of the program's own: a plain file under this one name. A second name (a hard link) would
+// make every write land in someone else's file as well, and a pipe or device is no file at all.
+bool isOwnFile(int fd)
+{
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Opens the name without following a link there and without waiting on a pipe; -1 when what stands
+// there is no file of our own (errno ELOOP), or it cannot be opened.
+int openPlainFile(const QByteArray& name, int flags)
+{
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, OwnerOnly);
+    if (fd < 0) {
+        // A pipe nobody reads is refused at once for writing.
+        if (errno == ENXIO)
+            errno = ELOOP;
+        return -1;
+    }
+    if (!isOwnFile(fd)) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens one of the program's own files for writing (flags: O_TRUNC or O_APPEND). Whatever else
+// stands at the name (a link of either kind, a pipe) is never written through, so no write lands
+// in another file: it is replaced by a file of our own. Null when the file cannot be opened.
 std::unique_ptr<QFile> openOwnFile(const QString& path, int flags)
 {
     const QByteArray name = QFile::encodeName(path);
-    flags |= O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(name.constData(), flags, OwnerOnly);
+    const bool truncate = (flags & O_TRUNC) != 0;
+    // Truncated only once it is known to be ours: the file at the name may be someone else's.
+    flags = (flags & ~O_TRUNC) | O_WRONLY | O_CREAT;
+    int fd = openPlainFile(name, flags);
     if (fd < 0 && errno == ELOOP && ::unlink(name.constData()) == 0)
-        fd = ::open(name.constData(), flags | O_EXCL, OwnerOnly);
+        fd = openPlainFile(name, flags | O_EXCL);
     if (fd < 0)
         return nullptr;
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     // The log holds what the program did for this user: no one else reads it.
     ::fchmod(fd, OwnerOnly);
     auto file = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | ((flags & O_APPEND) ? QIODevice::Append : QIODevice::Truncate);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
     if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return nullptr;
@@ -100,10 +135,10 @@ std::unique_ptr<QFile> openOwnFile(const QString& path, int flags)
     return file;
 }
 
-// The old log as it lies at its name; a link there is not the program's log.
+// The old log as it lies at its name; a link or a pipe there is not the program's log.
 bool openOwnFileForReading(QFile& file)
 {
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openPlainFile(QFile::encodeName(file.fileName()), O_RDONLY);
     if (fd < 0)
         return false;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -207,8 +242,9 @@ int TestForTermination(const QString& path, QString* examinationText)
     struct stat st
     {
     };
-    // A link at the log's name is no log of ours: it is replaced, unread.
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+    // A link at the log's name, or anything but a plain file of one name, is no log of ours: it is
+    // replaced, unread.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return 0;
     if (!openOwnFileForReading(old)) {
         text += "TestForTermination Error Detected: " + VbStr(Err::PermissionDenied) + Crlf;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/FatalError.h"
+#include "common/ServerOutage.h"
 #include "platform/RtError.h"
+#include "platform/db/DbError.h"
 
 #include <QString>
 
@@ -34,14 +36,18 @@ template <class Body> int Ignoring(std::initializer_list<int> numbers, Body&& bo
 }
 
 // Runs a procedure's body under its error trap: the error numbers the procedure expects end the
-// body quietly; any other error goes to the fatal reporter with the procedure's place
-// ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
+// body quietly; a database server that cannot be reached is told and the procedure ends, with
+// what the user typed left as it stands; any other error goes to the fatal reporter with the
+// procedure's place ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
 template <class Body> bool Trap(const QString& where, std::initializer_list<int> expected, Body&& body)
 {
     try {
         return Ignoring(expected, body) == 0;
     } catch (const RtError& e) {
-        ReportUnexpectedError(where, e);
+        if (isServerUnreachable(e))
+            TellServerUnreachable(where);
+        else
+            ReportUnexpectedError(where, e);
     } catch (const std::exception& e) {
         ReportUnexpectedError(where, RtError(Err::InvalidProcedureCall, QString::fromLocal8Bit(e.what())));
     }

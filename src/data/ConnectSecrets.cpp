@@ -17,7 +17,9 @@ namespace {
 const QString KeychainReference = QStringLiteral("@rolvek-keychain@");
 const QString InstallationReference = QStringLiteral("@rolvek-installation@");
 
-bool g_toldNoKeychain = false;
+// The keychain did not take a password in this run and the user was told so: the run stores none
+// after it, so what the user was told stays true.
+bool g_keychainRefused = false;
 
 // One keychain entry per control database and key.
 QString secretName(const QString& key)
@@ -56,21 +58,39 @@ QString withValue(const QString& connectString, const QString& key, const QStrin
 
 void tellNoKeychain()
 {
-    if (g_toldNoKeychain)
-        return;
-    g_toldNoKeychain = true;
+    g_keychainRefused = true;
     WriteLog("No keychain answered; the database password was not stored");
     MsgBox("The desktop's keychain did not answer, so the database password was not stored.\r\n"
            "It will be asked for again at the next start.",
            vbInformation, MsgTitle);
 }
 
+// The keychain may be asking for its own password before it stores one: the user says when to look again.
+bool waitForKeychain()
+{
+    WriteLog("The keychain has not answered yet");
+    return MsgBox("The desktop's keychain has not answered yet: it may be asking for its own password.\r\n"
+                  "Answer it, then choose Retry.  Cancel goes on without storing the database password.",
+                  vbRetryCancel | vbExclamation, MsgTitle) == vbRetry;
+}
+
 QString reference(const QString& key, const QString& password)
 {
     if (!settings().DefaultDbPassword.isEmpty() && password == settings().DefaultDbPassword)
         return InstallationReference;
-    if (ProtectedText::store(secretName(key), password) == ProtectedText::Status::Ok)
+    if (g_keychainRefused)
+        return {};
+    bool waited = false;
+    const auto waitLonger = [&waited] {
+        waited = true;
+        return waitForKeychain();
+    };
+    if (ProtectedText::store(secretName(key), password, waitLonger) == ProtectedText::Status::Ok) {
+        // Told after the question, so the user knows how the wait ended.
+        if (waited)
+            MsgBox("The database password was stored in the desktop's keychain.", vbInformation, MsgTitle);
         return KeychainReference;
+    }
     tellNoKeychain();
     return {};
 }
@@ -101,6 +121,11 @@ QString protectConnectString(const QString& connectString)
             stored = withValue(stored, key, password, reference(key, password));
     }
     return stored;
+}
+
+void forgetKeychainRefusal()
+{
+    g_keychainRefused = false;
 }
 
 QString restoreConnectString(const QString& stored)

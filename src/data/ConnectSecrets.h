@@ -12,5 +12,7 @@ QString protectConnectString(const QString& connectString);
 // The stored form with its passwords put back; a string stored with its passwords in clear
 // comes back as it is. A password the keychain cannot give back comes back empty.
 QString restoreConnectString(const QString& stored);
+// Forgets that the keychain refused a password in this run (a test's new run): it is tried again.
+void forgetKeychainRefusal();
 
 } // namespace rolvek

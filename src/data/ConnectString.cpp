@@ -2,6 +2,8 @@
 
 #include "platform/db/ConnectionString.h"
 
+#include <QRegularExpression>
+
 namespace rolvek {
 
 namespace {
@@ -18,11 +20,25 @@ QString driverValue(const QString& driverName)
     return driverName.startsWith('{') && driverName.endsWith('}') ? driverName : odbcValue(driverName);
 }
 
-// A server of this machine may be named by the path of its socket.
+// "host:port" or "[v6 address]:port": the host and the port; no port otherwise.
+QPair<QString, QString> hostAndPort(const QString& server)
+{
+    static const QRegularExpression form(R"(^(?:\[([^\]]+)\]|([^:;{}\[\]]+)):(\d{1,5})$)");
+    const QRegularExpressionMatch m = form.match(server.trimmed());
+    if (!m.hasMatch())
+        return {server, {}};
+    return {m.captured(1).isEmpty() ? m.captured(2) : m.captured(1), m.captured(3)};
+}
+
+// A server of this machine may be named by the path of its socket, and a server on a port of its
+// own by "host:port": the drivers take the port as a key of its own.
 QString serverPieces(const QString& server)
 {
     if (isSocketPath(server))
         return "SERVER=localhost;SOCKET=" + odbcValue(server) + ";";
+    const auto [host, port] = hostAndPort(server);
+    if (!port.isEmpty())
+        return "SERVER=" + odbcValue(host) + ";PORT=" + port + ";";
     return "SERVER=" + odbcValue(server) + ";";
 }
 
@@ -70,7 +86,13 @@ bool isSocketPath(const QString& server)
 QString serverOfConnection(const QString& connectString)
 {
     const QString socket = ParseDBConnect(connectString, "SOCKET=");
-    return socket.isEmpty() ? ParseDBConnect(connectString, "Server=") : socket;
+    if (!socket.isEmpty())
+        return socket;
+    const QString server = ParseDBConnect(connectString, "Server=");
+    const QString port = ParseDBConnect(connectString, "PORT=");
+    if (port.isEmpty())
+        return server;
+    return (server.contains(':') ? "[" + server + "]" : server) + ":" + port;
 }
 
 bool isOdbcConnectString(const QString& connectString)

@@ -26,9 +26,11 @@ QString connectStringFor(int provider, QString& dataSource, const QString& passw
                          const QString& login, const QString& driverName);
 
 // A named ODBC driver's server may be a server of this machine named by its socket's path; the
-// connection string then names "localhost" and the socket.
+// connection string then names "localhost" and the socket. A server given as "host:port" (an
+// IPv6 address in brackets) is named by its host and its port.
 bool isSocketPath(const QString& server);
-// The server as the user named it: the socket's path, else the value of "Server=".
+// The server as the user named it: the socket's path, else the value of "Server=" (with ":" and
+// the port when the string names one).
 QString serverOfConnection(const QString& connectString);
 
 // A value as it stands in an ODBC connection string: braced only where it must be.

@@ -4,6 +4,7 @@
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"
 #include "platform/RtError.h"
+#include "platform/db/NameCollation.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +14,8 @@ namespace {
 
 // The MySQL forms of a month/day/year date and of the wildcard.
 const SqlDialect MySqlDialect{SqlDialects::MySql, "STR_TO_DATE('", "','%m/%d/%Y')", "%"};
+// The server's order of names as a person reads them, case and accents aside.
+constexpr const char* MySqlNameCollation = "utf8mb4_unicode_ci";
 
 QString replaceWholeWord(QString s, const QString& word, const QString& by)
 {
@@ -186,6 +189,40 @@ QString cleanSqlFor(short sqlType, const QString& statement)
 QString CleanSQL(const QString& statement)
 {
     return cleanSqlFor(settings().SqlType, statement);
+}
+
+QString nameOrderFor(short sqlType)
+{
+    switch (sqlType) {
+    case SqlDialects::MySql:
+        return " ORDER BY COALESCE(LastName, '') COLLATE " + QString(MySqlNameCollation) +
+               ", COALESCE(FirstName, '') COLLATE " + MySqlNameCollation +
+               ", LastName COLLATE utf8mb4_bin, FirstName COLLATE utf8mb4_bin, ID";
+    case SqlDialects::SqlServer:
+    case SqlDialects::Oracle:
+        return " ORDER BY LastName, FirstName"; // the server's own collation decides
+    default: {
+        // The local file: SQLite with the program's name collation.
+        const QString collate = QString(" COLLATE ") + detail::NameCollation;
+        return " ORDER BY IFNULL(LastName, '')" + collate + ", IFNULL(FirstName, '')" + collate +
+               ", LastName COLLATE BINARY, FirstName COLLATE BINARY, ID";
+    }
+    }
+}
+
+QString nameOrder()
+{
+    return nameOrderFor(settings().SqlType);
+}
+
+QString nameTextFor(short sqlType, const QString& column)
+{
+    return sqlType == SqlDialects::MySql ? column + " COLLATE " + MySqlNameCollation : column;
+}
+
+QString nameText(const QString& column)
+{
+    return nameTextFor(settings().SqlType, column);
 }
 
 } // namespace rolvek

@@ -34,4 +34,15 @@ QString cleanSqlFor(short sqlType, const QString& statement);
 // The same for the dialect of the settings.
 QString CleanSQL(const QString& statement);
 
+// The ORDER BY of a list of contacts by name, in the dialect's own words: the last name, then the
+// first, each without regard to case or accents and a Null name as a blank one; the exact texts
+// break a tie of both, and the ID a tie of those, so the list has one order every time.
+QString nameOrderFor(short sqlType);
+// The same for the current SqlType.
+QString nameOrder();
+// A text column as the name order compares it, for a LIKE on it that ignores case and accents as
+// the order does (the server keeps the name key in its exact text).
+QString nameTextFor(short sqlType, const QString& column);
+QString nameText(const QString& column);
+
 } // namespace rolvek

@@ -15,6 +15,8 @@
 #include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "platform/VbConvert.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -84,7 +86,30 @@ void showLogoff()
     closeDatabases();
 }
 
-enum class ReadOutcome { Read, NoTable, InUse, Unavailable };
+enum class ReadOutcome { Read, NoTable, InUse, Unavailable, NotSetUp };
+
+// The columns of Contacts that the contact editor, the search, the dialer, the lookup, the lists
+// and the phone directory read; a table without one of them would end the program where it is read.
+const QStringList ContactsColumns =
+    QStringLiteral("ID Salutation DateOfLastUpdate IsInactive LastName MiddleName FirstName HomeCountryCode "
+                   "HomeAreaCode HomePhone PagerCountryCode PagerAreaCode PagerPhone CarPhoneCountryCode "
+                   "CarPhoneAreaCode CarPhone VoiceMailCountryCode VoiceMailAreaCode VoiceMail "
+                   "WorkCountryCode WorkAreaCode WorkPhone WorkExtension Street City State Zip EMailAddress "
+                   "Spouse Family BirthDate Codes CompanyName CompanyAddr1 CompanyAddr2 CompanyCity "
+                   "CompanyState CompanyZip Title FAXCountryCode FAXAreaCode FAXNumber FAXExtension EMailWork")
+        .split(' ');
+
+QString whichDatabase(const Connection& connection)
+{
+    return connection.isLocal() ? "The database file '" + connection.databaseFile() + "'"
+                                : QStringLiteral("The database");
+}
+
+[[noreturn]] void refuseContactsDatabase(Connection& connection, const QString& fault)
+{
+    connection.Close();
+    throw DbError(Err::UnrecognizedDatabaseFormat, fault);
+}
 
 void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
 {
@@ -101,20 +126,34 @@ template <typename Step> void skippable(Step step)
     Ignoring({Err::ItemNotFound, Err::InvalidUseOfNull, Err::ObjectClosed}, step);
 }
 
-void readRow(const Connection& connection, bool byProgram)
+// A version that does not begin with its major number is no version a program wrote (a token
+// left unfilled, a text typed by hand).
+bool isMalformedVersion(const QString& version)
+{
+    const QString text = version.trimmed();
+    return !text.isEmpty() && !text.front().isDigit();
+}
+
+ReadOutcome readRow(const Connection& connection, bool byProgram)
 {
     Recordset rs;
     skippable([&] { openINIFile(rs, connection, byProgram); });
+    // No status row for this program: the database was never set up for it.
+    if (rs.isOpen() && rs.atEOF())
+        return ReadOutcome::NotSetUp;
     settings().DbVersion = lastGateVersion();
     skippable([&] {
         settings().DbVersion = rs.fieldText("Version");
         lastGateVersion() = settings().DbVersion;
     });
+    if (isMalformedVersion(settings().DbVersion))
+        return ReadOutcome::NotSetUp;
     settings().UpdateFolder.clear();
     skippable([&] { settings().UpdateFolder = rs.fieldText("UpdateAppDir"); });
     QString folder;
     CheckUpdateFolder(folder);
     skippable([&] { rs.Close(); });
+    return ReadOutcome::Read;
 }
 
 ReadOutcome readINIFile(const Connection& connection, short sqlType)
@@ -122,8 +161,7 @@ ReadOutcome readINIFile(const Connection& connection, short sqlType)
     bool byProgram = sqlType != SqlDialects::Jet;
     for (;;) {
         try {
-            readRow(connection, byProgram);
-            return ReadOutcome::Read;
+            return readRow(connection, byProgram);
         } catch (const RtError& e) {
             if (e.description.contains("INIFile", Qt::CaseInsensitive))
                 return ReadOutcome::NoTable;
@@ -233,6 +271,14 @@ QString databaseUnavailableMessage()
            "that the proper directory is specified for the Back End database.";
 }
 
+QString databaseNotSetUpMessage()
+{
+    return "Database not set up for " + program().ProgramTitle + ".  " + CrLf + "Its table INIFile holds no row for " +
+           program().ExeName +
+           " with a version.  Please set the database up with the database script of this program version, " +
+           "then start the program again.";
+}
+
 QString dataAccessMismatchMessage(const QString& required, const QString& installed)
 {
     return QStringLiteral("An incorrect version of Microsoft MDAC is installed on this machine.") + CrLf + CrLf +
@@ -257,6 +303,9 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
         return;
     case ReadOutcome::Unavailable:
         endWithMessage(databaseUnavailableMessage());
+        return;
+    case ReadOutcome::NotSetUp:
+        endWithMessage(databaseNotSetUpMessage());
         return;
     case ReadOutcome::Read:
         break;
@@ -296,6 +345,51 @@ bool ValidateMDACVersion()
         valid = true;
     });
     return valid;
+}
+
+QString contactsTableFault(const Connection& connection)
+{
+    if (!connection.tableExists("Contacts"))
+        return whichDatabase(connection) + " holds no Contacts table.";
+    // The columns as a statement sees them, which every provider reports alike.
+    const QStringList present =
+        Connection(connection)
+            .OpenRecordset("SELECT * FROM Contacts WHERE 1 = 0", CursorType::ForwardOnly, LockType::ReadOnly)
+            .fieldNames();
+    QStringList missing;
+    for (const QString& column : ContactsColumns)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << column;
+    if (missing.isEmpty())
+        return {};
+    return whichDatabase(connection) + " is damaged: its Contacts table lacks the column" +
+           (missing.size() == 1 ? " " : "s ") + missing.join(", ") + ".";
+}
+
+void openContactsDatabase(Connection& connection, const QString& connectString, const QStringList& expectedTables)
+{
+    const ConnectionTarget target = resolveConnectionString(connectString);
+    if (target.kind == ProviderKind::Jet) {
+        // Opening for writing switches the file's journal: a file to be refused is read only.
+        Connection look;
+        bool opened = false;
+        try {
+            look.OpenLocal(target.file, target.password, true, expectedTables);
+            opened = true;
+        } catch (const RtError&) {
+            // the open below meets the same fault and reports it
+        }
+        if (opened) {
+            const QString fault = contactsTableFault(look);
+            if (!fault.isEmpty())
+                refuseContactsDatabase(look, fault);
+            look.Close();
+        }
+    }
+    connection.Open(connectString, expectedTables);
+    const QString fault = contactsTableFault(connection);
+    if (!fault.isEmpty())
+        refuseContactsDatabase(connection, fault);
 }
 
 void CheckUpdateFolder(QString& folder)

@@ -39,6 +39,8 @@ QString maintenanceMessage(bool networkDatabase);
 QString newVersionMessage(const QString& databaseVersion);
 QString databaseInUseMessage();
 QString databaseUnavailableMessage();
+// A database whose INIFile has no status row for this program, or one whose version is no version.
+QString databaseNotSetUpMessage();
 QString dataAccessMismatchMessage(const QString& required, const QString& installed);
 
 // The status and version gate: decides whether this program may work with the contacts database
@@ -52,5 +54,13 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType);
 bool ValidateMDACVersion();
 // An empty `folder` becomes the program folder's Updates/ folder, made when it is missing.
 void CheckUpdateFolder(QString& folder);
+
+// Why the database cannot be the contacts database: it has no table Contacts, or one that lacks
+// columns the program reads and writes. Empty when it can.
+QString contactsTableFault(const Connection& connection);
+// Opens the contacts database of the connection string (a local file must hold one of
+// `expectedTables`), refusing one whose Contacts table is missing or incomplete with 3343 and the
+// fault as its text. A local file is looked at read-only first, so a file refused stays as it was.
+void openContactsDatabase(Connection& connection, const QString& connectString, const QStringList& expectedTables);
 
 } // namespace rolvek

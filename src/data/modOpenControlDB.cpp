@@ -7,6 +7,7 @@
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
+#include "data/ConnectSecrets.h"
 #include "data/SettingsRecord.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenDatabases.h"

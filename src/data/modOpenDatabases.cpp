@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/Services.h"
+#include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -39,7 +40,7 @@ int OpenDataDatabase()
         SetSQLGlobals();
         DataConn = Connection();
         DataConn.setConnectionTimeout(30);
-        DataConn.Open(settings().DataConnString, ContactsTables);
+        openContactsDatabase(DataConn, settings().DataConnString, ContactsTables);
         LoadDatabaseInfo();
         makeSharedRecordsets();
         return 0;

@@ -4,6 +4,7 @@
 
 #include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressListModel.h"
 #include "framework/FormFrame.h"
@@ -14,6 +15,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
 
 #include <QApplication>
@@ -27,8 +29,11 @@ namespace rolvek {
 namespace {
 
 // The lookup's statement: the active contacts with a home street or an office address.
-const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
-                          ActiveContactsCondition + " ORDER BY LastName, FirstName";
+QString lookupSql()
+{
+    return "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
+           ActiveContactsCondition + nameOrder();
+}
 
 const QColor Teal(0x00, 0x80, 0x80);
 constexpr int HelpContextLookup = 1450;
@@ -105,10 +110,11 @@ void frmLookup::setUpGrid()
         g->setColumnWidth(c, twipsToPixels(widths[c]));
 }
 
-std::optional<AddressChoice> frmLookup::showModal()
+std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
 {
     const bool first = !formLoaded<frmLookup>();
     QPointer<frmLookup> w = LoadForm<frmLookup>();
+    w->m_caller = caller;
     if (first) {
         MsgTitle = "Lookup Address";
         SetupFormFrame(w, 1);
@@ -142,7 +148,7 @@ void frmLookup::LoadAddressFile()
     Trap("LoadAddressFile", [this] {
         m_chosen = false;
         Recordset rs;
-        rs.Open(LookupSql, DataConn, CursorType::Static, LockType::ReadOnly);
+        rs.Open(lookupSql(), DataConn, CursorType::Static, LockType::ReadOnly);
         m_list->setRecords(rs);
         AddressCount = m_list->entryCount();
         const bool searchable = AddressCount >= 19;
@@ -191,7 +197,7 @@ void frmLookup::SearchText_Change(const QString& text)
     if (text.isEmpty())
         return;
     for (int n = 1; n <= AddressCount; ++n) {
-        if (!m_list->lastName(n).startsWith(text, Qt::CaseInsensitive))
+        if (!nameStartsWith(m_list->lastName(n), text))
             continue;
         chooseCell(n, 1);
         ShowSelectedAddress();
@@ -217,9 +223,11 @@ void frmLookup::SelectAddress()
 
 bool frmLookup::leaveWithoutChoice()
 {
-    if (!AbandonChanges(this, 0))
+    // The changes pending are the caller's: the label window's lines typed and not queued.
+    QWidget* pending = m_caller ? m_caller.data() : this;
+    if (!AbandonChanges(pending, 0))
         return false;
-    SetDataChanged(this, false, 0);
+    SetDataChanged(pending, false, 0);
     SetDefaultCursor();
     return true;
 }

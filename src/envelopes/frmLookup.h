@@ -3,6 +3,7 @@
 #include "envelopes/AddressTable.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -34,8 +35,9 @@ public:
     ~frmLookup() override;
 
     // Opens the lookup modally, the list loaded afresh, and returns the contact handed over, or nothing
-    // when the user left without a choice.
-    static std::optional<AddressChoice> showModal();
+    // when the user left without a choice. Left without a choice, the lookup asks whether to abandon
+    // the caller's unsaved changes, and clears them when the user does.
+    static std::optional<AddressChoice> showModal(QWidget* caller = nullptr);
 
     // The number of entries the last load listed.
     int AddressCount = 0;
@@ -74,6 +76,8 @@ private:
     QString m_kind;
     // A cell has been chosen by a click, a move or a search hit since the list was loaded.
     bool m_chosen = false;
+    // The window whose unsaved changes leaving without a choice abandons; this one when none is given.
+    QPointer<QWidget> m_caller;
     bool m_unloading = false;
 };
 

@@ -1,16 +1,20 @@
 #include "framework/DataWindow.h"
 
+#include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
 #include "framework/FieldValidation.h"
 #include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
+#include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,15 +35,134 @@ int tabOfField(QWidget* window, QWidget* field, int currentTab)
     return rule && rule->tabNumber >= 0 ? rule->tabNumber : currentTab;
 }
 
+// What the user reads in a field: its text, the chosen item, or whether it is ticked.
+QString shownValue(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    if (auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->toPlainText();
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable())
+        return button->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    return {};
+}
+
+struct DescribedField
+{
+    QString description;
+    QWidget* control;
+};
+
+// The fields of the window's rules, in their order, by the names its messages give them. None when
+// the rules cannot be read: they only name what the user loses.
+QList<DescribedField> describedFields(QWidget* window)
+{
+    QList<DescribedField> fields;
+    try {
+        Recordset rs = ControlDb.OpenRecordset("SELECT FieldName, Description FROM FormFieldsDisabled "
+                                               "WHERE FormName = ? ORDER BY FieldSequence, ID",
+                                               CursorType::ForwardOnly, LockType::ReadOnly, {formName(window)});
+        for (; !rs.atEOF(); rs.MoveNext()) {
+            const QString description = rs.fieldTextOr("Description");
+            for (QWidget* w : controlsNamed(window, rs.fieldTextOr("FieldName")))
+                fields << DescribedField{description.isEmpty() ? controlName(w) : description, w};
+        }
+    } catch (const RtError&) {
+        fields.clear();
+    }
+    return fields;
+}
+
+QStringList shownValues(const QList<DescribedField>& fields)
+{
+    QStringList values;
+    for (const DescribedField& f : fields)
+        values << shownValue(f.control);
+    return values;
+}
+
+// The write conflict's own text, what became of the record, and each value the user typed that was
+// not stored, so that none is lost without a word.
+QString writeConflictMessage(const QString& conflict, bool deleted, const QStringList& unsaved)
+{
+    QString text = conflict + "\n\n" +
+                   (deleted ? QStringLiteral("Another user deleted this record while you were changing it")
+                            : QStringLiteral("Another user changed this record while you were changing it; it now "
+                                             "shows as they saved it")) +
+                   (unsaved.isEmpty() ? QStringLiteral(". Your changes were not saved.")
+                                      : QStringLiteral(". Your changes were not saved:"));
+    for (const QString& line : unsaved)
+        text += "\n" + line;
+    return text;
+}
+
+constexpr char CommandRunningProperty[] = "rolvekCommandRunning";
+
+// Holds a window's commands while one of them runs: the command's pauses and boxes let clicks,
+// menu choices and shortcuts through, and none may start a second command inside the first. The
+// toolbar shows it, switched off meanwhile; the menu bar stays as it is, since switching it would
+// switch its menus' items with it. Gives the toolbar back unless the window was unloaded meanwhile.
+class CommandHold
+{
+public:
+    explicit CommandHold(QWidget* window) : m_window(window)
+    {
+        if (window->property(CommandRunningProperty).toBool())
+            return;
+        m_holding = true;
+        window->setProperty(CommandRunningProperty, true);
+        QWidget* toolbar = control(window, "Toolbar1");
+        // A toolbar the window itself switched off stays off.
+        if (toolbar && !toolbar->testAttribute(Qt::WA_ForceDisabled)) {
+            m_toolbar = toolbar;
+            toolbar->setEnabled(false);
+        }
+    }
+    ~CommandHold()
+    {
+        if (!m_holding || !m_window)
+            return;
+        m_window->setProperty(CommandRunningProperty, false);
+        const auto* data = qobject_cast<const DataWindow*>(m_window.data());
+        if (m_toolbar && !(data && data->unloading()))
+            m_toolbar->setEnabled(true);
+    }
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+
+    bool holding() const { return m_holding; }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_toolbar;
+    bool m_holding = false;
+};
+
 } // namespace
 
-void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands)
+void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands, const ToolbarTrap& trap)
 {
-    ConnectToolbar(window, [window, commands = std::move(commands)](const QString& key) {
+    ConnectToolbar(window, [window, commands = std::move(commands), trap](const QString& key) {
+        const auto command = commands.value(key);
+        if (!command)
+            return;
+        const CommandHold hold(window);
+        if (!hold.holding())
+            return; // another command of the window runs: this click came in its pauses
         // The last trap of every command: an error no procedure of the command trapped must not
         // leave through the event loop, which would end the program without a report.
-        if (const auto command = commands.value(key))
-            Trap(window->objectName() + ":" + key, command);
+        Trap(trap.place.isEmpty() ? window->objectName() + ":" + key : trap.place, [&] {
+            try {
+                command();
+            } catch (const RtError& e) {
+                if (!trap.expected.contains(e.number))
+                    throw;
+            }
+        });
     });
 }
 
@@ -78,8 +201,13 @@ void DataWindow::LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int s
     LoadFieldsDisabled(this);
     SetupFormFrame(this, sizePreset);
     SetToolbars(iconSource, this, mask, imageSize);
-    ConnectToolbarCommands(this, toolbarCommands());
+    ConnectToolbarCommands(this, toolbarCommands(), toolbarTrap());
     MarkChangesOnEdit(this, [this] { return CurrentTab; });
+}
+
+ToolbarTrap DataWindow::toolbarTrap() const
+{
+    return {};
 }
 
 ToolbarCommands DataWindow::toolbarCommands()
@@ -181,6 +309,10 @@ bool DataWindow::UpdateFields()
         try {
             rs.Update();
         } catch (const RtError& e) {
+            if (!adding && e.number == Err::RowNotFound) {
+                showOtherUsersRecord(CurrentTab, e);
+                return;
+            }
             if (!explainUpdateError(e))
                 throw;
             // Dropped, so that neither a cancel nor a move writes it after all.
@@ -195,6 +327,50 @@ bool DataWindow::UpdateFields()
             DisplayFields(CurrentTab);
     });
     return stored;
+}
+
+void DataWindow::showOtherUsersRecord(int tab, const RtError& conflict)
+{
+    Recordset& rs = records(tab);
+    const QList<DescribedField> fields = describedFields(this);
+    const QStringList typed = shownValues(fields);
+    rs.CancelUpdate();
+    {
+        // The record as it was read, to tell the user's own changes from what was there.
+        const BrowseModeHold browse(this, tab);
+        showRecord(tab);
+    }
+    const QStringList read = shownValues(fields);
+    QStringList unsaved;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (typed[i] != read[i])
+            unsaved << fields[i].description + ": " + (typed[i].isEmpty() ? QStringLiteral("(empty)") : typed[i]);
+    }
+    const bool deleted = !rereadRecord(tab);
+    if (deleted)
+        recordDeleted(tab);
+    DisplayFields(tab);
+    MsgText = writeConflictMessage(conflict.description, deleted, unsaved);
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+}
+
+bool DataWindow::rereadRecord(int tab)
+{
+    Recordset& rs = records(tab);
+    const QVariant bookmark = rs.Bookmark();
+    const int position = rs.AbsolutePosition();
+    rs.Requery();
+    try {
+        rs.setBookmark(bookmark);
+        return true;
+    } catch (const RtError& e) {
+        if (e.number != Err::ArgumentOutOfRange)
+            throw;
+    }
+    // Gone: its neighbour takes its place.
+    if (rs.RecordCount() > 0)
+        rs.setAbsolutePosition(qMin(position, rs.RecordCount()));
+    return false;
 }
 
 void DataWindow::editRecord(short mode)
@@ -266,10 +442,17 @@ void DataWindow::closeEvent(QCloseEvent* event)
         if (!self)
             return;
     }
-    if (m_returned || closingByProgram(this))
+    m_unloading = m_returned || closingByProgram(this);
+    if (m_unloading)
         event->accept();
     else
         event->ignore();
+}
+
+void DataWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_unloading = false;
 }
 
 void DataWindow::FindRecords()

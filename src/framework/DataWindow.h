@@ -6,22 +6,34 @@
 #include "platform/db/Recordset.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 
 class QCloseEvent;
+class QShowEvent;
 
 namespace rolvek {
 
 // A toolbar's keys ("new", "movefirst", …) and what each runs.
 using ToolbarCommands = QHash<QString, std::function<void()>>;
 
+// Where the toolbar reports an error a command leaves untrapped ("<window>:<key>" when no place is
+// given), and the error numbers that only end the command.
+struct ToolbarTrap
+{
+    QString place;
+    QList<int> expected;
+};
+
 // Runs the command of a toolbar button's key, and of the menu item that shares its action; a key
-// without a command does nothing. An error the command leaves untrapped is reported as unexpected
-// in "<window>:<key>".
-void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands);
+// without a command does nothing. While a command runs no other command of the window starts, from
+// the toolbar or the menu, and the toolbar is switched off; it is given back after the command
+// unless the window was unloaded meanwhile. An error the command leaves untrapped is reported as
+// unexpected.
+void ConnectToolbarCommands(QWidget* window, ToolbarCommands commands, const ToolbarTrap& trap = {});
 
 // Every field of the window (text boxes, lists, combo boxes, check boxes and option buttons) marks
 // its tab's record changed when the user changes it: the tab of its field rule, or the current
@@ -44,6 +56,8 @@ public:
     Criterion FindCriteria;
     // Whether the window was left through Return.
     bool returned() const { return m_returned; }
+    // Whether the window has been closed (by Return or by the program) since it was last shown.
+    bool unloading() const { return m_unloading; }
     // The window's own record modes, position and unsaved-changes flag.
     RecordState& state() { return m_state; }
     // The tab's record mode (RecordMode), and setting it.
@@ -74,6 +88,8 @@ protected:
 
     // The standard keys and their commands; a window adds or replaces entries (print, preview, …).
     virtual ToolbarCommands toolbarCommands();
+    // How the toolbar reports an error its commands leave untrapped: "<window>:<key>" by default.
+    virtual ToolbarTrap toolbarTrap() const;
 
     // The tab's recordset.
     virtual Recordset& records(int tab) = 0;
@@ -89,8 +105,9 @@ protected:
     virtual void clearForNew();
     // The record's update failed with the error: true when the window told the user why (the
     // pending update is dropped, the typed values stay on screen for another try or a cancel),
-    // false for an unexpected error. By default a write conflict and the database in use are told
-    // (ShowOtherUserRefusal).
+    // false for an unexpected error. By default the database in use is told (ShowOtherUserRefusal).
+    // A write conflict on a changed record never comes here: the window reads the records again,
+    // shows the record as the other user left it and tells which typed values were not saved.
     virtual bool explainUpdateError(const RtError& error);
     // The record was stored (added: as a new one), before it is shown again; nothing by default.
     virtual void recordSaved(int tab, bool added);
@@ -111,13 +128,22 @@ protected:
     bool hasCurrentRow(int tab);
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void editRecord(short mode);
+    // Another user changed or deleted the record being saved: the pending update is dropped, the
+    // records are read again and the record (or its neighbour) shows, then the user is told what
+    // happened and which of the typed values were not saved. The next save starts from what is stored.
+    void showOtherUsersRecord(int tab, const RtError& conflict);
+    // Reads the tab's records again and stands on the current one; false when it is gone, the set
+    // then standing on its neighbour.
+    bool rereadRecord(int tab);
     void showDefaults(int tab);
 
     RecordState& m_state;
     bool m_returned = false;
+    bool m_unloading = false;
 };
 
 } // namespace rolvek

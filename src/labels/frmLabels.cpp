@@ -579,7 +579,7 @@ void frmLabels::cmdAddress_Click()
     MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
     m_lookupOpened = true;
-    if (const std::optional<AddressChoice> choice = frmLookup::showModal()) {
+    if (const std::optional<AddressChoice> choice = frmLookup::showModal(this)) {
         SelectedAddress = choice->entry;
         const NameOptions options = nameOptions();
         showAddressee(choice->home ? LoadHomeAddress(SelectedAddress, options)

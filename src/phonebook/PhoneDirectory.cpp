@@ -232,7 +232,8 @@ private:
 
 void listSource(const Source& source, SourceTables& tables, DirectoryWriter& writer)
 {
-    if (tableMissing(source.table))
+    if (tableMissing(source.table) ||
+        columnsMissing(source.table, QStringList{source.lastName, source.firstName} + source.numberColumns))
         return;
     Recordset& rs = tables.rows(source.table);
     if (rs.atEOF())

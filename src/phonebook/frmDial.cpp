@@ -4,6 +4,7 @@
 
 #include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressTable.h"
 #include "framework/modFormControls.h"
@@ -16,6 +17,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "platform/db/DbError.h"
+#include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
 #include "postage/LoadDialerSetup.h"
 #include "postage/frmSetup.h"
@@ -66,10 +68,13 @@ constexpr int ScrollSpan = 14;
 const QColor Teal(0x00, 0x80, 0x80);
 const QColor Cyan(0x00, 0xFF, 0xFF);
 
-const QString ContactsQuery =
-    "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
-    "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND " +
-    ActiveContactsCondition + " ORDER BY LastName, FirstName";
+QString contactsQuery()
+{
+    return "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
+           "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') "
+           "AND " +
+           ActiveContactsCondition + nameOrder();
+}
 
 // The entry in the dialer's layout of the shared address table.
 void writeAddressTableRow(int row, const DialEntry& e)
@@ -195,7 +200,7 @@ void frmDial::loadContacts()
     // The list reads its rows as they are shown, into the address table too; the recordset holds
     // no read open between them.
     Recordset rs;
-    rs.Open(ContactsQuery, DataConn, CursorType::Static, LockType::ReadOnly);
+    rs.Open(contactsQuery(), DataConn, CursorType::Static, LockType::ReadOnly);
     if (rs.atEOF()) {
         m_ui->cmdDial->setEnabled(false);
         return;
@@ -307,7 +312,7 @@ void frmDial::SearchText_Change(const QString& text)
     const QList<DialEntry>& entries = m_list->entries();
     int hit = 0;
     for (int entry = 1; entry <= entries.size() && hit == 0; ++entry) {
-        if (entries.at(entry - 1).lastName.startsWith(text, Qt::CaseInsensitive))
+        if (nameStartsWith(entries.at(entry - 1).lastName, text))
             hit = entry;
     }
     if (hit == 0)

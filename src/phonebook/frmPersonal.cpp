@@ -11,6 +11,7 @@
 #include "data/modOpenDatabases.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
+#include "framework/FieldValidation.h"
 #include "framework/ModalWindow.h"
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
@@ -32,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -106,7 +108,6 @@ constexpr Field Fields[] = {
     {"txtWorkEmail", "EMailWork", Kind::Text, "Please enter the Work Email Address"},
 };
 
-const QString BrowseSql = QStringLiteral("SELECT * FROM Contacts ORDER BY LastName, FirstName");
 const QString CodesSql = QStringLiteral("SELECT Code, Description FROM Codes ORDER BY Description");
 
 bool isEditing(short mode)
@@ -270,7 +271,8 @@ void frmPersonal::LoadFields()
 {
     Trap(objectName() + ":LoadFields", [this] {
         ContactsRecordset = Recordset();
-        ContactsRecordset.Open(CleanSQL(BrowseSql), DataConn, CursorType::Keyset, LockType::Optimistic);
+        ContactsRecordset.Open(CleanSQL("SELECT * FROM Contacts" + nameOrder()), DataConn, CursorType::Keyset,
+                               LockType::Optimistic);
         if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
             setMode(CurrentTab, RecordMode::Empty); // an empty table
         DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
@@ -377,6 +379,25 @@ void frmPersonal::mnuDelete_Click()
     Trap(objectName() + ":cmdDelete_click", [this] { DataWindow::mnuDelete_Click(); });
 }
 
+void frmPersonal::mnuSave_Click()
+{
+    if (ValidFields(this, CurrentTab) && birthDateReads())
+        UpdateFields();
+}
+
+// Text that reads as no date is refused rather than stored as an empty birth date; it is edited on
+// the Home tab only, so another tab's save stores it as the Home tab shows it.
+bool frmPersonal::birthDateReads()
+{
+    const QString typed = m_ui->txtBirthDate->text();
+    if (CurrentTab != 0 || typed.trimmed().isEmpty() || !FormatDateMDY(typed).isNull())
+        return true;
+    MsgText = "Invalid Birth Date\nPlease enter the date as MM/DD/YYYY";
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    m_ui->txtBirthDate->setFocus();
+    return false;
+}
+
 void frmPersonal::recordDeleted(int)
 {
     recount(0);
@@ -426,15 +447,15 @@ void frmPersonal::searchContacts(const QString& text, short option)
     if (!criterion)
         return;
     const bool anyMatch = !(FindCriteria.op == CompareOp::In && FindCriteria.value.toList().isEmpty());
+    // A name search is Find Next's criterion from now on, found or not; a number that no contact
+    // has names no contact for Find Next to go on to, so the search before it stays.
+    if (!anyMatch && option == 2)
+        FindCriteria = before;
+    runState().LastFindCriteria = FindCriteria;
     if (anyMatch)
         findFromTop();
-    if (!anyMatch || !hasCurrentRow(CurrentTab)) {
-        // A search that finds nothing changes nothing: Find Next goes on with the search before it.
-        FindCriteria = before;
+    if (!anyMatch || !hasCurrentRow(CurrentTab))
         tellNothingFound(text);
-        return;
-    }
-    runState().LastFindCriteria = FindCriteria;
 }
 
 void frmPersonal::FindNext()
@@ -464,7 +485,7 @@ bool frmPersonal::criterionForName(const QString& column, const QString& text)
     }
     const QString pattern = "%" + escaped + "%";
     Recordset ids = DataConn.OpenRecordset(
-        CleanSQL("SELECT ID FROM Contacts WHERE " + column + " LIKE ? ESCAPE '!' ORDER BY LastName, FirstName"),
+        CleanSQL("SELECT ID FROM Contacts WHERE " + nameText(column) + " LIKE ? ESCAPE '!'" + nameOrder()),
         CursorType::ForwardOnly, LockType::ReadOnly, {pattern});
     QVariantList matches;
     for (; !ids.atEOF(); ids.MoveNext())
@@ -701,6 +722,10 @@ bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusOut:
+        // Leaving the field is moving to another control; a message box or another window taking
+        // the activation is not, and the text stays as typed for the user to correct.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            break;
         if (watched == m_ui->txtState || watched == m_ui->txtCompanyState)
             upperCaseState(static_cast<QLineEdit*>(watched));
         else if (watched == m_ui->txtBirthDate)

@@ -50,6 +50,8 @@ public:
     void mnuNew_Click() override;
     void mnuModify_Click() override;
     void mnuDelete_Click() override;
+    // Save, once the fields pass their rules and the birth date reads as a date or is empty.
+    void mnuSave_Click() override;
     void RecordData(short action) override;
     // Return shows the main window again.
     void mnuReturn_Click() override;
@@ -86,6 +88,7 @@ private:
     void markPhoneChanged();
     void upperCaseState(QLineEdit* state);
     void formatBirthDate();
+    bool birthDateReads();
     void lookUpZip(QLineEdit* zip, const QString& street, const QString& city, const QString& state);
     void txtZip_DblClick();
     void txtCompanyZip_DblClick();

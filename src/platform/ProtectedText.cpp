@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace rolvek::ProtectedText {
@@ -14,6 +15,8 @@ namespace {
 
 const QString ServiceName = QStringLiteral("rolvek");
 int g_timeoutMs = 5000;
+// After the user has answered the keychain's own question its answer comes in moments.
+constexpr int AnsweredWaitMs = 30000;
 
 struct Outcome
 {
@@ -22,9 +25,10 @@ struct Outcome
     QString text;
 };
 
-// Runs a job to its end or to the time-out. The job deletes itself when it finishes, even
-// after the time-out, so nothing here may outlive this call but the shared outcome.
-std::shared_ptr<Outcome> run(QKeychain::Job* job)
+// Runs a job to its end or to the time-out (each one `waitLonger` asks for beside the first). The
+// job deletes itself when it finishes, even after the time-out, so nothing here may outlive this
+// call but the shared outcome.
+std::shared_ptr<Outcome> run(QKeychain::Job* job, const std::function<bool()>& waitLonger = {})
 {
     auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
@@ -40,8 +44,14 @@ std::shared_ptr<Outcome> run(QKeychain::Job* job)
     QTimer::singleShot(g_timeoutMs, &loop, &QEventLoop::quit);
     job->setAutoDelete(true);
     job->start();
-    if (!outcome->finished)
+    while (!outcome->finished) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The answer may have come while waitLonger asked.
+        if (outcome->finished || !waitLonger || !waitLonger())
+            break;
+        if (!outcome->finished)
+            QTimer::singleShot(std::max(g_timeoutMs, AnsweredWaitMs), &loop, &QEventLoop::quit);
+    }
     return outcome;
 }
 
@@ -61,12 +71,12 @@ Status statusOf(const Outcome& outcome)
 
 } // namespace
 
-Status store(const QString& key, const QString& text)
+Status store(const QString& key, const QString& text, const std::function<bool()>& waitLonger)
 {
     auto* job = new QKeychain::WritePasswordJob(ServiceName);
     job->setKey(key);
     job->setTextData(text);
-    return statusOf(*run(job));
+    return statusOf(*run(job, waitLonger));
 }
 
 ReadResult read(const QString& key)

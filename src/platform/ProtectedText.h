@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace rolvek {
 
 // Secrets kept for the user in the desktop's keychain (the Secret Service), never in a file.
@@ -21,7 +23,11 @@ struct ReadResult
     QString text;
 };
 
-Status store(const QString& key, const QString& text);
+// A keychain that has not answered within timeoutMs() may be waiting for the user, asking for its
+// own password first: `waitLonger`, when given, is asked then whether to wait for it once more (true:
+// up to half a minute, as the user has just answered it), as often as it answers so, or to count
+// it as no keychain.
+Status store(const QString& key, const QString& text, const std::function<bool()>& waitLonger = {});
 ReadResult read(const QString& key);
 Status remove(const QString& key);
 

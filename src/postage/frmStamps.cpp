@@ -207,6 +207,12 @@ void frmStamps::DisplayFields(int tab, bool)
     LoadStampGrid();
 }
 
+ToolbarTrap frmStamps::toolbarTrap() const
+{
+    // A stamp gone from under a command ends that command only.
+    return {"frmStamps:Toolbar1", {Err::NoCurrentRecord}};
+}
+
 Recordset& frmStamps::records(int)
 {
     return StampsRecordset;

@@ -43,6 +43,7 @@ protected:
     void writeRecord(int tab) override;
     QWidget* firstField(int tab) override;
     bool explainUpdateError(const RtError& error) override;
+    ToolbarTrap toolbarTrap() const override;
 
 private:
     void Form_Load();

@@ -2,6 +2,7 @@
 
 #include "common/RunLog.h"
 #include "platform/RtError.h"
+#include "platform/db/DbError.h"
 
 #include <QLocale>
 
@@ -78,6 +79,9 @@ void ActiveReport::openData()
     try {
         DataControl1.Open();
     } catch (const RtError& e) {
+        // A server that cannot be reached is the user's to know: the caller's trap tells it.
+        if (isServerUnreachable(e))
+            throw;
         // The report start finds no record to show; the log keeps why (never the connection string).
         WriteLog(m_name + ": the report's data could not be read: " + e.description);
     }

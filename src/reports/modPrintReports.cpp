@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Trap.h"
+#include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
@@ -127,15 +128,15 @@ QString reportStatement(short reportNumber)
     switch (reportNumber) {
     case ReportNumbers::AddressList:
         return "SELECT LastName, FirstName, Street, City, State, Zip, " + PhoneColumns + "FROM Contacts " +
-               "WHERE Trim(Street) <> '' AND " + ActiveContactsCondition + " ORDER BY LastName, FirstName";
+               "WHERE Trim(Street) <> '' AND " + ActiveContactsCondition + nameOrder();
     case ReportNumbers::PhoneList:
         return "SELECT LastName, FirstName, " + PhoneColumns + "FROM Contacts " +
                "WHERE (Trim(HomePhone) <> '' OR Trim(WorkPhone) <> '' OR Trim(FAXNumber) <> '' " +
                "OR Trim(PagerPhone) <> '' OR Trim(Carphone) <> '' OR Trim(VoiceMail) <> '') AND " +
-               ActiveContactsCondition + " ORDER BY LastName, FirstName";
+               ActiveContactsCondition + nameOrder();
     case ReportNumbers::ChristmasList:
         return QString("SELECT Codes, LastName, FirstName ") + "FROM Contacts " +
-               "WHERE (Codes = 1 OR Codes = 9) AND " + ActiveContactsCondition + " ORDER BY LastName, FirstName";
+               "WHERE (Codes = 1 OR Codes = 9) AND " + ActiveContactsCondition + nameOrder();
     default:
         return {};
     }

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QToolButton>
 
 namespace rolvek {
@@ -176,7 +177,8 @@ void MainMenu::ShowLoadingStatus(const QString& title)
 
 void MainMenu::setUpControls()
 {
-    setWindowFrame(this, {BorderStyle::Sizable, true, true, false});
+    // Its buttons stand at their designed places: the window keeps its designed size.
+    setWindowFrame(this, {BorderStyle::FixedSingle, true, true, false});
     setWindowIcon(programIcon());
     setProperty("HelpContextID", HelpContextMainMenu);
     static const QRegularExpression separatorName("^mnuD\\d+(_\\d+)?$");
@@ -292,11 +294,19 @@ void MainMenu::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activating)
         return;
-    static bool firstActivation = true;
     const QWidget* from = activationWatch()->previous;
-    if (firstActivation || (from != this && isProgramForm(from)))
+    // A feature window that stood in for this one is often gone by the time the window system
+    // activates this one again: its showing this window again counts, not who was active.
+    if (m_shownAgain || (from != this && isProgramForm(from)))
         Form_Activate();
-    firstActivation = false;
+    m_shownAgain = false;
+}
+
+void MainMenu::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        m_shownAgain = true;
 }
 
 void MainMenu::closeEvent(QCloseEvent* event)

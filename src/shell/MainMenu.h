@@ -50,6 +50,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void cmdExit_Click();
@@ -80,6 +81,8 @@ private:
 
     std::unique_ptr<Ui::MainMenu> m_ui;
     bool m_activating = false;
+    // Shown (at start-up, or again after a window that hid it) and not active since.
+    bool m_shownAgain = false;
 };
 
 } // namespace rolvek

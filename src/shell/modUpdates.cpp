@@ -27,8 +27,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 
 namespace rolvek {
 
@@ -47,6 +49,10 @@ const QString ScriptName = QStringLiteral("Update.sh");
 const QStringList UpdateFiles{InstallerName, QStringLiteral("ReadMe.txt"), PackName, QStringLiteral("version.txt")};
 
 constexpr int UnpackTimeoutMs = 120000;
+// The site's texts (the version file, the instructions) come whole within this, however slowly the
+// server sends them, or count as no answer.
+constexpr int TextDeadlineMs = 15000;
+constexpr Http::Limits TextAnswerLimits{Http::TextLimits.maxBytes, TextDeadlineMs};
 
 // The status line of the active window; without one the text is only not shown.
 void status(const QString& text)
@@ -285,7 +291,8 @@ bool automaticUpdate()
 void manualUpdate(const QStringList& fields, int count)
 {
     if (count >= 3 && !fields[3].isEmpty()) {
-        const Http::Response instructions = Http::get(updateBase() + fields[3]);
+        const Http::Response instructions =
+            Http::get(updateBase() + fields[3], Http::DefaultTimeoutMs, TextAnswerLimits);
         const QString text = QString::fromUtf8(instructions.body);
         if (instructions.ok() && !text.isEmpty()) {
             WriteLog("Upgrade instructions displayed");
@@ -303,21 +310,31 @@ void manualUpdate(const QStringList& fields, int count)
     RetVal = ShellOpen(address);
 }
 
-void offerUpdate(const QStringList& fields, int count, const QString& thisVersion, BusyPointer& busy)
+void offerUpdate(const QString& released, const QStringList& fields, int count, const QString& thisVersion,
+                 BusyPointer& busy)
 {
     busy.off();
-    WriteLog("A new version is available: " + fields[1]);
-    MsgText = newVersionOffer(fields[1], thisVersion);
+    WriteLog("A new version is available: " + released);
+    MsgText = newVersionOffer(released, thisVersion);
     if (MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle) != vbYes) {
         WriteLog("Application Update offer declined");
         return;
     }
     busy.on();
     if (count >= 4 && !fields[4].isEmpty())
-        Http::get(updateBase() + fields[4]);
+        Http::get(updateBase() + fields[4], Http::DefaultTimeoutMs, TextAnswerLimits);
     if (count >= VersionFileFields && !fields[7].isEmpty() && defaultDatabaseExists() && automaticUpdate())
         return;
     manualUpdate(fields, count);
+}
+
+// The site was not reached, or gave nothing that is a version file; the log says why.
+void tellNoConnection(bool silent, const QString& why)
+{
+    WriteLog("No Internet Connection" + (why.isEmpty() ? QString() : ": " + why));
+    MsgText = noConnectionMessage();
+    if (!silent)
+        MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
 }
 
 void updateCheck(bool silent, BusyPointer& busy)
@@ -329,16 +346,11 @@ void updateCheck(bool silent, BusyPointer& busy)
     const QString thisVersion = formatVersion(parseVersion(program().VersionText));
     WriteLog("Checking for Program Updates");
     MsgTitle = program().ProgramTitle + " - Checking for Updates";
-    const Http::Response answer = Http::get(updateBase() + "version.txt");
+    const Http::Response answer = Http::get(updateBase() + "version.txt", Http::DefaultTimeoutMs, TextAnswerLimits);
     // The HTTP status decides: no answer, an empty page or a failing server is a connection
     // problem, any other refusal (404 and the like) means there is nothing to fetch.
-    if (!answer.answered() || answer.status >= 500 || (answer.ok() && answer.body.isEmpty())) {
-        WriteLog("No Internet Connection");
-        MsgText = noConnectionMessage();
-        if (!silent)
-            MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
-        return;
-    }
+    if (!answer.answered() || answer.status >= 500 || (answer.ok() && answer.body.isEmpty()))
+        return tellNoConnection(silent, answer.error);
     if (!answer.ok()) {
         WriteLog("No Updates Available");
         MsgText = noUpdatesMessage();
@@ -348,8 +360,11 @@ void updateCheck(bool silent, BusyPointer& busy)
     }
     int count = 0;
     const QStringList fields = versionFileFields(QString::fromUtf8(answer.body), &count);
-    if (isNewerVersion(fields[1], thisVersion))
-        offerUpdate(fields, count, thisVersion, busy);
+    const QString released = releasedVersion(fields[1]);
+    if (released.isEmpty())
+        return tellNoConnection(silent, QStringLiteral("the answer holds no version"));
+    if (isNewerVersion(released, thisVersion))
+        offerUpdate(released, fields, count, thisVersion, busy);
 }
 
 } // namespace
@@ -369,6 +384,23 @@ QStringList versionFileFields(const QString& text, int* count)
     for (int i = 0; i < VersionFileFields; ++i)
         fields << (i < *count ? parts.value(i) : QString());
     return fields;
+}
+
+QString releasedVersion(const QString& field)
+{
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,5}(\\.[0-9]{1,5}){0,3}")));
+    // The line break that ends a version file of one field belongs to no version.
+    QString version = field;
+    while (version.endsWith('\n') || version.endsWith('\r'))
+        version.chop(1);
+    if (!form.match(version).hasMatch())
+        return {};
+    for (const QString& part : version.split('.')) {
+        if (part.toInt() > SHRT_MAX)
+            return {};
+    }
+    return version;
 }
 
 bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today)

@@ -21,6 +21,10 @@ short CountFields(const QString& text, const QString& delimiter);
 // Fields 1 to 7 of a version file, as they stand (index 0 unused, missing fields empty);
 // `count` receives how many the text holds, at most 7.
 QStringList versionFileFields(const QString& text, int* count);
+// The released version of a version file's first field: dotted numbers, one to four of them, each
+// of at most five digits that a version's part holds (a trailing line break dropped); empty for
+// anything else, which is no version file.
+QString releasedVersion(const QString& field);
 // The automatic check is due when the day of the last check plus the interval is today or earlier.
 bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today);
 

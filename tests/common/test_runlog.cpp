@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rolvek;
 
@@ -236,25 +237,33 @@ private Q_SLOTS:
         QCOMPARE(modeOf(logPath()), 0600);
     }
 
-    // A link at the log's or the error copy's name, put there before the run or between a close and
-    // the next entry: the file it points to stays byte for byte as it was, with its own mode, and the
-    // log is a file of its own.
+    // A link (symbolic or hard) or a pipe at the log's or the error copy's name, put there before
+    // the run or between a close and the next entry: the file linked stays byte for byte as it was,
+    // with its own mode, nothing waits on the pipe, and the log is a file of its own.
     void linksAtTheLogsNamesAreNotFollowed_data()
     {
         QTest::addColumn<QString>("linked"); // "log", "log after a close", "error copy", "dangling log"
+        QTest::addColumn<QString>("kind");   // "symbolic", "hard", "pipe"
         // clang-format off
-        QTest::newRow("log") << "log";
-        QTest::newRow("log after a close") << "log after a close";
-        QTest::newRow("error copy") << "error copy";
-        QTest::newRow("dangling log") << "dangling log";
+        QTest::newRow("log") << "log" << "symbolic";
+        QTest::newRow("log after a close") << "log after a close" << "symbolic";
+        QTest::newRow("error copy") << "error copy" << "symbolic";
+        QTest::newRow("dangling log") << "dangling log" << "symbolic";
+        QTest::newRow("hard link: log") << "log" << "hard";
+        QTest::newRow("hard link: log after a close") << "log after a close" << "hard";
+        QTest::newRow("hard link: error copy") << "error copy" << "hard";
+        QTest::newRow("pipe: log") << "log" << "pipe";
+        QTest::newRow("pipe: log after a close") << "log after a close" << "pipe";
         // clang-format on
     }
     void linksAtTheLogsNamesAreNotFollowed()
     {
         QFETCH(QString, linked);
+        QFETCH(QString, kind);
         const QString target = m_dir->path() + "/other.txt";
         const QByteArray targetBytes = "Unexpected Error in someone else's file\r\nTerminating\r\n";
-        if (linked != "dangling log") {
+        const bool hasTarget = linked != "dangling log" && kind != "pipe";
+        if (hasTarget) {
             test::writeFile(target, targetBytes);
             QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         }
@@ -265,11 +274,18 @@ private Q_SLOTS:
             CloseAllDAO();
             QVERIFY(QFile::remove(logPath()));
         }
-        QVERIFY(QFile::link(target, linked == "error copy" ? copyPath() : logPath()));
+        const QByteArray name = QFile::encodeName(linked == "error copy" ? copyPath() : logPath());
+        if (kind == "symbolic")
+            QVERIFY(QFile::link(target, QFile::decodeName(name)));
+        else if (kind == "hard")
+            QCOMPARE(::link(QFile::encodeName(target).constData(), name.constData()), 0);
+        else
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
 
         WriteLog("entry");
         const QStringList lines = logLines(logPath());
-        QVERIFY(!QFileInfo(logPath()).isSymLink());
+        const QFileInfo log(logPath());
+        QVERIFY(log.isFile() && !log.isSymLink());
         QCOMPARE(modeOf(logPath()), 0600);
         QVERIFY(lines.last().startsWith("entry: "));
         if (linked == "error copy") {
@@ -277,12 +293,12 @@ private Q_SLOTS:
             QCOMPARE(modeOf(copyPath()), 0600);
             QVERIFY(test::fileBytes(copyPath()).contains("Unexpected Error in X"));
         } else {
-            // The link's target was no old log of ours: nothing of it is examined or copied.
+            // What stood at the name was no old log of ours: nothing of it is examined or copied.
             QVERIFY(!QFile::exists(copyPath()));
         }
         if (linked == "dangling log") {
             QVERIFY(!QFile::exists(target));
-        } else {
+        } else if (hasTarget) {
             QCOMPARE(test::fileBytes(target), targetBytes);
             QCOMPARE(modeOf(target), 0604);
         }

@@ -3,6 +3,7 @@
 // A program folder with freshly made installed databases and the settings as they stand at the
 // start of a run, for the tests of this folder.
 
+#include "FreshRun.h"
 #include "ScopedValue.h"
 #include "TestSupport.h"
 
@@ -97,26 +98,13 @@ private:
     int m_seen = 0;
 };
 
-// A fresh run within this process: both databases closed, and the settings as start-up hands them
-// to OpenControlDatabase (the default database's use and password kept).
-inline void startAgain()
-{
-    closeControlDatabase();
-    DataConn = Connection();
-    Settings fresh;
-    fresh.UseDefaultDb = settings().UseDefaultDb;
-    fresh.DefaultDbPassword = settings().DefaultDbPassword;
-    settings() = fresh;
-}
-
 class DataFixture
 {
 public:
     DataFixture()
     {
         keepSettingsPrivate();
-        closeControlDatabase();
-        DataConn = Connection();
+        closeDatabases();
         settings() = startSettings();
         setProgramIdentity(folder.path());
         MsgTitle = "Program initialization";
@@ -128,8 +116,7 @@ public:
     }
     ~DataFixture()
     {
-        closeControlDatabase();
-        DataConn = Connection();
+        closeDatabases();
         settings() = {};
     }
     DataFixture(const DataFixture&) = delete;

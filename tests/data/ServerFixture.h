@@ -8,6 +8,9 @@
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace rolvek::test {
@@ -29,6 +32,25 @@ struct MariaDbServer
                ";UID=root;PWD=;";
     }
 };
+
+// Runs the server's own client, as a user does, with the statements given on its input (or the
+// file's); false, with its complaint logged, when it fails.
+inline bool runMariaDbClient(const QStringList& arguments, const QString& statements, const QString& inputFile = {})
+{
+    QProcess client;
+    if (!inputFile.isEmpty())
+        client.setStandardInputFile(inputFile);
+    client.start("mariadb", QStringList{"--no-defaults"} + arguments);
+    if (inputFile.isEmpty()) {
+        client.write(statements.toUtf8());
+        client.closeWriteChannel();
+    }
+    const bool done =
+        client.waitForFinished(60000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    if (!done)
+        qWarning("mariadb: %s", client.readAllStandardError().constData());
+    return done;
+}
 
 // A database of the test's own, made at the start and dropped at the end.
 class OwnDatabase
@@ -65,6 +87,69 @@ private:
     QString m_name;
     Connection m_admin;
     Connection m_connection;
+};
+
+// A MariaDB server of the test's own, started by the runner's script in a folder of its own, which
+// the test stops and starts again as an outage does without disturbing the server other tests share.
+class PrivateMariaDbServer
+{
+public:
+    PrivateMariaDbServer() : m_scratch(QDir::tempPath() + "/rolvek-server-XXXXXX") { m_started = start(); }
+    ~PrivateMariaDbServer() { stop(); }
+    PrivateMariaDbServer(const PrivateMariaDbServer&) = delete;
+    PrivateMariaDbServer& operator=(const PrivateMariaDbServer&) = delete;
+
+    bool isStarted() const { return m_started; }
+    const MariaDbServer& server() const { return m_server; }
+    QString folder() const { return m_scratch.path(); }
+
+    // Starts the server, again on the same data after stop(); false when it did not come up.
+    bool start()
+    {
+        if (m_running)
+            return true;
+        QProcess script;
+        script.start(sourceDir() + "/scripts/test-servers/mariadb-start", {m_scratch.path()});
+        if (!script.waitForFinished(120000) || script.exitCode() != 0) {
+            qWarning("mariadb-start: %s", script.readAllStandardError().constData());
+            return false;
+        }
+        for (const QString& line : QString::fromLocal8Bit(script.readAllStandardOutput()).split('\n')) {
+            const QString pair = line.section("export ", 1);
+            const QString key = pair.section('=', 0, 0);
+            QString value = pair.section('=', 1);
+            if (value.startsWith('\'') && value.endsWith('\''))
+                value = value.mid(1, value.size() - 2);
+            if (key == "ROLVEK_MARIADB_SOCKET")
+                m_server.socket = value;
+            else if (key == "ROLVEK_MARIADB_DATABASE")
+                m_server.database = value;
+            else if (key == "ROLVEK_MARIADB_USER")
+                m_server.user = value;
+            else if (key == "ROLVEK_MARIADB_PASSWORD")
+                m_server.password = value;
+        }
+        m_running = m_server.isKnown();
+        return m_running;
+    }
+    void stop()
+    {
+        QProcess::execute(sourceDir() + "/scripts/test-servers/mariadb-stop", {m_scratch.path()});
+        m_running = false;
+    }
+
+    // The database of the server as its own user reaches it.
+    QString userConnection() const
+    {
+        return "DRIVER={" + m_server.driver + "};SERVER=localhost;SOCKET=" + m_server.socket +
+               ";DATABASE=" + m_server.database + ";UID=" + m_server.user + ";PWD=" + m_server.password + ";";
+    }
+
+private:
+    QTemporaryDir m_scratch;
+    MariaDbServer m_server;
+    bool m_started = false;
+    bool m_running = false;
 };
 
 } // namespace rolvek::test

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -34,6 +35,24 @@ void makeForeignDatabase(const QString& path)
         db.close();
     }
     QSqlDatabase::removeDatabase("foreign");
+}
+
+// The installed contacts file with some of its tables or columns taken away by another program,
+// left in the rollback-journal mode WAL would change.
+void damageTables(const QString& path, const QString& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("PRAGMA journal_mode=DELETE"));
+        q.finish();
+        for (const QString& statement : statements.split("; "))
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("damage");
 }
 
 void clickCancel(QDialog* window)
@@ -107,6 +126,11 @@ private Q_SLOTS:
         QTest::newRow("text file")        << "text"      << "Unrecognized database format '%1'.";
         QTest::newRow("foreign database") << "foreign"   << "Unrecognized database format '%1'.";
         QTest::newRow("damaged pages")    << "corrupt"   << "The database file '%1' is damaged: part of it cannot be read.";
+        QTest::newRow("no Contacts")      << "DROP TABLE Contacts" << "The database file '%1' holds no Contacts table.";
+        QTest::newRow("Contacts in part") << "ALTER TABLE Contacts DROP COLUMN City; ALTER TABLE Contacts DROP COLUMN EMailWork"
+                                          << "The database file '%1' is damaged: its Contacts table lacks the columns City, EMailWork.";
+        QTest::newRow("Contacts without a country code") << "ALTER TABLE Contacts DROP COLUMN FAXCountryCode"
+                                          << "The database file '%1' is damaged: its Contacts table lacks the column FAXCountryCode.";
         // clang-format on
     }
     // Each: the error and the way out; Cancel ends the program, and the file is as it was.
@@ -134,6 +158,8 @@ private Q_SLOTS:
             for (qsizetype i = pageSize; i < whole.size(); ++i)
                 whole[i] = char(0xA5);
             test::writeFile(fx.contactsFile(), whole);
+        } else if (damage.contains(' ')) { // statements another program ran on the file
+            damageTables(fx.contactsFile(), damage);
         } else {
             test::writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
         }

@@ -57,6 +57,8 @@ private Q_SLOTS:
         QTest::newRow("oracle gives back the server") << 4 << "ignored" << "" << "ORCL" << "" << "Provider=MSDAORA.1;Password=;User ID=;Data Source=ORCL;Persist Security Info=True" << "ORCL";
         QTest::newRow("named driver") << 5 << "B" << "" << "S" << "" << "DRIVER=D;SERVER=S;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
         QTest::newRow("named driver, a server of this machine by its socket") << 5 << "B" << "" << "/run/mysqld/mysqld.sock" << "" << "DRIVER=D;SERVER=localhost;SOCKET=/run/mysqld/mysqld.sock;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
+        QTest::newRow("named driver, host and port") << 5 << "B" << "" << "db.example:3307" << "" << "DRIVER=D;SERVER=db.example;PORT=3307;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
+        QTest::newRow("named driver, IPv6 address and port") << 5 << "B" << "" << "[::1]:3307" << "" << "DRIVER=D;SERVER=::1;PORT=3307;DATABASE=B;UID=;PWD=;OPTION=165932" << "B";
         QTest::newRow("outside 1 to 5") << 6 << "B" << "pw" << "S" << "L" << "" << "B";
         QTest::newRow("provider 0") << 0 << "B" << "" << "" << "" << "" << "B";
         // clang-format on
@@ -70,6 +72,24 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QTEST(connectStringFor(provider, source, password, server, login, "D"), "expected");
         QTEST(source, "sourceAfter");
+    }
+
+    // The database window shows the server as the user typed it.
+    void serverAsTyped_data()
+    {
+        QTest::addColumn<QString>("server");
+        // clang-format off
+        QTest::newRow("host") << "db.example";
+        QTest::newRow("host and port") << "db.example:3307";
+        QTest::newRow("IPv6 address and port") << "[::1]:3307";
+        QTest::newRow("socket") << "/run/mysqld/mysqld.sock";
+        // clang-format on
+    }
+    void serverAsTyped()
+    {
+        QFETCH(QString, server);
+        QString source = "B";
+        QCOMPARE(serverOfConnection(connectStringFor(5, source, "pw", server, "u", "MySQL ODBC Driver")), server);
     }
 
     // What a user types stays the value it was typed for: a ";" or a quote adds no key.

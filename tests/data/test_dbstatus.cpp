@@ -324,13 +324,34 @@ private Q_SLOTS:
         QVERIFY(!DataConn.isOpen());
     }
 
-    void emptyTableIsUnexpected()
+    // A database whose status row is missing or holds no version of a program was never set up
+    // for this one: told so, and the program ends without a fatal report.
+    void statusRowNotSetUp_data()
     {
+        QTest::addColumn<QVariantList>("rows"); // program, version of each row
+        // clang-format off
+        QTest::newRow("empty table") << QVariantList{};
+        QTest::newRow("tokens left in") << QVariantList{"@PROGRAM@", "@VERSION@"};
+        QTest::newRow("version is words") << QVariantList{"rolvek", "current"};
+        // clang-format on
+    }
+    void statusRowNotSetUp()
+    {
+        QFETCH(QVariantList, rows);
         Gate g;
         g.makeTable();
+        for (qsizetype i = 0; i + 1 < rows.size(); i += 2)
+            g.addRow(rows[i], rows[i + 1]);
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 1);
         QVERIFY(g.logoffTexts.isEmpty());
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text,
+                 "Database not set up for Rolvek Address Book.  " + CrLf +
+                     "Its table INIFile holds no row for rolvek with a version.  Please set the database up with "
+                     "the database script of this program version, then start the program again.");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QVERIFY(!DataConn.isOpen());
     }
 
     void dataAccessVersion_data()

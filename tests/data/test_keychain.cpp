@@ -23,6 +23,44 @@ private Q_SLOTS:
             QFAIL("No session bus: run the tests through scripts/run-tests (scripts/test-servers/keyring-start)");
         ProtectedText::setTimeoutMs(10000);
     }
+    void init() { ProtectedText::setTimeoutMs(10000); }
+
+    void lateAnswer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("stored");
+        // clang-format off
+        QTest::newRow("waited for") << int(vbRetry) << "The database password was stored in the desktop's keychain." << true;
+        QTest::newRow("not waited for") << int(vbCancel) << "The desktop's keychain did not answer, so the database password was not stored.\r\nIt will be asked for again at the next start." << false;
+        // clang-format on
+    }
+    // The keychain answers only after the program stopped waiting for it, as it does when it asks
+    // for its own password first: the user is asked to wait, and told what came of it.
+    void lateAnswer()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, told);
+        QFETCH(bool, stored);
+        test::DataFixture fx;
+        settings().ControlDbPath = fx.controlFile();
+        ProtectedText::setTimeoutMs(0);
+        MsgBoxScript::queueAnswer(answer);
+        const QString connection = "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=u;PWD=late-pw;OPTION=165932";
+        const QString protectedForm = protectConnectString(connection);
+        ProtectedText::setTimeoutMs(10000);
+
+        const QList<MsgBoxRecord> boxes = MsgBoxScript::shown();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QString("The desktop's keychain has not answered yet: it may be asking for its own "
+                                        "password.\r\nAnswer it, then choose Retry.  Cancel goes on without storing "
+                                        "the database password."));
+        QCOMPARE(boxes[0].buttons, int(vbRetryCancel));
+        QCOMPARE(boxes[1].text, told);
+        QVERIFY(!protectedForm.contains("late-pw"));
+        QCOMPARE(restoreConnectString(protectedForm) == connection, stored);
+        QCOMPARE(ParseDBConnect(protectedForm, "PWD=").isEmpty(), !stored);
+    }
 
     void storeReadRemove()
     {

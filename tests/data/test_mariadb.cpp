@@ -10,9 +10,26 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace rolvek;
+
+namespace {
+
+// The user names the test server's database in the connection window; the server listens on its
+// socket only, so it is named by that.
+void typeServerConnection(frmDatabase& window, const test::MariaDbServer& server)
+{
+    auto* providers = window.findChild<QComboBox*>("cboDataProvider");
+    providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
+    QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+}
+
+} // namespace
 
 // The MySQL dialect against the real MariaDB server, and the connection window pointed at it.
 class TestMariaDb : public QObject
@@ -71,23 +88,54 @@ private Q_SLOTS:
         QCOMPARE(rs.field(0).toString(), QString("2011-03-15"));
     }
 
+    // A server database without the installation's tables is no contacts database: the window
+    // tells so, and nothing is connected or stored.
+    void windowRefusesAServerDatabaseWithoutContacts()
+    {
+        const test::MariaDbServer server;
+        test::DataFixture fx;
+        QCOMPARE(OpenControlDatabase(), 0);
+        const QString stored = fx.storedConnection();
+        MsgBoxScript::clear();
+        frmDatabase window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        typeServerConnection(window, server);
+        MsgBoxScript::queueAnswer(vbOK);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
+        QVERIFY(!MsgBoxScript::shown().isEmpty());
+        QCOMPARE(MsgBoxScript::shown().first().text, QString("The database holds no Contacts table.\r\n"
+                                                             "Respond 'OK' to try again, or 'CANCEL' to exit program"));
+        QVERIFY(!DataConn.isOpen());
+        QCOMPARE(fx.storedConnection(), stored);
+        QCOMPARE(fx.seams.endCount(), 0);
+    }
+
     // The user points the window at the server; the connection holds at the next start.
     void windowConnectsToServer()
     {
         const test::MariaDbServer server;
         test::DataFixture fx;
+        // The installation's contacts tables on the server, for this test only: the database is
+        // refused without them.
+        Connection admin;
+        admin.Open(server.rootConnection(server.database));
+        const QStringList others = admin.tableNames();
+        mkdb::runScripts(admin, test::installScripts("mariadb"), test::installTokens());
+        QStringList installed;
+        for (const QString& table : admin.tableNames())
+            if (!others.contains(table) && !table.startsWith("dbtest_"))
+                installed << table;
+        const auto dropInstalled = qScopeGuard([&] {
+            for (const QString& table : installed)
+                admin.Execute("DROP TABLE " + table);
+        });
         QCOMPARE(OpenControlDatabase(), 0);
         MsgBoxScript::clear();
         frmDatabase window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* providers = window.findChild<QComboBox*>("cboDataProvider");
-        providers->setCurrentIndex(providers->findText("MySQL or MariaDB database server"));
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtDataSource"), server.database);
-        // The test server listens on its socket only: it is named by that.
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
-        QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+        typeServerConnection(window, server);
         QTest::mouseClick(window.findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
         QVERIFY(!window.isVisible());

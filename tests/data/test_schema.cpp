@@ -1,10 +1,15 @@
 #include "DataFixture.h"
 #include "ServerFixture.h"
 
+#include "common/ProgramIdentity.h"
+#include "data/SqlDialect.h"
+#include "data/modDbStatus.h"
+#include "platform/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <algorithm>
@@ -136,21 +141,22 @@ private Q_SLOTS:
         QCOMPARE(row.fieldInt("FYStartMonth"), 1);
     }
 
-    // Names sort as a person reads them, on the installed local file and on the server alike.
+    // Names sort as a person reads them, on the installed local file and on the server alike, each
+    // in its dialect's name order.
     void namesSortAsAPersonReads()
     {
         const QStringList sorted{"Aaron",     "Ábrahám",     "ALLCAPS",  "da Silva", "de la Cruz",   "Émile",
                                  "lowercase", "Łukasiewicz", "Ödegaard", "Über",     "van der Berg", "Zyzzyx"};
-        const auto orderIn = [&sorted](Connection c) {
+        const auto orderIn = [&sorted](Connection c, short sqlType) {
             QStringList shuffled = sorted;
             std::reverse(shuffled.begin(), shuffled.end());
             std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
             for (const QString& name : shuffled)
                 c.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES (?, ?)", {name, "sorttest"});
             QStringList names;
-            Recordset rs = c.OpenRecordset("SELECT LastName FROM Contacts WHERE FirstName = 'sorttest' "
-                                           "ORDER BY LastName, FirstName",
-                                           CursorType::Static, LockType::ReadOnly);
+            Recordset rs =
+                c.OpenRecordset("SELECT LastName FROM Contacts WHERE FirstName = 'sorttest'" + nameOrderFor(sqlType),
+                                CursorType::Static, LockType::ReadOnly);
             for (; !rs.atEOF(); rs.MoveNext())
                 names << rs.fieldText("LastName");
             return names;
@@ -158,12 +164,58 @@ private Q_SLOTS:
         test::DataFixture fx;
         Connection local;
         local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
-        QCOMPARE(orderIn(local), sorted);
+        QCOMPARE(orderIn(local, SqlDialects::Jet), sorted);
 
         test::OwnDatabase db("rolvek_names");
         REQUIRE_MARIADB(db.server());
         mkdb::runScripts(db.connection(), test::installScripts("mariadb"), test::installTokens());
-        QCOMPARE(orderIn(db.connection()), sorted);
+        QCOMPARE(orderIn(db.connection(), SqlDialects::MySql), sorted);
+    }
+
+    // The unique name key takes two people whose names differ only in case, accents or a trailing
+    // blank, on the local file and on the server alike, and refuses the same name twice.
+    void nameKeyComparesNamesExactly_data()
+    {
+        QTest::addColumn<QString>("last1");
+        QTest::addColumn<QString>("first1");
+        QTest::addColumn<QString>("last2");
+        QTest::addColumn<QString>("first2");
+        QTest::addColumn<bool>("both");
+        // clang-format off
+        QTest::newRow("accents")          << "müller" << "Jürgen" << "Muller" << "Jurgen" << true;
+        QTest::newRow("accents and case") << "Ñúñez"  << "José"   << "NÚÑEZ"  << "josé"   << true;
+        QTest::newRow("case")             << "Smith"  << "Ann"    << "SMITH"  << "Ann"    << true;
+        QTest::newRow("trailing blank")   << "Smith"  << "Ann"    << "Smith " << "Ann"    << true;
+        QTest::newRow("the same name")    << "müller" << "Jürgen" << "müller" << "Jürgen" << false;
+        // clang-format on
+    }
+    void nameKeyComparesNamesExactly()
+    {
+        QFETCH(QString, last1);
+        QFETCH(QString, first1);
+        QFETCH(QString, last2);
+        QFETCH(QString, first2);
+        QFETCH(bool, both);
+        const auto stored = [&](Connection c) {
+            c.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES (?, ?)", {last1, first1});
+            try {
+                c.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES (?, ?)", {last2, first2});
+            } catch (const DbError&) {
+            }
+            Recordset rs =
+                c.OpenRecordset("SELECT COUNT(*) AS n FROM Contacts", CursorType::Static, LockType::ReadOnly);
+            return rs.fieldInt("n");
+        };
+        test::DataFixture fx;
+        Connection local;
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
+        local.Execute("DELETE FROM Contacts");
+        QCOMPARE(stored(local), both ? 2 : 1);
+
+        test::OwnDatabase db("rolvek_namekey");
+        REQUIRE_MARIADB(db.server());
+        mkdb::runScripts(db.connection(), test::installScripts("mariadb"), test::installTokens());
+        QCOMPARE(stored(db.connection()), both ? 2 : 1);
     }
 
     // The server schema has the same tables and columns as the installed local file.
@@ -184,6 +236,45 @@ private Q_SLOTS:
         row.MoveFirst();
         QCOMPARE(row.fieldText("ProgramName"), QString("rolvek"));
         QCOMPARE(row.fieldInt("FYStartMonth"), 1);
+    }
+
+    // The server script the build writes is loaded as it is by the server's own client, and the
+    // program's status gate lets the program work on it.
+    void readyServerScriptLoadsAsItIs()
+    {
+        QFile script(ROLVEK_SERVER_SCRIPT);
+        QVERIFY2(script.open(QIODevice::ReadOnly), ROLVEK_SERVER_SCRIPT);
+        const QByteArray text = script.readAll();
+        QVERIFY(!text.contains("@PROGRAM@") && !text.contains("@VERSION@"));
+
+        test::DataFixture fx;
+        Connection local;
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
+        test::OwnDatabase db("rolvek_ready");
+        REQUIRE_MARIADB(db.server());
+        QVERIFY(test::runMariaDbClient({"--socket=" + db.server().socket, "--user=root", db.name()}, {},
+                                       ROLVEK_SERVER_SCRIPT));
+        QCOMPARE(describe(serverSchemaOf(db.connection())), describe(schemaOf(local)));
+
+        program().VersionText = mkdb::versionText(ROLVEK_VERSION); // the program the build made
+        testDatabaseStatusOn(db.connection(), SqlDialects::MySql);
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QCOMPARE(fx.seams.endCount(), 0);
+        QCOMPARE(settings().DbVersion, mkdb::versionText(ROLVEK_VERSION));
+    }
+
+    // The schema scripts loaded with their tokens left in: the gate finds no status row for the
+    // program and says the database is not set up, with no fatal report.
+    void scriptsWithTokensLeftInAreNotSetUp()
+    {
+        test::DataFixture fx;
+        test::OwnDatabase db("rolvek_tokens");
+        REQUIRE_MARIADB(db.server());
+        mkdb::runScripts(db.connection(), test::installScripts("mariadb"), {"@PROGRAM@", "@VERSION@"});
+        testDatabaseStatusOn(db.connection(), SqlDialects::MySql);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QVERIFY(MsgBoxScript::last().text.startsWith("Database not set up for "));
+        QCOMPARE(fx.seams.endCount(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 // The envelope size editor as a user meets it, on the installed databases.
+#include "AnotherUserSave.h"
 #include "FrameworkFixture.h"
 #include "HeldWriteLock.h"
 #include "PdfReadBack.h"
@@ -274,46 +275,54 @@ private Q_SLOTS:
         QCOMPARE(m_user.text("txtNewEnvelopeName"), QString("#10"));
     }
 
-    // Another user changed or deleted the size meanwhile: Save tells so, keeps the program and the
-    // typed values, and writes nothing of them, not even on a later Cancel.
-    void writeConflictOnSaveIsToldNotFatal_data()
+    // Another user changed or deleted the size meanwhile: Save tells so once, naming the typed value
+    // that was not stored, writes nothing of it, and shows the sizes as stored now, so the next
+    // change saves.
+    void writeConflictOnSaveIsToldAndReadAgain_data()
     {
         QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownRow");
         QTest::addColumn<int>("left");
         // clang-format off
-        QTest::newRow("changed") << "UPDATE Envelopes SET RAddrRow = 7 WHERE Name = '#10'" << 5;
-        QTest::newRow("deleted") << "DELETE FROM Envelopes WHERE Name = '#10'" << 4;
+        QTest::newRow("changed") << "UPDATE Envelopes SET RAddrRow = 7 WHERE Name = '#10'" << "Another user changed this record while you were changing it; it now shows as they saved it" << "#10" << "7" << 5;
+        QTest::newRow("deleted") << "DELETE FROM Envelopes WHERE Name = '#10'" << "Another user deleted this record while you were changing it" << "#6 3/4" << "24.375" << 4;
         // clang-format on
     }
-    void writeConflictOnSaveIsToldNotFatal()
+    void writeConflictOnSaveIsToldAndReadAgain()
     {
         QFETCH(QString, theirs);
+        QFETCH(QString, what);
+        QFETCH(QString, shownName);
         m_user.press("modify");
         m_user.type("txtRowRet", "25");
-        Connection other;
-        other.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
-        QCOMPARE(other.Execute(theirs), 1);
-        other.Close();
+        QCOMPARE(test::saveByAnotherUser(m_folder->file("RolvekDB.mdb"), theirs), QString());
         m_user.press("save");
-        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
-                                                    "changed since it was last read."));
-        QCOMPARE(m_seams->endCount(), 0);
-        QCOMPARE(m_user.offeredKeys(), EditKeys);
-        QVERIFY(!m_user.editable("txtNewEnvelopeName"));
-        QCOMPARE(m_user.text("txtRowRet"), QString("25"));
-        QTEST(envelopeCount(), "left");
-        const auto mine = [this] {
-            Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = 25",
-                                                  CursorType::Static, LockType::ReadOnly);
-            return rs.fieldInt("n");
-        };
-        QCOMPARE(mine(), 0);
-        MsgBoxScript::queueAnswer(vbYes);
-        m_user.press("cancel");
+        QCOMPARE(test::WindowDriver::boxTexts(),
+                 QStringList{"Row cannot be located for updating. Some values may have been changed since it was last "
+                             "read.\n\n" +
+                             what + ". Your changes were not saved:\nReturn Address Line: 25"});
         QCOMPARE(m_seams->endCount(), 0);
         QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         QVERIFY(!m_user.editable("txtRowRet"));
-        QCOMPARE(mine(), 0);
+        QTEST(m_user.text("txtNewEnvelopeName"), "shownName");
+        QTEST(m_user.text("txtRowRet"), "shownRow");
+        QTEST(envelopeCount(), "left");
+        const auto stored = [this](double row) {
+            Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Envelopes WHERE RAddrRow = ?",
+                                                  CursorType::Static, LockType::ReadOnly, {row});
+            return rs.fieldInt("n");
+        };
+        QCOMPARE(stored(25), 0);
+        // The next save starts from the size as it is stored.
+        MsgBoxScript::clear();
+        m_user.press("modify");
+        m_user.type("txtRowRet", "26");
+        m_user.press("save");
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QCOMPARE(storedRow(shownName)[2].toDouble(), 26.0);
     }
 
     // Another copy of the program holds the contacts file past the wait: Save tells the database is

@@ -363,8 +363,10 @@ private slots:
         user.press(action);
 
         const MsgBoxRecord box = MsgBoxScript::last();
-        QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
-                                   "was last read."));
+        // A save goes on to say what became of the record and of the typed values.
+        QCOMPARE(box.text.section("\n\n", 0, 0),
+                 QString("Row cannot be located for updating. Some values may have been changed since it "
+                         "was last read."));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(seams.endCount(), 0);
         QCOMPARE(loaded.fixture.itemCount(), 2);

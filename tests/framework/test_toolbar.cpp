@@ -196,6 +196,33 @@ private slots:
         QCOMPARE(saved, 1);
     }
 
+    // A window may name the place its toolbar reports under and the errors that only end a
+    // command: such an error is no report, and the toolbar is given back after it as after any other.
+    void toolbarTrapOfTheWindow_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("ends");
+        // clang-format off
+        QTest::newRow("expected") << int(Err::NoCurrentRecord) << 0;
+        QTest::newRow("other")    << int(Err::SubscriptOutOfRange) << 1;
+        // clang-format on
+    }
+    void toolbarTrapOfTheWindow()
+    {
+        QFETCH(int, error);
+        Seams seams;
+        auto icons = makeIconSource();
+        TestDataWindow w(icons.get());
+        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        ConnectToolbarCommands(&w, {{"delete", [error] { throw RtError(error); }}},
+                               {"frmTestData:Toolbar1", {Err::NoCurrentRecord}});
+        ToolbarButton(&w, "delete")->trigger();
+        QTEST(seams.endCount(), "ends");
+        if (seams.endCount() > 0)
+            QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in frmTestData:Toolbar1\r\n"));
+        QVERIFY(w.findChild<QToolBar*>("Toolbar1")->isEnabled());
+    }
+
     void modes_data()
     {
         QTest::addColumn<int>("mode");

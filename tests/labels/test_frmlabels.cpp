@@ -380,6 +380,48 @@ private Q_SLOTS:
         QCOMPARE(line(&w, "MLine", 2)->text(), QString("42 Elm Street"));
     }
 
+    // Lines typed and not queued (no name: Add to List refuses them) are the label window's unsaved
+    // change: the lookup left without a choice asks whether to abandon them under its own title.
+    // Yes clears the change, so Print Label does not try to queue them; No keeps the lookup open.
+    void lookupLeftAsksAboutUnqueuedLines_data()
+    {
+        QTest::addColumn<int>("answer");
+        // clang-format off
+        QTest::newRow("Yes") << int(vbYes);
+        QTest::newRow("No")  << int(vbNo);
+        // clang-format on
+    }
+    void lookupLeftAsksAboutUnqueuedLines()
+    {
+        QFETCH(int, answer);
+        m_db->addContact(Jane);
+        frmLabels w;
+        w.show();
+        typeLines(&w, {"", "12 Oak Street"});
+        bool openAfterAnswer = false;
+        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                     [answer, &openAfterAnswer] {
+                         const test::WindowDriver lookup(formSlot<frmLookup>());
+                         MsgBoxScript::queueAnswer(answer);
+                         lookup.press("cancel");
+                         openAfterAnswer = formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible();
+                         if (openAfterAnswer) {
+                             MsgBoxScript::queueAnswer(vbYes);
+                             lookup.press("cancel");
+                         }
+                     });
+        MsgBoxScript::clear();
+        click(&w, "cmdAddress");
+        const QString question = "The changes that you are currently working on have not been saved\n"
+                                 "Do you want to abandon the changes that you have made?";
+        QCOMPARE(texts(), QStringList(answer == vbYes ? 1 : 2, question));
+        QCOMPARE(titles().first(), QString("Lookup Address"));
+        QCOMPARE(openAfterAnswer, answer == vbNo);
+        QVERIFY(!recordState(&w).DataChanged);
+        QCOMPARE(lines(&w), QStringList({"", "12 Oak Street", "", "", ""}));
+        QCOMPARE(w.queuedEntries().size(), 0);
+    }
+
     // Before a lookup from this window the boxes leave typed lines alone, also after a pick in the
     // addressing window.
     void boxesWithoutALookup()

@@ -1,5 +1,6 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
+#include "AnotherUserSave.h"
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
@@ -14,8 +15,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -244,6 +247,35 @@ private Q_SLOTS:
         QTEST(m_user.text("txtLastName"), "shown");
         QTEST(m_user.text("txtFirstName"), "first");
         QTEST(m_user.status(), "position");
+    }
+
+    // A command clicked or chosen while another runs (here in the pause after a delete) starts
+    // nothing inside it: one question, one contact deleted, and the toolbar and menu work after it.
+    void aCommandRunsAloneTillItIsDone_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        // clang-format off
+        QTest::newRow("Delete clicked again") << "delete";
+        QTest::newRow("Delete chosen")        << "mnuDelete";
+        QTest::newRow("New chosen")           << "mnuNew";
+        // clang-format on
+    }
+    void aCommandRunsAloneTillItIsDone()
+    {
+        QFETCH(QString, meanwhile);
+        m_fixture->addNamed({"Adams,Bob", "Cole,Dan", "Young,Amy"});
+        openEditor();
+        MsgBoxScript::queueAnswer(vbYes);
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.pressWhileBusy(meanwhile);
+        m_user.press("delete");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList{"Are you sure you want to delete this record?"});
+        QCOMPARE(m_fixture->contactCount(), 2);
+        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        m_user.press("new");
+        QVERIFY(m_user.editable("txtLastName"));
     }
 
     void deleteAnsweredNoKeepsTheContact()
@@ -512,51 +544,60 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->contactCount(), command == "new" ? 3 : 2);
     }
 
-    // Another user changed or deleted the contact after the editor read it: Save shows the write
-    // conflict's message, the program goes on with the typed values on screen, nothing of the other
-    // user's is overwritten, and Cancel then drops the typed values.
-    void writeConflictOnSaveKeepsTheProgramAndTheirChange_data()
+    // Another user changed or deleted the contact after the editor read it: Save tells so once, with
+    // the typed values that were not stored, nothing of the other user's is overwritten, and the
+    // contact shows as stored now (its neighbour where it is gone), so the next save is stored.
+    void writeConflictOnSaveShowsTheirContactAndTheUnsavedValues_data()
     {
         QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("shownLast");
+        QTest::addColumn<QString>("shownCity");
         QTest::addColumn<int>("left");
+        const QString changed = "Another user changed this record while you were changing it; it now shows as they "
+                                "saved it";
+        const QString deleted = "Another user deleted this record while you were changing it";
         // clang-format off
-        QTest::newRow("changed") << "UPDATE Contacts SET City = 'Theirs' WHERE LastName = 'Adams'" << 2;
-        QTest::newRow("deleted") << "DELETE FROM Contacts WHERE LastName = 'Adams'" << 1;
+        QTest::newRow("changed") << "UPDATE Contacts SET City = 'Theirs' WHERE LastName = 'Adams'" << changed << "Adams" << "Theirs" << 2;
+        QTest::newRow("deleted") << "DELETE FROM Contacts WHERE LastName = 'Adams'" << deleted << "Cole" << "" << 1;
         // clang-format on
     }
-    void writeConflictOnSaveKeepsTheProgramAndTheirChange()
+    void writeConflictOnSaveShowsTheirContactAndTheUnsavedValues()
     {
         QFETCH(QString, theirs);
+        QFETCH(QString, what);
+        QFETCH(QString, shownLast);
         m_fixture->addNamed({"Adams,Bob", "Cole,Dan"});
         openEditor();
         m_user.press("modify");
         m_user.type("txtCity", "Mine");
-        Connection other = m_fixture->contacts();
-        QCOMPARE(other.Execute(theirs), 1);
-        other.Close();
+        m_user.type("txtSpouse", "Eve");
+        QCOMPARE(test::saveByAnotherUser(m_fixture->folder.file("RolvekDB.mdb"), theirs), QString());
         m_user.press("save");
         const MsgBoxRecord box = MsgBoxScript::last();
-        QCOMPARE(box.text, QString("Row cannot be located for updating. Some values may have been changed since it "
-                                   "was last read."));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
-        QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(m_user.offeredKeys(), EditKeys);
-        QVERIFY(m_user.editable("txtCity"));
-        QCOMPARE(m_user.text("txtCity"), QString("Mine"));
-        QTEST(m_fixture->contactCount(), "left");
-        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
-        // The dropped update is neither written by Cancel nor shown: the contact shows as it was read.
-        MsgBoxScript::queueAnswer(vbYes);
-        m_user.press("cancel");
+        QCOMPARE(test::PhonebookFixture::boxTexts(),
+                 QStringList{"Row cannot be located for updating. Some values may have been changed since it was last "
+                             "read.\n\n" +
+                             what + ". Your changes were not saved:\nCity: Mine\nSpouse's Name: Eve"});
         QCOMPARE(m_fixture->seams.endCount(), 0);
         verifyBrowsing("txtCity");
-        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
-        QCOMPARE(m_user.text("txtCity"), QString());
-        m_user.press("movenext");
+        QTEST(m_user.text("txtLastName"), "shownLast");
+        QTEST(m_user.text("txtCity"), "shownCity");
+        QTEST(m_fixture->contactCount(), "left");
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine' OR Spouse = 'Eve'"), 0);
+        // The next save starts from the contact as it is stored.
+        MsgBoxScript::clear();
+        m_user.press("modify");
+        m_user.type("txtCity", "Again");
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(m_fixture->seams.endCount(), 0);
-        QCOMPARE(m_user.text("txtLastName"), QString("Cole"));
-        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Mine'"), 0);
+        verifyBrowsing("txtCity");
+        QCOMPARE(
+            m_fixture->count("SELECT COUNT(*) AS n FROM Contacts WHERE City = 'Again' AND LastName = ?", {shownLast}),
+            1);
     }
 
     // Another copy of the program on the same contacts file saves at the same moment: this save
@@ -662,6 +703,66 @@ private Q_SLOTS:
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(value.toString(), stored.toString());
+    }
+
+    // Text in the birth date that reads as no date, pasted (the keyboard types no control or
+    // invisible characters) or typed, and saved before the field is left: the invalid-date
+    // message, the typed text kept for a correction, and nothing stored.
+    void birthDateThatIsNoDateIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pasted");
+        // clang-format off
+        QTest::newRow("new, NUL inside")           << "new"    << QString("ab") + QChar(0) + "cd";
+        QTest::newRow("new, byte order mark")      << "new"    << QString(QChar(0xFEFF));
+        QTest::newRow("new, zero-width space")     << "new"    << QString(QChar(0x200B));
+        QTest::newRow("new, date and a ZWSP")      << "new"    << QString("1/2/1990") + QChar(0x200B);
+        QTest::newRow("new, no such day")          << "new"    << "13/45/1990";
+        QTest::newRow("modify, NUL inside")        << "modify" << QString("ab") + QChar(0) + "cd";
+        QTest::newRow("modify, byte order mark")   << "modify" << QString(QChar(0xFEFF)) + "5/6/1970";
+        // clang-format on
+    }
+    void birthDateThatIsNoDateIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, pasted);
+        if (command == "modify")
+            m_fixture->addContacts({ContactRow{{"LastName", "Baker"}, {"BirthDate", "05/06/1970"}}});
+        openEditor();
+        m_user.press(command);
+        if (command == "new")
+            m_user.type("txtLastName", "Baker");
+        QApplication::clipboard()->setText(pasted);
+        m_user.focus("txtBirthDate");
+        auto* field = m_user.find<QLineEdit>("txtBirthDate");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), pasted);
+        m_user.press("save");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QCOMPARE(test::PhonebookFixture::boxTexts(),
+                 QStringList{"Invalid Birth Date\nPlease enter the date as MM/DD/YYYY"});
+        QCOMPARE(m_user.offeredKeys(), EditKeys);
+        QCOMPARE(field->text(), pasted);
+        QCOMPARE(QApplication::focusWidget(), field);
+        // A box or another window taking the activation, as the message's own box does, leaves the
+        // text as it was typed.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(field->text(), pasted);
+        other.close();
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor));
+        QCOMPARE(m_fixture->contactCount(), command == "new" ? 0 : 1);
+        if (command == "modify")
+            QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("05/06/1970"));
+        // A correction saves.
+        m_user.type("txtBirthDate", "7/8/1971");
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("07/08/1971"));
     }
 
     void categoryNoneAndNoSelection_data()

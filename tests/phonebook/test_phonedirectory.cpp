@@ -307,6 +307,50 @@ private Q_SLOTS:
         QCOMPARE(std::count(log.begin(), log.end(), line), 2);
     }
 
+    // An optional table of the rebuild without a column one of its sources reads: that source is
+    // logged and passed over at every rebuild, as a missing table is; the others are listed.
+    void malformedSourceTableIsSkipped_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("skipped"); // sources passed over at each rebuild
+        QTest::addColumn<QStringList>("listed");
+        const QString contact = "1 12175551234 Adams,|Adams";
+        const QString phone = "7 13125550071 Cust,Carl|Carl Cust";
+        const QString mobile = "8 13125550081 Cust,Carl|Carl Cust";
+        const QString other = "9 13125550091 Other,Olga|Olga Other";
+        // clang-format off
+        QTest::newRow("Customers without MobileNumber")        << "Customers" << "MobileNumber" << 1 << QStringList{contact, phone, other};
+        QTest::newRow("Customers without LastName")            << "Customers" << "LastName" << 2 << QStringList{contact, other};
+        QTest::newRow("OtherPhoneDirectory without its number") << "OtherPhoneDirectory" << "PhoneNumber" << 1 << QStringList{contact, phone, mobile};
+        QTest::newRow("OtherPhoneDirectory without FirstName") << "OtherPhoneDirectory" << "FirstName" << 1 << QStringList{contact, phone, mobile};
+        // clang-format on
+    }
+    void malformedSourceTableIsSkipped()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, skipped);
+        Connection c = m_fixture->contacts();
+        c.Execute("CREATE TABLE Customers (LastName TEXT, FirstName TEXT, PhoneNumber TEXT, MobileNumber TEXT)");
+        c.Execute("INSERT INTO Customers VALUES ('Cust', 'Carl', '312-555-0071', '312-555-0081')");
+        c.Execute("CREATE TABLE OtherPhoneDirectory (LastName TEXT, FirstName TEXT, FullName TEXT, PhoneNumber TEXT)");
+        c.Execute("INSERT INTO OtherPhoneDirectory VALUES ('Other', 'Olga', 'O. Other', '312.555.0091')");
+        c.Execute("ALTER TABLE " + table + " DROP COLUMN " + column);
+        c.Close();
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomeAreaCode", "217"}, {"HomePhone", "555-1234"}}});
+        for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+            QCOMPARE(UpdatePhoneDirectory(), 0);
+            QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+            QCOMPARE(m_fixture->seams.endCount(), 0);
+            QTEST(directory(m_fixture->contacts()), "listed");
+        }
+        const QString line =
+            "The table '" + table + "' lacks the column '" + column + "'; its numbers are not imported.";
+        const QStringList log = logLines();
+        QCOMPARE(std::count(log.begin(), log.end(), line), 2 * skipped);
+    }
+
     void saveAfterAPhoneEditRebuilds_data()
     {
         QTest::addColumn<bool>("option");

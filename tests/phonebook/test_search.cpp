@@ -203,24 +203,47 @@ private Q_SLOTS:
         verifyBrowsing();
     }
 
-    // A search that finds nothing leaves the search before it for Find Next, now and after the
-    // editor is opened again.
-    void nothingFoundKeepsTheSearchBefore()
+    // A name search that finds nothing is the search Find Next goes on with, now and after the
+    // editor is opened again: it finds nothing either and says so. A phone number no contact has,
+    // or one of the wrong form, names no contact to go on to: the search before it stays.
+    void findNextAfterASearchThatFoundNothing_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("next");      // after Find Next
+        QTest::addColumn<QString>("reopened");  // after Find Next in the editor opened again
+        QTest::addColumn<QStringList>("boxes"); // at each Find Next
+        const QStringList allLocated{
+            "All Records have been located.  Starting search at the beginning of the Recordset"};
+        // clang-format off
+        QTest::newRow("no such name")     << "Sm*q"         << 0 << "Smith" << "Adams" << allLocated;
+        QTest::newRow("no such company")  << "xyzzy"        << 1 << "Smith" << "Adams" << allLocated;
+        QTest::newRow("unknown number")   << "212 555-0000" << 2 << "Smyth" << "Smith" << QStringList();
+        QTest::newRow("seven characters") << "555 1234"     << 2 << "Smyth" << "Smith" << QStringList();
+        // clang-format on
+    }
+    void findNextAfterASearchThatFoundNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, option);
         search("Sm*th", 0);
         QCOMPARE(lastName(), QString("Smith"));
-        search("Sm*q", 0);
-        QCOMPARE(MsgBoxScript::last().text, nothingFound("Sm%q"));
+        search(text, option);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(lastName(), QString("Smith"));
+        MsgBoxScript::clear();
         press("findnext");
-        QCOMPARE(lastName(), QString("Smyth"));
-        search("Zz", 0);
+        QTEST(lastName(), "next");
+        QTEST(boxes(), "boxes");
         press("return");
         QTRY_VERIFY(!m_editor);
         m_editor = m_fixture->openEditor();
         QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        MsgBoxScript::clear();
         press("findnext");
-        QCOMPARE(lastName(), QString("Smith"));
+        QTEST(lastName(), "reopened");
+        QTEST(boxes(), "boxes");
+        verifyBrowsing();
     }
 
     // The contact found is deleted before Find Next: the one shown stays.

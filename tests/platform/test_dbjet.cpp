@@ -70,6 +70,8 @@ void TestDbJet::translates_data()
     QTest::newRow("like bracketed literal") << "WHERE Note LIKE '*[*]*'" << "WHERE Note LIKE '%*%'";
     QTest::newRow("like bracketed percent") << "WHERE Note LIKE '50[%]*'" << "WHERE Note LIKE '50\\%%' ESCAPE '\\'";
     QTest::newRow("like parameter") << "WHERE LastName LIKE ?" << "WHERE LastName LIKE REPLACE(REPLACE(?, '*', '%'), '?', '_')";
+    QTest::newRow("like parameter with its escape") << "WHERE LastName LIKE ? ESCAPE '!'" << "WHERE LastName LIKE ? ESCAPE '!'";
+    QTest::newRow("like text with its escape") << "WHERE Note LIKE '*?!%' ESCAPE '!'" << "WHERE Note LIKE '*?!%' ESCAPE '!'";
     QTest::newRow("double-quoted text") << "WHERE FormName = \"frmPersonal\"" << "WHERE FormName = 'frmPersonal'";
     QTest::newRow("double-quoted text holding quotes") << "WHERE a = \"O'Brien \"\"Jr\"\"\"" << "WHERE a = 'O''Brien \"Jr\"'";
     QTest::newRow("text literal untouched") << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'" << "SELECT * FROM t WHERE a = '[True] & #1/1/2000# + DELETE * FROM x'";
@@ -108,13 +110,14 @@ void TestDbJet::orderByTakesTheNameCollation_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("collated");
     // clang-format off
-    QTest::newRow("two columns") << "SELECT * FROM Contacts ORDER BY LastName, FirstName" << "SELECT * FROM Contacts ORDER BY LastName COLLATE rolvek_names, FirstName COLLATE rolvek_names";
-    QTest::newRow("direction stays last") << "SELECT * FROM t ORDER BY LastName DESC , t.FirstName asc" << "SELECT * FROM t ORDER BY LastName COLLATE rolvek_names DESC , t.FirstName COLLATE rolvek_names asc";
-    QTest::newRow("quoted name, limit") << "SELECT * FROM t ORDER BY \"Last Name\" LIMIT 5" << "SELECT * FROM t ORDER BY \"Last Name\" COLLATE rolvek_names LIMIT 5";
-    QTest::newRow("expression left alone") << "SELECT * FROM t ORDER BY upper(LastName), ID" << "SELECT * FROM t ORDER BY upper(LastName), ID COLLATE rolvek_names";
+    QTest::newRow("two columns") << "SELECT * FROM Contacts ORDER BY LastName, FirstName" << "SELECT * FROM Contacts ORDER BY LastName COLLATE rolvek_names, FirstName COLLATE rolvek_names, LastName COLLATE BINARY, FirstName COLLATE BINARY";
+    QTest::newRow("direction stays last") << "SELECT * FROM t ORDER BY LastName DESC , t.FirstName asc" << "SELECT * FROM t ORDER BY LastName COLLATE rolvek_names DESC , t.FirstName COLLATE rolvek_names asc, LastName COLLATE BINARY DESC, t.FirstName COLLATE BINARY asc";
+    QTest::newRow("quoted name, limit") << "SELECT * FROM t ORDER BY \"Last Name\" LIMIT 5" << "SELECT * FROM t ORDER BY \"Last Name\" COLLATE rolvek_names, \"Last Name\" COLLATE BINARY LIMIT 5";
+    QTest::newRow("expression left alone") << "SELECT * FROM t ORDER BY upper(LastName), ID" << "SELECT * FROM t ORDER BY upper(LastName), ID COLLATE rolvek_names, ID COLLATE BINARY";
     QTest::newRow("own collation kept") << "SELECT * FROM t ORDER BY LastName COLLATE NOCASE" << "SELECT * FROM t ORDER BY LastName COLLATE NOCASE";
     QTest::newRow("position left alone") << "SELECT a FROM t ORDER BY 1" << "SELECT a FROM t ORDER BY 1";
-    QTest::newRow("inside a subquery") << "SELECT * FROM (SELECT a FROM t ORDER BY a) WHERE a = 'ORDER BY x'" << "SELECT * FROM (SELECT a FROM t ORDER BY a COLLATE rolvek_names) WHERE a = 'ORDER BY x'";
+    QTest::newRow("inside a subquery") << "SELECT * FROM (SELECT a FROM t ORDER BY a) WHERE a = 'ORDER BY x'" << "SELECT * FROM (SELECT a FROM t ORDER BY a COLLATE rolvek_names, a COLLATE BINARY) WHERE a = 'ORDER BY x'";
+    QTest::newRow("blanks before the end") << "SELECT * FROM t ORDER BY a ;" << "SELECT * FROM t ORDER BY a COLLATE rolvek_names, a COLLATE BINARY ;";
     QTest::newRow("no order") << "SELECT * FROM t WHERE b = 'order by c'" << "SELECT * FROM t WHERE b = 'order by c'";
     // clang-format on
 }

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace rolvek::test {
 
 // What the server does for one path.
@@ -25,6 +27,7 @@ struct Route
     int promisedLength = -1; // a Content-Length larger than the body, then hang up
     int streamChunk = 0;     // no Content-Length: chunks of this many bytes without end
     int streamEveryMs = 0;   // the pause between two chunks of a stream
+    int byteEveryMs = 0;     // the body, with its Content-Length, one byte at a time this far apart
 };
 
 class TestServer : public QTcpServer
@@ -80,12 +83,34 @@ private:
         });
         timer->start();
     }
+    // The whole answer, its body a byte per pause.
+    void trickle(QTcpSocket* socket, const Route& route)
+    {
+        socket->write("HTTP/1.0 " + QByteArray::number(route.status) + " X\r\nContent-Length: " +
+                      QByteArray::number(route.body.size()) + "\r\n" + route.extraHeaders + "\r\n");
+        auto* timer = new QTimer(socket);
+        timer->setInterval(route.byteEveryMs);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, body = route.body, sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start();
+    }
     void answer(QTcpSocket* socket, const Route& route)
     {
         if (route.silent)
             return;
         if (route.streamChunk > 0) {
             stream(socket, route);
+            return;
+        }
+        if (route.byteEveryMs > 0) {
+            trickle(socket, route);
             return;
         }
         const int length = route.promisedLength >= 0 ? route.promisedLength : int(route.body.size());

@@ -1,4 +1,5 @@
 // The stamp inventory as a user keeps it, and the calculator's next search over it.
+#include "AnotherUserSave.h"
 #include "HeldWriteLock.h"
 #include "PostageFixture.h"
 #include "WindowDriver.h"
@@ -188,36 +189,52 @@ private Q_SLOTS:
         QCOMPARE(rows().at(2), QString("$1.00|30"));
     }
 
-    // Another user changed the count or took the stamp away meanwhile: Save tells so and keeps the
-    // program and the typed count, and writes nothing of it.
-    void aCountChangedMeanwhileIsToldNotFatal_data()
+    // Another user changed the count or took the stamp away meanwhile: Save tells so once, naming the
+    // count that was not stored, and the list shows the stamps as stored now, so the next change of
+    // the inventory saves.
+    void aCountChangedMeanwhileIsToldAndReadAgain_data()
     {
         QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("next"); // the stamp changed after the refusal
         QTest::addColumn<QList<QPair<qint64, int>>>("left");
         using Stored = QList<QPair<qint64, int>>;
+        const QString changed = "Another user changed this record while you were changing it; it now shows as they "
+                                "saved it";
+        const QString deleted = "Another user deleted this record while you were changing it";
         // clang-format off
-        QTest::newRow("changed") << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1" << Stored{{5, 0}, {37, 7}, {100, 5}, {1250, 0}};
-        QTest::newRow("deleted") << "DELETE FROM Stamps WHERE Postage = 1" << Stored{{5, 0}, {37, 7}, {1250, 0}};
+        QTest::newRow("changed") << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1" << changed << QStringList{"  05¢|", "  37¢|7", "$1.00|5", "$12.50|"} << "$1.00" << Stored{{5, 0}, {37, 7}, {100, 40}, {1250, 0}};
+        QTest::newRow("deleted") << "DELETE FROM Stamps WHERE Postage = 1" << deleted << QStringList{"  05¢|", "  37¢|7", "$12.50|"} << "$12.50" << Stored{{5, 0}, {37, 7}, {1250, 40}};
         // clang-format on
     }
-    void aCountChangedMeanwhileIsToldNotFatal()
+    void aCountChangedMeanwhileIsToldAndReadAgain()
     {
         QFETCH(QString, theirs);
+        QFETCH(QString, what);
+        QFETCH(QString, next);
         open();
         grid()->setCurrentCell(rowOf("$1.00"), 0);
         m_user.press("modify");
         m_user.type("txtStampCount", "30");
-        Connection other;
-        other.OpenLocal(m_fx->folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
-        QCOMPARE(other.Execute(theirs), 1);
-        other.Close();
+        QCOMPARE(test::saveByAnotherUser(m_fx->folder.file("RolvekDB.mdb"), theirs), QString());
         m_user.press("save");
-        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
-                                                    "changed since it was last read."));
+        QCOMPARE(test::WindowDriver::boxTexts(),
+                 QStringList{"Row cannot be located for updating. Some values may have been changed since it was last "
+                             "read.\n\n" +
+                             what + ". Your changes were not saved:\nStamp Count: 30"});
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(m_fx->seams.endCount(), 0);
-        QCOMPARE(m_user.offeredKeys(), EditKeys);
-        QVERIFY(!m_user.editable("txtStampValue"));
-        QCOMPARE(m_user.text("txtStampCount"), QString("30"));
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampCount"));
+        QTEST(rows(), "shown");
+        MsgBoxScript::clear();
+        grid()->setCurrentCell(rowOf(next), 0);
+        m_user.press("modify");
+        m_user.type("txtStampCount", "40");
+        m_user.press("save");
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         QTEST(stored(), "left");
     }
 
@@ -281,6 +298,53 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Are you sure you want to delete this record?"));
         QTEST(int(stored().size()), "left");
         QCOMPARE(rowOf("  37¢") >= 0, answer == vbNo);
+    }
+
+    // A second command while one runs (here clicked or chosen in the pause after a delete) starts
+    // nothing inside it: the toolbar and the menu are held till the command is done, then work again.
+    void aCommandRunsAloneTillItIsDone_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        // clang-format off
+        QTest::newRow("Delete clicked again") << "delete";
+        QTest::newRow("Return clicked")       << "return";
+        QTest::newRow("Return chosen")        << "mnuReturn";
+        QTest::newRow("New Stamp chosen")     << "mnuNew";
+        // clang-format on
+    }
+    void aCommandRunsAloneTillItIsDone()
+    {
+        QFETCH(QString, meanwhile);
+        open();
+        grid()->setCurrentCell(rowOf("  37¢"), 0);
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.pressWhileBusy(meanwhile);
+        m_user.press("delete");
+        QCOMPARE(m_user.boxTexts(), QStringList{"Are you sure you want to delete this record?"});
+        QCOMPARE(stored().size(), 3);
+        QTest::qWait(0); // a close asked for meanwhile would be done by now
+        QVERIFY(m_window && m_window->isVisible());
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+        QVERIFY(!m_user.editable("txtStampValue"));
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        m_user.press("new");
+        QCOMPARE(m_user.offeredKeys(), UntouchedKeys);
+        QVERIFY(m_user.editable("txtStampValue"));
+    }
+
+    // Return answered No keeps the window, and its toolbar and menu work on.
+    void returnAnsweredNoKeepsTheToolbar()
+    {
+        open();
+        m_user.press("new");
+        m_user.type("txtStampValue", ".60");
+        MsgBoxScript::queueAnswer(vbNo);
+        m_user.press("return");
+        QVERIFY(m_window && m_window->isVisible());
+        QVERIFY(m_user.find("Toolbar1")->isEnabled());
+        MsgBoxScript::queueAnswer(vbYes);
+        m_user.press("cancel");
+        QCOMPARE(m_user.offeredKeys(), BrowseKeys);
     }
 
     void deletingTheLastValueLeavesTheEmptyMode()

@@ -633,6 +633,50 @@ private Q_SLOTS:
         DataConn.Close();
     }
 
+    // Each feature window that stands in for the main window shows it again at its Return, and the
+    // main window then invites a choice from its menu, whatever the window left in its status bar.
+    void featureWindowsReturnToTheMenuInvitation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        // clang-format off
+        QTest::newRow("contact editor")  << "cmdPhonebook" << "frmPersonal";
+        QTest::newRow("dialer")          << "cmdDialer"    << "frmDial";
+        QTest::newRow("stamp inventory") << "cmdStamps"    << "frmStamps";
+        QTest::newRow("label window")    << "cmdLabels"    << "frmLabels";
+        // clang-format on
+    }
+    void featureWindowsReturnToTheMenuInvitation()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        const test::ScopedValue title(MsgTitle);
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        const int ends = m_seams->endCount();
+        QCOMPARE(OpenControlDatabase(), 0); // the windows' field rules
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        QTest::mouseClick(mainWindow->findChild<QToolButton*>(button), Qt::LeftButton);
+        QPointer<QWidget> feature;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == window && w->isVisible())
+                feature = w;
+        QVERIFY(feature);
+        QVERIFY(QTest::qWaitForWindowActive(feature));
+        QVERIFY(!mainWindow->isVisible());
+        SetStatusBar(mainWindow, QString()); // what a feature window's load may leave there
+        QCOMPARE(statusPanel(mainWindow, 1)->text(), StatusDefault);
+        feature->close();
+        QTRY_VERIFY(!feature);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QTRY_COMPARE(statusPanel(mainWindow, 1)->text(), QString("Please select an item from the menu bar"));
+        QCOMPARE(m_seams->endCount(), ends);
+        DataConn.Close();
+        ControlDb.Close();
+        ControlConn.Close();
+    }
+
     // Mailing Labels opens the label window in place of the main window, which comes back when it closes.
     void mailingLabelsOpensTheLabelWindow()
     {

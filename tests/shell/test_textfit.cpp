@@ -33,7 +33,11 @@
 #include "TestSupport.h"
 #include "TextFit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QFont>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -57,7 +61,7 @@ struct WindowRow
 
 // The frames the windows are designed with.
 constexpr WindowFrame Fixed{BorderStyle::FixedSingle, true, false, false};
-constexpr WindowFrame SizableNoMax{BorderStyle::Sizable, true, true, false};
+constexpr WindowFrame FixedNoMax{BorderStyle::FixedSingle, true, true, false};
 constexpr WindowFrame SizableNoMinMax{BorderStyle::Sizable, true, false, false};
 constexpr WindowFrame SizableAllBoxes{BorderStyle::Sizable, true, true, true};
 
@@ -97,7 +101,7 @@ const std::vector<WindowRow>& windows()
 {
     static const std::vector<WindowRow> rows = {
         {"SplashScreen",  Fixed,           [] { return new SplashScreen; }},
-        {"MainMenu",      SizableNoMax,    [] { return MainMenu::instance(); }},
+        {"MainMenu",      FixedNoMax,      [] { return MainMenu::instance(); }},
         {"frmAbout",      Fixed,           [] { frmAbout::showFor(nullptr); return topLevel<frmAbout>(); }},
         {"frmSystemInfo", SizableNoMinMax, [] { return new frmSystemInfo; }},
         {"frmDatabase",   Fixed,           [] { return new frmDatabase; }},
@@ -143,6 +147,127 @@ QStringList frameFaults(const QWidget* window, const WindowFrame& designed)
                       .arg(window->height())
                       .arg(window->minimumWidth())
                       .arg(window->minimumHeight());
+    return faults;
+}
+
+// ---- Tab order ----
+
+// A control Tab stops at: it takes the focus itself (not through another) and shows. A field locked for
+// browsing keeps only the click, and takes Tab again when it opens.
+bool takesTab(const QWidget* w, const QWidget* window)
+{
+    return w->window() == window && w->focusPolicy() != Qt::NoFocus && !w->focusProxy() && w->isVisibleTo(window);
+}
+
+// The controls in the order Tab visits them, whether or not each is enabled now.
+QList<QWidget*> tabChain(QWidget* window)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (takesTab(w, window) && !chain.contains(w))
+            chain << w;
+    return chain;
+}
+
+bool isCommandButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
+}
+
+// The child of the container that holds the control (or is it).
+QWidget* blockOf(QWidget* control, const QWidget* container)
+{
+    QWidget* w = control;
+    while (w->parentWidget() != container)
+        w = w->parentWidget();
+    return w;
+}
+
+QString nameOf(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
+}
+
+// Whether Tab going from a to b reads on, as a person reads: right along the same line, down to a
+// later line, or up only into a column of its own further right. Neighbours that touch by a pixel
+// stand on lines of their own.
+bool readsOn(const QRect& a, const QRect& b)
+{
+    if (b.center().y() > a.bottom())
+        return true;
+    if (b.center().y() < a.top())
+        return b.center().x() > a.right();
+    return b.left() > a.left();
+}
+
+// Where Tab, going through the controls of a container in the order given, does not read on: a frame
+// is gone through whole where it stands, and within it again.
+void readingFaults(const QWidget* container, const QList<QWidget*>& controls, QStringList& faults)
+{
+    QList<QWidget*> blocks;
+    for (QWidget* c : controls) {
+        QWidget* block = blockOf(c, container);
+        if (!blocks.isEmpty() && blocks.constLast() == block)
+            continue;
+        if (blocks.contains(block))
+            faults
+                << QString("Tab leaves %1 and comes back to it from %2").arg(nameOf(block), nameOf(blocks.constLast()));
+        else if (!blocks.isEmpty() && !readsOn(blocks.constLast()->geometry(), block->geometry()))
+            faults << QString("Tab goes back from %1 to %2").arg(nameOf(blocks.constLast()), nameOf(block));
+        blocks << block;
+    }
+    for (QWidget* block : std::as_const(blocks)) {
+        QList<QWidget*> inside;
+        for (QWidget* c : controls)
+            if (c != block && block->isAncestorOf(c))
+                inside << c;
+        if (!inside.isEmpty())
+            readingFaults(block, inside, faults);
+    }
+}
+
+// Where Tab does not go through the fields as they read and then through the buttons as they read.
+QStringList tabOrderFaults(QWidget* window)
+{
+    const QList<QWidget*> chain = tabChain(window);
+    QList<QWidget*> fields;
+    QList<QWidget*> buttons;
+    QStringList faults;
+    for (QWidget* w : chain) {
+        if (isCommandButton(w))
+            buttons << w;
+        else if (!buttons.isEmpty())
+            faults
+                << QString("Tab reaches the field %1 after the button %2").arg(nameOf(w), nameOf(buttons.constLast()));
+        else
+            fields << w;
+    }
+    readingFaults(window, fields, faults);
+    readingFaults(window, buttons, faults);
+    if (!faults.isEmpty()) {
+        QStringList names;
+        for (const QWidget* w : chain)
+            names << nameOf(w);
+        faults.prepend("Tab order " + names.join(" → "));
+    }
+    return faults;
+}
+
+// The same on every page of the window's tab controls.
+QStringList tabOrderFaultsOnEveryPage(QWidget* window)
+{
+    QStringList faults = tabOrderFaults(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (page == shown)
+                continue;
+            tabs->setCurrentIndex(page);
+            faults << tabOrderFaults(window);
+        }
+        tabs->setCurrentIndex(shown);
+    }
     return faults;
 }
 
@@ -239,6 +364,15 @@ private Q_SLOTS:
                         missing << c.databaseFile() + ": " + locks;
             return missing;
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Tab goes through the fields as a person reads them and then through the buttons.
+    void tabFollowsReadingOrder_data() { windowAsDesigned_data(); }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(int, row);
+        const QStringList faults = faultsShown(row, [](QWidget* window) { return tabOrderFaultsOnEveryPage(window); });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace rolvek;
 
 namespace {
@@ -172,6 +174,16 @@ QString offer(const QString& version)
 
 const QString AutoVersion = "4.04.0000\tdownload.html\tinstructions.txt\tcount.txt\t\t\tauto";
 
+const QString NoConnection =
+    "There was a problem accessing the internet update web site.\r\n\r\n"
+    "Make sure that you have an active internet connection and try again.\r\n\r\n"
+    "Should the problem persist, please contact Technical Support by going to our web site.\r\n";
+
+QStringList logLines()
+{
+    return QString::fromLocal8Bit(test::fileBytes(program().AppFolder + "rolvek.log")).split("\r\n");
+}
+
 } // namespace
 
 class TestUpdates : public QObject
@@ -304,7 +316,17 @@ private Q_SLOTS:
         QTest::newRow("newer revision") << "4.03.0010\tdownload.html" << false << QStringList{offer("4.03.0010")};
         QTest::newRow("two-digit major") << "10.00.0000\tdownload.html" << false << QStringList{offer("10.00.0000")};
         QTest::newRow("newer, silent: still offered") << "4.04.0000" << true << QStringList{offer("4.04.0000")};
-        QTest::newRow("a page, not a version") << "<html>File Not Found</html>" << false << QStringList{};
+        QTest::newRow("a page, not a version") << "<html>File Not Found</html>" << false << QStringList{NoConnection};
+        QTest::newRow("one field, its line break") << "4.04.0000\r\n" << false << QStringList{offer("4.04.0000")};
+        // Only dotted numbers that a version's parts hold are a version; anything else is no version file.
+        QTest::newRow("a number too large") << "99999999999999999999999.9\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("too large, silent") << "99999999999999999999999.9\tdownload.html" << true << QStringList{};
+        QTest::newRow("a part past 32767") << "4.32768\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("a NUL inside") << QString("4.04") + QChar(0) + "0000\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("a NUL after it") << QString("4.04.0000") + QChar(0) + "\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("letters after it") << "4.04.0000beta\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("a blank before it") << " 4.04.0000\tdownload.html" << false << QStringList{NoConnection};
+        QTest::newRow("five parts") << "4.04.0000.1.2\tdownload.html" << false << QStringList{NoConnection};
         // clang-format on
     }
     void check()
@@ -321,6 +343,38 @@ private Q_SLOTS:
         if (!boxes.isEmpty() && boxes[0].startsWith("A new"))
             QCOMPARE(MsgBoxScript::last().buttons, int(vbYesNo));
         QVERIFY(Shell::Script::calls().isEmpty());
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
+    // However the site sends its version file, the check has its answer within the one deadline of
+    // the site's texts: a site that never answers, or sends a byte every two seconds, is no connection.
+    void aSlowSiteIsNoConnection_data()
+    {
+        QTest::addColumn<test::Route>("route");
+        test::Route silent;
+        silent.silent = true;
+        test::Route trickle;
+        trickle.body = "4.04.0000\tdownload.html";
+        trickle.byteEveryMs = 2000;
+        QTest::newRow("never answers") << silent;
+        QTest::newRow("a byte every 2 s") << trickle;
+    }
+    void aSlowSiteIsNoConnection()
+    {
+        QFETCH(test::Route, route);
+        Updates u;
+        u.site.server.routes["/ROLVEK/version.txt"] = route;
+        resetLogForNewRun(); // this run's log, in this program folder
+        MsgBoxScript::queueAnswer(vbNo);
+        mnuUpdateCheck_Click(false);
+        QCOMPARE(u.boxTexts(), QStringList{NoConnection});
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        const QStringList log = logLines();
+        QVERIFY2(std::any_of(log.begin(), log.end(),
+                             [](const QString& line) {
+                                 return line.startsWith("No Internet Connection: The answer took longer than 15000 ms");
+                             }),
+                 qPrintable(log.join("\n")));
         QCOMPARE(u.seams.endCount(), 0);
     }
 

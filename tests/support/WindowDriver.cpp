@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -106,6 +107,22 @@ void WindowDriver::press(const QString& nameOrKey) const
     }
     if (QAction* a = action(nameOrKey))
         return a->trigger();
+    failMissing(nameOrKey);
+}
+
+void WindowDriver::pressWhileBusy(const QString& nameOrKey) const
+{
+    if (auto* b = find<QAbstractButton>(nameOrKey); b && b->isVisible()) {
+        const QPointF at = clickPoint(b);
+        const QPointF global = b->mapToGlobal(at);
+        QCoreApplication::postEvent(
+            b, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            b, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        return;
+    }
+    if (QAction* a = action(nameOrKey))
+        return void(QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection));
     failMissing(nameOrKey);
 }
 

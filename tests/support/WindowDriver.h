@@ -41,6 +41,9 @@ public:
     void leave(const QString& field) const;
     // Presses a button by name, or triggers a menu entry or a toolbar key.
     void press(const QString& nameOrKey) const;
+    // The same press, made now but handled only when the program next lets waiting input through:
+    // a user's click or menu choice while a command runs.
+    void pressWhileBusy(const QString& nameOrKey) const;
     // Ticks or clears a check box by a click, where it stands otherwise.
     void setChecked(const QString& box, bool on) const;
     // Picks the entry of a list box with that text by the arrow keys, as a user does.

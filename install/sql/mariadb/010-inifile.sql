@@ -1,5 +1,6 @@
 -- The contacts database on a MariaDB or MySQL server: the same tables and columns as RolvekDB.mdb.
--- Yes/No columns hold -1 and 0, as in the local file.
+-- Yes/No columns hold -1 and 0, as in the local file. @PROGRAM@ and @VERSION@ are filled in by the
+-- build, which writes these scripts as one ready to load: install-image/RolvekDB-mariadb.sql.
 
 CREATE TABLE INIFile (
     ProgramName VARCHAR(64),

@@ -6,9 +6,15 @@ CREATE TABLE Contacts (
     Salutation VARCHAR(20),
     DateOfLastUpdate VARCHAR(10),
     IsInactive SMALLINT NOT NULL DEFAULT 0,
-    LastName VARCHAR(50),
+    -- The name key compares names exactly, as the local file does, so that "Muller" and "Müller"
+    -- are two people; the lists sort them by utf8mb4_unicode_ci all the same. (MySQL 8 calls the
+    -- exact collation without trailing-blank padding utf8mb4_0900_bin.) A database made before
+    -- takes the exact key with
+    --   ALTER TABLE Contacts MODIFY LastName VARCHAR(50) COLLATE utf8mb4_nopad_bin,
+    --     MODIFY FirstName VARCHAR(50) COLLATE utf8mb4_nopad_bin;
+    LastName VARCHAR(50) COLLATE utf8mb4_nopad_bin,
     MiddleName VARCHAR(30),
-    FirstName VARCHAR(50),
+    FirstName VARCHAR(50) COLLATE utf8mb4_nopad_bin,
     HomeCountryCode VARCHAR(5) DEFAULT '',
     HomeAreaCode VARCHAR(5),
     HomePhone VARCHAR(20),

@@ -77,6 +77,8 @@ void ConnectionState::close()
     connectionName.clear();
     open = false;
     transactionLevel = 0;
+    writing = false;
+    lost = false;
     ++generation;
 }
 
@@ -98,6 +100,7 @@ void ConnectionState::readPartialRests() const
 void ConnectionState::beginWrite() const
 {
     ensureOpen();
+    reopenIfLost();
     readPartialRests();
     QSqlDatabase handle = db;
     // A deferred transaction that has read is refused at once, without waiting, when another user
@@ -106,10 +109,48 @@ void ConnectionState::beginWrite() const
         QSqlQuery q(handle);
         if (!q.exec("BEGIN IMMEDIATE"))
             throw error(q.lastError());
+        writing = true;
         return;
     }
-    if (!handle.transaction())
+    if (!handle.transaction()) {
+        const DbError e = error(handle.lastError());
+        // Nothing was begun yet: a connection found gone (the server restarted meanwhile) is
+        // opened again and asked once more.
+        if (!lost)
+            throw e;
+        reopenIfLost();
+        if (!handle.transaction())
+            throw error(handle.lastError());
+    }
+    writing = true;
+}
+
+void ConnectionState::endWrite(bool commit) const
+{
+    writing = false;
+    if (lost) {
+        if (commit)
+            throw DbError(Err::InvalidPath);
+        return;
+    }
+    QSqlDatabase handle = db;
+    if (!(commit ? handle.commit() : handle.rollback()))
         throw error(handle.lastError());
+}
+
+void ConnectionState::reopenIfLost() const
+{
+    if (!lost)
+        return;
+    // The statements of the open transaction went with the connection: it is ended first.
+    if (transactionLevel > 0 || writing)
+        throw DbError(Err::InvalidPath);
+    QSqlDatabase handle = db;
+    handle.close();
+    if (!handle.open())
+        throw error(handle.lastError());
+    lost = false;
+    ++session;
 }
 
 void ConnectionState::reset()
@@ -147,8 +188,7 @@ QVariant ConnectionState::bindable(const QVariant& v) const
 QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, bool translate) const
 {
     ensureOpen();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    reopenIfLost();
     QVariantList values;
     for (const QVariant& p : params)
         values << bindable(p);
@@ -157,6 +197,27 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
         readPartialRests();
     if (mysql)
         statement = withoutTrailingNul(statement, values);
+    const bool reading = isReading(statement);
+    // A write outside a transaction is never sent twice, so a connection that is gone without our
+    // knowing (the server restarted while it was idle) is found by a read before it.
+    if (!isLocal() && !reading && transactionLevel == 0 && !writing)
+        run("SELECT 1", {}, false);
+    try {
+        return execute(statement, values);
+    } catch (const DbError&) {
+        // A read outside a transaction that found the connection gone (the server restarted
+        // meanwhile) runs once more on a new one; a write may have been done, and is not repeated.
+        if (!lost || transactionLevel > 0 || writing || !reading)
+            throw;
+        reopenIfLost();
+        return execute(statement, values);
+    }
+}
+
+QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList& values) const
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.prepare(statement))
         throw error(q.lastError());
     for (const QVariant& v : values)
@@ -168,7 +229,10 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    return mapSqlError(e, isLocal(), secrets);
+    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
+    if (!isLocal() && isServerUnreachable(mapped))
+        lost = true;
+    return mapped;
 }
 
 QString ConnectionState::quoteName(const QString& name) const
@@ -369,8 +433,8 @@ void Connection::CommitTrans()
     s.ensureOpen();
     if (s.transactionLevel == 0)
         throw DbError(Err::NoTransaction);
-    if (s.transactionLevel == 1 && !s.db.commit())
-        throw s.error(s.db.lastError());
+    if (s.transactionLevel == 1)
+        s.endWrite(true);
     --s.transactionLevel;
 }
 
@@ -381,8 +445,7 @@ void Connection::RollbackTrans()
     if (s.transactionLevel == 0)
         throw DbError(Err::NoTransaction);
     s.transactionLevel = 0;
-    if (!s.db.rollback())
-        throw s.error(s.db.lastError());
+    s.endWrite(false);
 }
 
 int Connection::transactionLevel() const
@@ -393,6 +456,7 @@ int Connection::transactionLevel() const
 QStringList Connection::tableNames() const
 {
     m_state->ensureOpen();
+    m_state->reopenIfLost();
     QStringList names;
     for (const QString& t : m_state->db.tables(QSql::Tables))
         if (!detail::isPasswordTable(t))

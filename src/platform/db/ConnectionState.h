@@ -35,8 +35,13 @@ struct ConnectionState
     int timeout = 15;
     int lockWait = 5000; // ms a local file's statement waits for another user's lock
     int transactionLevel = 0;
-    quint64 generation = 0; // bumped by every close: recordsets of an older generation are closed
-    QStringList secrets;    // passwords of the connection, kept out of every error text
+    mutable bool writing = false; // a transaction begun by beginWrite is open
+    // A server connection found gone: it is opened again before the next statement, and the
+    // recordsets on it go on with their rows.
+    mutable bool lost = false;
+    mutable quint64 session = 0; // bumped by every reopening of a lost connection
+    quint64 generation = 0;      // bumped by every close: recordsets of an older generation are closed
+    QStringList secrets;         // passwords of the connection, kept out of every error text
     // Recordsets of this connection that have not read all their rows yet.
     mutable std::vector<std::weak_ptr<PartialRead>> partialReads;
 
@@ -48,6 +53,12 @@ struct ConnectionState
     // Begins a transaction that will write: on a local file it takes the write lock at once,
     // waiting up to lockWait for another user's; 3051 when it is still held.
     void beginWrite() const;
+    // Commits or rolls back what beginWrite began. A rollback of a lost connection's transaction
+    // is done: the server dropped it with the connection.
+    void endWrite(bool commit) const;
+    // Opens a lost server connection again; 3044 while the server still cannot be reached, or
+    // while a transaction of the lost connection has not been ended.
+    void reopenIfLost() const;
     // A partly read recordset reads its rest before this connection writes, so it holds the rows
     // as they stood when it was opened, as one read whole does.
     void addPartialRead(std::weak_ptr<PartialRead> read) const;
@@ -59,6 +70,8 @@ struct ConnectionState
     // Prepares, binds and runs; throws the mapped DbError on failure. `translate` false runs a
     // statement that is already in the backend's dialect.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool translate = true) const;
+    // Prepares, binds and runs a statement in the backend's form, once.
+    QSqlQuery execute(const QString& statement, const QVariantList& values) const;
     DbError error(const QSqlError& e) const;
     QVariant bindable(const QVariant& v) const;
     QString quoteName(const QString& name) const;

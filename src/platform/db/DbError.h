@@ -49,6 +49,13 @@ DbError tableNotFoundError(const QString& table);   // 3078, the table's name in
 DbError itemNotFoundError(const QString& name);     // 3265, the field's name in the text
 DbError columnNotFoundError(const QString& column); // 3061, the column's name in the text
 
+// The database server cannot be reached, or the connection to it is gone: the user's situation,
+// not a fault of the program. The connection is opened again by its next statement.
+inline bool isServerUnreachable(const RtError& e)
+{
+    return e.number == Err::InvalidPath;
+}
+
 // A write refused because the key or a unique index holds the value already, whichever way the
 // database said so: 3022, the server providers' 0x80040E21, or only in the text.
 bool isDuplicateKey(const RtError& e);

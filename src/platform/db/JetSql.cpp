@@ -372,7 +372,10 @@ private:
     {
         const qsizetype first = nextSignificant(b, e);
         const bool single = first < e && nextSignificant(first + 1, e) >= e;
-        if (boundary >= 0 && single && m_t[boundary].isWord(u"LIKE")) {
+        // A pattern with an ESCAPE of its own is written in SQL's wildcards already: its * and ?
+        // stand for themselves.
+        const bool ownEscape = e < m_t.size() && m_t[e].isWord(u"ESCAPE");
+        if (boundary >= 0 && single && m_t[boundary].isWord(u"LIKE") && !ownEscape) {
             if (m_t[first].kind == TokenKind::Text)
                 return raw(b, first) + translateLikePattern(m_t[first].textValue()) + raw(first + 1, e);
             if (m_t[first].kind == TokenKind::Parameter)

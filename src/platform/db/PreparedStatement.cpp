@@ -18,7 +18,7 @@ void PreparedStatement::compile(const QVariantList& values)
     if (m_conn->mysql)
         for (const QVariant& v : values)
             textParams << (v.typeId() == QMetaType::QString);
-    if (m_compiled && textParams == m_textParams)
+    if (m_compiled && textParams == m_textParams && m_session == m_conn->session)
         return;
     m_query = QSqlQuery(m_conn->db);
     m_query.setForwardOnly(true);
@@ -26,12 +26,14 @@ void PreparedStatement::compile(const QVariantList& values)
     if (!m_query.prepare(statement))
         throw m_conn->error(m_query.lastError());
     m_textParams = textParams;
+    m_session = m_conn->session;
     m_compiled = true;
 }
 
 int PreparedStatement::Execute(const QVariantList& params)
 {
     m_conn->ensureOpen();
+    m_conn->reopenIfLost();
     m_conn->readPartialRests();
     QVariantList values;
     values.reserve(params.size());

@@ -32,6 +32,7 @@ private:
     QSqlQuery m_query;
     bool m_compiled = false;
     QList<bool> m_textParams; // on MySQL the statement depends on which values are text
+    quint64 m_session = 0;    // of the connection it was compiled on
 };
 
 } // namespace rolvek

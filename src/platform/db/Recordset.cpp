@@ -56,9 +56,12 @@ public:
     }
     ~WriteScope()
     {
-        if (m_own) {
-            QSqlDatabase db = m_conn.db;
-            db.rollback();
+        if (!m_own)
+            return;
+        try {
+            m_conn.endWrite(false);
+        } catch (const DbError&) {
+            // Leaving the scope must not throw; the write's own error is on its way to the caller.
         }
     }
     WriteScope(const WriteScope&) = delete;
@@ -68,9 +71,7 @@ public:
         if (!m_own)
             return;
         m_own = false;
-        QSqlDatabase db = m_conn.db;
-        if (!db.commit())
-            throw m_conn.error(db.lastError());
+        m_conn.endWrite(true);
     }
 
 private:
@@ -261,6 +262,9 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     qsizetype pos = -1; // into view; -1 BOF, view.size() EOF
     bool onDeleted = false;
 
+    // The statement could not run because the server could not be reached: it runs at the next use.
+    bool openPending = false;
+
     int editMode = adEditNone;
     QVariantList edit;
     QList<bool> changed;
@@ -268,8 +272,64 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
 
     void ensureOpen() const
     {
+        if (openPending && !open)
+            const_cast<Impl*>(this)->openAgain();
         if (!open || !conn || !conn->open || conn->generation != generation)
             throw DbError(Err::ObjectClosed);
+    }
+
+    // Runs the statement into a fresh state and takes it over; the state stays as it was when the
+    // statement fails.
+    void openFresh(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
+                   const QVariantList& values, CursorType cursorType, LockType lockType)
+    {
+        auto fresh = std::make_shared<Impl>();
+        fresh->conn = connection;
+        fresh->generation = connection->generation;
+        fresh->sql = statement;
+        fresh->params = values;
+        fresh->cursor = cursorType;
+        fresh->lock = lockType;
+        for (QVariant& p : fresh->params)
+            p = fresh->conn->bindable(p);
+        fresh->prepareStatement();
+        fresh->loadFirstPart();
+        dropRows();
+        *this = std::move(*fresh);
+        open = true;
+        rebuildView();
+    }
+
+    // Closed, with the statement kept to run once the server can be reached again.
+    void keepForOpen(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
+                     const QVariantList& values, CursorType cursorType, LockType lockType)
+    {
+        dropRows();
+        *this = Impl();
+        conn = connection;
+        generation = connection->generation;
+        sql = statement;
+        params = values;
+        cursor = cursorType;
+        lock = lockType;
+        openPending = true;
+    }
+
+    void openAgain()
+    {
+        if (!conn || !conn->open || conn->generation != generation) {
+            openPending = false;
+            return;
+        }
+        const std::shared_ptr<ConnectionState> connection = conn;
+        const QString statement = sql;
+        const QVariantList values = params;
+        try {
+            openFresh(connection, statement, values, cursor, lock);
+        } catch (const DbError& e) {
+            openPending = isServerUnreachable(e);
+            throw;
+        }
     }
 
     bool onRow() const { return !onDeleted && pos >= 0 && pos < view.size(); }
@@ -865,22 +925,16 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
                      const QVariantList& params)
 {
     connection.m_state->ensureOpen();
-    auto fresh = std::make_shared<Impl>();
-    fresh->conn = connection.m_state;
-    fresh->generation = connection.m_state->generation;
-    fresh->sql = sql;
-    fresh->params = params;
-    fresh->cursor = cursor;
-    fresh->lock = lock;
-    for (QVariant& p : fresh->params)
-        p = fresh->conn->bindable(p);
-    fresh->prepareStatement();
-    fresh->loadFirstPart();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
-    m_impl->dropRows();
-    *m_impl = std::move(*fresh);
-    m_impl->open = true;
-    m_impl->rebuildView();
+    try {
+        m_impl->openFresh(connection.m_state, sql, params, cursor, lock);
+    } catch (const DbError& e) {
+        // A window that could not read its records while the server was away reads them at its
+        // next use of the set, so a save or a move then works; a set that holds rows keeps them.
+        if (isServerUnreachable(e) && !m_impl->open)
+            m_impl->keepForOpen(connection.m_state, sql, params, cursor, lock);
+        throw;
+    }
     if (m_impl->partial)
         m_impl->conn->addPartialRead(m_impl);
 }
@@ -892,6 +946,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, const QVa
 
 void Recordset::Close()
 {
+    m_impl->openPending = false;
     if (!m_impl->open)
         throw DbError(Err::ObjectClosed);
     m_impl->dropRows();
@@ -1175,10 +1230,18 @@ void Recordset::Update()
     s.ensureOpen();
     if (s.editMode == adEditNone)
         return;
-    if (s.editMode == adEditAdd)
-        s.writeNew();
-    else
-        s.writeEdit();
+    try {
+        if (s.editMode == adEditAdd)
+            s.writeNew();
+        else
+            s.writeEdit();
+    } catch (const DbError& e) {
+        // An edit that could not reach the server is dropped: no move or new record writes it
+        // later behind the user's back, and the user's next save writes the fields afresh.
+        if (isServerUnreachable(e))
+            CancelUpdate();
+        throw;
+    }
     s.endEdit();
 }
 

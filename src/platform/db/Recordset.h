@@ -140,7 +140,8 @@ public:
     void AddNew();
     // Writes the pending edit or new row (3022 duplicate key, 3314 required column Null, RowNotFound
     // when someone else changed or deleted the row since it was read …); after a failure the edit stays pending for a
-    // retry or CancelUpdate. Without a pending edit it does nothing. A move with a pending edit updates first, as ADO.
+    // retry or CancelUpdate, except where the server could not be reached (3044): that edit is dropped. Without a
+    // pending edit it does nothing. A move with a pending edit updates first, as ADO.
     void Update();
     void CancelUpdate();
     int EditMode() const;

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace rolvek::detail {
 
 namespace {
@@ -66,7 +69,8 @@ DbError byText(const QString& text, int native)
                        QString("The server has no database '%1', or this login may not use it.").arg(database), native);
     if (text.contains("Access denied", Qt::CaseInsensitive) || text.contains("Login failed", Qt::CaseInsensitive))
         return DbError(Err::NotValidPassword, {}, native);
-    if (text.contains("Can't connect", Qt::CaseInsensitive) || text.contains("server has gone away") ||
+    if (text.contains("Can't connect", Qt::CaseInsensitive) ||
+        text.contains("server has gone away", Qt::CaseInsensitive) ||
         text.contains("Lost connection", Qt::CaseInsensitive) ||
         text.contains("Unable to connect", Qt::CaseInsensitive) ||
         text.contains("Communication link failure", Qt::CaseInsensitive))
@@ -75,6 +79,15 @@ DbError byText(const QString& text, int native)
         (text.contains("Can't open lib", Qt::CaseInsensitive)))
         return DbError(Err::ProviderNotFound, {}, native);
     return DbError(Err::ProviderError, {}, native);
+}
+
+// MariaDB's and MySQL's client and server numbers for a connection that cannot be made or is gone:
+// cannot connect (2002, 2003), server gone away or lost (2006, 2013, 2055), the server shutting
+// down (1053), the connection killed (1927) or closed for inactivity (4031).
+bool isConnectionGone(int native)
+{
+    static constexpr int gone[] = {2002, 2003, 2006, 2013, 2055, 1053, 1927, 4031};
+    return std::find(std::begin(gone), std::end(gone), native) != std::end(gone);
 }
 
 DbError sqliteError(int code, const QString& text)
@@ -106,11 +119,13 @@ DbError sqliteError(int code, const QString& text)
 
 } // namespace
 
-DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets)
+DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql)
 {
     const QString text = scrub(error.databaseText() + " " + error.driverText(), secrets);
     bool ok = false;
     const int native = error.nativeErrorCode().toInt(&ok);
+    if (mysql && ok && isConnectionGone(native))
+        return DbError(Err::InvalidPath, {}, native);
     DbError mapped = sqlite && ok ? sqliteError(native, text) : byText(text, ok ? native : 0);
     // Unmapped failures keep the database's own words, which help the user more than E_FAIL's.
     if (mapped.number == Err::ProviderError || mapped.number == Err::SyntaxError)

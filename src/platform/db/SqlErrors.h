@@ -7,8 +7,9 @@
 
 namespace rolvek::detail {
 
-// The Jet/ADO error for a failure reported by SQLite or an ODBC driver. Known secrets are
-// blanked out of the database's own text.
-DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets);
+// The Jet/ADO error for a failure reported by SQLite or an ODBC driver (`mysql`: MariaDB's or
+// MySQL's, whose numbers are known). Known secrets are blanked out of the database's own text. A
+// server that cannot be reached, or a connection to it that is gone, is 3044.
+DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql = false);
 
 } // namespace rolvek::detail

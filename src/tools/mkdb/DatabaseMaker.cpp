@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QVersionNumber>
 
@@ -102,6 +103,18 @@ void makeLocalDatabase(const QString& file, const QString& password, const QStri
     std::filesystem::rename(partial.toStdString(), file.toStdString(), error);
     if (error)
         throw RtError(Err::PermissionDenied, QString("Cannot put the database at '%1'.").arg(file));
+}
+
+void writeServerScript(const QString& file, const QStringList& files, const Tokens& tokens)
+{
+    QString script = "-- The contacts database of " + tokens.program + " " + tokens.version +
+                     " for a MariaDB or MySQL server, made by the build from install/sql/mariadb/.\n"
+                     "-- Load it into an empty database with the server's own client.\n";
+    for (const QString& f : files)
+        script += "\n" + withTokens(readScript(f), tokens);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write(script.toUtf8()) < 0 || !out.commit())
+        throw RtError(Err::PermissionDenied, QString("Cannot write the script '%1'.").arg(file));
 }
 
 QString installationSetting(const QString& iniFile, const QString& section, const QString& key)

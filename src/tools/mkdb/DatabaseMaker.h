@@ -31,6 +31,11 @@ void runScripts(Connection& connection, const QStringList& files, const Tokens& 
 // name only once it is complete; an older file of that name is replaced then.
 void makeLocalDatabase(const QString& file, const QString& password, const QStringList& files, const Tokens& tokens);
 
+// Writes the scripts, in their order and with their tokens filled in, as one script that a
+// database server's own client loads as it is. The file appears under its name only once it is
+// complete.
+void writeServerScript(const QString& file, const QStringList& files, const Tokens& tokens);
+
 // A value of an installation settings file ("[Database]" "ControlDbPassword").
 QString installationSetting(const QString& iniFile, const QString& section, const QString& key);
 

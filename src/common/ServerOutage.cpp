@@ -1,0 +1,39 @@
+#include "common/ServerOutage.h"
+
+#include "common/Messages.h"
+#include "common/RunLog.h"
+#include "platform/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace rolvek {
+
+namespace {
+
+// Told during the current pass of the event loop: the steps after the first of one action stay quiet.
+bool g_told = false;
+
+} // namespace
+
+QString serverUnreachableMessage()
+{
+    return QStringLiteral("The database server cannot be reached.\r\n\r\n"
+                          "Check that the server is running and that this computer can reach it, then try again.");
+}
+
+void TellServerUnreachable(const QString& where)
+{
+    WriteLog("The database server cannot be reached: " + where);
+    if (g_told)
+        return;
+    g_told = true;
+    MsgText = serverUnreachableMessage();
+    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { g_told = false; });
+    else
+        g_told = false;
+}
+
+} // namespace rolvek

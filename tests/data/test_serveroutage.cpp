@@ -1,0 +1,153 @@
+#include "ServerFixture.h"
+#include "TestSupport.h"
+
+#include "common/Messages.h"
+#include "common/ServerOutage.h"
+#include "common/Trap.h"
+#include "platform/MsgBox.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QtTest>
+
+using namespace rolvek;
+
+// A database server that goes away while the program works on it, and comes back: a server of
+// the test's own, stopped and started again in the middle of the work.
+class TestServerOutage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MARIADB(test::MariaDbServer());
+        QVERIFY2(m_server.isStarted(), "the private MariaDB server did not start");
+    }
+
+    void init()
+    {
+        m_connection.Open(m_server.userConnection());
+        m_connection.Execute("DROP TABLE IF EXISTS People");
+        m_connection.Execute("CREATE TABLE People (ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, Name VARCHAR(40))");
+        m_connection.Execute("INSERT INTO People (Name) VALUES ('Ann')");
+    }
+    void cleanup()
+    {
+        if (!m_server.start())
+            QFAIL("the private MariaDB server did not start again");
+        m_connection.Close();
+    }
+
+    // While the server is down every statement says so; once it is back the same connection and the
+    // recordsets opened on it go on, and nothing refused meanwhile was stored.
+    void workGoesOnOnceTheServerIsBack()
+    {
+        Recordset rs = m_connection.OpenRecordset("SELECT * FROM People ORDER BY ID");
+        m_server.stop();
+        QCOMPARE(test::rtErrorOf([&] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')"); }),
+                 int(Err::InvalidPath));
+        QCOMPARE(test::rtErrorOf([&] { m_connection.OpenRecordset("SELECT * FROM People"); }), int(Err::InvalidPath));
+        rs.setField("Name", "Anna");
+        QCOMPARE(test::rtErrorOf([&] { rs.Update(); }), int(Err::InvalidPath));
+        rs.CancelUpdate();
+        QVERIFY(m_connection.isOpen());
+        QVERIFY(rs.isOpen());
+
+        QVERIFY(m_server.start());
+        rs.setField("Name", "Anna");
+        rs.Update();
+        QCOMPARE(names(), QStringList{"Anna"});
+        m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')");
+        QCOMPARE(names(), QStringList({"Anna", "Bob"}));
+    }
+
+    // The server restarted while the connection was idle: a read and a write open the connection
+    // again and are done at once, each once.
+    void restartedWhileIdle()
+    {
+        m_server.stop();
+        QVERIFY(m_server.start());
+        QCOMPARE(m_connection.OpenRecordset("SELECT Name FROM People").fieldText("Name"), QString("Ann"));
+
+        m_server.stop();
+        QVERIFY(m_server.start());
+        QCOMPARE(m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')"), 1);
+        QCOMPARE(names(), QStringList({"Ann", "Bob"}));
+    }
+
+    // A transaction goes with the connection: it cannot be committed, its rollback is done, and
+    // the next one runs on a new connection.
+    void transactionGoesWithTheConnection()
+    {
+        m_connection.BeginTrans();
+        m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')");
+        m_server.stop();
+        QCOMPARE(test::rtErrorOf([&] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Cy')"); }),
+                 int(Err::InvalidPath));
+        QVERIFY(m_server.start());
+        QCOMPARE(test::rtErrorOf([&] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Cy')"); }),
+                 int(Err::InvalidPath));
+        QCOMPARE(test::rtErrorOf([&] { m_connection.CommitTrans(); }), int(Err::InvalidPath));
+        m_connection.RollbackTrans();
+        QCOMPARE(m_connection.transactionLevel(), 0);
+        QCOMPARE(names(), QStringList{"Ann"});
+
+        Transaction t(m_connection);
+        m_connection.Execute("INSERT INTO People (Name) VALUES ('Dee')");
+        t.commit();
+        QCOMPARE(names(), QStringList({"Ann", "Dee"}));
+    }
+
+    // A procedure's trap tells the outage as the user's situation, once for one action, and the
+    // program goes on; no fatal report.
+    void trapTellsTheOutage()
+    {
+        test::TempProgramFolder folder;
+        test::setProgramIdentity(folder.path());
+        test::Seams seams;
+        MsgTitle = "Contact Editor";
+        m_server.stop();
+        const auto save = [this] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')"); };
+        QVERIFY(!Trap("frmPersonal:UpdateFields", save));
+        QVERIFY(!Trap("frmPersonal:DisplayFields", save));
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        const MsgBoxRecord told = MsgBoxScript::last();
+        QCOMPARE(told.text, QString("The database server cannot be reached.\r\n\r\nCheck that the server is running "
+                                    "and that this computer can reach it, then try again."));
+        QCOMPARE(told.icon, int(vbExclamation));
+        QCOMPARE(told.buttons, int(vbOKOnly));
+        QCOMPARE(told.title, QString("Contact Editor"));
+        QCOMPARE(seams.endCount(), 0);
+
+        // The user's next action is told again.
+        QCoreApplication::processEvents();
+        QVERIFY(!Trap("frmPersonal:UpdateFields", save));
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
+        QVERIFY(test::logEntries(folder.file("rolvek.log"))
+                    .contains("The database server cannot be reached: frmPersonal:UpdateFields"));
+
+        QVERIFY(m_server.start());
+        QVERIFY(Trap("frmPersonal:UpdateFields", save));
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
+        QCOMPARE(seams.endCount(), 0);
+    }
+
+private:
+    QStringList names() const
+    {
+        Connection other;
+        other.Open(m_server.userConnection());
+        QStringList found;
+        for (Recordset rs =
+                 other.OpenRecordset("SELECT Name FROM People ORDER BY ID", CursorType::Static, LockType::ReadOnly);
+             !rs.atEOF(); rs.MoveNext())
+            found << rs.fieldText("Name");
+        return found;
+    }
+
+    test::PrivateMariaDbServer m_server;
+    Connection m_connection;
+};
+
+QTEST_MAIN(TestServerOutage)
+#include "test_serveroutage.moc"
