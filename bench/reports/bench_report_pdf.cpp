@@ -217,7 +217,7 @@ int writePdf(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    DataConnString = connectionString(QString::fromLocal8Bit(argv[2]));
+    settings().DataConnString = connectionString(QString::fromLocal8Bit(argv[2]));
     std::shared_ptr<ActiveReport> report = prepareReport(0, "Address List");
     if (!report->Run(false))
         return 1;

@@ -131,8 +131,8 @@ void alternate(
 template <class Application = QCoreApplication> int runBenchmarks(int argc, char** argv)
 {
     Application app(argc, argv);
-    AppFolder = QDir::tempPath() + "/";
-    ExeName = "rolvek-bench";
+    program().AppFolder = QDir::tempPath() + "/";
+    program().ExeName = "rolvek-bench";
     setPausesEnabled(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,7 +34,7 @@ QStringList fatalLines(const QString& where, const RtError& error)
         description = error.description;
     return {"Unexpected Error in " + where,
             "Error: " + VbStr(error.number) + ";  " + description,
-            "Terminating " + ProgramTitle,
+            "Terminating " + program().ProgramTitle,
             "Record this error information and contact Tech Support",
             "",
             "Press 'OK' to display the Error Log before terminating, or press 'CANCEL' to terminate the "
@@ -79,7 +79,7 @@ void ReportUnexpectedError(const QString& where, const RtError& error)
     if (answer == vbOK) {
         MsgText = "Opening Error Log for viewing.\r\nBe sure to print the log for future reference.";
         MsgBox(MsgText, vbInformation, MsgTitle);
-        ignoringErrors([] { Shell::openInTextViewer(AppFolder + ExeName + ".log"); });
+        ignoringErrors([] { Shell::openInTextViewer(program().AppFolder + program().ExeName + ".log"); });
     }
     ignoringErrors([] { unloadAllFormsForExit(); });
     EndProgram(1);

@@ -10,7 +10,7 @@ namespace rolvek {
 
 QString installSettingsFile()
 {
-    return AppFolder + "Installation.ini";
+    return program().AppFolder + "Installation.ini";
 }
 
 bool installSettingsReadable()

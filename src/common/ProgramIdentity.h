@@ -6,15 +6,24 @@
 
 namespace rolvek {
 
-// Who the program is (filled by InitAppInfo at start-up).
-inline QString AppFolder;   // the program folder, always ending in "/"
-inline QString ExeName;     // the executable's base name
-inline QString VersionText; // "4.03.0009"
-inline QString ProgramTitle;
-inline QString ExeFileDate; // "MM/DD/YYYY"
+// Who the program is (filled by InitAppInfo at start-up) and its maker, from the installation's
+// company text (ParseCompanyName).
+struct ProgramIdentity
+{
+    QString AppFolder;   // the program folder, always ending in "/"
+    QString ExeName;     // the executable's base name
+    QString VersionText; // "4.03.0009"
+    QString ProgramTitle;
+    QString ExeFileDate; // "MM/DD/YYYY"
+    QString MakerWord;
+    std::array<QString, 6> CompanyLines; // lines 1..5 used
+};
 
-// Its maker, from the installation's company text (ParseCompanyName).
-inline QString MakerWord;
-inline std::array<QString, 6> CompanyLines; // lines 1..5 used
+// The one identity of the running program.
+inline ProgramIdentity& program()
+{
+    static ProgramIdentity identity;
+    return identity;
+}
 
 } // namespace rolvek

@@ -52,27 +52,28 @@ QString timeText(const QTime& t)
 
 QString logPath()
 {
-    return AppFolder + ExeName + ".log";
+    return program().AppFolder + program().ExeName + ".log";
 }
 
 QString errorCopyPath()
 {
-    return AppFolder + ExeName + "Error.log";
+    return program().AppFolder + program().ExeName + "Error.log";
 }
 
 // The running executable, which need not lie in AppFolder (a read-only installation).
 QString exePath()
 {
     const QString running = QCoreApplication::applicationFilePath();
-    return running.isEmpty() ? AppFolder + ExeName : running;
+    return running.isEmpty() ? program().AppFolder + program().ExeName : running;
 }
 
 QString headerLines(const QString& examination)
 {
     const QFileInfo exe(exePath());
     const QString exeTime = exe.exists() ? exe.lastModified().time().toString("hh:mm:ss") : QString();
-    return "Program: " + ExeName + "; Version: " + VersionText + "; Date: " + ExeFileDate + "; Time: " + exeTime +
-           Crlf + "OS: " + GetOSInfo() + Crlf + examination + Crlf;
+    return "Program: " + program().ExeName + "; Version: " + program().VersionText +
+           "; Date: " + program().ExeFileDate + "; Time: " + exeTime + Crlf + "OS: " + GetOSInfo() + Crlf +
+           examination + Crlf;
 }
 
 // A file of the program's own: a plain file under this one name. A second name (a hard link) would
@@ -352,7 +353,7 @@ void writeEntry(const QString& lines)
 {
     LogState& s = logState();
     // Before start-up has named the program folder there is no log to write.
-    if (AppFolder.isEmpty() || ExeName.isEmpty())
+    if (program().AppFolder.isEmpty() || program().ExeName.isEmpty())
         return;
     const QTime entryTime = now().time();
     if (!s.file && !openLog())

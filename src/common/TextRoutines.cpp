@@ -68,18 +68,18 @@ void ParseCompanyName()
 {
     const QString text = CompanyText();
     const int blank = int(text.indexOf(' '));
-    MakerWord = blank < 0 ? text : text.left(blank);
+    program().MakerWord = blank < 0 ? text : text.left(blank);
     int line = 1;
     int start = 0;
     for (int i = 0; i < text.size() && line <= 5; ++i) {
         if (text[i] != ';')
             continue;
-        CompanyLines[line++] = text.mid(start, i - start).trimmed();
+        program().CompanyLines[line++] = text.mid(start, i - start).trimmed();
         start = i + 1;
     }
     // A trailing part of a single character is not a line.
     if (line <= 5 && start < text.size() - 1)
-        CompanyLines[line] = text.mid(start).trimmed();
+        program().CompanyLines[line] = text.mid(start).trimmed();
 }
 
 void InitCommonTables()

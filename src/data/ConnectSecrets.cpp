@@ -24,7 +24,7 @@ bool g_keychainRefused = false;
 // One keychain entry per control database and key.
 QString secretName(const QString& key)
 {
-    return ControlDbPath + "|dbConnect|" + key;
+    return settings().ControlDbPath + "|dbConnect|" + key;
 }
 
 // The value as it stands in the text of a connection string of that form.
@@ -76,7 +76,7 @@ bool waitForKeychain()
 
 QString reference(const QString& key, const QString& password)
 {
-    if (!DefaultDbPassword.isEmpty() && password == DefaultDbPassword)
+    if (!settings().DefaultDbPassword.isEmpty() && password == settings().DefaultDbPassword)
         return InstallationReference;
     if (g_keychainRefused)
         return {};
@@ -98,7 +98,7 @@ QString reference(const QString& key, const QString& password)
 QString secret(const QString& key, const QString& ref)
 {
     if (ref == InstallationReference)
-        return DefaultDbPassword;
+        return settings().DefaultDbPassword;
     const ProtectedText::ReadResult read = ProtectedText::read(secretName(key));
     if (read.status != ProtectedText::Status::Ok)
         WriteLog("The stored database password could not be read from the keychain");

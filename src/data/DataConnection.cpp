@@ -49,12 +49,12 @@ bool askAgainForLocation()
 bool openOrAskForDatabase()
 {
     for (;;) {
-        if (!DbLocation.isEmpty()) {
+        if (!settings().DbLocation.isEmpty()) {
             if (OpenDataDatabase() == 0)
                 return true;
             if (programEnded())
                 return false;
-            if (!DataConnString.isEmpty())
+            if (!settings().DataConnString.isEmpty())
                 RetVal = MsgBox("Network Database is not available\r\n"
                                 "Please supply the database connection information",
                                 vbCritical | vbOKOnly, MsgTitle);
@@ -62,7 +62,7 @@ bool openOrAskForDatabase()
         showDatabaseWindow();
         if (programEnded())
             return false;
-        if (DbLocation.isEmpty() && !askAgainForLocation())
+        if (settings().DbLocation.isEmpty() && !askAgainForLocation())
             return false;
     }
 }
@@ -79,12 +79,12 @@ int BuildConnectString(int provider, QString& dataSource, const QString& passwor
                        const QString& login)
 {
     const QString driver = provider == Providers::OdbcDriver ? GetProviderName(provider) : QString();
-    DataConnString = connectStringFor(provider, dataSource, password, server, login, driver);
+    settings().DataConnString = connectStringFor(provider, dataSource, password, server, login, driver);
     // Tried before it is saved, so a failed attempt never replaces a stored connection that works.
     const int result = OpenDataDatabase();
     if (result == 0) {
-        ProviderIndex = short(provider);
-        dbConnect = DataConnString;
+        settings().ProviderIndex = short(provider);
+        settings().dbConnect = settings().DataConnString;
         RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
     }
     return result;
@@ -118,15 +118,15 @@ void GetDefaultDatabase()
         QString file = defaultDatabaseFile();
         if (!QFileInfo::exists(file))
             return;
-        if (BuildConnectString(id, file, DefaultDbPassword, {}, {}) != 0)
+        if (BuildConnectString(id, file, settings().DefaultDbPassword, {}, {}) != 0)
             return;
-        ProviderID = id;
+        settings().ProviderID = id;
     });
 }
 
 QString defaultDatabaseFile()
 {
-    return AppFolder + DefaultDatabaseName;
+    return program().AppFolder + DefaultDatabaseName;
 }
 
 short rtnOpenNetworkDatabase()
@@ -137,7 +137,7 @@ short rtnOpenNetworkDatabase()
         if (!openOrAskForDatabase())
             return;
         SaveINIValues();
-        if (!isInProgramFolder(DbLocation, AppFolder))
+        if (!isInProgramFolder(settings().DbLocation, program().AppFolder))
             TestDatabaseStatus();
         result = programEnded() ? Ended : 0;
     });
@@ -147,25 +147,25 @@ short rtnOpenNetworkDatabase()
 void SaveINIValues()
 {
     Trap("SaveINIValues", [&] {
-        dbConnect = DataConnString;
-        ProviderIndex = short(ProviderID);
+        settings().dbConnect = settings().DataConnString;
+        settings().ProviderIndex = short(settings().ProviderID);
         RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
         SetSQLGlobals();
-        const DatabaseClass where = classifyConnection(DataConnString, DbLocation);
-        DbLocation = where.dbLocation;
+        const DatabaseClass where = classifyConnection(settings().DataConnString, settings().DbLocation);
+        settings().DbLocation = where.dbLocation;
         if (!where.networkDir.isEmpty())
-            NetworkDir = where.networkDir;
+            settings().NetworkDir = where.networkDir;
         SetDatabaseLabel(0, where.kindText);
         SetDatabaseLabel(1, where.locationText);
-        WriteRegistryKeys(ExeName, "Directories");
+        WriteRegistryKeys(program().ExeName, "Directories");
     });
 }
 
 void WriteRegistryKeys(const QString& appName, const QString& section)
 {
-    writeRegistryKey(appName, section, "ADIR", DbLocation);
-    writeRegistryKey(appName, section, "DDIR", AppFolder);
-    writeRegistryKey(appName, section, "NDIR", NetworkDir);
+    writeRegistryKey(appName, section, "ADIR", settings().DbLocation);
+    writeRegistryKey(appName, section, "DDIR", program().AppFolder);
+    writeRegistryKey(appName, section, "NDIR", settings().NetworkDir);
 }
 
 } // namespace rolvek

@@ -91,30 +91,30 @@ std::vector<SettingsField> makeFields()
 {
     using namespace SettingsGroup;
     return {
-        {3, "Version", Rule::Always, 0, -1, &Version},
-        {6, "ProviderIndex", Rule::WhenNotEmpty, DataConnection, -1, &ProviderIndex},
-        {7, "dbConnect", Rule::WhenNotEmpty, DataConnection, -1, &dbConnect, true},
-        {8, "Opt0", Rule::Always, Options, 0, &Opt0},
-        {9, "Opt1", Rule::Always, Options, 1, &Opt1},
-        {10, "Opt2", Rule::Always, Options, 2, &Opt2},
-        {11, "Opt3", Rule::Always, Options, 3, &Opt3},
-        {13, "Website", Rule::WhenNotEmpty, WebLinks, -1, &Website},
-        {14, "WebName", Rule::WhenNotEmpty, WebLinks, -1, &WebName},
-        {15, "TechSupportEmail", Rule::WhenNotEmpty, WebLinks, -1, &TechSupportEmail},
-        {16, "MDACVersion", Rule::WhenNotEmpty, 0, -1, &MDACVersion},
-        {17, "Interval", Rule::Always, UpdateCheck, -1, &Interval},
-        {18, "LastDate", Rule::WhenNotEmpty, UpdateCheck, -1, &LastDate},
-        {19, "IsServerProduct", Rule::WhenNotNull, 0, -1, &IsServerProduct},
-        {21, "UOpt0", Rule::Always, UserOptions, 0, &UOpt0},
-        {22, "UOpt1", Rule::Always, UserOptions, 1, &UOpt1},
-        {23, "UOpt2", Rule::Always, UserOptions, 2, &UOpt2},
-        {24, "UOpt3", Rule::Always, UserOptions, 3, &UOpt3},
-        {25, "UField0", Rule::Always, UserFields, 0, &UField0},
-        {26, "UField1", Rule::Always, UserFields, 1, &UField1},
-        {27, "UField2", Rule::Always, UserFields, 2, &UField2},
-        {28, "UField3", Rule::Always, UserFields, 3, &UField3},
-        {32, "WebSite2", Rule::Always, 0, -1, &WebSite2},
-        {33, "WebName2", Rule::Always, 0, -1, &WebName2},
+        {3, "Version", Rule::Always, 0, -1, &Settings::Version},
+        {6, "ProviderIndex", Rule::WhenNotEmpty, DataConnection, -1, &Settings::ProviderIndex},
+        {7, "dbConnect", Rule::WhenNotEmpty, DataConnection, -1, &Settings::dbConnect, true},
+        {8, "Opt0", Rule::Always, Options, 0, &Settings::Opt0},
+        {9, "Opt1", Rule::Always, Options, 1, &Settings::Opt1},
+        {10, "Opt2", Rule::Always, Options, 2, &Settings::Opt2},
+        {11, "Opt3", Rule::Always, Options, 3, &Settings::Opt3},
+        {13, "Website", Rule::WhenNotEmpty, WebLinks, -1, &Settings::Website},
+        {14, "WebName", Rule::WhenNotEmpty, WebLinks, -1, &Settings::WebName},
+        {15, "TechSupportEmail", Rule::WhenNotEmpty, WebLinks, -1, &Settings::TechSupportEmail},
+        {16, "MDACVersion", Rule::WhenNotEmpty, 0, -1, &Settings::MDACVersion},
+        {17, "Interval", Rule::Always, UpdateCheck, -1, &Settings::Interval},
+        {18, "LastDate", Rule::WhenNotEmpty, UpdateCheck, -1, &Settings::LastDate},
+        {19, "IsServerProduct", Rule::WhenNotNull, 0, -1, &Settings::IsServerProduct},
+        {21, "UOpt0", Rule::Always, UserOptions, 0, &Settings::UOpt0},
+        {22, "UOpt1", Rule::Always, UserOptions, 1, &Settings::UOpt1},
+        {23, "UOpt2", Rule::Always, UserOptions, 2, &Settings::UOpt2},
+        {24, "UOpt3", Rule::Always, UserOptions, 3, &Settings::UOpt3},
+        {25, "UField0", Rule::Always, UserFields, 0, &Settings::UField0},
+        {26, "UField1", Rule::Always, UserFields, 1, &Settings::UField1},
+        {27, "UField2", Rule::Always, UserFields, 2, &Settings::UField2},
+        {28, "UField3", Rule::Always, UserFields, 3, &Settings::UField3},
+        {32, "WebSite2", Rule::Always, 0, -1, &Settings::WebSite2},
+        {33, "WebName2", Rule::Always, 0, -1, &Settings::WebName2},
     };
 }
 
@@ -134,45 +134,50 @@ const std::vector<SettingsField>& settingsFields()
 QString settingsText(const SettingsField& field)
 {
     return std::visit(Overloaded{
-                          [](QString* g) { return *g; },
-                          [](short* g) { return QString::number(*g); },
-                          [](bool* g) { return QString(*g ? "-1" : "0"); },
-                          [](QDate* g) { return g->isValid() ? g->toString(DateFormat) : QString(); },
+                          [](QString Settings::*g) { return settings().*g; },
+                          [](short Settings::*g) { return QString::number(settings().*g); },
+                          [](bool Settings::*g) { return QString(settings().*g ? "-1" : "0"); },
+                          [](QDate Settings::*g) {
+                              return (settings().*g).isValid() ? (settings().*g).toString(DateFormat) : QString();
+                          },
                       },
-                      field.global);
+                      field.member);
 }
 
 void setFromSettingsText(const SettingsField& field, const QString& text)
 {
     std::visit(Overloaded{
-                   [&](QString* g) { *g = restored(field, text); },
-                   [&](short* g) { *g = toShort(text); },
-                   [&](bool* g) { *g = toBool(text); },
-                   [&](QDate* g) { *g = toDate(text); },
+                   [&](QString Settings::*g) { settings().*g = restored(field, text); },
+                   [&](short Settings::*g) { settings().*g = toShort(text); },
+                   [&](bool Settings::*g) { settings().*g = toBool(text); },
+                   [&](QDate Settings::*g) { settings().*g = toDate(text); },
                },
-               field.global);
+               field.member);
 }
 
 QVariant settingsValue(const SettingsField& field)
 {
     return std::visit(Overloaded{
-                          [](QString* g) { return QVariant(*g); },
-                          [](short* g) { return QVariant(int(*g)); },
-                          [](bool* g) { return QVariant(int(BoolValue(*g))); },
-                          [](QDate* g) { return g->isValid() ? QVariant(*g) : QVariant(QMetaType::fromType<QDate>()); },
+                          [](QString Settings::*g) { return QVariant(settings().*g); },
+                          [](short Settings::*g) { return QVariant(int(settings().*g)); },
+                          [](bool Settings::*g) { return QVariant(int(BoolValue(settings().*g))); },
+                          [](QDate Settings::*g) {
+                              return (settings().*g).isValid() ? QVariant(settings().*g)
+                                                               : QVariant(QMetaType::fromType<QDate>());
+                          },
                       },
-                      field.global);
+                      field.member);
 }
 
 void setFromSettingsValue(const SettingsField& field, const QVariant& value)
 {
     std::visit(Overloaded{
-                   [&](QString* g) { *g = restored(field, value.toString()); },
-                   [&](short* g) { *g = shortOf(value); },
-                   [&](bool* g) { *g = boolOf(value); },
-                   [&](QDate* g) { *g = dateOf(value); },
+                   [&](QString Settings::*g) { settings().*g = restored(field, value.toString()); },
+                   [&](short Settings::*g) { settings().*g = shortOf(value); },
+                   [&](bool Settings::*g) { settings().*g = boolOf(value); },
+                   [&](QDate Settings::*g) { settings().*g = dateOf(value); },
                },
-               field.global);
+               field.member);
 }
 
 void readPositionalSettings(const Recordset& row)

@@ -10,6 +10,7 @@
 namespace rolvek {
 
 class Recordset;
+struct Settings;
 
 // One field of the settings record: its place in the positional layout INI (also its index in
 // SettingsFieldNames), its column in the named layout INIFile, and the group that saves it.
@@ -18,8 +19,8 @@ struct SettingsField
 {
     enum class ReadRule {
         Always,       // whatever the column holds; an empty text fails a number, Yes/No or date
-        WhenNotEmpty, // an empty or Null value leaves the global as it is
-        WhenNotNull,  // a Null value leaves the global as it is
+        WhenNotEmpty, // an empty or Null value leaves the member as it is
+        WhenNotNull,  // a Null value leaves the member as it is
     };
 
     int position = 0;
@@ -27,13 +28,13 @@ struct SettingsField
     ReadRule rule = ReadRule::Always;
     short group = 0; // 0: never saved
     short item = -1; // -1: saved with every item of its group
-    std::variant<QString*, short*, bool*, QDate*> global;
+    std::variant<QString Settings::*, short Settings::*, bool Settings::*, QDate Settings::*> member;
     bool holdsSecrets = false; // a connection string whose passwords are kept protected
 };
 
 const std::vector<SettingsField>& settingsFields();
 
-// The positional layout's text of a field's value, and back (RtError 13 or 6 when it does not convert).
+// The positional layout's text of a field's value in settings(), and back (RtError 13 or 6 when it does not convert).
 QString settingsText(const SettingsField& field);
 void setFromSettingsText(const SettingsField& field, const QString& text);
 // The named layout's typed value of a field, and back.

@@ -159,17 +159,17 @@ std::optional<SqlDialect> dialectOfConnection(const QString& connectString)
 
 void SetSQLGlobals()
 {
-    const std::optional<SqlDialect> dialect = dialectOfConnection(DataConnString);
+    const std::optional<SqlDialect> dialect = dialectOfConnection(settings().DataConnString);
     if (!dialect) {
         // The connection string itself is never shown: it may carry a password.
         ReportUnexpectedError("SetSQLGlobals",
                               RtError(3706, "Provider cannot be found. It may not be properly installed."));
         return;
     }
-    SqlType = dialect->sqlType;
-    DateDelimStart = dialect->dateDelimStart;
-    DateDelimEnd = dialect->dateDelimEnd;
-    WildcardAny = dialect->wildcardAny;
+    settings().SqlType = dialect->sqlType;
+    settings().DateDelimStart = dialect->dateDelimStart;
+    settings().DateDelimEnd = dialect->dateDelimEnd;
+    settings().WildcardAny = dialect->wildcardAny;
 }
 
 QString cleanSqlFor(short sqlType, const QString& statement)
@@ -188,7 +188,7 @@ QString cleanSqlFor(short sqlType, const QString& statement)
 
 QString CleanSQL(const QString& statement)
 {
-    return cleanSqlFor(SqlType, statement);
+    return cleanSqlFor(settings().SqlType, statement);
 }
 
 QString nameOrderFor(short sqlType)
@@ -212,7 +212,7 @@ QString nameOrderFor(short sqlType)
 
 QString nameOrder()
 {
-    return nameOrderFor(SqlType);
+    return nameOrderFor(settings().SqlType);
 }
 
 QString nameTextFor(short sqlType, const QString& column)
@@ -222,7 +222,7 @@ QString nameTextFor(short sqlType, const QString& column)
 
 QString nameText(const QString& column)
 {
-    return nameTextFor(SqlType, column);
+    return nameTextFor(settings().SqlType, column);
 }
 
 } // namespace rolvek

@@ -6,15 +6,7 @@
 
 namespace rolvek {
 
-// The dialect of the contacts database: 1 no provider or driver named, 2 Jet, 3 SQL Server,
-// 4 Oracle, 5 MySQL / MariaDB.
-inline short SqlType = 0;
-// Written around a date given as month, day and four-digit year.
-inline QString DateDelimStart;
-inline QString DateDelimEnd;
-// The LIKE wildcard for any run of characters.
-inline QString WildcardAny;
-
+// The dialects of the contacts database: none named, Jet, SQL Server, Oracle, MySQL / MariaDB.
 namespace SqlDialects {
 constexpr short NoProvider = 1;
 constexpr short Jet = 2;
@@ -34,12 +26,12 @@ struct SqlDialect
 // The dialect a connection string names; nothing when it names a provider or driver no rule knows.
 std::optional<SqlDialect> dialectOfConnection(const QString& connectString);
 
-// Sets the dialect globals from DataConnString. A provider no rule knows is fatal.
+// Sets the settings' dialect from their DataConnString. A provider no rule knows is fatal.
 void SetSQLGlobals();
 
 // The statement rewritten for the dialect; Jet and "no provider" statements come back unchanged.
 QString cleanSqlFor(short sqlType, const QString& statement);
-// The same for the current SqlType.
+// The same for the dialect of the settings.
 QString CleanSQL(const QString& statement);
 
 // The ORDER BY of a list of contacts by name, in the dialect's own words: the last name, then the

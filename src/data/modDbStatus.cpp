@@ -115,7 +115,7 @@ void openINIFile(Recordset& rs, const Connection& connection, bool byProgram)
 {
     if (byProgram)
         rs.Open(CleanSQL("SELECT * FROM INIFile WHERE ProgramName = ?"), connection, CursorType::Dynamic,
-                LockType::Optimistic, {ExeName});
+                LockType::Optimistic, {program().ExeName});
     else
         rs.Open(CleanSQL("SELECT * FROM INIFile"), connection, CursorType::Dynamic, LockType::Optimistic);
 }
@@ -141,15 +141,15 @@ ReadOutcome readRow(const Connection& connection, bool byProgram)
     // No status row for this program: the database was never set up for it.
     if (rs.isOpen() && rs.atEOF())
         return ReadOutcome::NotSetUp;
-    DbVersion = lastGateVersion();
+    settings().DbVersion = lastGateVersion();
     skippable([&] {
-        DbVersion = rs.fieldText("Version");
-        lastGateVersion() = DbVersion;
+        settings().DbVersion = rs.fieldText("Version");
+        lastGateVersion() = settings().DbVersion;
     });
-    if (isMalformedVersion(DbVersion))
+    if (isMalformedVersion(settings().DbVersion))
         return ReadOutcome::NotSetUp;
-    UpdateFolder.clear();
-    skippable([&] { UpdateFolder = rs.fieldText("UpdateAppDir"); });
+    settings().UpdateFolder.clear();
+    skippable([&] { settings().UpdateFolder = rs.fieldText("UpdateAppDir"); });
     QString folder;
     CheckUpdateFolder(folder);
     skippable([&] { rs.Close(); });
@@ -180,7 +180,7 @@ ReadOutcome readINIFile(const Connection& connection, short sqlType)
 
 void announceNewVersion(bool forceSetup)
 {
-    MsgText = newVersionMessage(DbVersion);
+    MsgText = newVersionMessage(settings().DbVersion);
     showLogoff();
     if (data::services.networkUpdate)
         data::services.networkUpdate(forceSetup);
@@ -189,7 +189,7 @@ void announceNewVersion(bool forceSetup)
 
 void judgeDatabase()
 {
-    switch (judgeVersion(parseVersion(DbVersion), parseVersion(VersionText))) {
+    switch (judgeVersion(parseVersion(settings().DbVersion), parseVersion(program().VersionText))) {
     case VersionVerdict::DatabaseOlder:
         MsgText = maintenanceMessage(networkDatabaseChecked());
         showLogoff();
@@ -255,8 +255,8 @@ QString maintenanceMessage(bool networkDatabase)
 
 QString newVersionMessage(const QString& databaseVersion)
 {
-    return "A new version (V" + databaseVersion + ") " + " of the " + ProgramTitle + " has been released." + CrLf +
-           CrLf + "This program version is V" + VersionText + "." + CrLf + CrLf;
+    return "A new version (V" + databaseVersion + ") " + " of the " + program().ProgramTitle + " has been released." +
+           CrLf + CrLf + "This program version is V" + program().VersionText + "." + CrLf + CrLf;
 }
 
 QString databaseInUseMessage()
@@ -266,14 +266,15 @@ QString databaseInUseMessage()
 
 QString databaseUnavailableMessage()
 {
-    return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + ExeName +
+    return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + program().ExeName +
            " Registry settings may be incorrect.  Please verify " +
            "that the proper directory is specified for the Back End database.";
 }
 
 QString databaseNotSetUpMessage()
 {
-    return "Database not set up for " + ProgramTitle + ".  " + CrLf + "Its table INIFile holds no row for " + ExeName +
+    return "Database not set up for " + program().ProgramTitle + ".  " + CrLf + "Its table INIFile holds no row for " +
+           program().ExeName +
            " with a version.  Please set the database up with the database script of this program version, " +
            "then start the program again.";
 }
@@ -292,7 +293,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
     WriteLog("Testing Database Status...");
     switch (readINIFile(connection, sqlType)) {
     case ReadOutcome::NoTable: {
-        UpdateFolder.clear();
+        settings().UpdateFolder.clear();
         QString folder;
         CheckUpdateFolder(folder);
         return;
@@ -310,7 +311,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
         break;
     }
     // A database that records no version is let through, as one without INIFile is.
-    if (DbVersion.trimmed().isEmpty()) {
+    if (settings().DbVersion.trimmed().isEmpty()) {
         WriteLog("Database version not recorded: version check skipped");
         return;
     }
@@ -319,7 +320,7 @@ void testDatabaseStatusOn(const Connection& connection, short sqlType)
 
 void DatabaseStatusGate()
 {
-    Trap("TestDatabaseStatus", [] { testDatabaseStatusOn(DataConn, SqlType); });
+    Trap("TestDatabaseStatus", [] { testDatabaseStatusOn(DataConn, settings().SqlType); });
 }
 
 bool ValidateMDACVersion()
@@ -335,8 +336,8 @@ bool ValidateMDACVersion()
             valid = true;
             return;
         }
-        if (IsServerProduct && !installed.startsWith(MDACVersion)) {
-            MsgText = dataAccessMismatchMessage(MDACVersion, installed);
+        if (settings().IsServerProduct && !installed.startsWith(settings().MDACVersion)) {
+            MsgText = dataAccessMismatchMessage(settings().MDACVersion, installed);
             MsgBox(MsgText, vbOKOnly | vbCritical, MsgTitle);
             WriteLog(MsgText);
             return;
@@ -395,7 +396,7 @@ void CheckUpdateFolder(QString& folder)
 {
     if (!folder.isEmpty())
         return;
-    folder = AppFolder + "Updates/";
+    folder = program().AppFolder + "Updates/";
     if (QDir(folder).exists())
         return;
     WriteLog("Creating Update Folder: " + folder);

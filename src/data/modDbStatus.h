@@ -8,9 +8,6 @@ namespace rolvek {
 
 class Connection;
 
-// INIFile.UpdateAppDir: the folder the network update installs from when no other is set.
-inline QString UpdateFolder;
-
 // A program or database version as three numbers; "4.3.9" and "4.03.0009" are the same version.
 struct ProgramVersion
 {

@@ -35,8 +35,8 @@ QString controlDbPassword()
 // ".CFG" beside the executable, else the ".mdb" of the same name, which must then exist.
 QString controlDbPathFor()
 {
-    const QString cfg = AppFolder + ExeName + ".CFG";
-    return QFileInfo::exists(cfg) ? cfg : AppFolder + ExeName + ".mdb";
+    const QString cfg = program().AppFolder + program().ExeName + ".CFG";
+    return QFileInfo::exists(cfg) ? cfg : program().AppFolder + program().ExeName + ".mdb";
 }
 
 bool isMissingTable(const RtError& e, const QString& table)
@@ -46,9 +46,9 @@ bool isMissingTable(const RtError& e, const QString& table)
 
 void openControlDatabaseFile()
 {
-    ControlDbPath = controlDbPathFor();
+    settings().ControlDbPath = controlDbPathFor();
     // The connection-string route is tried first, as every other database is opened that way.
-    QString path = ControlDbPath;
+    QString path = settings().ControlDbPath;
     ControlConn = Connection();
     ControlConn.setConnectionTimeout(30);
     ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}), SettingsTables);
@@ -61,13 +61,13 @@ void openControlDatabaseFile()
 // The positional layout INI when the file has it, else the named layout INIFile for the rest of the run.
 Recordset openSettingsRow()
 {
-    if (!UseINIFile) {
+    if (!settings().UseINIFile) {
         try {
             return ControlDb.OpenRecordset("SELECT * FROM INI", CursorType::Keyset, LockType::Optimistic);
         } catch (const RtError& e) {
             if (!isMissingTable(e, "INI"))
                 throw;
-            UseINIFile = true;
+            settings().UseINIFile = true;
         }
     }
     return ControlDb.OpenRecordset("SELECT * FROM INIFile", CursorType::Keyset, LockType::Optimistic);
@@ -76,48 +76,48 @@ Recordset openSettingsRow()
 void readSettingsRecord()
 {
     Recordset row = openSettingsRow();
-    ProviderID = -1;
+    settings().ProviderID = -1;
     row.MoveFirst();
-    if (UseINIFile)
+    if (settings().UseINIFile)
         readNamedSettings(row);
     else
         readPositionalSettings(row);
     row.Close();
 }
 
-void deriveSettingsGlobals()
+void deriveFromSettingsRecord()
 {
-    DbVersion = Version;
-    Web1URL = Website;
-    Web1Name = WebName;
-    Web2URL = WebSite2;
-    Web2Name = WebName2;
-    SupportEMail = TechSupportEmail;
-    if (Web2URL.isEmpty()) {
-        Web2URL = InstallSetting("Web", "DefaultWebSite2");
-        Web2Name = InstallSetting("Web", "DefaultWebName2");
+    settings().DbVersion = settings().Version;
+    settings().Web1URL = settings().Website;
+    settings().Web1Name = settings().WebName;
+    settings().Web2URL = settings().WebSite2;
+    settings().Web2Name = settings().WebName2;
+    settings().SupportEMail = settings().TechSupportEmail;
+    if (settings().Web2URL.isEmpty()) {
+        settings().Web2URL = InstallSetting("Web", "DefaultWebSite2");
+        settings().Web2Name = InstallSetting("Web", "DefaultWebName2");
     }
 }
 
 void chooseDataConnection()
 {
-    DbLocation.clear();
-    if (!dbConnect.isEmpty()) {
-        DataConnString = dbConnect;
-        ProviderID = ProviderIndex;
+    settings().DbLocation.clear();
+    if (!settings().dbConnect.isEmpty()) {
+        settings().DataConnString = settings().dbConnect;
+        settings().ProviderID = settings().ProviderIndex;
     } else {
-        DataConnString.clear();
-        if (!IsServerProduct)
-            UseDefaultDb = true;
-        if (UseDefaultDb)
+        settings().DataConnString.clear();
+        if (!settings().IsServerProduct)
+            settings().UseDefaultDb = true;
+        if (settings().UseDefaultDb)
             GetDefaultDatabase();
     }
-    const QString source = ParseDBConnect(DataConnString, "Data Source=");
+    const QString source = ParseDBConnect(settings().DataConnString, "Data Source=");
     if (!source.isEmpty())
-        DbLocation = source;
-    const QString database = ParseDBConnect(DataConnString, "database=");
+        settings().DbLocation = source;
+    const QString database = ParseDBConnect(settings().DataConnString, "database=");
     if (!database.isEmpty())
-        DbLocation = database;
+        settings().DbLocation = database;
 }
 
 // The endings that are no fault of the program: the user is told why, and the program ends.
@@ -152,13 +152,20 @@ int failOpeningControlDatabase(const RtError& e)
 int failWithoutInstallSettings()
 {
     const QString text = "The installation settings file '" + installSettingsFile() +
-                         "' is missing or cannot be read, so " + ProgramTitle + " cannot open its databases." + "\r\n" +
+                         "' is missing or cannot be read, so " + program().ProgramTitle +
+                         " cannot open its databases." + "\r\n" +
                          "Please reinstall the program or contact Technical Support.";
     WriteLog(text);
     return endWithMessage(text, Err::FileNotFound);
 }
 
 } // namespace
+
+Settings& settings()
+{
+    static Settings theSettings;
+    return theSettings;
+}
 
 void closeControlDatabase()
 {
@@ -176,13 +183,13 @@ int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");
     LoadINIFileArrays();
-    MsgTitle = ProgramTitle + " - Initialization";
+    MsgTitle = program().ProgramTitle + " - Initialization";
     if (!installSettingsReadable())
         return failWithoutInstallSettings();
     try {
         openControlDatabaseFile();
         readSettingsRecord();
-        deriveSettingsGlobals();
+        deriveFromSettingsRecord();
         InitCommonTables();
         chooseDataConnection();
         SetSQLGlobals();
@@ -196,11 +203,11 @@ int OpenControlDatabase()
 short rtnSaveINIData(short group, short item)
 {
     Trap("modOpenControlDB:rtnSaveINIData", [&] {
-        Recordset row = ControlDb.OpenRecordset(UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
+        Recordset row = ControlDb.OpenRecordset(settings().UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
                                                 CursorType::Keyset, LockType::Optimistic);
         row.MoveFirst();
         row.Edit();
-        writeSettingsGroup(row, group, item, UseINIFile);
+        writeSettingsGroup(row, group, item, settings().UseINIFile);
         row.Update();
         row.Close();
     });
@@ -209,56 +216,14 @@ short rtnSaveINIData(short group, short item)
 
 void LoadINIFileArrays()
 {
-    SettingsFieldNames.fill(QString());
+    settings().SettingsFieldNames.fill(QString());
     for (const SettingsField& field : settingsFields())
-        SettingsFieldNames[field.position] = field.name;
+        settings().SettingsFieldNames[field.position] = field.name;
 }
 
 short BoolValue(short value)
 {
     return value != 0 ? -1 : 0;
-}
-
-void resetDataGlobals()
-{
-    forgetKeychainRefusal();
-    Version.clear();
-    ProviderIndex = 0;
-    dbConnect.clear();
-    Opt0 = Opt1 = Opt2 = Opt3 = false;
-    Website.clear();
-    WebName.clear();
-    TechSupportEmail.clear();
-    MDACVersion.clear();
-    Interval = 0;
-    LastDate = QDate();
-    IsServerProduct = false;
-    UOpt0 = UOpt1 = UOpt2 = UOpt3 = false;
-    UField0.clear();
-    UField1.clear();
-    UField2.clear();
-    UField3.clear();
-    WebSite2.clear();
-    WebName2.clear();
-    Web1URL.clear();
-    Web1Name.clear();
-    Web2URL.clear();
-    Web2Name.clear();
-    SupportEMail.clear();
-    DbVersion.clear();
-    DataConnString.clear();
-    ProviderID = -1;
-    DbLocation.clear();
-    NetworkDir.clear();
-    ControlDbPath.clear();
-    closeControlDatabase();
-    UseINIFile = false;
-    DataConn = Connection();
-    SqlType = 0;
-    DateDelimStart.clear();
-    DateDelimEnd.clear();
-    WildcardAny.clear();
-    UpdateFolder.clear();
 }
 
 } // namespace rolvek

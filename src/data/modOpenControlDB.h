@@ -11,52 +11,82 @@
 
 namespace rolvek {
 
-// Web links and the support address, from the settings record.
-inline QString Web1URL;
-inline QString Web1Name;
-inline QString Web2URL;
-inline QString Web2Name;
-inline QString SupportEMail;
-
-// The settings record, one global per field (see SettingsRecord.cpp for positions and groups).
-inline QString Version;
-inline short ProviderIndex = 0;
-inline QString dbConnect; // passwords restored; the stored form keeps them in the keychain
-inline bool Opt0 = false;
-inline bool Opt1 = false; // the report window offers PDF output
-inline bool Opt2 = false; // the report window offers text-file output
-inline bool Opt3 = false; // automatic update checks are on
-inline QString Website;
-inline QString WebName;
-inline QString TechSupportEmail;
-inline QString MDACVersion;
-inline short Interval = 0; // days between automatic update checks
-inline QDate LastDate;     // the last automatic update check
-inline bool IsServerProduct = false;
-inline bool UOpt0 = false; // rebuild the phone directory after a contact's phone numbers change
-inline bool UOpt1 = false;
-inline bool UOpt2 = false;
-inline bool UOpt3 = false;
-inline QString UField0;
-inline QString UField1;
-inline QString UField2;
-inline QString UField3;
-inline QString WebSite2;
-inline QString WebName2;
-
-// Where the contacts database is and what it is.
-inline QString DbVersion;
-inline QString DataConnString; // holds secrets: never log or show it
-inline int ProviderID = -1;    // DataProviders.ID of the current connection, -1 while none is known
-inline QString DbLocation;     // a local file, or the data source as entered; empty: none chosen
-inline QString NetworkDir;     // the server, or the folder of a database file on a network share
-
 // The control database: open from the first OpenControlDatabase to the end of the run.
-inline QString ControlDbPath;
 inline Connection ControlDb;
 inline Connection ControlConn;
-inline bool UseINIFile = false; // the named layout INIFile is in use, not the positional INI
-inline std::array<QString, 35> SettingsFieldNames;
+
+// The settings of the run: the settings record, read once by OpenControlDatabase and written back
+// a group at a time by rtnSaveINIData (see SettingsRecord.cpp for positions and groups), and what
+// the start derives from it.
+struct Settings
+{
+    // The settings record.
+    QString Version;
+    short ProviderIndex = 0;
+    QString dbConnect; // passwords restored; the stored form keeps them in the keychain
+    bool Opt0 = false;
+    bool Opt1 = false;
+    bool Opt2 = false;
+    bool Opt3 = false;
+    QString Website;
+    QString WebName;
+    QString TechSupportEmail;
+    QString MDACVersion;
+    short Interval = 0; // days between automatic update checks
+    QDate LastDate;     // the last automatic update check
+    bool IsServerProduct = false;
+    bool UOpt0 = false;
+    bool UOpt1 = false;
+    bool UOpt2 = false;
+    bool UOpt3 = false;
+    QString UField0;
+    QString UField1;
+    QString UField2;
+    QString UField3;
+    QString WebSite2;
+    QString WebName2;
+
+    // Web links and the support address, from the settings record.
+    QString Web1URL;
+    QString Web1Name;
+    QString Web2URL;
+    QString Web2Name;
+    QString SupportEMail;
+
+    // Where the contacts database is and what it is.
+    QString DbVersion;
+    QString DataConnString; // holds secrets: never log or show it
+    int ProviderID = -1;    // DataProviders.ID of the current connection, -1 while none is known
+    QString DbLocation;     // a local file, or the data source as entered; empty: none chosen
+    QString NetworkDir;     // the server, or the folder of a database file on a network share
+    QString UpdateFolder;   // INIFile.UpdateAppDir: where the network update installs from by default
+
+    // The dialect of the contacts database (SqlDialects), the texts written around a date given
+    // as month, day and four-digit year, and the LIKE wildcard for any run of characters.
+    short SqlType = 0;
+    QString DateDelimStart;
+    QString DateDelimEnd;
+    QString WildcardAny;
+
+    // The control database's file and layout.
+    QString ControlDbPath;
+    bool UseINIFile = false; // the named layout INIFile is in use, not the positional INI
+    std::array<QString, 35> SettingsFieldNames;
+
+    // The default local contacts database, set at start-up: whether to fall back to it when the
+    // settings hold no connection, and its password (an installation setting).
+    bool UseDefaultDb = false;
+    QString DefaultDbPassword;
+
+    // What the options mean where they are used.
+    bool offersPdf() const { return Opt1; }               // the report window offers PDF output
+    bool offersTextFile() const { return Opt2; }          // the report window offers text-file output
+    bool checksForUpdates() const { return Opt3; }        // automatic update checks are on
+    bool rebuildsPhoneDirectory() const { return UOpt0; } // after a contact's phone numbers change
+};
+
+// The one settings value of the run.
+Settings& settings();
 
 // The settings groups of rtnSaveINIData.
 namespace SettingsGroup {
@@ -71,9 +101,9 @@ constexpr short UserFields = 128;
 // Starts the slow password checks of the control database and of the default contacts database
 // (with the given password) on worker threads, so that opening them later finds the work done.
 void checkDatabasePasswordsAhead(const QString& defaultDbPassword);
-// Opens the control database, reads the settings record and derives the globals. 0 when it
-// comes back; anything it cannot work with ends the program through the fatal report (a test
-// that replaces the ending sees the error's number).
+// Opens the control database, reads the settings record into settings() and derives the rest of
+// them. 0 when it comes back; anything it cannot work with ends the program through the fatal
+// report (a test that replaces the ending sees the error's number).
 int OpenControlDatabase();
 // Closes both connections to the control database; closing them when closed is no error.
 void closeControlDatabase();
@@ -81,14 +111,5 @@ void closeControlDatabase();
 short rtnSaveINIData(short group, short item);
 void LoadINIFileArrays();
 short BoolValue(short value);
-// Every global this layer fills, as it stands before the control database is first opened, both
-// databases closed: a fresh run within one process. What start-up hands it (the default
-// database's use and password) stays.
-void resetDataGlobals();
-
-// The default local contacts database, set at start-up: whether to fall back to it when the
-// settings hold no connection, and its password (an installation setting).
-inline bool UseDefaultDb = false;
-inline QString DefaultDbPassword;
 
 } // namespace rolvek

@@ -40,7 +40,7 @@ int OpenDataDatabase()
         SetSQLGlobals();
         DataConn = Connection();
         DataConn.setConnectionTimeout(30);
-        openContactsDatabase(DataConn, DataConnString, ContactsTables);
+        openContactsDatabase(DataConn, settings().DataConnString, ContactsTables);
         LoadDatabaseInfo();
         makeSharedRecordsets();
         return 0;
@@ -67,13 +67,13 @@ void LoadDatabaseInfo()
     try {
         Recordset rs = DataConn.OpenRecordset("SELECT * FROM INIFile", CursorType::Static, LockType::ReadOnly);
         rs.MoveFirst();
-        DbVersion = rs.fieldText("Version");
+        settings().DbVersion = rs.fieldText("Version");
         rs.Close();
     } catch (const RtError&) {
         // No INIFile, no row or no Version: the settings' version stays.
     }
     SetDatabaseLabel(0, "Server Database Location:");
-    SetDatabaseLabel(1, DbLocation);
+    SetDatabaseLabel(1, settings().DbLocation);
 }
 
 QString GetFYStartDate(const QDate& date)

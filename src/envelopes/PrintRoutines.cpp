@@ -53,13 +53,13 @@ SavedFont g_savedFont;
 float GetPrinterLineOffsetSetting(const QString& deviceName)
 {
     bool ok = false;
-    const float twips = GetSetting(ExeName, OffsetSection, offsetKey(deviceName), "0").toFloat(&ok);
+    const float twips = GetSetting(program().ExeName, OffsetSection, offsetKey(deviceName), "0").toFloat(&ok);
     return ok && std::isfinite(twips) ? twips : 0;
 }
 
 void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
 {
-    SaveSetting(ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips));
+    SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips));
     if (deviceName == printer().DeviceName())
         CheckPrinterDriver();
 }

@@ -35,7 +35,9 @@ namespace rolvek {
 namespace {
 
 constexpr short Slot = 0;
-constexpr ToolbarItemMask EnvelopeToolbar = 0x6EA8;
+constexpr ToolbarItemMask EnvelopeToolbar = ToolbarItem::New | ToolbarItem::Modify | ToolbarItem::Save |
+                                            ToolbarItem::Cancel | ToolbarItem::Delete | ToolbarItem::Print |
+                                            ToolbarItem::Navigation | ToolbarItem::Return;
 constexpr int HelpContextEnvelopes = 1300;
 const QString AreaTitle = QStringLiteral("Dialer Program");
 constexpr int InvalidPropertyArrayIndex = 381;
@@ -225,8 +227,8 @@ void frmEnvelope::connectHandlers()
     connect(m_ui->txtEnvHgt, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvHgt_Change);
     connect(m_ui->txtEnvWid, &QLineEdit::editingFinished, this, &frmEnvelope::txtEnvWid_Change);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
 }
 
 void frmEnvelope::installHints()
@@ -277,19 +279,19 @@ void frmEnvelope::LoadFields(short slot)
 
 bool frmEnvelope::editing() const
 {
-    return state().TabMode[Slot] == RecordMode::Add || state().TabMode[Slot] == RecordMode::Modify;
+    return mode(Slot) == RecordMode::Add || mode(Slot) == RecordMode::Modify;
 }
 
 void frmEnvelope::Display_Envelopes(short slot)
 {
     // A Null column shows as a blank field: the readers of showRecord take Null.
     Trap("Display_Envelopes", [&] {
-        state().TabMode[slot] = RecordMode::Browse;
+        setMode(slot, RecordMode::Browse);
         ClearFormFields(this, slot);
         if (hasCurrentRow(slot))
             showRecord(slot);
         else
-            state().TabMode[slot] = RecordMode::Empty;
+            setMode(slot, RecordMode::Empty);
         SetDataChanged(this, false, slot);
         EnableDisableFormFields(this, false, slot, false);
         if (isActiveWindow())
@@ -314,7 +316,7 @@ void frmEnvelope::writeRecord(int tab)
 {
     Recordset& rs = EnvelopesRecordset;
     // A stored envelope keeps its name.
-    if (state().TabMode[tab] == RecordMode::Add)
+    if (mode(tab) == RecordMode::Add)
         rs.setField("Name", m_ui->txtNewEnvelopeName->text());
     // Numbers go in as the numbers the checks read, never as the text typed.
     for (const NumberColumn& c : NumberColumns)
@@ -323,7 +325,7 @@ void frmEnvelope::writeRecord(int tab)
 
 QWidget* frmEnvelope::firstField(int tab)
 {
-    return state().TabMode[tab] == RecordMode::Add ? static_cast<QWidget*>(m_ui->txtNewEnvelopeName) : m_ui->txtEnvHgt;
+    return mode(tab) == RecordMode::Add ? static_cast<QWidget*>(m_ui->txtNewEnvelopeName) : m_ui->txtEnvHgt;
 }
 
 ToolbarCommands frmEnvelope::toolbarCommands()
@@ -343,7 +345,7 @@ void frmEnvelope::NewRecord()
     SetStatusBar(this, "Indicate whether you want to View, Modifiy or Add Records");
     // The values shown are the starting values of the new envelope.
     state().RecBookmark[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.Bookmark() : QVariant();
-    state().TabMode[Slot] = RecordMode::Add;
+    setMode(Slot, RecordMode::Add);
     EnableDisableFormFields(this, true, Slot, false);
     firstField(Slot)->setFocus();
 }
@@ -364,8 +366,7 @@ void frmEnvelope::SaveRecord()
 {
     ensureEnvelopePage();
     EnvelopeEntry typed = entry();
-    const EnvelopeCheck check =
-        checkEnvelope(typed, state().TabMode[Slot] == RecordMode::Add, m_area, PageWidth, PageHeight);
+    const EnvelopeCheck check = checkEnvelope(typed, mode(Slot) == RecordMode::Add, m_area, PageWidth, PageHeight);
     // A pair without a position shows it as "0" and "0", whatever the outcome.
     m_ui->txtColBar->setText(typed.colBar);
     m_ui->txtRowBar->setText(typed.rowBar);
@@ -459,12 +460,12 @@ void frmEnvelope::mnuCancel_Click()
     Trap("frmEnvelope:mnuCancel_Click", [this] {
         if (!AbandonChanges(this, Slot))
             return;
-        if (state().TabMode[Slot] == RecordMode::Add && state().RecBookmark[Slot].isValid()) {
+        if (mode(Slot) == RecordMode::Add && state().RecBookmark[Slot].isValid()) {
             Ignoring({InvalidBookmark, Err::ArgumentOutOfRange},
                      [this] { EnvelopesRecordset.setBookmark(state().RecBookmark[Slot]); });
         }
         if (!hasCurrentRow(Slot))
-            state().TabMode[Slot] = RecordMode::Empty;
+            setMode(Slot, RecordMode::Empty);
         Display_Envelopes(Slot);
         ShowRecordPosition(this, Slot);
     });
@@ -473,7 +474,7 @@ void frmEnvelope::mnuCancel_Click()
 void frmEnvelope::PrintTestSheet()
 {
     // Only a stored row is printed, as the toolbar offers it in browse mode alone.
-    if (state().TabMode[Slot] != RecordMode::Browse || !hasCurrentRow(Slot))
+    if (mode(Slot) != RecordMode::Browse || !hasCurrentRow(Slot))
         return;
     Trap("frmEnvelope:PrintTestSheet", [] { rolvek::PrintTestSheet(EnvelopesRecordset); });
 }

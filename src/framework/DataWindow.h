@@ -60,6 +60,9 @@ public:
     bool unloading() const { return m_unloading; }
     // The window's own record modes, position and unsaved-changes flag.
     RecordState& state() { return m_state; }
+    // The tab's record mode (RecordMode), and setting it.
+    short mode(int tab) const { return m_state.TabMode[tab]; }
+    void setMode(int tab, short recordMode) { m_state.TabMode[tab] = recordMode; }
     const RecordState& state() const { return m_state; }
 
     // The standard commands, as the toolbar and menu run them.

@@ -176,13 +176,13 @@ void setupHelpMenu(QWidget* form)
 void setupWebMenu(QWidget* form)
 {
     if (QAction* web1 = menuItem(form, "mnuWeb1")) {
-        const bool shown = !Web1URL.isEmpty() && !Web1Name.isEmpty();
+        const bool shown = !settings().Web1URL.isEmpty() && !settings().Web1Name.isEmpty();
         if (shown)
-            web1->setText(Web1Name + " on the Web");
+            web1->setText(settings().Web1Name + " on the Web");
         web1->setVisible(shown);
     }
     if (QAction* web2 = menuItem(form, "mnuWeb2")) {
-        web2->setText(Web2Name + " on the Web");
+        web2->setText(settings().Web2Name + " on the Web");
         web2->setVisible(true);
     }
     setItemVisible(form, "mnuD31", true);
@@ -212,7 +212,7 @@ void SetupFormFrame(QWidget* form, int preset)
     const QSize presetTwips = framePresetTwips(preset);
     const QSize target = presetTwips.isValid() ? twipsToPixels(presetTwips) : form->size();
     fitSplashControls(form, target);
-    form->setWindowTitle(ProgramTitle + " - " + MsgTitle);
+    form->setWindowTitle(program().ProgramTitle + " - " + MsgTitle);
     form->setProperty(MsgTitleProperty, MsgTitle);
     setWindowSize(form, target);
     CenterForm(form);

@@ -25,6 +25,12 @@ namespace rolvek {
 namespace {
 
 constexpr char KeyProperty[] = "rolvekToolbarKey";
+
+// What the record modes switch: the commands on a record, and those of an edit under way.
+constexpr ToolbarItemMask RecordCommands = ToolbarItem::New | ToolbarItem::Open | ToolbarItem::Modify |
+                                           ToolbarItem::Delete | ToolbarItem::Print | ToolbarItem::Preview |
+                                           ToolbarItem::Navigation | ToolbarItem::Search;
+constexpr ToolbarItemMask EditCommands = ToolbarItem::Save | ToolbarItem::Cancel | ToolbarItem::Edit;
 // VB's "Key is not unique in collection": a second build of one toolbar.
 constexpr int KeyNotUnique = 35602;
 // VB's "Control array element does not exist": a picture the icon store lacks.
@@ -128,7 +134,7 @@ QAction* menuOf(const QWidget* window, const MenuRef& ref)
 QString tooltipOf(const ButtonSpec& button, const QString& noun)
 {
     if (QString(button.key) == "exit")
-        return button.tip + ProgramTitle;
+        return button.tip + program().ProgramTitle;
     return button.endsInNoun ? button.tip + noun : QString(button.tip);
 }
 
@@ -335,18 +341,18 @@ void SetToolbarMode(QWidget* window, int mode, int tab)
 {
     switch (mode) {
     case 0:
-        EnableDisableToolbars(window, true, 0x72F0, tab);
-        EnableDisableToolbars(window, false, 0xD00, tab);
+        EnableDisableToolbars(window, true, RecordCommands, tab);
+        EnableDisableToolbars(window, false, EditCommands, tab);
         break;
     case 1:
     case 2:
-        EnableDisableToolbars(window, true, 0x500, tab);
-        EnableDisableToolbars(window, recordState(window).DataChanged, 0x800, tab);
-        EnableDisableToolbars(window, false, 0x72F0, tab);
+        EnableDisableToolbars(window, true, ToolbarItem::Cancel | ToolbarItem::Edit, tab);
+        EnableDisableToolbars(window, recordState(window).DataChanged, ToolbarItem::Save, tab);
+        EnableDisableToolbars(window, false, RecordCommands, tab);
         break;
     case 4:
-        EnableDisableToolbars(window, true, 0x2000, tab);
-        EnableDisableToolbars(window, false, 0x5FF0, tab);
+        EnableDisableToolbars(window, true, ToolbarItem::New, tab);
+        EnableDisableToolbars(window, false, (RecordCommands | EditCommands) & ~ToolbarItem::New, tab);
         break;
     default:
         break; // no other mode switches anything

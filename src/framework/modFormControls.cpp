@@ -501,7 +501,7 @@ void installComboKeyPress(QComboBox* combo)
 
 QString keyPressTimeKey()
 {
-    return "SOFTWARE\\" + MakerWord + "\\" + ExeName + "\\" + VersionText;
+    return "SOFTWARE\\" + program().MakerWord + "\\" + program().ExeName + "\\" + program().VersionText;
 }
 
 short GetKeyPressTime(short newDelay)
@@ -524,7 +524,7 @@ int LoadComboBox(QComboBox* combo, const QString& sql, const QVariant& idColumn,
     try {
         Connection connection;
         connection.setConnectionTimeout(30);
-        connection.Open(DataConnString);
+        connection.Open(settings().DataConnString);
         combo->clear();
         if (!firstItem.isEmpty())
             combo->addItem(firstItem, firstItem.startsWith('<') ? -1 : 0);
@@ -709,7 +709,8 @@ void ShowForm(QWidget* window)
 
 void SetHelpFile()
 {
-    const QStringList candidates{AppFolder + ExeName + ".html", AppFolder + "HelpFiles/" + ExeName + ".html"};
+    const QStringList candidates{program().AppFolder + program().ExeName + ".html",
+                                 program().AppFolder + "HelpFiles/" + program().ExeName + ".html"};
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {
             Help::setHelpFile(candidate);

@@ -50,7 +50,7 @@ QString LabelTemplateFolder()
     if (folder.isEmpty())
         folder = "Templates/";
     if (QDir::isRelativePath(folder))
-        folder = AppFolder + folder;
+        folder = program().AppFolder + folder;
     return folder.endsWith('/') ? folder : folder + "/";
 }
 

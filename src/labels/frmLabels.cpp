@@ -303,8 +303,8 @@ void frmLabels::connectHandlers()
     connect(m_ui->mnuAssignFonts_0, &QAction::triggered, this, [this] { mnuAssignFonts_Click(0); });
     connect(m_ui->mnuAssignFonts_1, &QAction::triggered, this, [this] { mnuAssignFonts_Click(1); });
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 }
 
@@ -432,7 +432,7 @@ void frmLabels::cboLabelName_Click()
 
 void frmLabels::setPrintPicture(const QString& iconName)
 {
-    for (const QString& file : {AppFolder + iconName, AppFolder + "Graphics/" + iconName}) {
+    for (const QString& file : {program().AppFolder + iconName, program().AppFolder + "Graphics/" + iconName}) {
         if (QFileInfo(file).isFile()) {
             m_ui->cmdPrint->setIcon(QIcon(file));
             return;

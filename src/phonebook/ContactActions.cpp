@@ -23,33 +23,26 @@ namespace {
 
 const char* const Kinds[] = {"Home", "Office", "Mobile"};
 
-QString text(const QWidget* editor, const char* box)
+QString personName(const ContactFields& c)
 {
-    const auto* edit = editor->findChild<QLineEdit*>(QString::fromLatin1(box));
-    return edit ? edit->text() : QString();
+    return c.firstName + " " + c.lastName;
 }
 
-QString personName(const QWidget* editor)
+QString homeCityLine(const ContactFields& c)
 {
-    return text(editor, "txtFirstName") + " " + text(editor, "txtLastName");
+    return c.city + ", " + c.state + "  " + c.zip;
 }
 
-QString homeCityLine(const QWidget* editor)
+QString officeCityLine(const ContactFields& c)
 {
-    return text(editor, "txtCity") + ", " + text(editor, "txtState") + "  " + text(editor, "txtZip");
-}
-
-QString officeCityLine(const QWidget* editor)
-{
-    return text(editor, "txtCompanyCity") + ", " + text(editor, "txtCompanyState") + "  " +
-           text(editor, "txtCompanyZip");
+    return c.companyCity + ", " + c.companyState + "  " + c.companyZip;
 }
 
 // Hides the editor while the addressing window is open on the contact's address.
-void cmdAddress_Click(QWidget* editor, QWidget* mainWindow, int index)
+void cmdAddress_Click(QWidget* editor, const ContactFields& contact, QWidget* mainWindow, int index)
 {
     Addressee addressee;
-    addressee.lines = ContactAddressLines(editor, index);
+    addressee.lines = ContactAddressLines(contact, index);
     addressee.addressChoiceOffered = false;
     QPointer<QWidget> guard(editor);
     editor->hide();
@@ -60,17 +53,17 @@ void cmdAddress_Click(QWidget* editor, QWidget* mainWindow, int index)
         mainWindow->hide();
 }
 
-void cmdCopy_Click(const QWidget* editor, int index)
+void cmdCopy_Click(const ContactFields& contact, int index)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(ContactClipboardText(editor, index));
+    clipboard->setText(ContactClipboardText(contact, index));
 }
 
-void cmdDial_GotFocus(QWidget* editor, int index)
+void cmdDial_GotFocus(QWidget* editor, const ContactFields& contact, int index)
 {
     QApplication::beep();
-    const QString number = ContactDialNumber(editor, index);
+    const QString number = ContactDialNumber(contact, index);
     MsgText = QString("dial ") + Kinds[index] + " Phone Number: " + number;
     const QString status = MsgText;
     DialNumber(number, editor);
@@ -88,7 +81,10 @@ bool movedThereByUser(Qt::FocusReason reason)
 class ActionFocus : public QObject
 {
 public:
-    ActionFocus(QWidget* editor, QWidget* mainWindow) : QObject(editor), m_editor(editor), m_main(mainWindow) {}
+    ActionFocus(QWidget* editor, std::function<ContactFields()> shown)
+        : QObject(editor), m_editor(editor), m_shown(std::move(shown))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -99,7 +95,7 @@ protected:
         const int index = controlIndex(watched);
         if (name == "cmdDial") {
             if (movedThereByUser(static_cast<QFocusEvent*>(event)->reason()))
-                cmdDial_GotFocus(m_editor, index);
+                cmdDial_GotFocus(m_editor, m_shown(), index);
         } else if (name == "cmdAddress") {
             MsgText = QString("Address the envelope to ") + Kinds[index] + " Address";
             SetStatusBar(m_editor, MsgText);
@@ -112,76 +108,76 @@ protected:
 
 private:
     QWidget* m_editor;
-    QPointer<QWidget> m_main;
+    std::function<ContactFields()> m_shown;
 };
 
 } // namespace
 
-AddressLines ContactAddressLines(const QWidget* editor, int index)
+AddressLines ContactAddressLines(const ContactFields& contact, int index)
 {
     AddressLines lines;
-    lines[1] = personName(editor);
+    lines[1] = personName(contact);
     if (index == 0) {
-        lines[2] = text(editor, "txtStreet");
-        lines[3] = homeCityLine(editor);
+        lines[2] = contact.street;
+        lines[3] = homeCityLine(contact);
         return lines;
     }
     std::size_t n = 2;
-    for (const char* box : {"txtCompanyName", "txtCompanyAddr1", "txtCompanyAddr2"}) {
-        if (!text(editor, box).isEmpty())
-            lines[n++] = text(editor, box);
+    for (const QString& line : {contact.companyName, contact.companyAddr1, contact.companyAddr2}) {
+        if (!line.isEmpty())
+            lines[n++] = line;
     }
-    if (!text(editor, "txtCompanyCity").isEmpty())
-        lines[n] = officeCityLine(editor);
+    if (!contact.companyCity.isEmpty())
+        lines[n] = officeCityLine(contact);
     return lines;
 }
 
-QString ContactClipboardText(const QWidget* editor, int index)
+QString ContactClipboardText(const ContactFields& contact, int index)
 {
     if (index == 0) {
-        const QString salutation = text(editor, "txtSalutation");
-        return (salutation.isEmpty() ? QString() : salutation + " ") + personName(editor) + "\n" +
-               text(editor, "txtStreet") + "\n" + homeCityLine(editor);
+        const QString& salutation = contact.salutation;
+        return (salutation.isEmpty() ? QString() : salutation + " ") + personName(contact) + "\n" + contact.street +
+               "\n" + homeCityLine(contact);
     }
-    QString block = personName(editor) + "\n";
-    if (!text(editor, "txtCompanyName").isEmpty())
-        block += text(editor, "txtCompanyName") + "\n";
-    for (const char* box : {"txtCompanyAddr1", "txtCompanyAddr2"}) {
-        if (!VbTrim(text(editor, box)).isEmpty())
-            block += text(editor, box) + "\n";
+    QString block = personName(contact) + "\n";
+    if (!contact.companyName.isEmpty())
+        block += contact.companyName + "\n";
+    for (const QString& line : {contact.companyAddr1, contact.companyAddr2}) {
+        if (!VbTrim(line).isEmpty())
+            block += line + "\n";
     }
-    if (!text(editor, "txtCompanyCity").isEmpty())
-        block += officeCityLine(editor);
+    if (!contact.companyCity.isEmpty())
+        block += officeCityLine(contact);
     return block;
 }
 
-QString ContactDialNumber(const QWidget* editor, int index)
+QString ContactDialNumber(const ContactFields& contact, int index)
 {
     switch (index) {
     case 1:
-        return text(editor, "txtWorkAreaCode") + " " + text(editor, "txtWorkPhone");
+        return contact.workAreaCode + " " + contact.workPhone;
     case 2:
-        return text(editor, "txtCarAreaCode") + " " + text(editor, "txtCarPhone");
+        return contact.carAreaCode + " " + contact.carPhone;
     default:
-        return text(editor, "txtHomeAreaCode") + " " + text(editor, "txtHomePhone");
+        return contact.homeAreaCode + " " + contact.homePhone;
     }
 }
 
-void ConnectContactActions(QWidget* editor, QWidget* mainWindow)
+void ConnectContactActions(QWidget* editor, std::function<ContactFields()> shown, QWidget* mainWindow)
 {
-    auto* focus = new ActionFocus(editor, mainWindow);
+    auto* focus = new ActionFocus(editor, shown);
     QPointer<QWidget> main(mainWindow);
     for (int index : {0, 1}) {
         if (auto* b = qobject_cast<QAbstractButton*>(control(editor, "cmdAddress", index))) {
             b->setEnabled(true);
             b->installEventFilter(focus);
             QObject::connect(b, &QAbstractButton::clicked, editor,
-                             [editor, main, index] { cmdAddress_Click(editor, main, index); });
+                             [editor, shown, main, index] { cmdAddress_Click(editor, shown(), main, index); });
         }
         if (auto* b = qobject_cast<QAbstractButton*>(control(editor, "cmdCopy", index))) {
             b->setEnabled(true);
             b->installEventFilter(focus);
-            QObject::connect(b, &QAbstractButton::clicked, editor, [editor, index] { cmdCopy_Click(editor, index); });
+            QObject::connect(b, &QAbstractButton::clicked, editor, [shown, index] { cmdCopy_Click(shown(), index); });
         }
     }
     for (int index : {0, 1, 2}) {

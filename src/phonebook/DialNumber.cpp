@@ -72,16 +72,16 @@ bool refuseNumber(const QString& number)
 
 bool openPort(CommPort& port)
 {
-    SetStatusBar(QApplication::activeWindow(), "Opening port COM" + DialComPort + ": ...");
+    SetStatusBar(QApplication::activeWindow(), "Opening port COM" + dialerSetup().DialComPort + ": ...");
     try {
         port.setCommPort(DialPortNumber());
         port.setSettings(LineSettings);
         port.setPortOpen(true);
         return true;
     } catch (const RtError& e) {
-        WriteLog("COM" + DialComPort + ": " + e.description);
+        WriteLog("COM" + dialerSetup().DialComPort + ": " + e.description);
     }
-    MsgText = "COM" + DialComPort + ": not available. Change the CommPort property to another port.";
+    MsgText = "COM" + dialerSetup().DialComPort + ": not available. Change the CommPort property to another port.";
     RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
     return false;
 }
@@ -144,7 +144,7 @@ bool dial(const QString& number, RecordState* caller)
     // Only a Yes given while this call waits abandons it, not one left from an earlier question.
     if (caller)
         caller->AbandonAnswer = false;
-    const QString dialText = DialText(number, DialLocalArea, DialUseAreaCode);
+    const QString dialText = DialText(number, dialerSetup().DialLocalArea, dialerSetup().DialUseAreaCode);
     const QString command = "ATDT" + dialText + ";\r";
     CommPort& port = MSComm1();
     if (!openPort(port)) {
@@ -183,7 +183,7 @@ bool isFinalFailure(const QString& line)
 
 CommPort& MSComm1()
 {
-    static CommPort port(ExeName);
+    static CommPort port(program().ExeName);
     return port;
 }
 
@@ -227,7 +227,7 @@ ModemReply judgeModemReply(const QString& received)
 double dialAnswerTimeout()
 {
     bool ok = false;
-    const double seconds = GetSetting(ExeName, "Dialer", "Answer Timeout").toDouble(&ok);
+    const double seconds = GetSetting(program().ExeName, "Dialer", "Answer Timeout").toDouble(&ok);
     // A wait outside these bounds is a mistyped setting: no modem answers after ten minutes, and
     // none within a second.
     return ok && seconds >= MinAnswerTimeout && seconds <= MaxAnswerTimeout ? seconds : DefaultAnswerTimeout;

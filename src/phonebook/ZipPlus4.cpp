@@ -47,7 +47,7 @@ bool isZipPlus4(const QString& candidate)
 
 QString ZipPlus4Site()
 {
-    QString site = GetSetting(ExeName, "Web", "ZIP4Site", DefaultZipPlus4Site).trimmed();
+    QString site = GetSetting(program().ExeName, "Web", "ZIP4Site", DefaultZipPlus4Site).trimmed();
     while (site.endsWith('/'))
         site.chop(1);
     return site;

@@ -184,7 +184,7 @@ void frmDial::Form_Load()
     Trap("frmDial:Form_Load", [this] {
         LoadDialerSetup();
         setUpGrid();
-        DialCount = 0;
+        m_DialCount = 0;
         m_numberChosen = false;
         loadContacts();
         MSComm1().setInputLen(0);
@@ -205,10 +205,10 @@ void frmDial::loadContacts()
         m_ui->cmdDial->setEnabled(false);
         return;
     }
-    DialCount = rs.RecordCount();
-    addressTableRow(DialCount); // the table grows once
+    m_DialCount = rs.RecordCount();
+    addressTableRow(m_DialCount); // the table grows once
     m_list->setRecords(rs, writeAddressTableRow);
-    const bool searchable = DialCount >= SearchFromEntries;
+    const bool searchable = m_DialCount >= SearchFromEntries;
     m_ui->SearchLabel->setVisible(searchable);
     m_ui->SearchText->setVisible(searchable);
 }
@@ -317,7 +317,7 @@ void frmDial::SearchText_Change(const QString& text)
     }
     if (hit == 0)
         return;
-    DialIndex = hit;
+    m_DialIndex = hit;
     const DialEntry& found = entries.at(hit - 1);
     QTableView* grid = m_ui->Grid1;
     const bool homeEmpty = found.home.isEmpty();
@@ -325,7 +325,7 @@ void frmDial::SearchText_Change(const QString& text)
     grid->setCurrentIndex(m_list->index(hit - 1, homeEmpty ? ColWork : ColHome));
     m_numberChosen = true;
     // Grid rows count the header row: entry n is grid row n.
-    const int gridRows = DialCount + 1;
+    const int gridRows = m_DialCount + 1;
     const int top = hit + ScrollSpan < gridRows ? hit : qMax(1, hit - ScrollSpan);
     grid->scrollTo(m_list->index(top - 1, 0), QAbstractItemView::PositionAtTop);
     showSelection(found.firstName + " " + found.lastName);

@@ -13,10 +13,6 @@ namespace rolvek {
 
 class DialList;
 
-// The entries the dialer's last load wrote into AddressTable, and the row of the last search hit.
-inline int DialCount = 0;
-inline int DialIndex = 0;
-
 // The phone dialer: the active contacts' home, work and mobile numbers in a grid, a search by last
 // name, and Dial, which hands the chosen number to DialNumber. The main window is hidden while it
 // is open and shown again when it closes.
@@ -28,6 +24,9 @@ public:
     ~frmDial() override;
 
     void ShowDialStatus(const QString& text);
+    // The entries the last load wrote into AddressTable, and the row of the last search hit.
+    int DialCount() const { return m_DialCount; }
+    int DialIndex() const { return m_DialIndex; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -59,6 +58,8 @@ private:
     DialList* m_list;
     QString m_kind;              // "Home", "Work" or "Mobile": the kind of the chosen number
     bool m_numberChosen = false; // a click or a search has chosen a phone cell
+    int m_DialCount = 0;
+    int m_DialIndex = 0;
 };
 
 } // namespace rolvek

@@ -43,7 +43,9 @@ namespace rolvek {
 
 namespace {
 
-constexpr ToolbarItemMask EditorToolbar = 0x6EB8;
+constexpr ToolbarItemMask EditorToolbar = ToolbarItem::New | ToolbarItem::Modify | ToolbarItem::Save |
+                                          ToolbarItem::Cancel | ToolbarItem::Delete | ToolbarItem::Print |
+                                          ToolbarItem::Navigation | ToolbarItem::Search | ToolbarItem::Return;
 // The data engine rejects a criterion as malformed.
 constexpr int MalformedCriterion = 3077;
 
@@ -131,11 +133,12 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     m_ui->mnuD31->setSeparator(true);
     placeControls();
     connectFieldHandlers();
-    ConnectContactActions(this, mainWindow);
+    ConnectContactActions(
+        this, [this] { return contactFields(); }, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
 }
 
 frmPersonal::~frmPersonal() = default;
@@ -249,10 +252,10 @@ void frmPersonal::Form_Load()
         SetWaitCursor();
         MsgTitle = "Kestrove Maintenance";
         LoadDataWindow(m_mainWindow, EditorToolbar, 1);
-        FindCriteria = LastFindCriteria;
+        FindCriteria = runState().LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
-        state().TabMode[1] = RecordMode::Browse;
+        setMode(1, RecordMode::Browse);
         state().RecPos[1] = state().RecCount[1] = 0;
         LoadFields();
         SetStatusBar(m_mainWindow, QString());
@@ -271,7 +274,7 @@ void frmPersonal::LoadFields()
         ContactsRecordset.Open(CleanSQL("SELECT * FROM Contacts" + nameOrder()), DataConn, CursorType::Keyset,
                                LockType::Optimistic);
         if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
-            state().TabMode[CurrentTab] = RecordMode::Empty; // an empty table
+            setMode(CurrentTab, RecordMode::Empty); // an empty table
         DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
         DisplayFields(CurrentTab);
     });
@@ -296,7 +299,7 @@ void frmPersonal::changeEvent(QEvent* event)
 
 void frmPersonal::Form_Activate()
 {
-    if (state().TabMode[CurrentTab] == RecordMode::Browse)
+    if (mode(CurrentTab) == RecordMode::Browse)
         m_ui->txtSalutation->setFocus();
     m_ui->SSTab1->setCurrentIndex(0);
 }
@@ -309,7 +312,7 @@ void frmPersonal::SSTab1_Click(int index)
     m_previousTab = index;
     if (state().DataChanged || m_ui->mnuCancel->isEnabled()) {
         for (int tab : {0, 1}) {
-            if (!isEditing(state().TabMode[tab]))
+            if (!isEditing(mode(tab)))
                 continue;
             if (tab == index)
                 return;
@@ -448,7 +451,7 @@ void frmPersonal::searchContacts(const QString& text, short option)
     // has names no contact for Find Next to go on to, so the search before it stays.
     if (!anyMatch && option == 2)
         FindCriteria = before;
-    LastFindCriteria = FindCriteria;
+    runState().LastFindCriteria = FindCriteria;
     if (anyMatch)
         findFromTop();
     if (!anyMatch || !hasCurrentRow(CurrentTab))
@@ -473,7 +476,7 @@ bool frmPersonal::criterionForName(const QString& column, const QString& text)
     QString escaped;
     for (const QChar c : text) {
         if (c == '*') {
-            escaped += WildcardAny.isEmpty() ? QString("%") : WildcardAny;
+            escaped += settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny;
             continue;
         }
         if (c == '%' || c == '_' || c == '!')
@@ -540,7 +543,7 @@ void frmPersonal::tellNothingFound(const QString& text)
 {
     // The text as the user's wildcard reads.
     QString shown = text;
-    shown.replace('*', WildcardAny.isEmpty() ? QString("%") : WildcardAny);
+    shown.replace('*', settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny);
     MsgText = "No information found for '" + shown + "'\nBe sure the correct key and search function were specified";
     SetDefaultCursor();
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
@@ -642,7 +645,7 @@ void frmPersonal::showDuplicateName()
 
 void frmPersonal::recordSaved(int tab, bool added)
 {
-    if (PhoneChanged && UOpt0)
+    if (runState().PhoneChanged && settings().rebuildsPhoneDirectory())
         RetVal = UpdatePhoneDirectory();
     if (added) {
         state().RecBookmark[tab] = ContactsRecordset.Bookmark();
@@ -672,8 +675,40 @@ void frmPersonal::connectFieldHandlers()
 
 void frmPersonal::markPhoneChanged()
 {
-    if (isVisible() && isEditing(state().TabMode[CurrentTab]))
-        PhoneChanged = true;
+    if (isVisible() && isEditing(mode(CurrentTab)))
+        runState().PhoneChanged = true;
+}
+
+ContactFields frmPersonal::contactFields() const
+{
+    const Ui::frmPersonal& ui = *m_ui;
+    return {
+        .salutation = ui.txtSalutation->text(),
+        .firstName = ui.txtFirstName->text(),
+        .lastName = ui.txtLastName->text(),
+        .street = ui.txtStreet->text(),
+        .city = ui.txtCity->text(),
+        .state = ui.txtState->text(),
+        .zip = ui.txtZip->text(),
+        .homeAreaCode = ui.txtHomeAreaCode->text(),
+        .homePhone = ui.txtHomePhone->text(),
+        .carAreaCode = ui.txtCarAreaCode->text(),
+        .carPhone = ui.txtCarPhone->text(),
+        .companyName = ui.txtCompanyName->text(),
+        .companyAddr1 = ui.txtCompanyAddr1->text(),
+        .companyAddr2 = ui.txtCompanyAddr2->text(),
+        .companyCity = ui.txtCompanyCity->text(),
+        .companyState = ui.txtCompanyState->text(),
+        .companyZip = ui.txtCompanyZip->text(),
+        .workAreaCode = ui.txtWorkAreaCode->text(),
+        .workPhone = ui.txtWorkPhone->text(),
+    };
+}
+
+frmPersonal::RunState& frmPersonal::runState()
+{
+    static RunState state;
+    return state;
 }
 
 bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
@@ -745,7 +780,7 @@ void frmPersonal::lookUpZip(QLineEdit* zip, const QString& street, const QString
         return;
     }
     const QString code = GetZipPlus4(street, city, state);
-    if (code.isEmpty() || !isEditing(DataWindow::state().TabMode[CurrentTab]))
+    if (code.isEmpty() || !isEditing(mode(CurrentTab)))
         return;
     MsgText = "Do you want to update the zipcode to '" + code + "'";
     RetVal = MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/DataWindow.h"
+#include "phonebook/ContactActions.h"
 
 #include <QPointer>
 
@@ -30,12 +31,20 @@ public:
     // Opens the one editor (loading it on first use) and shows it.
     static frmPersonal* open(QWidget* mainWindow);
 
-    // A phone number was edited during this run: every later save rebuilds the phone directory
-    // (when UOpt0 asks for it).
-    static inline bool PhoneChanged = false;
-    // The criterion of the last search: it outlives the window, so Find Next goes on with it after
-    // the editor is opened again.
-    static inline Criterion LastFindCriteria;
+    // What the editor keeps for the rest of the run, from one opening to the next.
+    struct RunState
+    {
+        // A phone number was edited: every later save rebuilds the phone directory (when UOpt0
+        // asks for it).
+        bool PhoneChanged = false;
+        // The criterion of the last search, so Find Next goes on with it after the editor is
+        // opened again.
+        Criterion LastFindCriteria;
+    };
+    static RunState& runState();
+
+    // The boxes the contact actions read, as they stand, saved or not.
+    ContactFields contactFields() const;
 
     // The standard commands under the editor's own error traps.
     void mnuNew_Click() override;

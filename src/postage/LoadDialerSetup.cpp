@@ -16,7 +16,7 @@ namespace rolvek {
 int DialPortNumber()
 {
     // A number no port can have reads as none.
-    const double n = Val(DialComPort);
+    const double n = Val(dialerSetup().DialComPort);
     return std::fabs(n) < 32767 ? CIntOf(n) : 0;
 }
 
@@ -31,9 +31,8 @@ void LoadDialerSetup()
             MsgText = "Please select 'setup' from the main menu to enter Modem Setup information";
             RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
         } else {
-            DialComPort = rs.fieldTextOr("COMPort");
-            DialLocalArea = rs.fieldTextOr("LocalArea");
-            DialUseAreaCode = !rs.isNull("UseAreaCode") && rs.fieldBool("UseAreaCode");
+            dialerSetup() = {rs.fieldTextOr("COMPort"), rs.fieldTextOr("LocalArea"),
+                             !rs.isNull("UseAreaCode") && rs.fieldBool("UseAreaCode")};
         }
         rs.Close();
         SetDefaultCursor();

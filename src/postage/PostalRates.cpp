@@ -129,7 +129,7 @@ RateLoad LoadPostalRates(const Ounces& weightOz, bool takeLast)
         const QList<Tier> tiers = inForce.isValid() ? tiersOf(inForce) : QList<Tier>();
         if (tiers.isEmpty()) {
             SetDefaultCursor();
-            PostMaxOunces = Ounces();
+            ratesInForce().PostMaxOunces = Ounces();
             showNoRatesNotice();
             return;
         }
@@ -138,15 +138,11 @@ RateLoad LoadPostalRates(const Ounces& weightOz, bool takeLast)
             SetDefaultCursor();
             showNoTierNotice(weightOz);
             // Only the rates in force decide what can be priced: a heavier weight is refused.
-            PostMaxOunces = heaviestTier(tiers);
+            ratesInForce().PostMaxOunces = heaviestTier(tiers);
             result = RateLoad::NoTier;
             return;
         }
-        PostRate1 = tier->rate1;
-        PostRate2 = tier->rate2;
-        PostRate3 = tier->rate3;
-        PostRateDate = tier->effective;
-        PostMaxOunces = tier->maxOunces;
+        ratesInForce() = {tier->rate1, tier->rate2, tier->rate3, tier->effective, tier->maxOunces};
         result = RateLoad::Loaded;
         SetDefaultCursor();
     });

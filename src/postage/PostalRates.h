@@ -9,18 +9,28 @@
 
 namespace rolvek {
 
-// The rate row loaded last: first ounce, each additional ounce, the non-standard surcharge, the
-// row's effective date and the heaviest weight its tier serves (held exactly: a 3.5-ounce tier
-// must not let 3.6 ounces through).
-inline Currency PostRate1;
-inline Currency PostRate2;
-inline Currency PostRate3;
-inline QDate PostRateDate;
-inline Ounces PostMaxOunces;
+// A rate row: first ounce, each additional ounce, the non-standard surcharge, the row's effective
+// date and the heaviest weight its tier serves (held exactly: a 3.5-ounce tier must not let 3.6
+// ounces through).
+struct PostRates
+{
+    Currency PostRate1;
+    Currency PostRate2;
+    Currency PostRate3;
+    QDate PostRateDate;
+    Ounces PostMaxOunces;
+};
+
+// The rates in force: the row loaded last.
+inline PostRates& ratesInForce()
+{
+    static PostRates rates;
+    return rates;
+}
 
 // What a load of the rates found.
 enum class RateLoad {
-    Loaded, // a tier of the rates in force serves the weight; the globals hold it
+    Loaded, // a tier of the rates in force serves the weight; ratesInForce() holds it
     NoTier, // no tier serves it: the notice was shown, PostMaxOunces is the heaviest tier in force
     NoRates // the table holds no rates at all: the notice was shown, nothing can be priced
 };

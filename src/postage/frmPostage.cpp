@@ -199,9 +199,9 @@ void frmPostage::ShowRates(const Ounces& weightOz)
 
 void frmPostage::showRateTexts()
 {
-    m_ui->FirstOunceValue->setText(PostRate1.format00());
-    m_ui->SecondOunceValue->setText(PostRate2.format00());
-    m_ui->txtOversized->setText(PostRate3.format00());
+    m_ui->FirstOunceValue->setText(ratesInForce().PostRate1.format00());
+    m_ui->SecondOunceValue->setText(ratesInForce().PostRate2.format00());
+    m_ui->txtOversized->setText(ratesInForce().PostRate3.format00());
 }
 
 void frmPostage::LoadStampCountCombo()
@@ -226,9 +226,9 @@ void frmPostage::cmdStamps_Click()
     const qint64 rate1 = Currency::fromVariant(m_ui->FirstOunceValue->text()).cents();
     const qint64 rate2 = Currency::fromVariant(m_ui->SecondOunceValue->text()).cents();
     const qint64 rate3 = Currency::fromVariant(m_ui->txtOversized->text()).cents();
-    if (weight < Ounces::whole(1) || weight > PostMaxOunces) {
-        MsgText =
-            QString("Invalid weight!") + "\r\n" + "Must be between 1 and" + PostMaxOunces.vbStr() + " ounces" + "\r\n";
+    if (weight < Ounces::whole(1) || weight > ratesInForce().PostMaxOunces) {
+        MsgText = QString("Invalid weight!") + "\r\n" + "Must be between 1 and" + ratesInForce().PostMaxOunces.vbStr() +
+                  " ounces" + "\r\n";
         RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
         m_ui->txtWeightOz->setFocus();
         return;
@@ -287,8 +287,8 @@ void frmPostage::cmdRates_Click()
 {
     frmSetup::showRatesModal();
     // The setup's return has reloaded the rates in force; the other boxes keep their texts.
-    m_ui->FirstOunceValue->setText(PostRate1.plainText());
-    m_ui->SecondOunceValue->setText(PostRate2.plainText());
+    m_ui->FirstOunceValue->setText(ratesInForce().PostRate1.plainText());
+    m_ui->SecondOunceValue->setText(ratesInForce().PostRate2.plainText());
 }
 
 void frmPostage::cmdEdit_Click()

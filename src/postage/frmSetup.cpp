@@ -164,9 +164,9 @@ void frmSetup::LoadFields()
         LoadDialerSetup();
         const int port = DialPortNumber();
         m_ui->cboComPort->setCurrentIndex(port > 0 && port <= 4 ? port : -1);
-        if (!DialLocalArea.isEmpty())
-            m_ui->txtAreaCode->setText(DialLocalArea);
-        m_ui->chkUseAreaCode->setChecked(DialUseAreaCode);
+        if (!dialerSetup().DialLocalArea.isEmpty())
+            m_ui->txtAreaCode->setText(dialerSetup().DialLocalArea);
+        m_ui->chkUseAreaCode->setChecked(dialerSetup().DialUseAreaCode);
         LoadPostalRates(Ounces(), false);
         // The newest set saved, also one still to come, so that a set just saved is seen again;
         // the calculator goes on charging the set in force.
@@ -176,7 +176,8 @@ void frmSetup::LoadFields()
         m_ui->txt2ndOunce->setText(shown(newest.rate2));
         m_ui->txtOversize->setText(shown(newest.rate3));
         m_ui->txtEffDate->setText(newest.effective.toString("MM/dd/yyyy"));
-        m_appliesFrom = newest.effective.isValid() ? appliesFromText(newest.effective, PostRateDate) : QString();
+        m_appliesFrom =
+            newest.effective.isValid() ? appliesFromText(newest.effective, ratesInForce().PostRateDate) : QString();
         if (!m_appliesFrom.isEmpty())
             SetStatusBar(this, m_appliesFrom);
     });
@@ -219,16 +220,15 @@ bool frmSetup::saveModem()
     if (area.size() != 3 || !isNumericText(area))
         return refuse("Invalid or missing Area Code", m_ui->txtAreaCode, MsgTitle);
     SetWaitCursor();
-    DialComPort = QString::number(m_ui->cboComPort->currentIndex());
-    DialLocalArea = area;
-    DialUseAreaCode = m_ui->chkUseAreaCode->isChecked();
+    const DialerSetup& setup =
+        dialerSetup() = {QString::number(m_ui->cboComPort->currentIndex()), area, m_ui->chkUseAreaCode->isChecked()};
     Recordset rs;
     rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Dynamic, LockType::Optimistic);
     if (rs.atEOF())
         rs.AddNew();
-    rs.setField("COMPort", DialComPort);
-    rs.setField("LocalArea", DialLocalArea);
-    rs.setField("UseAreaCode", DialUseAreaCode ? 1 : 0);
+    rs.setField("COMPort", setup.DialComPort);
+    rs.setField("LocalArea", setup.DialLocalArea);
+    rs.setField("UseAreaCode", setup.DialUseAreaCode ? 1 : 0);
     rs.Update();
     rs.Close();
     return true;
@@ -261,7 +261,7 @@ bool frmSetup::typedRatesFit()
                  {m_typed.effective});
     if (!m_rates.atEOF()) {
         m_rates.Close();
-        return refuse("A new Effective date must be entered", m_ui->txtEffDate, ProgramTitle);
+        return refuse("A new Effective date must be entered", m_ui->txtEffDate, program().ProgramTitle);
     }
     return true;
 }
@@ -285,10 +285,7 @@ bool frmSetup::explainUpdateError(const RtError& error)
 void frmSetup::recordSaved(int, bool)
 {
     m_rates.Close();
-    PostRate1 = m_typed.rate1;
-    PostRate2 = m_typed.rate2;
-    PostRate3 = m_typed.rate3;
-    PostRateDate = m_typed.effective;
+    ratesInForce() = {m_typed.rate1, m_typed.rate2, m_typed.rate3, m_typed.effective, ratesInForce().PostMaxOunces};
 }
 
 void frmSetup::mnuReturn_Click()

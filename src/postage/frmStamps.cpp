@@ -39,7 +39,8 @@ namespace {
 
 constexpr int HelpContextStamps = 1700;
 constexpr QSize WindowTwips(6045, 3585);
-constexpr ToolbarItemMask StampsToolbar = 0x6E08; // new, modify, save, cancel, delete, return
+constexpr ToolbarItemMask StampsToolbar = ToolbarItem::New | ToolbarItem::Modify | ToolbarItem::Save |
+                                          ToolbarItem::Cancel | ToolbarItem::Delete | ToolbarItem::Return;
 constexpr int GridWidthTwips = 2895;
 
 constexpr std::initializer_list<TwipsPlace> Places = {
@@ -196,7 +197,7 @@ void frmStamps::LoadStampGrid()
     // The current row is the heading: no stamp is chosen until the user clicks one.
     grid->setCurrentCell(-1, -1);
     grid->clearSelection();
-    state().TabMode[0] = StampCount > 0 ? RecordMode::Browse : RecordMode::Empty;
+    setMode(0, StampCount > 0 ? RecordMode::Browse : RecordMode::Empty);
     EnableDisableFormFields(this, false, 0, false);
 }
 
@@ -225,7 +226,7 @@ void frmStamps::showRecord(int)
 
 QWidget* frmStamps::firstField(int tab)
 {
-    return state().TabMode[tab] == RecordMode::Add ? m_ui->txtStampValue : m_ui->txtStampCount;
+    return mode(tab) == RecordMode::Add ? m_ui->txtStampValue : m_ui->txtStampCount;
 }
 
 bool frmStamps::findStampRow()
@@ -263,7 +264,7 @@ void frmStamps::mnuModify_Click()
             const BrowseModeHold browse(this, 0); // filling the fields is no change of the user's
             showRecord(0);
         }
-        state().TabMode[0] = RecordMode::Modify;
+        setMode(0, RecordMode::Modify);
         EnableDisableFormFields(this, true, 0, false);
         firstField(0)->setFocus();
     });

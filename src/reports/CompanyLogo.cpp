@@ -42,7 +42,7 @@ bool pictureFileFound(const QString& fileName)
 void LoadCompanyLogo(ReportControl& image, int alignment)
 {
     for (const char* name : LogoFiles) {
-        const QString file = AppFolder + name;
+        const QString file = program().AppFolder + name;
         if (QFile::exists(file)) {
             LoadPictureToFit(file, image, alignment, image.Height, image.Width);
             return;

@@ -46,7 +46,7 @@ void ContactListReport::ActiveReport_ReportStart()
     }
     if (empty) {
         MsgText = "Nothing to report";
-        RetVal = MsgBox(MsgText, vbExclamation, ProgramTitle);
+        RetVal = MsgBox(MsgText, vbExclamation, program().ProgramTitle);
         Unload();
         return;
     }

@@ -127,8 +127,8 @@ void frmReports::connectHandlers()
     connect(m_ui->mnuText, &QAction::triggered, this, &frmReports::mnuText_Click);
     connect(m_ui->mnuReturn, &QAction::triggered, this, &frmReports::mnuReturn_Click);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(Web1URL, this); });
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(Web2URL, this); });
+    connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
+    connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
     connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
     // A pick runs Click, also a pick of the entry already chosen.
     connect(m_ui->cboReportNames, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -203,14 +203,14 @@ bool frmReports::Form_Load()
     QPointer<frmReports> self(this);
     bool listed = false;
     Trap("frmReports:Form_Load", [&] {
-        MsgTitle = ProgramTitle + " - Report Menu";
+        MsgTitle = program().ProgramTitle + " - Report Menu";
         SetWaitCursor();
         SetupFormFrame(this, 0);
         setWindowTitle(MsgTitle);
         SetToolbars();
         setCommandsEnabled(false, false);
-        m_ui->mnuPDF->setVisible(Opt1);
-        m_ui->mnuText->setVisible(Opt2);
+        m_ui->mnuPDF->setVisible(settings().offersPdf());
+        m_ui->mnuText->setVisible(settings().offersTextFile());
         HasUserLevelColumn = true;
         if (Ignoring({Err::ColumnNotFound}, [] {
                 ControlDb.OpenRecordset("SELECT UserLevel FROM Reports", CursorType::Keyset, LockType::ReadOnly)
@@ -294,8 +294,8 @@ void frmReports::setCommandsEnabled(bool printAndView, bool pdfAndText)
 {
     m_ui->mnuPrint->setEnabled(printAndView);
     m_ui->mnuView->setEnabled(printAndView);
-    m_ui->mnuPDF->setEnabled(pdfAndText && Opt1);
-    m_ui->mnuText->setEnabled(pdfAndText && Opt2);
+    m_ui->mnuPDF->setEnabled(pdfAndText && settings().offersPdf());
+    m_ui->mnuText->setEnabled(pdfAndText && settings().offersTextFile());
 }
 
 void frmReports::cboReportNames_Click()
@@ -449,12 +449,12 @@ void frmReports::mnuView_Click()
 
 void frmReports::mnuPDF_Click()
 {
-    runOutput(ReportOutput::Pdf, "Creating PDF File " + ExeName.toUpper() + ".PDF");
+    runOutput(ReportOutput::Pdf, "Creating PDF File " + program().ExeName.toUpper() + ".PDF");
 }
 
 void frmReports::mnuText_Click()
 {
-    runOutput(ReportOutput::Text, "Creating Text File " + ExeName.toUpper() + ".TXT");
+    runOutput(ReportOutput::Text, "Creating Text File " + program().ExeName.toUpper() + ".TXT");
 }
 
 void frmReports::mnuReturn_Click()

@@ -158,7 +158,7 @@ std::shared_ptr<ActiveReport> prepareReport(short ReportType, const QString& rep
     runStep([&] { report->controlNamed("lblReportPeriod").Caption.clear(); });
     runStep([&] {
         ReportDataControl& data = report->DataControl1;
-        data.ConnectionString = DataConnString;
+        data.ConnectionString = settings().DataConnString;
         data.Source = statement;
         data.UserName.clear();
         data.Password.clear();

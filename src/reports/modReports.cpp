@@ -92,19 +92,19 @@ void exportToChosenFile(ActiveReport& report, const char* place, const OutputFil
 
 void CreatePDFFile(ActiveReport& report)
 {
-    const OutputFile proposed{AppFolder, ExeName + ".pdf", "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*",
-                              "PDF"};
+    const OutputFile proposed{program().AppFolder, program().ExeName + ".pdf",
+                              "Adobe Acrobat Files (*.pdf)|*.PDF|All Files (*.*)|*.*", "PDF"};
     exportToChosenFile(report, "CreatePDFFile", proposed, "The PDF file", exportReportPdf);
 }
 
 QString reportTextFileName()
 {
-    return QDir(reportTextFolder()).filePath(ExeName.toUpper() + ".TXT");
+    return QDir(reportTextFolder()).filePath(program().ExeName.toUpper() + ".TXT");
 }
 
 void CreateTextFile(ActiveReport& report)
 {
-    const OutputFile proposed{reportTextFolder(), ExeName.toUpper() + ".TXT",
+    const OutputFile proposed{reportTextFolder(), program().ExeName.toUpper() + ".TXT",
                               "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "TXT"};
     exportToChosenFile(report, "CreateTextFile", proposed, "The text file", exportReportText);
 }

@@ -46,20 +46,20 @@ void setProgramFolder()
     const QString folder = chooseProgramFolder(exeFolder, QFileInfo(exeFolder).isWritable(), dataFolder);
     if (folder != exeFolder)
         fillProgramFolder(exeFolder, folder);
-    AppFolder = programFolderText(folder);
+    program().AppFolder = programFolderText(folder);
 }
 
 void setVersionText()
 {
     int major = 0, minor = 0, revision = 0;
     parseVersion(QStringLiteral(ROLVEK_VERSION), &major, &minor, &revision);
-    VersionText = formatVersionText(major, minor, revision);
+    program().VersionText = formatVersionText(major, minor, revision);
 }
 
 void setNames()
 {
-    ExeName = QFileInfo(executablePath()).completeBaseName();
-    ProgramTitle = InstallSetting("Program", "Title", ExeName);
+    program().ExeName = QFileInfo(executablePath()).completeBaseName();
+    program().ProgramTitle = InstallSetting("Program", "Title", program().ExeName);
 }
 
 // An earlier copy answers and comes forward, and this one ends; else this one answers later starts.
@@ -77,7 +77,7 @@ void setExeFileDate()
 {
     const QDateTime modified = QFileInfo(executablePath()).lastModified();
     if (modified.isValid())
-        ExeFileDate = modified.date().toString("MM/dd/yyyy");
+        program().ExeFileDate = modified.date().toString("MM/dd/yyyy");
 }
 
 } // namespace
@@ -131,7 +131,8 @@ bool fillProgramFolder(const QString& installedFolder, const QString& programFol
 
 SingleInstance& programInstance()
 {
-    static SingleInstance* instance = new SingleInstance(ExeName.isEmpty() ? QString("rolvek") : ExeName, qApp);
+    static SingleInstance* instance =
+        new SingleInstance(program().ExeName.isEmpty() ? QString("rolvek") : program().ExeName, qApp);
     return *instance;
 }
 

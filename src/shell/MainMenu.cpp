@@ -158,7 +158,7 @@ QString MainMenu::labelCaption(int index)
                                       "Print a report list",
                                       QString(),
                                       "Print Labels"};
-    return index == 8 ? "Exit " + ProgramTitle : captions.value(index);
+    return index == 8 ? "Exit " + program().ProgramTitle : captions.value(index);
 }
 
 void MainMenu::setDatabaseLabel(int index, const QString& text)
@@ -266,7 +266,7 @@ void MainMenu::Form_Load()
     Trap("MainMenu:Form_Load", [this] {
         SetWaitCursor();
         for (int i = 1; i <= 5; ++i)
-            CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
+            program().CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
         MsgTitle = "Main Menu";
         setWindowTitle(MsgTitle);
         SetupFormFrame(this, 1);
@@ -396,12 +396,12 @@ void MainMenu::mnuContents_Click()
 
 void MainMenu::mnuWeb1_Click()
 {
-    ShellOpenFile(Web1URL, this);
+    ShellOpenFile(settings().Web1URL, this);
 }
 
 void MainMenu::mnuWeb2_Click()
 {
-    ShellOpenFile(Web2URL, this);
+    ShellOpenFile(settings().Web2URL, this);
 }
 
 // The addressing window, modal; the main window shows again when it has closed.

@@ -101,10 +101,10 @@ void Main()
             return; // an earlier copy runs and has come forward
         // The database password checks are the slowest steps of the start: they run beside the
         // splash window and are done by the time the databases open.
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
-        checkDatabasePasswordsAhead(DefaultDbPassword);
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        checkDatabasePasswordsAhead(settings().DefaultDbPassword);
         registerShellServices();
-        UseDefaultDb = true;
+        settings().UseDefaultDb = true;
         SetWaitCursor();
         awaitFontConfiguration();
         splash = LoadForm<SplashScreen>();

@@ -47,11 +47,11 @@ QString executableIn(const QString& folder)
 {
     if (!QDir::isAbsolutePath(folder))
         return {};
-    if (QFileInfo(folder + ExeName).isFile())
-        return ExeName;
+    if (QFileInfo(folder + program().ExeName).isFile())
+        return program().ExeName;
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& name : files)
-        if (name.compare(ExeName, Qt::CaseInsensitive) == 0)
+        if (name.compare(program().ExeName, Qt::CaseInsensitive) == 0)
             return name;
     return {};
 }
@@ -62,7 +62,8 @@ QString executableIn(const QString& folder)
 bool isProgramOutput(const QString& name)
 {
     const QString textFile = QFileInfo(reportTextFileName()).fileName();
-    for (const QString& own : {ExeName + ".log", ExeName + "Error.log", ExeName + ".dat", textFile})
+    for (const QString& own :
+         {program().ExeName + ".log", program().ExeName + "Error.log", program().ExeName + ".dat", textFile})
         if (name.compare(own, Qt::CaseInsensitive) == 0)
             return true;
     return name.endsWith(".pdf", Qt::CaseInsensitive);
@@ -72,14 +73,15 @@ bool isProgramOutput(const QString& name)
 // network folder, and a folder made from the installation image holds a fresh, empty one.
 bool isListable(const QString& folder, const QString& name)
 {
-    return name.compare(ExeName, Qt::CaseInsensitive) != 0 &&
-           name.compare(ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..") && !isProgramOutput(name) &&
-           !isDatabaseFile(folder + name) && !(QFileInfo::exists(AppFolder + name) && isDatabaseFile(AppFolder + name));
+    return name.compare(program().ExeName, Qt::CaseInsensitive) != 0 &&
+           name.compare(program().ExeName + ".CFG", Qt::CaseInsensitive) != 0 && !name.contains("..") &&
+           !isProgramOutput(name) && !isDatabaseFile(folder + name) &&
+           !(QFileInfo::exists(program().AppFolder + name) && isDatabaseFile(program().AppFolder + name));
 }
 
 QString updaterPath()
 {
-    return AppFolder + "UpdApp";
+    return program().AppFolder + "UpdApp";
 }
 
 void writeCopyList(const QString& networkFolder)
@@ -88,8 +90,8 @@ void writeCopyList(const QString& networkFolder)
     for (const QString& line : copyListLines(networkFolder))
         text += (line + CrLf).toUtf8();
     QString why;
-    if (!writeFileSafely(AppFolder + ExeName + ".dat", text, &why))
-        throw RtError(Err::PermissionDenied, AppFolder + ExeName + ".dat: " + why);
+    if (!writeFileSafely(program().AppFolder + program().ExeName + ".dat", text, &why))
+        throw RtError(Err::PermissionDenied, program().AppFolder + program().ExeName + ".dat: " + why);
 }
 
 void closeDatabases()
@@ -107,14 +109,15 @@ void startOrFail(const QString& program, const QStringList& args, const QString&
 
 void fileUpdate(const QString& networkFolder)
 {
-    MsgText = ExeName + " will be updated to the current version automatically." + CrLf +
+    MsgText = program().ExeName + " will be updated to the current version automatically." + CrLf +
               "Re-run the application to use the new program version." + CrLf + CrLf + closingText();
     MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
     writeCopyList(networkFolder);
     closeDatabases();
     // The updater waits for this process to end before it replaces any file.
-    startOrFail(updaterPath(), {AppFolder + ExeName + ".dat", QString::number(QCoreApplication::applicationPid())},
-                AppFolder);
+    startOrFail(updaterPath(),
+                {program().AppFolder + program().ExeName + ".dat", QString::number(QCoreApplication::applicationPid())},
+                program().AppFolder);
     UnloadAllForms();
     EndProgram(0);
 }
@@ -132,7 +135,7 @@ void setupInstall(const QString& networkFolder)
     }
     MsgText = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") + CrLf +
               "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf + "You may re-run " +
-              ExeName + " after the new installation is complete." + CrLf + CrLf + closingText();
+              program().ExeName + " after the new installation is complete." + CrLf + CrLf + closingText();
     if (MsgBox(MsgText, vbYesNo, MsgTitle) != vbYes)
         return;
     closeDatabases();
@@ -147,7 +150,7 @@ void updateApplication(bool forceSetup)
     const QString networkFolder = networkProgramFolder();
     if (networkFolder.isEmpty()) {
         // Without any network folder there is nothing to install from; never the root folder.
-        MsgText = "No network program folder is set, so " + ExeName + " cannot be updated from it." + CrLf +
+        MsgText = "No network program folder is set, so " + program().ExeName + " cannot be updated from it." + CrLf +
                   "A full installation must be done manually." + CrLf + CrLf + closingText();
         WriteLog(MsgText);
         MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
@@ -163,33 +166,34 @@ void updateApplication(bool forceSetup)
 
 QString closingText()
 {
-    return "Contact Information Services if " + ExeName + " fails to start properly" + CrLf + ExeName +
-           " is terminating";
+    return "Contact Information Services if " + program().ExeName + " fails to start properly" + CrLf +
+           program().ExeName + " is terminating";
 }
 
 QString networkProgramFolder()
 {
-    QString folder = NetworkDir;
+    QString folder = settings().NetworkDir;
     if (folder.isEmpty())
-        folder = GetSetting(ExeName, "Directories", "NDIR");
+        folder = GetSetting(program().ExeName, "Directories", "NDIR");
     if (folder.isEmpty())
-        folder = GetSetting(ExeName, "Directories", "NDir");
+        folder = GetSetting(program().ExeName, "Directories", "NDir");
     if (folder.isEmpty())
-        folder = UpdateFolder;
+        folder = settings().UpdateFolder;
     return withSlash(folder);
 }
 
 QStringList copyListLines(const QString& networkFolder)
 {
     const QString executable = executableIn(networkFolder);
-    QStringList lines{networkFolder + (executable.isEmpty() ? ExeName : executable) + ", " + AppFolder + ExeName};
+    QStringList lines{networkFolder + (executable.isEmpty() ? program().ExeName : executable) + ", " +
+                      program().AppFolder + program().ExeName};
     if (!QDir::isAbsolutePath(networkFolder))
         return lines;
     // Ordinary files only, in the order the folder gives them: no folders, hidden files or links.
     const QStringList files = QDir(networkFolder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& name : files)
         if (isListable(networkFolder, name))
-            lines << networkFolder + name + ", " + AppFolder + name;
+            lines << networkFolder + name + ", " + program().AppFolder + name;
     return lines;
 }
 

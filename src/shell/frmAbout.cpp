@@ -91,8 +91,9 @@ void frmAbout::placeControls()
 
 QString frmAbout::aboutText()
 {
-    return ExeName + " - " + ProgramTitle + CrLf + "Version " + VersionText + " (" + ExeFileDate + ")" + CrLf +
-           "Database last updated: " + "(v" + DbVersion + ") " + CrLf + "Database location:     " + DbLocation;
+    return program().ExeName + " - " + program().ProgramTitle + CrLf + "Version " + program().VersionText + " (" +
+           program().ExeFileDate + ")" + CrLf + "Database last updated: " + "(v" + settings().DbVersion + ") " + CrLf +
+           "Database location:     " + settings().DbLocation;
 }
 
 QString frmAbout::copyrightText()
@@ -100,7 +101,7 @@ QString frmAbout::copyrightText()
     QString text = InstallSetting("Company", "LegalCopyright").replace("; ", CrLf) + CrLf + CrLf;
     ParseCompanyName();
     for (int i = 1; i <= 5; ++i)
-        text += CompanyLines[i] + CrLf;
+        text += program().CompanyLines[i] + CrLf;
     return text;
 }
 
@@ -115,13 +116,13 @@ void frmAbout::Form_Load()
     try {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
-        setWindowTitle("About " + ProgramTitle);
+        setWindowTitle("About " + program().ProgramTitle);
         const QIcon icon = mainWindowIcon();
         m_ui->Picture1->setPixmap(icon.pixmap(m_ui->Picture1->size()));
         m_ui->txtAbout->setPlainText(aboutText());
         m_ui->txtCopyright->setPlainText(copyrightText());
         m_ui->lblWarning->setText(warningText());
-        m_ui->cmdEULA->setVisible(QFileInfo(AppFolder + LicenceFile).isFile());
+        m_ui->cmdEULA->setVisible(QFileInfo(program().AppFolder + LicenceFile).isFile());
     } catch (const std::exception&) {
     }
 }
@@ -151,7 +152,7 @@ void frmAbout::cmdOkay_Click()
 
 void frmAbout::cmdEULA_Click()
 {
-    RetVal = OpenWithAssociation("TXT", AppFolder + LicenceFile, -1);
+    RetVal = OpenWithAssociation("TXT", program().AppFolder + LicenceFile, -1);
 }
 
 void frmAbout::cmdSystem_Click()
@@ -165,7 +166,7 @@ void frmAbout::StartSysInfo()
         frmSystemInfo info(this);
         info.exec();
     } catch (const std::exception&) {
-        MsgBox("System Information Is Unavailable At This Time", vbOKOnly | vbInformation, ProgramTitle);
+        MsgBox("System Information Is Unavailable At This Time", vbOKOnly | vbInformation, program().ProgramTitle);
     }
 }
 

@@ -159,10 +159,10 @@ void frmDatabase::LoadFields()
         rs.Close();
         m_ui->cboDataProvider->setCurrentIndex(-1);
         quiet.unblock();
-        m_ui->cboDataProvider->setCurrentIndex(m_ui->cboDataProvider->findData(ProviderID));
-        m_ui->txtDataSource->setText(DbLocation);
-        m_ui->txtServer->setText(serverOfConnection(DataConnString));
-        m_ui->txtLoginID->setText(ParseDBConnect(DataConnString, "UID="));
+        m_ui->cboDataProvider->setCurrentIndex(m_ui->cboDataProvider->findData(settings().ProviderID));
+        m_ui->txtDataSource->setText(settings().DbLocation);
+        m_ui->txtServer->setText(serverOfConnection(settings().DataConnString));
+        m_ui->txtLoginID->setText(ParseDBConnect(settings().DataConnString, "UID="));
         const bool onlyOne = m_ui->cboDataProvider->count() == 1;
         if (onlyOne)
             m_ui->cboDataProvider->setCurrentIndex(0);
@@ -219,7 +219,7 @@ QString frmDatabase::GetDirectory()
     const QString before = QDir::currentPath();
     QString chosen;
     Trap("frmDatabase:GetDirectory", {Err::CancelSelected}, [&] {
-        m_CommonDialog1.InitDir = folderForDialog(DbLocation);
+        m_CommonDialog1.InitDir = folderForDialog(settings().DbLocation);
         m_CommonDialog1.DialogTitle = "Open a Database";
         m_CommonDialog1.Flags = cdlOFNExplorer | NoNetworkButton | cdlOFNCreatePrompt | cdlOFNFileMustExist;
         m_CommonDialog1.CancelError = true;
@@ -275,7 +275,7 @@ void frmDatabase::cmdBuildConnection_Click()
 {
     if (!checkInputs())
         return;
-    PriorConnString = DataConnString;
+    PriorConnString = settings().DataConnString;
     QString dataSource = m_ui->txtDataSource->text();
     const int provider = selectedProviderID();
     const int result = BuildConnectString(provider, dataSource, m_ui->txtPassword->text(), m_ui->txtServer->text(),
@@ -286,13 +286,13 @@ void frmDatabase::cmdBuildConnection_Click()
         return;
     }
     if (result != 0) {
-        DataConnString = PriorConnString;
+        settings().DataConnString = PriorConnString;
         focusProviderOrSource();
         return;
     }
     PriorConnString.clear();
-    DbLocation = dataSource;
-    ProviderID = provider;
+    settings().DbLocation = dataSource;
+    settings().ProviderID = provider;
     mnuReturn_Click();
 }
 
@@ -307,7 +307,7 @@ void frmDatabase::mnuReturn_Click()
     if (!PriorConnString.isEmpty() && OpenDataDatabase() != 0) {
         if (!programEnded()) {
             MsgText = "You must specify a valid database location";
-            MsgBox(MsgText, vbExclamation, ProgramTitle);
+            MsgBox(MsgText, vbExclamation, program().ProgramTitle);
             focusProviderOrSource();
             return;
         }
@@ -356,12 +356,12 @@ void frmDatabase::mnuAbout_Click()
 
 void frmDatabase::mnuWeb1_Click()
 {
-    Shell::openUrl(Web1URL);
+    Shell::openUrl(settings().Web1URL);
 }
 
 void frmDatabase::mnuWeb2_Click()
 {
-    Shell::openUrl(Web2URL);
+    Shell::openUrl(settings().Web2URL);
 }
 
 void frmDatabase::mnuSupport_Click()

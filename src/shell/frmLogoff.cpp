@@ -56,7 +56,7 @@ void frmLogoff::Form_Load()
 
     // Nothing may stay open while the user is being logged off.
     CloseAllDAO();
-    m_ui->lblMessage->setText(MsgText + ProgramTitle + " will terminate automatically in " +
+    m_ui->lblMessage->setText(MsgText + program().ProgramTitle + " will terminate automatically in " +
                               QLocale().toString(m_ui->ProgressBar1->maximum() / 1000) + " seconds.");
 }
 

@@ -16,7 +16,7 @@ frmSystemInfo::frmSystemInfo(QWidget* parent) : QDialog(parent), m_ui(std::make_
     m_ui->setupUi(this);
     // A dialog the user may size to read its text, with the close box only.
     setWindowFrame(this, {BorderStyle::Sizable, true, false, false}, Qt::Dialog);
-    setWindowTitle(ProgramTitle.isEmpty() ? windowTitle() : ProgramTitle + " - " + windowTitle());
+    setWindowTitle(program().ProgramTitle.isEmpty() ? windowTitle() : program().ProgramTitle + " - " + windowTitle());
     m_ui->txtInfo->setPlainText(systemInformationText());
     connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }

@@ -16,7 +16,7 @@ namespace {
 
 QString subjectFor(const QString& subject)
 {
-    return subject.isEmpty() ? "Technical Support Inquiry: " + ExeName : subject + " - " + ExeName;
+    return subject.isEmpty() ? "Technical Support Inquiry: " + program().ExeName : subject + " - " + program().ExeName;
 }
 
 // Every character but the unreserved ones is encoded, so nothing typed can add a header.
@@ -38,16 +38,16 @@ QString supportMailto(const QString& address, const QString& subject, const QStr
 
 int SendSupportEMail(const QString& subject, const QString& body, const QString& attachment)
 {
-    if (SupportEMail.isEmpty())
+    if (settings().SupportEMail.isEmpty())
         return -1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!attachment.isEmpty())
         WriteLog("Support e-mail: the attachment " + attachment + " cannot be added to the message");
-    const bool handedOver = Shell::openUrl(supportMailto(SupportEMail, subjectFor(subject), body));
+    const bool handedOver = Shell::openUrl(supportMailto(settings().SupportEMail, subjectFor(subject), body));
     QApplication::restoreOverrideCursor();
     if (handedOver)
         return 0;
-    MsgText = "To Contact Technical Support, please send an email message to " + SupportEMail;
+    MsgText = "To Contact Technical Support, please send an email message to " + settings().SupportEMail;
     RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
     return -1;
 }

@@ -75,8 +75,8 @@ QString shellQuoted(QString text)
 // The default contacts database of the program folder, found by its name without regard to case.
 bool defaultDatabaseExists()
 {
-    const QString wanted = ExeName + "DB.mdb";
-    const QStringList files = QDir(AppFolder).entryList(QDir::Files);
+    const QString wanted = program().ExeName + "DB.mdb";
+    const QStringList files = QDir(program().AppFolder).entryList(QDir::Files);
     return std::any_of(files.begin(), files.end(),
                        [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
@@ -273,13 +273,13 @@ bool automaticUpdate()
         return true;
     }
     QString why;
-    const QString unpacked = updatesDir() + "U" + ExeName;
+    const QString unpacked = updatesDir() + "U" + program().ExeName;
     if (!unpack(&why)) {
         refuseDownload(why);
         return false;
     }
     if (!isOrdinaryFile(unpacked)) {
-        refuseDownload("The update holds no installer U" + ExeName);
+        refuseDownload("The update holds no installer U" + program().ExeName);
         return false;
     }
     QFile::setPermissions(unpacked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -343,9 +343,9 @@ void updateCheck(bool silent, BusyPointer& busy)
     TestDatabaseStatus();
     if (programEnded())
         return;
-    const QString thisVersion = formatVersion(parseVersion(VersionText));
+    const QString thisVersion = formatVersion(parseVersion(program().VersionText));
     WriteLog("Checking for Program Updates");
-    MsgTitle = ProgramTitle + " - Checking for Updates";
+    MsgTitle = program().ProgramTitle + " - Checking for Updates";
     const Http::Response answer = Http::get(updateBase() + "version.txt", Http::DefaultTimeoutMs, TextAnswerLimits);
     // The HTTP status decides: no answer, an empty page or a failing server is a connection
     // problem, any other refusal (404 and the like) means there is nothing to fetch.
@@ -410,12 +410,12 @@ bool updateCheckDue(const QDate& lastDate, int intervalDays, const QDate& today)
 
 QString updateBase()
 {
-    return Web2URL + "/" + ExeName.toUpper() + "/";
+    return settings().Web2URL + "/" + program().ExeName.toUpper() + "/";
 }
 
 QString updatesDir()
 {
-    return AppFolder + "Updates/";
+    return program().AppFolder + "Updates/";
 }
 
 QString noConnectionMessage()
@@ -427,14 +427,14 @@ QString noConnectionMessage()
 
 QString noUpdatesMessage()
 {
-    return "There are no program updates available for " + ProgramTitle + "." + CrLf + CrLf +
+    return "There are no program updates available for " + program().ProgramTitle + "." + CrLf + CrLf +
            "Please check back another time";
 }
 
 QString newVersionOffer(const QString& released, const QString& thisVersion)
 {
-    return "A new version (V" + released + ") " + " of the " + ProgramTitle + " has been released." + CrLf + CrLf +
-           "This program version is V" + thisVersion + "." + CrLf + CrLf +
+    return "A new version (V" + released + ") " + " of the " + program().ProgramTitle + " has been released." + CrLf +
+           CrLf + "This program version is V" + thisVersion + "." + CrLf + CrLf +
            "Would you like to download an update for this application now?";
 }
 
@@ -454,17 +454,17 @@ void mnuUpdateCheck_Click(bool silent)
 
 short rtnSetAutoUpdates(QAction* menuItem)
 {
-    const short wasOn = Opt3 ? -1 : 0;
+    const short wasOn = settings().checksForUpdates() ? -1 : 0;
     Trap("modUpdates:rtnSetAutoUpdates", [&] {
-        if (!Opt3) {
+        if (!settings().checksForUpdates()) {
             menuItem->setText(EnableAutoUpdatesCaption);
             return;
         }
         menuItem->setText(DisableAutoUpdatesCaption);
         const QDate today = QDate::currentDate();
-        if (updateCheckDue(LastDate, Interval, today)) {
+        if (updateCheckDue(settings().LastDate, settings().Interval, today)) {
             // Saved before the check runs, so a failed check waits for the next interval.
-            LastDate = today;
+            settings().LastDate = today;
             RetVal = rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
             mnuUpdateCheck_Click(true);
         }
@@ -479,13 +479,13 @@ short rtnToggleAutoUpdates(QWidget* frm, QAction* menuItem)
     const bool toggled = Trap("modUpdates:rtnToggleAutoUpdates", [&] {
         const bool on = menuItem->text().mid(1, 1) != "D";
         menuItem->setText(on ? DisableAutoUpdatesCaption : EnableAutoUpdatesCaption);
-        Opt3 = on;
+        settings().Opt3 = on;
         RetVal = rtnSaveINIData(SettingsGroup::Options, 3);
         if (on)
             rtnSetAutoUpdates(menuItem);
         result = on ? -1 : 0;
     });
-    return toggled ? result : (Opt3 ? -1 : 0);
+    return toggled ? result : (settings().checksForUpdates() ? -1 : 0);
 }
 
 } // namespace rolvek

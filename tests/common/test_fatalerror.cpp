@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(box.buttons, int(vbOKCancel));
         QCOMPARE(box.defaultButton, 2);
         QCOMPARE(seams.endCount(), 1);
-        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        const QString log = QString::fromLocal8Bit(test::fileBytes(program().AppFolder + "rolvek.log"));
         QVERIFY(log.contains("Unexpected Error in frmPersonal:cmdSave_Click\r\n" + errorLine));
     }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("textViewer"));
-        QCOMPARE(calls[0].target, AppFolder + "rolvek.log");
+        QCOMPARE(calls[0].target, program().AppFolder + "rolvek.log");
         QCOMPARE(seams.endCount(), 1);
     }
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Maintain Database"));
         QCOMPARE(closed, 1);
         QCOMPARE(seams.endCount(), 1);
-        QVERIFY(!QFile::exists(AppFolder + "rolvek.log"));
+        QVERIFY(!QFile::exists(program().AppFolder + "rolvek.log"));
     }
 
     void redactSecrets_data()

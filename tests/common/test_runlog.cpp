@@ -35,8 +35,8 @@ class TestRunLog : public QObject
     QTemporaryDir* m_dir = nullptr;
     QDateTime m_now;
 
-    QString logPath() const { return AppFolder + "rolvek.log"; }
-    QString copyPath() const { return AppFolder + "rolvekError.log"; }
+    QString logPath() const { return program().AppFolder + "rolvek.log"; }
+    QString copyPath() const { return program().AppFolder + "rolvekError.log"; }
 
 private Q_SLOTS:
     void init()
@@ -313,8 +313,8 @@ private Q_SLOTS:
     void unwritableFolderDropsEntriesSilently()
     {
         // A folder that cannot hold files, whatever the user's rights: a path below a plain file.
-        test::writeFile(AppFolder + "plainfile", "x");
-        AppFolder += "plainfile/";
+        test::writeFile(program().AppFolder + "plainfile", "x");
+        program().AppFolder += "plainfile/";
         test::Seams seams;
         WriteLog("lost");
         WriteLog("lost too");

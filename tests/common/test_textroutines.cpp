@@ -32,7 +32,7 @@ class TestTextRoutines : public QObject
     void writeInstallation(const QByteArray& content)
     {
         static int writings = 0;
-        QFile f(AppFolder + "Installation.ini");
+        QFile f(program().AppFolder + "Installation.ini");
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
         QVERIFY(f.flush());
@@ -84,22 +84,22 @@ private Q_SLOTS:
 
     void parseCompanyName()
     {
-        CompanyLines[5] = "kept";
+        program().CompanyLines[5] = "kept";
         writeCompanyText("Alpha Beta; S; C; W");
         ParseCompanyName();
-        QCOMPARE(MakerWord, QString("Alpha"));
-        QCOMPARE(CompanyLines[1], QString("Alpha Beta"));
-        QCOMPARE(CompanyLines[2], QString("S"));
-        QCOMPARE(CompanyLines[3], QString("C"));
-        QCOMPARE(CompanyLines[4], QString("W"));
-        QCOMPARE(CompanyLines[5], QString("kept"));
+        QCOMPARE(program().MakerWord, QString("Alpha"));
+        QCOMPARE(program().CompanyLines[1], QString("Alpha Beta"));
+        QCOMPARE(program().CompanyLines[2], QString("S"));
+        QCOMPARE(program().CompanyLines[3], QString("C"));
+        QCOMPARE(program().CompanyLines[4], QString("W"));
+        QCOMPARE(program().CompanyLines[5], QString("kept"));
     }
 
     void parseCompanyNameWithoutBlankInFirstPart()
     {
         writeCompanyText("Alpha; Street");
         ParseCompanyName();
-        QCOMPARE(MakerWord, QString("Alpha;"));
+        QCOMPARE(program().MakerWord, QString("Alpha;"));
     }
 
     void installationValueWithCommas()
@@ -174,20 +174,20 @@ private Q_SLOTS:
 
     void shortPathCreatesMissingFile()
     {
-        const QString path = AppFolder + "new file.txt";
+        const QString path = program().AppFolder + "new file.txt";
         QCOMPARE(GetShortFilePath(path), path);
         QVERIFY(QFile::exists(path));
     }
 
     void launchProgramLogsAndPassesArgumentsUnchanged()
     {
-        const QString out = AppFolder + "arg.txt";
+        const QString out = program().AppFolder + "arg.txt";
         const QString arg = "two words \"quoted\" ; $HOME";
         const qint64 pid =
             LaunchProgram("/bin/sh", {"-c", "printf %s \"$1\" > \"$2\"", "sh", arg, out}, vbNormalFocus, 0);
         QVERIFY(pid > 0);
         QCOMPARE(QString::fromUtf8(test::fileBytes(out)), arg);
-        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        const QString log = QString::fromLocal8Bit(test::fileBytes(program().AppFolder + "rolvek.log"));
         QVERIFY(log.contains("/bin/sh Process Started"));
         QVERIFY(log.contains("/bin/sh Process Complete"));
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
     // (or, should nothing show it, its time limit ends it).
     void waitShowsItsStatusWhileTheProgramRuns()
     {
-        const QString fifo = AppFolder + "go";
+        const QString fifo = program().AppFolder + "go";
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QStringList shown;
         const test::ScopedValue status(common::services.showStatus, [&](const QString& text) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// A program folder with freshly made installed databases and the data layer's globals as they
-// stand at the start of a run, for the tests of this folder.
+// A program folder with freshly made installed databases and the settings as they stand at the
+// start of a run, for the tests of this folder.
 
+#include "FreshRun.h"
 #include "ScopedValue.h"
 #include "TestSupport.h"
 
@@ -104,20 +105,32 @@ public:
     DataFixture()
     {
         keepSettingsPrivate();
-        resetDataGlobals();
+        closeDatabases();
+        settings() = startSettings();
         setProgramIdentity(folder.path());
         MsgTitle = "Program initialization";
-        UseDefaultDb = true;
-        DefaultDbPassword = installationPassword("DefaultDbPassword");
         ColorLocked = QColor(0xC1, 0xD8, 0xE6);
         ColorEditable = Qt::white;
         ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
         remakeControlDatabase();
         remakeContactsDatabase();
     }
-    ~DataFixture() { resetDataGlobals(); }
+    ~DataFixture()
+    {
+        closeDatabases();
+        settings() = {};
+    }
     DataFixture(const DataFixture&) = delete;
     DataFixture& operator=(const DataFixture&) = delete;
+
+    // The settings start-up hands OpenControlDatabase: the default database in use, with its password.
+    static Settings startSettings()
+    {
+        Settings start;
+        start.UseDefaultDb = true;
+        start.DefaultDbPassword = installationPassword("DefaultDbPassword");
+        return start;
+    }
 
     QString controlFile() const { return folder.file("rolvek.CFG"); }
     QString contactsFile() const { return folder.file("RolvekDB.mdb"); }
@@ -131,7 +144,8 @@ public:
     }
     void remakeContactsDatabase()
     {
-        mkdb::makeLocalDatabase(contactsFile(), DefaultDbPassword, installScripts("contacts"), installTokens());
+        mkdb::makeLocalDatabase(contactsFile(), settings().DefaultDbPassword, installScripts("contacts"),
+                                installTokens());
     }
 
     // A connection of the test's own to the control database, for preparing and checking rows.

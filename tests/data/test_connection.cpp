@@ -76,14 +76,14 @@ private Q_SLOTS:
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(DataConn.isOpen());
-        QCOMPARE(DbLocation, fx.contactsFile());
-        QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(settings().DbLocation, fx.contactsFile());
+        QCOMPARE(settings().DbVersion, mkdb::versionText(ROLVEK_VERSION));
         QCOMPARE(fx.labels[0], QString("Using Local Database"));
         QCOMPARE(fx.labels[1], fx.contactsFile());
         QCOMPARE(gateRuns, 0);
-        QCOMPARE(GetSetting(ExeName, "Directories", "ADIR"), fx.contactsFile());
-        QCOMPARE(GetSetting(ExeName, "Directories", "DDIR"), AppFolder);
-        QCOMPARE(int(SqlType), 2);
+        QCOMPARE(GetSetting(program().ExeName, "Directories", "ADIR"), fx.contactsFile());
+        QCOMPARE(GetSetting(program().ExeName, "Directories", "DDIR"), program().AppFolder);
+        QCOMPARE(int(settings().SqlType), 2);
     }
 
     void defaultDatabaseChoice_data()
@@ -108,8 +108,8 @@ private Q_SLOTS:
         for (const QString& statement : mkdb::splitStatements(change == "remove" ? QString() : change))
             fx.executeOnControl(statement);
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(ProviderID, taken ? 2 : -1);
-        QCOMPARE(DataConnString.isEmpty(), !taken);
+        QCOMPARE(settings().ProviderID, taken ? 2 : -1);
+        QCOMPARE(settings().DataConnString.isEmpty(), !taken);
         QCOMPARE(fx.storedConnection().isEmpty(), !taken);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(fx.seams.endCount(), 0);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
         QCOMPARE(shown[1].text, QString("Program terminated by user"));
         for (const MsgBoxRecord& box : shown) {
-            QVERIFY(!box.text.contains(DefaultDbPassword));
+            QVERIFY(!box.text.contains(settings().DefaultDbPassword));
             QVERIFY(!box.text.contains("Provider="));
         }
         QCOMPARE(test::fileBytes(fx.contactsFile()), bytes);
@@ -193,7 +193,7 @@ private Q_SLOTS:
                             {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + missing +
                              ";Mode=ReadWrite"});
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(DbLocation, missing);
+        QCOMPARE(settings().DbLocation, missing);
         QList<MsgBoxRecord> beforeWindow;
         test::DatabaseWindowWatcher watcher([&](QDialog* window) {
             beforeWindow = MsgBoxScript::shown();
@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         fx.executeOnControl("UPDATE INIFile SET IsServerProduct = -1");
-        UseDefaultDb = false;
+        settings().UseDefaultDb = false;
         QCOMPARE(OpenControlDatabase(), 0);
         QList<int> boxesAtWindow;
         test::DatabaseWindowWatcher watcher([&](QDialog* window) {
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QCOMPARE(gateRuns, 1);
-        QCOMPARE(DbLocation, other);
+        QCOMPARE(settings().DbLocation, other);
         QCOMPARE(fx.labels[0], QString("Using Local Database"));
     }
 
@@ -322,14 +322,14 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         SaveSetting("rolvek-keys", "Directories", "NDIR", "//old/server/");
-        DbLocation = "/srv/Book.mdb";
-        NetworkDir.clear();
+        settings().DbLocation = "/srv/Book.mdb";
+        settings().NetworkDir.clear();
         WriteRegistryKeys("rolvek-keys", "Directories");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
-        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), AppFolder);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
-        DbLocation.clear();
-        NetworkDir = "dbhost";
+        settings().DbLocation.clear();
+        settings().NetworkDir = "dbhost";
         WriteRegistryKeys("rolvek-keys", "Directories");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QDate, date);
         test::DataFixture fx;
-        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
-        SqlType = 2;
+        DataConn.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
+        settings().SqlType = 2;
         if (table == "no column")
             DataConn.Execute("ALTER TABLE INIFile DROP COLUMN FYStartMonth");
         else if (table == "closed")
@@ -369,7 +369,7 @@ private Q_SLOTS:
     void fiscalYearWithoutRowIsFatal()
     {
         test::DataFixture fx;
-        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        DataConn.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         DataConn.Execute("DELETE FROM INIFile");
         GetFYStartDate(QDate(2011, 3, 15));
         QCOMPARE(fx.seams.endCount(), 1);

@@ -45,10 +45,10 @@ struct Gate
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
         MsgText.clear();
-        IsServerProduct = false;
-        MDACVersion.clear();
-        SqlType = SqlDialects::Jet;
-        UpdateFolder = "stale";
+        settings().IsServerProduct = false;
+        settings().MDACVersion.clear();
+        settings().SqlType = SqlDialects::Jet;
+        settings().UpdateFolder = "stale";
         // The run log reopens in this program folder.
         CloseAllDAO();
         Connection::CreateLocalDatabase(file, {});
@@ -67,7 +67,7 @@ struct Gate
                          {program, version, folder});
     }
     int ends() const { return seams.endCount(); }
-    QString log() const { return QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")); }
+    QString log() const { return QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log")); }
 };
 
 QString maintenance(const QString& which)
@@ -104,7 +104,7 @@ private Q_SLOTS:
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
         QVERIFY(g.logoffTexts.isEmpty());
-        QVERIFY(DbVersion.isEmpty());
+        QVERIFY(settings().DbVersion.isEmpty());
         QVERIFY(g.log().contains("Database version not recorded"));
     }
 
@@ -190,13 +190,13 @@ private Q_SLOTS:
         g.addRow("rolvek", version, "/srv/rolvek/");
         DatabaseStatusGate();
 
-        QCOMPARE(DbVersion, version);
-        QCOMPARE(UpdateFolder, QString("/srv/rolvek/"));
+        QCOMPARE(settings().DbVersion, version);
+        QCOMPARE(settings().UpdateFolder, QString("/srv/rolvek/"));
         QCOMPARE(g.logoffTexts, logoff.isEmpty() ? QStringList() : QStringList{logoff});
         QCOMPARE(g.updates, update < 0 ? QList<bool>() : QList<bool>{update == 1});
         QCOMPARE(g.ends(), logoff.isEmpty() ? 0 : 1);
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QVERIFY(QDir(AppFolder + "Updates").exists());
+        QVERIFY(QDir(rolvek::program().AppFolder + "Updates").exists());
         QVERIFY(g.log().contains("Testing Database Status..."));
         QCOMPARE(g.log().contains("Database version not recorded: version check skipped"), version.isEmpty());
     }
@@ -237,13 +237,13 @@ private Q_SLOTS:
     void noTableLetsWorkGoOn()
     {
         Gate g;
-        QDir(AppFolder + "Updates").removeRecursively();
+        QDir(rolvek::program().AppFolder + "Updates").removeRecursively();
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
         QVERIFY(g.logoffTexts.isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QVERIFY(UpdateFolder.isEmpty());
-        QVERIFY(QDir(AppFolder + "Updates").exists());
+        QVERIFY(settings().UpdateFolder.isEmpty());
+        QVERIFY(QDir(rolvek::program().AppFolder + "Updates").exists());
     }
 
     void missingColumnsAreSkipped()
@@ -253,7 +253,7 @@ private Q_SLOTS:
         DataConn.Execute("INSERT INTO INIFile VALUES ('rolvek', '4.03.0009')");
         DatabaseStatusGate();
         QCOMPARE(g.ends(), 0);
-        QVERIFY(UpdateFolder.isEmpty());
+        QVERIFY(settings().UpdateFolder.isEmpty());
     }
 
     // Only a server database is asked for the program's own row.
@@ -377,8 +377,8 @@ private Q_SLOTS:
         Gate g;
         g.makeTable();
         g.addRow("rolvek", "4.03.0009");
-        IsServerProduct = server;
-        MDACVersion = required;
+        settings().IsServerProduct = server;
+        settings().MDACVersion = required;
         MachineRegistry::write("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", installed);
         DatabaseStatusGate();
         MachineRegistry::write("SOFTWARE\\Microsoft\\DataAccess", "FullInstallVer", "");
@@ -404,10 +404,10 @@ private Q_SLOTS:
         QString given = "/elsewhere/";
         CheckUpdateFolder(given);
         QCOMPARE(given, QString("/elsewhere/"));
-        QDir(AppFolder + "Updates").removeRecursively();
+        QDir(rolvek::program().AppFolder + "Updates").removeRecursively();
         QString folder;
         CheckUpdateFolder(folder);
-        QCOMPARE(folder, AppFolder + "Updates/");
+        QCOMPARE(folder, rolvek::program().AppFolder + "Updates/");
         QVERIFY(QDir(folder).exists());
     }
 

@@ -50,15 +50,15 @@ private Q_SLOTS:
     void mySqlSetsItsOwnValues()
     {
         test::Seams seams;
-        DataConnString = "Provider=MSDAORA.1;Data Source=ORCL;";
+        settings().DataConnString = "Provider=MSDAORA.1;Data Source=ORCL;";
         SetSQLGlobals();
-        QCOMPARE(DateDelimStart, QString("TO_DATE('"));
-        DataConnString = "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=;PWD=;OPTION=165932";
+        QCOMPARE(settings().DateDelimStart, QString("TO_DATE('"));
+        settings().DataConnString = "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=;PWD=;OPTION=165932";
         SetSQLGlobals();
-        QCOMPARE(int(SqlType), 5);
-        QCOMPARE(DateDelimStart, QString("STR_TO_DATE('"));
-        QCOMPARE(DateDelimEnd, QString("','%m/%d/%Y')"));
-        QCOMPARE(WildcardAny, QString("%"));
+        QCOMPARE(int(settings().SqlType), 5);
+        QCOMPARE(settings().DateDelimStart, QString("STR_TO_DATE('"));
+        QCOMPARE(settings().DateDelimEnd, QString("','%m/%d/%Y')"));
+        QCOMPARE(settings().WildcardAny, QString("%"));
         QCOMPARE(seams.endCount(), 0);
     }
 
@@ -66,8 +66,8 @@ private Q_SLOTS:
     void unknownProviderIsFatal()
     {
         test::Seams seams;
-        SqlType = 2;
-        DataConnString = "Provider=SQLOLEDB.1;Password=TopSecret;Data Source=srv";
+        settings().SqlType = 2;
+        settings().DataConnString = "Provider=SQLOLEDB.1;Password=TopSecret;Data Source=srv";
         SetSQLGlobals();
         QCOMPARE(seams.endCount(), 1);
         const auto shown = MsgBoxScript::shown();
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(shown.first().text.contains("SetSQLGlobals"));
         for (const MsgBoxRecord& box : shown)
             QVERIFY(!box.text.contains("TopSecret"));
-        QCOMPARE(int(SqlType), 2);
+        QCOMPARE(int(settings().SqlType), 2);
     }
 
     void cleanSql_data()
@@ -109,7 +109,7 @@ private Q_SLOTS:
         const QString given = statement;
         QTEST(cleanSqlFor(short(sqlType), statement), "expected");
         QCOMPARE(statement, given);
-        SqlType = short(sqlType);
+        settings().SqlType = short(sqlType);
         QTEST(CleanSQL(statement), "expected");
     }
 };

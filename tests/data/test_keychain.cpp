@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QString, told);
         QFETCH(bool, stored);
         test::DataFixture fx;
-        ControlDbPath = fx.controlFile();
+        settings().ControlDbPath = fx.controlFile();
         ProtectedText::setTimeoutMs(0);
         MsgBoxScript::queueAnswer(answer);
         const QString connection = "DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=u;PWD=late-pw;OPTION=165932";
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, connection);
         QFETCH(QString, key);
         test::DataFixture fx;
-        ControlDbPath = fx.controlFile();
+        settings().ControlDbPath = fx.controlFile();
         const QString password = ParseDBConnect(connection, key);
         const QString stored = protectConnectString(connection);
         QVERIFY(!stored.contains(password));
@@ -118,9 +118,9 @@ private Q_SLOTS:
         QVERIFY(!fx.storedConnection().contains("only-mine"));
         QVERIFY(!test::fileBytes(fx.controlFile()).contains("only-mine"));
 
-        resetDataGlobals();
+        test::startAgain();
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(ParseDBConnect(DataConnString, "JET OLEDB:Database Password="), QString("only-mine"));
+        QCOMPARE(ParseDBConnect(settings().DataConnString, "JET OLEDB:Database Password="), QString("only-mine"));
         const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QCOMPARE(DataConn.databaseFile(), other);
@@ -132,13 +132,13 @@ private Q_SLOTS:
     void defaultPasswordStaysInstallationSetting()
     {
         test::DataFixture fx;
-        ControlDbPath = fx.controlFile();
+        settings().ControlDbPath = fx.controlFile();
         const QString connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.contactsFile() +
-                                   ";JET OLEDB:Database Password=" + DefaultDbPassword + ";Mode=ReadWrite";
-        ProtectedText::remove(ControlDbPath + "|dbConnect|JET OLEDB:Database Password");
+                                   ";JET OLEDB:Database Password=" + settings().DefaultDbPassword + ";Mode=ReadWrite";
+        ProtectedText::remove(settings().ControlDbPath + "|dbConnect|JET OLEDB:Database Password");
         const QString stored = protectConnectString(connection);
-        QVERIFY(ParseDBConnect(stored, "JET OLEDB:Database Password=") != DefaultDbPassword);
-        QCOMPARE(ProtectedText::read(ControlDbPath + "|dbConnect|JET OLEDB:Database Password").status,
+        QVERIFY(ParseDBConnect(stored, "JET OLEDB:Database Password=") != settings().DefaultDbPassword);
+        QCOMPARE(ProtectedText::read(settings().ControlDbPath + "|dbConnect|JET OLEDB:Database Password").status,
                  ProtectedText::Status::NotFound);
         QCOMPARE(restoreConnectString(stored), connection);
     }

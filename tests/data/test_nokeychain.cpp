@@ -30,7 +30,7 @@ private Q_SLOTS:
     void passwordIsNotStored()
     {
         test::DataFixture fx;
-        ControlDbPath = fx.controlFile();
+        settings().ControlDbPath = fx.controlFile();
         const QString connection = "UID=sa;PWD=s3cret;DRIVER={SQL Server};SERVER=db;DATABASE=book;";
         const QString stored = protectConnectString(connection);
         QCOMPARE(stored, QString("UID=sa;PWD=;DRIVER={SQL Server};SERVER=db;DATABASE=book;"));
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        resetDataGlobals();
+        test::startAgain();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QVERIFY(DataConn.isOpen());
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void unreadableReferenceGivesEmptyPassword()
     {
         test::DataFixture fx;
-        ControlDbPath = fx.controlFile();
+        settings().ControlDbPath = fx.controlFile();
         const QString restored = restoreConnectString("UID=sa;PWD=@rolvek-keychain@;DRIVER={SQL Server};SERVER=db;");
         QCOMPARE(restored, QString("UID=sa;PWD=;DRIVER={SQL Server};SERVER=db;"));
         QCOMPARE(fx.seams.endCount(), 0);

@@ -163,7 +163,7 @@ private Q_SLOTS:
         };
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         QCOMPARE(orderIn(local, SqlDialects::Jet), sorted);
 
         test::OwnDatabase db("rolvek_names");
@@ -208,7 +208,7 @@ private Q_SLOTS:
         };
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         local.Execute("DELETE FROM Contacts");
         QCOMPARE(stored(local), both ? 2 : 1);
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         const Schema expected = schemaOf(local);
         QVERIFY(!expected.empty());
 
@@ -249,18 +249,18 @@ private Q_SLOTS:
 
         test::DataFixture fx;
         Connection local;
-        local.OpenLocal(fx.contactsFile(), DefaultDbPassword);
+        local.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
         test::OwnDatabase db("rolvek_ready");
         REQUIRE_MARIADB(db.server());
         QVERIFY(test::runMariaDbClient({"--socket=" + db.server().socket, "--user=root", db.name()}, {},
                                        ROLVEK_SERVER_SCRIPT));
         QCOMPARE(describe(serverSchemaOf(db.connection())), describe(schemaOf(local)));
 
-        VersionText = mkdb::versionText(ROLVEK_VERSION); // the program the build made
+        program().VersionText = mkdb::versionText(ROLVEK_VERSION); // the program the build made
         testDatabaseStatusOn(db.connection(), SqlDialects::MySql);
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
         QCOMPARE(fx.seams.endCount(), 0);
-        QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(settings().DbVersion, mkdb::versionText(ROLVEK_VERSION));
     }
 
     // The schema scripts loaded with their tokens left in: the gate finds no status row for the

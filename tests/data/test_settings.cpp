@@ -93,27 +93,28 @@ void changeGroup(short group, short item)
         if (f.group != group || (f.item >= 0 && f.item != item))
             continue;
         std::visit(
-            [&](auto* g) {
-                using T = std::remove_pointer_t<decltype(g)>;
+            [&](auto member) {
+                auto& g = settings().*member;
+                using T = std::remove_cvref_t<decltype(g)>;
                 if constexpr (std::is_same_v<T, bool>)
-                    *g = !*g;
+                    g = !g;
                 else if constexpr (std::is_same_v<T, short>)
-                    *g = short(*g + 17);
+                    g = short(g + 17);
                 else if constexpr (std::is_same_v<T, QDate>)
-                    *g = QDate(2024, 2, 29);
-                else if (g == &dbConnect)
-                    *g = "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/srv/other "
-                         "book.mdb;Mode=ReadWrite";
+                    g = QDate(2024, 2, 29);
+                else if (member == &Settings::dbConnect)
+                    g = "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/srv/other "
+                        "book.mdb;Mode=ReadWrite";
                 else
-                    *g = *g + QString::fromUtf8(" changed é;'\"");
+                    g = g + QString::fromUtf8(" changed é;'\"");
             },
-            f.global);
+            f.member);
     }
 }
 
 void reopen()
 {
-    resetDataGlobals();
+    test::startAgain();
     QCOMPARE(OpenControlDatabase(), 0);
 }
 
@@ -134,24 +135,24 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         QCOMPARE(OpenControlDatabase(), 0);
-        QVERIFY(UseINIFile);
-        QCOMPARE(ControlDbPath, fx.controlFile());
+        QVERIFY(settings().UseINIFile);
+        QCOMPARE(settings().ControlDbPath, fx.controlFile());
         // Both names of the control database share one connection: the file is opened once.
         QCOMPARE(ControlDb.database().connectionName(), ControlConn.database().connectionName());
-        QCOMPARE(Version, mkdb::versionText(ROLVEK_VERSION));
-        QCOMPARE(DbVersion, mkdb::versionText(ROLVEK_VERSION));
-        QVERIFY(Opt1);
-        QVERIFY(Opt2);
-        QVERIFY(!Opt3);
-        QCOMPARE(int(Interval), 7);
-        QVERIFY(!IsServerProduct);
-        QCOMPARE(Web1URL, QString("http://www.rolvek.example"));
-        QCOMPARE(SupportEMail, QString("support@rolvek.example"));
+        QCOMPARE(settings().Version, mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(settings().DbVersion, mkdb::versionText(ROLVEK_VERSION));
+        QVERIFY(settings().Opt1);
+        QVERIFY(settings().Opt2);
+        QVERIFY(!settings().Opt3);
+        QCOMPARE(int(settings().Interval), 7);
+        QVERIFY(!settings().IsServerProduct);
+        QCOMPARE(settings().Web1URL, QString("http://www.rolvek.example"));
+        QCOMPARE(settings().SupportEMail, QString("support@rolvek.example"));
         // The settings hold no second link: the installation's defaults stand in.
-        QCOMPARE(Web2URL, QString("http://www.rolvek.example"));
-        QCOMPARE(Web2Name, QString("Rolvek")); // the menu adds " on the Web"
-        QCOMPARE(SettingsFieldNames[7], QString("dbConnect"));
-        QCOMPARE(SettingsFieldNames[0], QString());
+        QCOMPARE(settings().Web2URL, QString("http://www.rolvek.example"));
+        QCOMPARE(settings().Web2Name, QString("Rolvek")); // the menu adds " on the Web"
+        QCOMPARE(settings().SettingsFieldNames[7], QString("dbConnect"));
+        QCOMPARE(settings().SettingsFieldNames[0], QString());
         QCOMPARE(fx.seams.endCount(), 0);
     }
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
         if (Layout(layout) == Layout::Positional)
             addPositionalTable(fx, installedPositionalValues());
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(UseINIFile, Layout(layout) == Layout::Named);
+        QCOMPARE(settings().UseINIFile, Layout(layout) == Layout::Named);
         const QStringList before = snapshot();
         changeGroup(short(group), short(item));
         const QStringList changed = snapshot();
@@ -215,9 +216,9 @@ private Q_SLOTS:
         test::DataFixture fx;
         addPositionalTable(fx, installedPositionalValues());
         QCOMPARE(OpenControlDatabase(), 0);
-        Opt3 = true;
-        UOpt2 = true;
-        UField1 = "kept";
+        settings().Opt3 = true;
+        settings().UOpt2 = true;
+        settings().UField1 = "kept";
         rtnSaveINIData(short(group), short(item));
         QCOMPARE(fx.storedSetting(column, "INI").toString(), ScrambleText(clear, 0, 1));
         QVERIFY(fx.storedSetting(column, "INI").toString() != clear);
@@ -255,8 +256,8 @@ private Q_SLOTS:
         test::DataFixture fx;
         QVERIFY(QFile::rename(fx.controlFile(), fx.folder.file("rolvek.mdb")));
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(ControlDbPath, fx.folder.file("rolvek.mdb"));
-        QCOMPARE(Version, mkdb::versionText(ROLVEK_VERSION));
+        QCOMPARE(settings().ControlDbPath, fx.folder.file("rolvek.mdb"));
+        QCOMPARE(settings().Version, mkdb::versionText(ROLVEK_VERSION));
     }
 
     void fatalOpenings_data()
@@ -336,10 +337,10 @@ private Q_SLOTS:
         test::DataFixture fx;
         QSqlDatabase holder;
         if (fault == "no ini") {
-            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
+            QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
         } else if (fault == "ini folder") {
-            QVERIFY(QFile::remove(AppFolder + "Installation.ini"));
-            QVERIFY(QDir().mkpath(AppFolder + "Installation.ini"));
+            QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
+            QVERIFY(QDir().mkpath(program().AppFolder + "Installation.ini"));
         } else {
             // Another process's exclusive hold on the file, past the program's retry time.
             holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
@@ -362,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(fx.seams.endCount(), 1);
         const auto shown = MsgBoxScript::shown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message.arg(AppFolder));
+        QCOMPARE(shown[0].text, message.arg(program().AppFolder));
         QCOMPARE(shown[0].icon, int(vbExclamation));
         QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
     }
@@ -377,15 +378,15 @@ private Q_SLOTS:
         fx.executeOnControl("INSERT INTO INIFile VALUES ('2.01.0003', 0, '', 0, 0, 0, -1, 'http://a.example', 'A', "
                             "'a@a.example', '2.8', 14, '2024-03-15')");
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(Version, QString("2.01.0003"));
-        QCOMPARE(int(Interval), 14);
-        QCOMPARE(LastDate, QDate(2024, 3, 15));
-        QVERIFY(Opt3);
-        QVERIFY(!IsServerProduct);
-        QVERIFY(!UOpt0);
-        QCOMPARE(UField0, QString());
-        QCOMPARE(Web2URL, QString("http://www.rolvek.example"));
-        QCOMPARE(Web2Name, QString("Rolvek")); // the menu adds " on the Web"
+        QCOMPARE(settings().Version, QString("2.01.0003"));
+        QCOMPARE(int(settings().Interval), 14);
+        QCOMPARE(settings().LastDate, QDate(2024, 3, 15));
+        QVERIFY(settings().Opt3);
+        QVERIFY(!settings().IsServerProduct);
+        QVERIFY(!settings().UOpt0);
+        QCOMPARE(settings().UField0, QString());
+        QCOMPARE(settings().Web2URL, QString("http://www.rolvek.example"));
+        QCOMPARE(settings().Web2Name, QString("Rolvek")); // the menu adds " on the Web"
         QCOMPARE(fx.seams.endCount(), 0);
     }
 
@@ -408,24 +409,24 @@ private Q_SLOTS:
         test::DataFixture fx;
         fx.executeOnControl("UPDATE INIFile SET WebSite2 = ?, WebName2 = ?", {site, name});
         QCOMPARE(OpenControlDatabase(), 0);
-        QTEST(Web2URL, "url");
-        QTEST(Web2Name, "shownName");
+        QTEST(settings().Web2URL, "url");
+        QTEST(settings().Web2Name, "shownName");
     }
 
-    // Stored empty, a positional ProviderIndex or LastDate leaves its global as it was.
+    // Stored empty, a positional ProviderIndex or LastDate leaves its setting as it was.
     void positionalEmptyKeepsValue()
     {
         test::DataFixture fx;
         auto values = installedPositionalValues();
         values[19] = "-1"; // a server installation: no default database is taken, which would set ProviderIndex
         addPositionalTable(fx, values);
-        ProviderIndex = 4;
-        LastDate = QDate(2020, 1, 2);
-        UseDefaultDb = false;
+        settings().ProviderIndex = 4;
+        settings().LastDate = QDate(2020, 1, 2);
+        settings().UseDefaultDb = false;
         QCOMPARE(OpenControlDatabase(), 0);
-        QVERIFY(IsServerProduct);
-        QCOMPARE(int(ProviderIndex), 4);
-        QCOMPARE(LastDate, QDate(2020, 1, 2));
+        QVERIFY(settings().IsServerProduct);
+        QCOMPARE(int(settings().ProviderIndex), 4);
+        QCOMPARE(settings().LastDate, QDate(2020, 1, 2));
     }
 
     void locationFromConnection_data()
@@ -444,9 +445,9 @@ private Q_SLOTS:
         test::DataFixture fx;
         fx.executeOnControl("UPDATE INIFile SET dbConnect = ?, ProviderIndex = 2", {connection});
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(DataConnString, connection);
-        QCOMPARE(ProviderID, 2);
-        QTEST(DbLocation, "location");
+        QCOMPARE(settings().DataConnString, connection);
+        QCOMPARE(settings().ProviderID, 2);
+        QTEST(settings().DbLocation, "location");
     }
 
     // An installed row may hold its password in clear: it is read as it is.
@@ -456,7 +457,7 @@ private Q_SLOTS:
         const QString stored = "UID=sa;PWD=plain;DRIVER={SQL Server};SERVER=db;DATABASE=book;";
         fx.executeOnControl("UPDATE INIFile SET dbConnect = ?, ProviderIndex = 3", {stored});
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(DataConnString, stored);
+        QCOMPARE(settings().DataConnString, stored);
     }
 
     // With no stored connection the default contacts database is taken and recorded.
@@ -464,18 +465,19 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(ProviderID, 2);
-        QCOMPARE(ParseDBConnect(DataConnString, "Data Source="), fx.contactsFile());
-        QCOMPARE(DbLocation, fx.contactsFile());
+        QCOMPARE(settings().ProviderID, 2);
+        QCOMPARE(ParseDBConnect(settings().DataConnString, "Data Source="), fx.contactsFile());
+        QCOMPARE(settings().DbLocation, fx.contactsFile());
         QVERIFY(DataConn.isOpen());
         // Stored without the password: the installation setting stands in for it.
         const QString stored = fx.storedSetting("dbConnect", "INIFile").toString();
         QCOMPARE(ParseDBConnect(stored, "Data Source="), fx.contactsFile());
         QVERIFY(!ParseDBConnect(stored, "JET OLEDB:Database Password=").isEmpty());
-        QVERIFY(ParseDBConnect(stored, "JET OLEDB:Database Password=") != DefaultDbPassword);
+        QVERIFY(ParseDBConnect(stored, "JET OLEDB:Database Password=") != settings().DefaultDbPassword);
         QCOMPARE(fx.storedSetting("ProviderIndex", "INIFile").toInt(), 2);
         reopen();
-        QCOMPARE(ParseDBConnect(DataConnString, "JET OLEDB:Database Password="), DefaultDbPassword);
+        QCOMPARE(ParseDBConnect(settings().DataConnString, "JET OLEDB:Database Password="),
+                 settings().DefaultDbPassword);
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -484,12 +486,12 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         fx.executeOnControl("UPDATE INIFile SET IsServerProduct = -1");
-        UseDefaultDb = false;
+        settings().UseDefaultDb = false;
         QCOMPARE(OpenControlDatabase(), 0);
-        QVERIFY(IsServerProduct);
-        QCOMPARE(ProviderID, -1);
-        QVERIFY(DataConnString.isEmpty());
-        QVERIFY(DbLocation.isEmpty());
+        QVERIFY(settings().IsServerProduct);
+        QCOMPARE(settings().ProviderID, -1);
+        QVERIFY(settings().DataConnString.isEmpty());
+        QVERIFY(settings().DbLocation.isEmpty());
     }
 };
 

@@ -56,11 +56,11 @@ private Q_SLOTS:
             {"--socket=" + server.socket, "--user=" + server.user, "--password=" + server.password, server.database},
             {}, ROLVEK_SERVER_SCRIPT));
         test::setProgramIdentity(m_folder.path());
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
         QString database = server.database;
         QCOMPARE(BuildConnectString(Providers::OdbcDriver, database, server.password, server.socket, server.user), 0);
-        QCOMPARE(int(SqlType), int(SqlDialects::MySql));
+        QCOMPARE(int(settings().SqlType), int(SqlDialects::MySql));
         Connection c;
         c.Open(m_server.userConnection());
         c.Execute("INSERT INTO Contacts (LastName, FirstName, Street, City, HomeAreaCode, HomePhone) "

@@ -16,6 +16,7 @@
 #include "shell/MainMenu.h"
 #include "shell/frmDatabase.h"
 
+#include "FreshRun.h"
 #include "ScopedValue.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
@@ -164,8 +165,8 @@ private Q_SLOTS:
         data::services.databaseStatusGate = DatabaseStatusGate;
         data::services.showDatabaseWindow = frmDatabase::showModal;
         data::services.showDatabaseLabel = [&labels](int index, const QString& text) { labels[index] = text; };
-        UseDefaultDb = true;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().UseDefaultDb = true;
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QCOMPARE(DataConn.databaseFile(), folder.file("RolvekDB.mdb"));
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(folder.file("RolvekDB.mdb"), folder.file("RolvekDB.mdb.local")));
 
         // 4. Started again, it asks for the database, and the window is filled in as the section says.
-        resetDataGlobals();
+        test::startAgain();
         MsgBoxScript::clear();
         QCOMPARE(OpenControlDatabase(), 0);
         const QString driver = quotedAfter(section, "Database Driver:");
@@ -191,8 +192,8 @@ private Q_SLOTS:
         QVERIFY(says(section, "\"Network Database is not available\""));
         QCOMPARE(seams.endCount(), 0);
         QVERIFY(DataConn.isOpen());
-        QCOMPARE(int(SqlType), int(SqlDialects::MySql));
-        QCOMPARE(DbVersion, programVersion());
+        QCOMPARE(int(settings().SqlType), int(SqlDialects::MySql));
+        QCOMPARE(settings().DbVersion, programVersion());
         QCOMPARE(labels[0], QString("Using Network Database"));
         QVERIFY(says(section, "\"Using Network Database\""));
 
@@ -215,14 +216,14 @@ private Q_SLOTS:
 
         // 5. At the next start the program connects to the server without asking.
         CloseDataDatabase();
-        resetDataGlobals();
+        test::startAgain();
         MsgBoxScript::clear();
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
         QCOMPARE(filler.windowsFilled(), 1);
         QVERIFY(DataConn.isOpen());
-        QCOMPARE(int(SqlType), int(SqlDialects::MySql));
+        QCOMPARE(int(settings().SqlType), int(SqlDialects::MySql));
     }
 
 private:

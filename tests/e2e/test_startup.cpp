@@ -173,7 +173,7 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", sockets.path().toLocal8Bit());
         test::Seams seams;
         test::setProgramIdentity(ours.path());
-        SingleInstance guard(ExeName);
+        SingleInstance guard(program().ExeName);
         QVERIFY(guard.listen([] { bringWindowForward(MainMenu::instance()); }));
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->showMinimized();

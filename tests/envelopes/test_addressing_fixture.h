@@ -72,7 +72,7 @@ public:
     {
         mkdb::makeLocalDatabase(file(), {}, installScripts("contacts"), {"rolvek", "1.00.0001"});
         DataConn.OpenLocal(file(), {});
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file();
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file();
         ensureTable("Contacts", "CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, Salutation TEXT, "
                                 "IsInactive BIT, LastName TEXT, FirstName TEXT, Street TEXT, City TEXT, State TEXT, "
                                 "Zip TEXT, Family TEXT, CompanyName TEXT, CompanyAddr1 TEXT, CompanyAddr2 TEXT, "

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(messages->itemText(0), QString("<none>"));
         QCOMPARE(messages->count(), 1 + m_db->count("Messages"));
         QCOMPARE(messages->currentIndex(), -1);
-        QCOMPARE(w.windowTitle(), ProgramTitle + " - Envelope Addresser");
+        QCOMPARE(w.windowTitle(), rolvek::program().ProgramTitle + " - Envelope Addresser");
         QCOMPARE(RAddrFont.Name, QString("Arial"));
         QCOMPARE(AddrFont.Size, 10.0f);
     }
@@ -470,7 +470,7 @@ private Q_SLOTS:
         // The size editor loads its field rules from the control database, as the program has it open:
         // without it the load ends in the fatal report, whose unloading leaves the editor's loop waiting.
         const TempProgramFolder program;
-        const ScopedValue folder(AppFolder, program.path());
+        const ScopedValue folder(rolvek::program().AppFolder, program.path());
         ControlDb.OpenLocal(program.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         // The About box is the shell's: a modal box of that name stands in for it.
         const ScopedValue about(framework::services.showAbout, std::function<void(QWidget*)>([](QWidget* caller) {

@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(GetPrinterLineOffsetSetting("ipp://host/printers/a"), 10.0f);
         QCOMPARE(GetPrinterLineOffsetSetting("ipp://host\\printers\\a"), 20.0f);
         QCOMPARE(GetPrinterLineOffsetSetting("Never Set"), 0.0f);
-        SaveSetting(ExeName, "Printer Line Offset", "Garbled", "a lot");
+        SaveSetting(program().ExeName, "Printer Line Offset", "Garbled", "a lot");
         QCOMPARE(GetPrinterLineOffsetSetting("Garbled"), 0.0f);
     }
 };

@@ -40,7 +40,7 @@ namespace {
 QStringList logEntries()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 int entriesFor(const QString& text)
@@ -132,7 +132,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_folder = std::make_unique<test::TempProgramFolder>();
         test::setProgramIdentity(m_folder->path(), {.version = "1.00.0001"});
-        MakerWord = "Rolvek";
+        program().MakerWord = "Rolvek";
     }
 
     void init() { m_seams = std::make_unique<test::Seams>(); }
@@ -399,7 +399,7 @@ private Q_SLOTS:
 
     void missingKeyPressTimeIsCreatedAsOne()
     {
-        const test::ScopedValue version(VersionText, "9.99.9999"); // a key nobody wrote
+        const test::ScopedValue version(program().VersionText, "9.99.9999"); // a key nobody wrote
         QCOMPARE(keyPressTimeKey(), QString("SOFTWARE\\Rolvek\\rolvek\\9.99.9999"));
         QCOMPARE(int(GetKeyPressTime(0)), 1);
         QString value;
@@ -450,7 +450,7 @@ private Q_SLOTS:
             c.Execute("INSERT INTO Codes VALUES (3, 5, 'W', 'Work')");
             c.Close();
         }
-        DataConnString = jetConnection(file);
+        settings().DataConnString = jetConnection(file);
         QComboBox combo;
         combo.addItem("left over");
         QCOMPARE(LoadComboBox(&combo, sql, "ID", "Description", firstItem), result);
@@ -466,7 +466,7 @@ private Q_SLOTS:
                 QCOMPARE(itemData[i].toInt(), data[i].toInt());
         }
         QVERIFY(!QApplication::overrideCursor());
-        DataConnString.clear();
+        settings().DataConnString.clear();
     }
 
     void setComboElement_data()

@@ -33,7 +33,7 @@ namespace {
 QStringList logEntries()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 // A main window with the standard Help menu as the windows design it.
@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_seams = std::make_unique<test::Seams>();
         MsgTitle = "Envelope Maintenance";
         Help::setHelpFile(QString());
-        Web1URL = Web1Name = Web2URL = Web2Name = QString();
+        settings().Web1URL = settings().Web1Name = settings().Web2URL = settings().Web2Name = QString();
         StatusDefault.clear();
     }
 
@@ -302,9 +302,9 @@ private Q_SLOTS:
         QFETCH(bool, web1Shown);
         QFETCH(QString, web1Caption);
         QFETCH(QString, web2Caption);
-        Web1URL = url1;
-        Web1Name = name1;
-        Web2Name = name2;
+        settings().Web1URL = url1;
+        settings().Web1Name = name1;
+        settings().Web2Name = name2;
         FramedWindow w;
         SetupFormFrame(&w, 1);
         QCOMPARE(w.action("mnuWeb1")->isVisible(), web1Shown);

@@ -41,7 +41,7 @@ private:
 
     void useInstalledHelp()
     {
-        AppFolder = m_folder->path();
+        program().AppFolder = m_folder->path();
         SetHelpFile();
         QCOMPARE(Help::helpFile(), m_folder->file("HelpFiles/rolvek.html"));
     }
@@ -85,10 +85,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const QString& f : present)
             test::writeFile(dir.filePath(f), "<html><title>Help</title></html>");
-        const test::ScopedValue folder(AppFolder, dir.path() + "/");
+        const test::ScopedValue folder(program().AppFolder, dir.path() + "/");
         StatusDefault = "as it was";
         SetHelpFile();
-        QCOMPARE(Help::helpFile(), chosen.isEmpty() ? QString() : AppFolder + chosen);
+        QCOMPARE(Help::helpFile(), chosen.isEmpty() ? QString() : program().AppFolder + chosen);
         QCOMPARE(StatusDefault, chosen.isEmpty() ? QString("as it was")
                                                  : QString("Press 'F1' for help on this Form or Highlighted Field"));
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void withoutHelpFileNothingOpens()
     {
-        const test::ScopedValue folder(AppFolder, QDir::tempPath() + "/");
+        const test::ScopedValue folder(program().AppFolder, QDir::tempPath() + "/");
         QVERIFY(!Help::showContents());
         QVERIFY(!Help::showContext(1000));
         rtnHelpContents("MainMenu.html");

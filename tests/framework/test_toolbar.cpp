@@ -155,7 +155,7 @@ private slots:
     {
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
-        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        SetToolbars(icons.get(), &w, RecordWindowToolbar, 32);
         QCOMPARE(ToolbarButton(&w, "save"), w.findChild<QAction*>("mnuSave"));
         QCOMPARE(ToolbarButton(&w, "movelast"), w.findChild<QAction*>("mnuNavigateRecord_4"));
         QCOMPARE(ToolbarButton(&w, "search"), w.findChild<QAction*>("mnuSearch")); // found without regard to case
@@ -172,7 +172,7 @@ private slots:
         auto icons = makeIconSource();
         delete icons->findChild<QWidget*>("imgPicture_21");
         TestDataWindow w(icons.get());
-        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        SetToolbars(icons.get(), &w, RecordWindowToolbar, 32);
         QCOMPARE(seams.endCount(), 1);
         QVERIFY(MsgBoxScript::last().text.contains("SetToolbars"));
         QCOMPARE(layoutOf(&w), QString()); // no button was built before the pictures were all there
@@ -185,7 +185,7 @@ private slots:
         Seams seams;
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
-        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        SetToolbars(icons.get(), &w, RecordWindowToolbar, 32);
         int saved = 0;
         ConnectToolbarCommands(
             &w, {{"delete", [] { throw RtError(Err::SubscriptOutOfRange); }}, {"save", [&saved] { ++saved; }}});
@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, enabled);
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
-        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        SetToolbars(icons.get(), &w, RecordWindowToolbar, 32);
         recordState(&w).TabMode[tab] = short(mode);
         recordState(&w).RecCount.fill(count);
 
@@ -278,7 +278,7 @@ private slots:
         QFETCH(int, mode);
         auto icons = makeIconSource();
         TestDataWindow w(icons.get());
-        SetToolbars(icons.get(), &w, 0x6EB8, 32);
+        SetToolbars(icons.get(), &w, RecordWindowToolbar, 32);
         recordState(&w).TabMode[0] = 4;
         SetDataChanged(&w, false, 0);
         const QString before = statesOf(&w, switchedKeys);

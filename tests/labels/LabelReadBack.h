@@ -29,7 +29,7 @@ class LabelProgramFolder
 public:
     LabelProgramFolder()
     {
-        AppFolder = m_folder.path();
+        program().AppFolder = m_folder.path();
         DataConn = Connection();
         DataConn.OpenLocal(m_folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
     }

@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         QFont::insertSubstitution("Arial", "Liberation Sans");
         // The shipped templates folder stands in for the program folder's.
-        AppFolder = sourceDir() + "/install/";
+        program().AppFolder = sourceDir() + "/install/";
     }
     void init()
     {
@@ -215,7 +215,7 @@ private Q_SLOTS:
     void stocksAndTheirModes()
     {
         frmLabels w;
-        QCOMPARE(w.windowTitle(), ProgramTitle + " - Label Addresser");
+        QCOMPARE(w.windowTitle(), program().ProgramTitle + " - Label Addresser");
         QVERIFY(!m_icons->isVisible());
         QComboBox* stocks = child<QComboBox>(&w, "cboLabelName");
         QCOMPARE(stocks->count(), 2);
@@ -842,7 +842,7 @@ private Q_SLOTS:
         QTest::newRow("shipped template") << "Address-4x2.lbt" << QStringList() << "none";
         QTest::newRow("shipped template, PDF printer, its default border") << "Address-4x2.lbt" << QStringList() << "";
         QTest::newRow("shipped template, PDF printer, no border") << "Address-4x2.lbt" << QStringList() << "0";
-        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + AppFolder + "Templates/../x'"} << "none";
+        QTest::newRow("outside the folder") << "../x" << QStringList{"Unable to locate the spcified label template at: '" + program().AppFolder + "Templates/../x'"} << "none";
         // clang-format on
     }
     // The label at the template's offsets from its corner, whatever border the printer leaves.

@@ -52,12 +52,12 @@ public:
         } else {
             keepSettingsPrivate();
             m_seams.emplace();
-            ExeName = "rolvek";
+            program().ExeName = "rolvek";
         }
-        CommPort::setDevicePath(ExeName, 1, modem.devicePath());
-        SaveSetting(ExeName, "Dialer", "Answer Timeout", "5");
+        CommPort::setDevicePath(program().ExeName, 1, modem.devicePath());
+        SaveSetting(program().ExeName, "Dialer", "Answer Timeout", "5");
         if (m_data) {
-            DataConn.OpenLocal(m_data->contactsFile(), DefaultDbPassword);
+            DataConn.OpenLocal(m_data->contactsFile(), settings().DefaultDbPassword);
         }
         setDialer("1", "505", false);
         MsgTitle = "Personal Phone List";
@@ -66,10 +66,8 @@ public:
     {
         MSComm1().setPortOpen(false);
         DataConn.Close();
-        DialComPort.clear();
-        DialLocalArea.clear();
-        DialUseAreaCode = false;
-        DeleteSetting(ExeName, "Dialer", "Answer Timeout");
+        dialerSetup() = {};
+        DeleteSetting(program().ExeName, "Dialer", "Answer Timeout");
     }
     DialFixture(const DialFixture&) = delete;
     DialFixture& operator=(const DialFixture&) = delete;
@@ -80,9 +78,7 @@ public:
         if (m_data)
             DataConn.Execute("UPDATE Dialer SET COMPort = ?, LocalArea = ?, UseAreaCode = ?",
                              {port, localArea, useAreaCode ? 1 : 0});
-        DialComPort = port;
-        DialLocalArea = localArea;
-        DialUseAreaCode = useAreaCode;
+        dialerSetup() = {port, localArea, useAreaCode};
     }
 
     void addContacts(const QList<Contact>& contacts)

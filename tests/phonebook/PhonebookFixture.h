@@ -44,16 +44,16 @@ public:
         resetFrameworkState();
         setProgramIdentity(folder.path());
         resetLogForNewRun();
-        SqlType = 0;
-        WildcardAny = "%";
+        settings().SqlType = 0;
+        settings().WildcardAny = "%";
         StatusDefault.clear();
         ControlDb.OpenLocal(folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.file("RolvekDB.mdb") +
-                         ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.file("RolvekDB.mdb") +
+                                    ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
         DataConn = Connection();
-        DataConn.Open(DataConnString);
+        DataConn.Open(settings().DataConnString);
         ContactsRecordset = Recordset();
-        frmPersonal::LastFindCriteria = {};
+        frmPersonal::runState() = {};
         MsgBoxScript::clear();
     }
     ~PhonebookFixture()
@@ -63,7 +63,7 @@ public:
         DataConn.Close();
         DataConn = Connection();
         ControlDb.Close();
-        DataConnString.clear();
+        settings().DataConnString.clear();
     }
     PhonebookFixture(const PhonebookFixture&) = delete;
     PhonebookFixture& operator=(const PhonebookFixture&) = delete;
@@ -106,7 +106,7 @@ public:
     Connection contacts() const
     {
         Connection c;
-        c.Open(DataConnString);
+        c.Open(settings().DataConnString);
         return c;
     }
     int contactCount() const { return count("SELECT COUNT(*) AS n FROM Contacts"); }

@@ -28,24 +28,44 @@ using namespace rolvek::test;
 
 namespace {
 
-const char* const Boxes[] = {"txtSalutation",   "txtFirstName",    "txtLastName",    "txtStreet",
-                             "txtCity",         "txtState",        "txtZip",         "txtHomeAreaCode",
-                             "txtHomePhone",    "txtCarAreaCode",  "txtCarPhone",    "txtCompanyName",
-                             "txtCompanyAddr1", "txtCompanyAddr2", "txtCompanyCity", "txtCompanyState",
-                             "txtCompanyZip",   "txtWorkAreaCode", "txtWorkPhone"};
+// The editor's boxes by their names, as the editor hands them to its actions.
+ContactFields fieldsOf(const QVariantMap& boxes)
+{
+    const auto box = [&](const char* name) { return boxes.value(name).toString(); };
+    return {
+        .salutation = box("txtSalutation"),
+        .firstName = box("txtFirstName"),
+        .lastName = box("txtLastName"),
+        .street = box("txtStreet"),
+        .city = box("txtCity"),
+        .state = box("txtState"),
+        .zip = box("txtZip"),
+        .homeAreaCode = box("txtHomeAreaCode"),
+        .homePhone = box("txtHomePhone"),
+        .carAreaCode = box("txtCarAreaCode"),
+        .carPhone = box("txtCarPhone"),
+        .companyName = box("txtCompanyName"),
+        .companyAddr1 = box("txtCompanyAddr1"),
+        .companyAddr2 = box("txtCompanyAddr2"),
+        .companyCity = box("txtCompanyCity"),
+        .companyState = box("txtCompanyState"),
+        .companyZip = box("txtCompanyZip"),
+        .workAreaCode = box("txtWorkAreaCode"),
+        .workPhone = box("txtWorkPhone"),
+    };
+}
 
-// A window with the contact editor's boxes and action buttons, by their names.
+// A window with the contact editor's action buttons by their names, a box to leave for them, and
+// the contact it shows.
 struct EditorStub
 {
     EditorStub()
     {
         window.setObjectName("frmPersonal");
         auto* layout = new QVBoxLayout(&window);
-        for (const char* name : Boxes) {
-            auto* box = new QLineEdit(&window);
-            box->setObjectName(name);
-            layout->addWidget(box);
-        }
+        auto* box = new QLineEdit(&window);
+        box->setObjectName("txtWorkPhone");
+        layout->addWidget(box);
         for (const char* name :
              {"cmdAddress_0", "cmdAddress_1", "cmdCopy_0", "cmdCopy_1", "cmdDial_0", "cmdDial_1", "cmdDial_2"}) {
             auto* b = new QToolButton(&window);
@@ -57,19 +77,15 @@ struct EditorStub
         bar->setObjectName("StatusBar1");
         layout->addWidget(bar);
     }
-    // Shows the values in the boxes, as the editor shows a contact.
-    void set(const QVariantMap& values)
-    {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            user.find<QLineEdit>(it.key())->setText(it.value().toString());
-    }
     // Shows the editor on these values with its actions connected, as the contact editor does.
     void showWithActions(const QVariantMap& values)
     {
-        set(values);
-        ConnectContactActions(&window, nullptr);
+        contact = fieldsOf(values);
+        ConnectContactActions(
+            &window, [this] { return contact; }, nullptr);
         window.show();
     }
+    ContactFields contact;
     QWidget window;
     WindowDriver user{&window};
 };
@@ -120,9 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, contact);
         QFETCH(int, index);
-        EditorStub editor;
-        editor.set(contact);
-        QTEST(linesOf(ContactAddressLines(&editor.window, index)), "lines");
+        QTEST(linesOf(ContactAddressLines(fieldsOf(contact), index)), "lines");
     }
 
     // The clipboard block's lines end as the platform ends them (LF).
@@ -144,9 +158,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, text);
         EditorStub editor;
-        editor.set(contact);
-        ConnectContactActions(&editor.window, nullptr);
-        editor.window.show();
+        editor.showWithActions(contact);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
         editor.user.press(index == 0 ? "cmdCopy_0" : "cmdCopy_1");
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
@@ -167,9 +179,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QVariantMap, contact);
-        EditorStub editor;
-        editor.set(contact);
-        QTEST(ContactDialNumber(&editor.window, index), "number");
+        QTEST(ContactDialNumber(fieldsOf(contact), index), "number");
     }
 
     // Tab onto the office dial button dials once; a second click, or the window coming back after a
@@ -229,7 +239,7 @@ private Q_SLOTS:
     void envelopeFromTheEditor()
     {
         DialFixture fx;
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fx.data().contactsFile();
         EditorStub editor;
         editor.showWithActions(AnnLee);
         QStringList lines;

@@ -107,18 +107,18 @@ public:
         if (onServer) {
             server = std::make_unique<test::OwnDatabase>("rolvek_contactnames");
             mkdb::runScripts(server->connection(), test::installScripts("mariadb"), test::installTokens());
-            DataConnString = server->server().rootConnection(server->name());
+            settings().DataConnString = server->server().rootConnection(server->name());
         } else {
-            DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.file("RolvekDB.mdb") +
-                             ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+            settings().DataConnString =
+                "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.file("RolvekDB.mdb") +
+                ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
         }
         SetSQLGlobals();
         DataConn = Connection();
-        DataConn.Open(DataConnString);
+        DataConn.Open(settings().DataConnString);
         ContactsRecordset = Recordset();
-        frmPersonal::LastFindCriteria = {};
-        frmPersonal::PhoneChanged = false;
-        UOpt0 = false;
+        frmPersonal::runState() = {};
+        settings().UOpt0 = false;
         setIconStore(mainWindow.get());
         setMainForm(mainWindow.get());
         MsgBoxScript::clear();
@@ -137,8 +137,8 @@ public:
         DataConn.Close();
         DataConn = Connection();
         ControlDb.Close();
-        DataConnString.clear();
-        SqlType = 0;
+        settings().DataConnString.clear();
+        settings().SqlType = 0;
         setMainForm(nullptr);
     }
     NamesFixture(const NamesFixture&) = delete;
@@ -417,8 +417,9 @@ private Q_SLOTS:
         dialer->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialer));
         typeInto(test::WindowDriver(dialer), "SearchText", text);
-        const DialEntry& hit =
-            qobject_cast<DialList*>(dialer->findChild<QTableView*>("Grid1")->model())->entries().at(DialIndex - 1);
+        const DialEntry& hit = qobject_cast<DialList*>(dialer->findChild<QTableView*>("Grid1")->model())
+                                   ->entries()
+                                   .at(dialer->DialIndex() - 1);
         QCOMPARE(listed(hit.lastName, hit.firstName), found);
         dialer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -23,14 +23,12 @@ private Q_SLOTS:
     void installedRow()
     {
         test::DataFixture fx;
-        DataConn.OpenLocal(fx.contactsFile(), DefaultDbPassword);
-        DialComPort = "x";
-        DialLocalArea = "x";
-        DialUseAreaCode = true;
+        DataConn.OpenLocal(fx.contactsFile(), settings().DefaultDbPassword);
+        dialerSetup() = {"x", "x", true};
         LoadDialerSetup();
-        QCOMPARE(DialComPort, QString("1"));
-        QCOMPARE(DialLocalArea, QString());
-        QCOMPARE(DialUseAreaCode, false);
+        QCOMPARE(dialerSetup().DialComPort, QString("1"));
+        QCOMPARE(dialerSetup().DialLocalArea, QString());
+        QCOMPARE(dialerSetup().DialUseAreaCode, false);
         QCOMPARE(test::boxesShown(), QStringList());
         DataConn.Close();
     }
@@ -57,13 +55,11 @@ private Q_SLOTS:
         QFETCH(QVariant, useAreaCode);
         DialFixture fx;
         DataConn.Execute("UPDATE Dialer SET COMPort = ?, LocalArea = ?, UseAreaCode = ?", {port, area, useAreaCode});
-        DialComPort = "x";
-        DialLocalArea = "x";
-        DialUseAreaCode = true;
+        dialerSetup() = {"x", "x", true};
         LoadDialerSetup();
-        QTEST(DialComPort, "dialComPort");
-        QTEST(DialLocalArea, "dialLocalArea");
-        QTEST(DialUseAreaCode, "dialUseAreaCode");
+        QTEST(dialerSetup().DialComPort, "dialComPort");
+        QTEST(dialerSetup().DialLocalArea, "dialLocalArea");
+        QTEST(dialerSetup().DialUseAreaCode, "dialUseAreaCode");
         QCOMPARE(fx.data().seams.endCount(), 0);
     }
 
@@ -84,7 +80,7 @@ private Q_SLOTS:
     void portNumbers()
     {
         QFETCH(QString, stored);
-        DialComPort = stored;
+        dialerSetup().DialComPort = stored;
         QTEST(DialPortNumber(), "port");
     }
 
@@ -100,8 +96,8 @@ private Q_SLOTS:
                               "information|" +
                               QString::number(vbInformation);
         QCOMPARE(test::boxesShown(), (QStringList{asked, asked}));
-        QCOMPARE(DialComPort, QString("1"));
-        QCOMPARE(DialLocalArea, QString("505"));
+        QCOMPARE(dialerSetup().DialComPort, QString("1"));
+        QCOMPARE(dialerSetup().DialLocalArea, QString("505"));
         QVERIFY(!QApplication::overrideCursor());
     }
 

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, port);
         QFETCH(QString, text);
         DialFixture fx(DialFixture::ModemOnly);
-        CommPort::setDevicePath(ExeName, 2, QDir::temp().filePath("rolvek-no-such-tty"));
+        CommPort::setDevicePath(program().ExeName, 2, QDir::temp().filePath("rolvek-no-such-tty"));
         fx.setDialer(port, "505", false);
         QVERIFY(!DialNumber("505 555-1234"));
         QCOMPARE(test::boxesShown(), QStringList{box(Title, text, vbExclamation)});
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void silentModemTimesOut()
     {
         DialFixture fx(DialFixture::ModemOnly);
-        SaveSetting(ExeName, "Dialer", "Answer Timeout", "1");
+        SaveSetting(program().ExeName, "Dialer", "Answer Timeout", "1");
         fx.modem.setDialReply(FakeModem::silent());
         QVERIFY(!DialNumber("505 555-1234"));
         QCOMPARE(test::boxesShown(),
@@ -245,9 +245,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, setting);
         DialFixture fx(DialFixture::ModemOnly);
-        DeleteSetting(ExeName, "Dialer", "Answer Timeout");
+        DeleteSetting(program().ExeName, "Dialer", "Answer Timeout");
         if (!setting.isNull())
-            SaveSetting(ExeName, "Dialer", "Answer Timeout", setting);
+            SaveSetting(program().ExeName, "Dialer", "Answer Timeout", setting);
         QTEST(dialAnswerTimeout(), "seconds");
     }
 
@@ -325,7 +325,7 @@ private Q_SLOTS:
     {
         DialFixture fx(DialFixture::ModemOnly);
         FakeModem usbModem;
-        CommPort::setDevicePath(ExeName, 3, usbModem.devicePath());
+        CommPort::setDevicePath(program().ExeName, 3, usbModem.devicePath());
         fx.setDialer("3", "505", false);
         QVERIFY(DialNumber("505 555-1234"));
         QVERIFY(usbModem.waitForCommands(2));

@@ -116,7 +116,7 @@ private Q_SLOTS:
                         nullArea, inactive, noNumbers, contact("Baker", "Bo", "555-5555", "", "99")});
         OpenDialer d;
         QCOMPARE(d.rowCount(), 5);
-        QCOMPARE(DialCount, 5);
+        QCOMPARE(d.window->DialCount(), 5);
         QCOMPARE(d.row(0), (QStringList{"Ann Adams", "", "212 555-4444", "7", ""}));
         QCOMPARE(d.row(1), (QStringList{"Bo Baker", "505 555-5555", "", "", ""}));
         QCOMPARE(d.row(2), (QStringList{"Null", " 555-0001", "", "", ""}));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         OpenDialer d;
         d.grid()->scrollToBottom();
         QTest::keyClicks(d.search(), QString("Name %1").arg(hit, 3, 10, QChar('0')));
-        QCOMPARE(DialIndex, hit);
+        QCOMPARE(d.window->DialIndex(), hit);
         QTEST(d.topRow(), "top");
     }
 
@@ -419,11 +419,11 @@ private Q_SLOTS:
         DialFixture fx;
         fx.addNumberedContacts(520);
         OpenDialer d;
-        QCOMPARE(DialCount, 520);
+        QCOMPARE(d.window->DialCount(), 520);
         QCOMPARE(d.rowCount(), 520);
         QCOMPARE(d.cell(519, 0), QString("Ann Name 520"));
         QTest::keyClicks(d.search(), "Name 517");
-        QCOMPARE(DialIndex, 517);
+        QCOMPARE(d.window->DialIndex(), 517);
         QCOMPARE(d.currentRow(), 516);
         QCOMPARE(d.status(), QString("Home number selected: \nAnn Name 517\n212 555-0517"));
     }

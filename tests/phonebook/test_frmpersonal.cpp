@@ -77,8 +77,8 @@ private Q_SLOTS:
     void init()
     {
         m_fixture = std::make_unique<test::PhonebookFixture>();
-        frmPersonal::PhoneChanged = false;
-        UOpt0 = false;
+        frmPersonal::runState() = {};
+        settings().UOpt0 = false;
     }
     void cleanup() { m_fixture.reset(); }
 
@@ -393,11 +393,11 @@ private Q_SLOTS:
         openEditor();
         m_user.press("movenext");
         closeRunLog(); // what is written so far is in the file
-        const qsizetype before = test::logEntries(AppFolder + ExeName + ".log").size();
+        const qsizetype before = test::logEntries(program().AppFolder + program().ExeName + ".log").size();
         m_user.press(key);
         QCOMPARE(m_user.status(), position);
         closeRunLog();
-        const QStringList written = test::logEntries(AppFolder + ExeName + ".log").mid(before);
+        const QStringList written = test::logEntries(program().AppFolder + program().ExeName + ".log").mid(before);
         QCOMPARE(written.count(position), 1);
     }
 
@@ -417,7 +417,7 @@ private Q_SLOTS:
         // The run's log entries from before Return are kept by the entries after it.
         WriteLog("After Return");
         CloseAllDAO();
-        const QStringList log = test::logEntries(AppFolder + ExeName + ".log");
+        const QStringList log = test::logEntries(program().AppFolder + program().ExeName + ".log");
         QVERIFY(log.contains("Form Loaded: frmPersonal"));
         QCOMPARE(log.last(), QString("After Return"));
         openEditor();
@@ -818,6 +818,28 @@ private Q_SLOTS:
 
     // ---- Fields ----
 
+    // The contact actions read each box of the contact shown, by what it holds.
+    void contactActionsReadTheBoxesShown()
+    {
+        const QStringList columns{"Salutation",   "FirstName",   "LastName",     "Street",       "City",
+                                  "State",        "Zip",         "HomeAreaCode", "HomePhone",    "CarPhoneAreaCode",
+                                  "CarPhone",     "CompanyName", "CompanyAddr1", "CompanyAddr2", "CompanyCity",
+                                  "CompanyState", "CompanyZip",  "WorkAreaCode", "WorkPhone"};
+        ContactRow row;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row[columns.at(i)] = QString::number(10 + i); // short enough for every box
+        m_fixture->addContacts({row});
+        openEditor();
+        const ContactFields shown = m_editor->contactFields();
+        const QStringList read{shown.salutation,   shown.firstName,    shown.lastName,    shown.street,
+                               shown.city,         shown.state,        shown.zip,         shown.homeAreaCode,
+                               shown.homePhone,    shown.carAreaCode,  shown.carPhone,    shown.companyName,
+                               shown.companyAddr1, shown.companyAddr2, shown.companyCity, shown.companyState,
+                               shown.companyZip,   shown.workAreaCode, shown.workPhone};
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            QCOMPARE(read.at(i), row.value(columns.at(i)).toString());
+    }
+
     void changeMarking_data()
     {
         QTest::addColumn<int>("tab");
@@ -843,7 +865,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, control);
         QFETCH(bool, phone);
-        UOpt0 = true; // a phone number's change rebuilds the phone directory on Save
+        settings().UOpt0 = true; // a phone number's change rebuilds the phone directory on Save
         m_fixture->addNamed({"Adams,Bob"});
         Connection other = m_fixture->contacts();
         other.Execute("INSERT INTO PhoneDirectory (LastName, PhoneNumber) VALUES ('Stale', '555-0000')");

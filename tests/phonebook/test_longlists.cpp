@@ -134,7 +134,7 @@ void TestLongLists::dialerLetsAnotherUserSave()
     QVERIFY(QTest::qWaitForWindowExposed(dialer));
     QTableView* grid = dialer->findChild<QTableView*>("Grid1");
     QCOMPARE(grid->model()->rowCount(), LongList);
-    QCOMPARE(DialCount, LongList);
+    QCOMPARE(dialer->DialCount(), LongList);
 
     const QString file = DataConn.databaseFile();
     QCOMPARE(test::saveByAnotherUser(file, "UPDATE Contacts SET HomePhone = '555-9999' WHERE LastName = 'Long149'"),

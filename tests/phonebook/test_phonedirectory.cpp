@@ -41,7 +41,7 @@ QStringList directory(Connection c)
 QStringList logLines()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 } // namespace
@@ -224,7 +224,7 @@ private Q_SLOTS:
         UpdatePhoneDirectory();
         const QStringList before = directory(m_fixture->contacts());
         QCOMPARE(before.size(), 2);
-        UOpt0 = true;
+        settings().UOpt0 = true;
         Connection c = m_fixture->contacts();
         c.Execute("UPDATE Contacts SET WorkPhone = '555-3333'");
         c.Execute(OutlookTable);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         for (const MsgBoxRecord& box : MsgBoxScript::shown())
             reports << box.text.section("\r\n", 0, 0);
         QCOMPARE(reports, reportedAt.isEmpty() ? QStringList() : QStringList{"Unexpected Error in " + reportedAt});
-        QVERIFY(UOpt0);
+        QVERIFY(settings().UOpt0);
         if (reportedAt.isEmpty())
             QVERIFY(logLines().contains(fault));
     }
@@ -366,8 +366,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, option);
         QFETCH(QString, edited);
-        UOpt0 = option;
-        frmPersonal::PhoneChanged = false;
+        settings().UOpt0 = option;
+        frmPersonal::runState() = {};
         m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1234"}},
                                 ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-9999"}}});
         m_editor = m_fixture->openEditor();

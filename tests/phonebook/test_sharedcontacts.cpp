@@ -58,8 +58,8 @@ int runAnotherCopy(const QStringList& args)
     {
         test::Seams seams;
         test::setProgramIdentity(args.value(0));
-        UseDefaultDb = true;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().UseDefaultDb = true;
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         if (OpenControlDatabase() != 0)
             faults << "the control database did not open";
         const test::ScopedValue gate(data::services.databaseStatusGate, [] {});

@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<test::PhonebookFixture>();
         m_server = std::make_unique<test::TestServer>();
-        SaveSetting(ExeName, "Web", "ZIP4Site", m_server->base() + "/");
+        SaveSetting(program().ExeName, "Web", "ZIP4Site", m_server->base() + "/");
         MsgTitle = "Kestrove Maintenance";
     }
     void cleanup()

@@ -56,9 +56,7 @@ public:
 
     static void resetPostageGlobals()
     {
-        PostRate1 = PostRate2 = PostRate3 = Currency();
-        PostRateDate = QDate();
-        PostMaxOunces = Ounces();
+        ratesInForce() = {};
         StampCount = 0;
         StampValue.assign(1, 0.0);
         StampQty.assign(1, 0);

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(!rs.atEOF());
         QCOMPARE(Currency::fromVariant(rs.field("Rate1")).cents(), qint64(80));
         QCOMPARE(Ounces::fromVariant(rs.field("MaxOunces")).text(), QString("3.5"));
-        QCOMPARE(PostRate1.format00(), QString("0.80"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.80"));
 
         auto* calculator = frmPostage::instance();
         calculator->show();
@@ -165,13 +165,11 @@ private Q_SLOTS:
         m_user.press("save");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QTRY_VERIFY(!m_window);
-        DialComPort.clear();
-        DialLocalArea.clear();
-        DialUseAreaCode = false;
+        dialerSetup() = {};
         LoadDialerSetup();
-        QCOMPARE(DialComPort, QString("3"));
-        QCOMPARE(DialLocalArea, QString("555"));
-        QVERIFY(DialUseAreaCode);
+        QCOMPARE(dialerSetup().DialComPort, QString("3"));
+        QCOMPARE(dialerSetup().DialLocalArea, QString("555"));
+        QVERIFY(dialerSetup().DialUseAreaCode);
         Recordset rs =
             DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM Dialer", CursorType::Static, LockType::ReadOnly);
         QCOMPARE(rs.fieldInt("n"), 1);
@@ -202,7 +200,7 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QTRY_VERIFY(!m_window);
             LoadDialerSetup();
-            QCOMPARE(DialComPort, QString::number(port));
+            QCOMPARE(dialerSetup().DialComPort, QString::number(port));
         }
     }
 
@@ -217,8 +215,8 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Invalid or missing Postal Rate for first ounce"));
         QVERIFY(m_window->isVisible());
         LoadDialerSetup();
-        QCOMPARE(DialComPort, QString("2"));
-        QCOMPARE(DialLocalArea, QString("212"));
+        QCOMPARE(dialerSetup().DialComPort, QString("2"));
+        QCOMPARE(dialerSetup().DialLocalArea, QString("212"));
     }
 
     // A set saved ahead of its day is what the window shows and edits from then on, at its next
@@ -266,7 +264,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!formLoaded<frmSetup>());
         QVERIFY(shown);
         QCOMPARE(user.text("FirstOunceValue"), QString("0.78"));
-        QCOMPARE(PostRateDate, QDate(2025, 7, 13));
+        QCOMPARE(ratesInForce().PostRateDate, QDate(2025, 7, 13));
         calculator->close();
     }
 
@@ -345,7 +343,7 @@ private Q_SLOTS:
             QCOMPARE(MsgBoxScript::last().defaultButton, 2);
         }
         QCOMPARE(storedRates(), before);
-        QCOMPARE(PostRate1.format00(), QString("0.78"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.78"));
         if (answer == vbNo) {
             QVERIFY(m_window && m_window->isVisible());
             QCOMPARE(m_user.text(field), typed);

@@ -36,11 +36,11 @@ private Q_SLOTS:
     void installedRatesAreTheNewestLetterRates()
     {
         QCOMPARE(LoadPostalRates(Ounces(), false), RateLoad::Loaded);
-        QCOMPARE(PostRateDate, QDate(2025, 7, 13));
-        QCOMPARE(PostRate1.format00(), QString("0.78"));
-        QCOMPARE(PostRate2.format00(), QString("0.29"));
-        QCOMPARE(PostRate3.format00(), QString("0.49"));
-        QCOMPARE(PostMaxOunces.text(), QString("3.5"));
+        QCOMPARE(ratesInForce().PostRateDate, QDate(2025, 7, 13));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.78"));
+        QCOMPARE(ratesInForce().PostRate2.format00(), QString("0.29"));
+        QCOMPARE(ratesInForce().PostRate3.format00(), QString("0.49"));
+        QCOMPARE(ratesInForce().PostMaxOunces.text(), QString("3.5"));
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -50,9 +50,9 @@ private Q_SLOTS:
         DataConn.Execute("INSERT INTO Rates (EffectiveDate, Rate1, Rate2, Rate3) VALUES (?, ?, ?, ?)",
                          {today, 0.81, 0.30, 0.50});
         QCOMPARE(LoadPostalRates(Ounces::fromText("3.5"), false), RateLoad::Loaded);
-        QCOMPARE(PostRateDate, today);
-        QCOMPARE(PostRate1.format00(), QString("0.81"));
-        QCOMPARE(PostMaxOunces.text(), QString("3.5"));
+        QCOMPARE(ratesInForce().PostRateDate, today);
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.81"));
+        QCOMPARE(ratesInForce().PostMaxOunces.text(), QString("3.5"));
     }
 
     void tierForWeight_data()
@@ -79,9 +79,9 @@ private Q_SLOTS:
         QFETCH(bool, takeLast);
         m_fx->setTwoTiers();
         QCOMPARE(LoadPostalRates(Ounces::fromText(weight), takeLast), RateLoad::Loaded);
-        QTEST(PostRate1.format00(), "rate1");
-        QTEST(PostMaxOunces.text(), "maxOunces");
-        QCOMPARE(PostRateDate, QDate::currentDate().addDays(-1));
+        QTEST(ratesInForce().PostRate1.format00(), "rate1");
+        QTEST(ratesInForce().PostMaxOunces.text(), "maxOunces");
+        QCOMPARE(ratesInForce().PostRateDate, QDate::currentDate().addDays(-1));
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const QDate day = QDate::currentDate().addDays(-2);
         m_fx->setRates({{day, 2, 0.40, 0.10, 0.10}, {day, 3, 0.50, 0.10, 0.10}});
         QCOMPARE(LoadPostalRates(Ounces::fromText("2.5"), false), RateLoad::Loaded);
-        QCOMPARE(PostRate1.format00(), QString("0.50"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.50"));
     }
 
     void equalTiersGoByTheFirstOunceRate()
@@ -98,9 +98,9 @@ private Q_SLOTS:
         const QDate day = QDate::currentDate().addDays(-2);
         m_fx->setRates({{day, 4, 0.55, 0.10, 0.10}, {day, 4, 0.45, 0.10, 0.10}});
         LoadPostalRates(Ounces::whole(2), false);
-        QCOMPARE(PostRate1.format00(), QString("0.45"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.45"));
         LoadPostalRates(Ounces::whole(2), true);
-        QCOMPARE(PostRate1.format00(), QString("0.55"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.55"));
     }
 
     // Rates entered ahead of a price change wait for their day; only rates to come are used at once.
@@ -109,18 +109,18 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         m_fx->setRates({{today.addDays(-30), 4, 0.44, 0.20, 0.20}, {today.addDays(1), 4, 0.99, 0.50, 0.50}});
         LoadPostalRates(Ounces::whole(1), false);
-        QCOMPARE(PostRate1.format00(), QString("0.44"));
-        QCOMPARE(PostRateDate, today.addDays(-30));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.44"));
+        QCOMPARE(ratesInForce().PostRateDate, today.addDays(-30));
 
         m_fx->setRates({{today, 4, 0.47, 0.20, 0.20}, {today.addDays(1), 4, 0.99, 0.50, 0.50}});
         LoadPostalRates(Ounces::whole(1), false);
-        QCOMPARE(PostRate1.format00(), QString("0.47"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.47"));
 
         // Only rates to come: the newest of them.
         m_fx->setRates({{today.addDays(1), 4, 0.99, 0.50, 0.50}, {today.addDays(9), 4, 1.10, 0.50, 0.50}});
         LoadPostalRates(Ounces::whole(1), false);
-        QCOMPARE(PostRate1.format00(), QString("1.10"));
-        QCOMPARE(PostRateDate, today.addDays(9));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("1.10"));
+        QCOMPARE(ratesInForce().PostRateDate, today.addDays(9));
     }
 
     // No tier of the rates in force reaches the weight: the notice, the rates of the last load
@@ -134,8 +134,8 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::last().text, NoTierNotice.arg(" 14"));
         QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
-        QCOMPARE(PostRate1.format00(), QString("0.44"));
-        QCOMPARE(PostMaxOunces.text(), QString("13"));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.44"));
+        QCOMPARE(ratesInForce().PostMaxOunces.text(), QString("13"));
     }
 
     void theNoticeWritesTheWeightAsTyped()
@@ -163,13 +163,13 @@ private Q_SLOTS:
     void anEmptyTableSaysSoAndPricesNothing()
     {
         m_fx->setRates({});
-        PostRate1 = Currency::fromCents(44);
+        ratesInForce().PostRate1 = Currency::fromCents(44);
         QCOMPARE(LoadPostalRates(Ounces(), false), RateLoad::NoRates);
         QCOMPARE(MsgBoxScript::last().text, QString("No postal rates have been entered.\r\n"
                                                     "Please select 'setup' from the main menu to enter postal "
                                                     "rate information."));
-        QCOMPARE(PostRate1.format00(), QString("0.44"));
-        QVERIFY(!PostMaxOunces.isPositive());
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.44"));
+        QVERIFY(!ratesInForce().PostMaxOunces.isPositive());
     }
 
     void stampsLoadInAscendingOrder()

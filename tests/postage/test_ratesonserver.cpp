@@ -41,10 +41,10 @@ private Q_SLOTS:
     void installedRatesAreInForce()
     {
         QCOMPARE(LoadPostalRates(Ounces(), false), RateLoad::Loaded);
-        QCOMPARE(PostRateDate, QDate(2025, 7, 13));
-        QCOMPARE(PostRate1.format00(), QString("0.78"));
-        QCOMPARE(PostRate3.format00(), QString("0.49"));
-        QCOMPARE(PostMaxOunces.text(), QString("3.5"));
+        QCOMPARE(ratesInForce().PostRateDate, QDate(2025, 7, 13));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.78"));
+        QCOMPARE(ratesInForce().PostRate3.format00(), QString("0.49"));
+        QCOMPARE(ratesInForce().PostMaxOunces.text(), QString("3.5"));
     }
 
     void tiersAndRatesToCome()
@@ -57,10 +57,10 @@ private Q_SLOTS:
             c.Execute("INSERT INTO Rates (EffectiveDate, MaxOunces, Rate1, Rate2, Rate3) VALUES (?, ?, ?, 0.2, 0.2)",
                       {day, tier, rate1});
         QCOMPARE(LoadPostalRates(Ounces::fromText("4.5"), false), RateLoad::Loaded);
-        QCOMPARE(PostRate1.format00(), QString("0.60"));
-        QCOMPARE(PostRateDate, today.addDays(-1));
+        QCOMPARE(ratesInForce().PostRate1.format00(), QString("0.60"));
+        QCOMPARE(ratesInForce().PostRateDate, today.addDays(-1));
         QCOMPARE(LoadPostalRates(Ounces::whole(14), false), RateLoad::NoTier);
-        QCOMPARE(PostMaxOunces.text(), QString("13"));
+        QCOMPARE(ratesInForce().PostMaxOunces.text(), QString("13"));
         QVERIFY(MsgBoxScript::last().text.startsWith("No rate information was found for Letters/Packages weighing 14"));
     }
 

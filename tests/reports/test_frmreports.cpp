@@ -157,7 +157,7 @@ private Q_SLOTS:
         }
         setIconStore(m_icons.get());
         QFile::remove(QDir::home().filePath("ROLVEK.TXT"));
-        Opt1 = Opt2 = false;
+        settings().Opt1 = settings().Opt2 = false;
         MsgBoxScript::clear();
         CommonDialogScript::enable();
         CommonDialogScript::clear();
@@ -293,8 +293,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, opt1);
         QFETCH(bool, opt2);
-        Opt1 = opt1;
-        Opt2 = opt2;
+        settings().Opt1 = opt1;
+        settings().Opt2 = opt2;
         QVERIFY(withReportWindow("MainMenu", [&](frmReports* w) {
             const QToolBar* toolbar = w->findChild<QToolBar*>("Toolbar1");
             QCOMPARE(command(w, "mnuPDF")->isVisible(), opt1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, menu);
         QFETCH(QString, status);
-        Opt1 = Opt2 = true;
+        settings().Opt1 = settings().Opt2 = true;
         const QString printed = m_out.filePath("printed.pdf");
         QFile::remove(printed);
         printer().setTarget(PrinterTarget::pdf(printed));
@@ -397,7 +397,7 @@ private Q_SLOTS:
             command(w, qPrintable(menu))->trigger();
         }));
         const QString title = QString::number(QDate::currentDate().year()) + " Christmas List";
-        QVERIFY(logEntries(AppFolder + "rolvek.log").contains(status));
+        QVERIFY(logEntries(program().AppFolder + "rolvek.log").contains(status));
         if (menu == "mnuPrint") {
             QCOMPARE(previews, 0);
             QVERIFY(pdfText(printed).contains(title));
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, existing);
         QFETCH(int, answer);
-        Opt2 = true;
+        settings().Opt2 = true;
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QVERIFY(QDir().mkpath(documents));
         const QString file = documents + "/ROLVEK.TXT";
@@ -511,7 +511,7 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(fileBytes(file)).contains("Adams, Amy"));
         else
             QCOMPARE(fileBytes(file), QByteArray("the user's own file"));
-        QVERIFY(!QFile::exists(AppFolder + "ROLVEK.TXT"));
+        QVERIFY(!QFile::exists(program().AppFolder + "ROLVEK.TXT"));
         QCOMPARE(afterwards, StatusDefault);
         QDir(documents).removeRecursively();
     }

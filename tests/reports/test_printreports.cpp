@@ -303,9 +303,9 @@ private Q_SLOTS:
     {
         const QString installed = f().file("RolvekDB.mdb");
         DataConn.Close();
-        DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + installed +
-                         ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
-        DataConn.Open(DataConnString);
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + installed +
+                                    ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+        DataConn.Open(settings().DataConnString);
         DataConn.Execute("DELETE FROM Contacts");
         DataConn.Execute(
             "INSERT INTO Contacts (LastName, FirstName, Street, City, State, Zip, HomeAreaCode, "
@@ -453,7 +453,7 @@ private Q_SLOTS:
         const QList<CommonDialogRecord> boxes = CommonDialogScript::shown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].action, int(cdlShowSave));
-        QCOMPARE(boxes[0].given.InitDir, AppFolder);
+        QCOMPARE(boxes[0].given.InitDir, program().AppFolder);
         QCOMPARE(boxes[0].given.DialogTitle, QString("Select Output File Name"));
         QCOMPARE(boxes[0].given.FileName, QString("rolvek.pdf"));
         QVERIFY(boxes[0].given.CancelError);

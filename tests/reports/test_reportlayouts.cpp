@@ -332,7 +332,7 @@ private Q_SLOTS:
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Nothing to report"));
         QCOMPARE(box.icon, int(vbExclamation));
-        QCOMPARE(box.title, ProgramTitle);
+        QCOMPARE(box.title, program().ProgramTitle);
         // Asked again, the report says nothing more.
         QVERIFY(!r->Run(false));
         QCOMPARE(MsgBoxScript::shown().size(), 1);

@@ -23,8 +23,8 @@ public:
     explicit StartedProgram(const ProgramIdentity& identity = {})
     {
         setProgramIdentity(m_folder.path(), identity);
-        UseDefaultDb = true;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().UseDefaultDb = true;
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
     }
     ~StartedProgram()
     {

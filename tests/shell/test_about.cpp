@@ -29,18 +29,18 @@ struct About
     About()
     {
         test::setProgramIdentity(program.path(), {.fileDate = "01/02/2027"});
-        DbVersion = "4.03.0009";
-        DbLocation = "/srv/Data/";
+        settings().DbVersion = "4.03.0009";
+        settings().DbLocation = "/srv/Data/";
         for (int i = 1; i <= 5; ++i)
-            CompanyLines[i] = QString("Main window line %1").arg(i);
+            rolvek::program().CompanyLines[i] = QString("Main window line %1").arg(i);
     }
     ~About() { closeAll(); }
     void setInstallation(const QString& key, const QString& value)
     {
-        QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
+        QString ini = QString::fromUtf8(test::fileBytes(rolvek::program().AppFolder + "Installation.ini"));
         // Quoted, so the ini reader keeps the text after a ";".
         ini.replace(QRegularExpression("(?m)^" + key + "=.*$"), key + "=\"" + value + "\"");
-        test::writeFile(AppFolder + "Installation.ini", ini.toUtf8());
+        test::writeFile(rolvek::program().AppFolder + "Installation.ini", ini.toUtf8());
     }
     static void closeAll()
     {
@@ -137,7 +137,7 @@ private Q_SLOTS:
     void emptyDatabaseLocation()
     {
         About a;
-        DbLocation.clear();
+        settings().DbLocation.clear();
         frmAbout::showFor(nullptr);
         QCOMPARE(lines(openBox(), "txtAbout").value(3), QString("Database location:     "));
     }
@@ -176,9 +176,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, installed);
         About a;
-        QFile::remove(AppFolder + "License.txt");
+        QFile::remove(rolvek::program().AppFolder + "License.txt");
         if (installed)
-            test::writeFile(AppFolder + "License.txt", "terms");
+            test::writeFile(rolvek::program().AppFolder + "License.txt", "terms");
         frmAbout::showFor(nullptr);
         auto* eula = openBox()->findChild<QPushButton*>("cmdEULA");
         QCOMPARE(eula->isVisible(), installed);
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("start"));
         QCOMPARE(calls[0].target, QString("xdg-open"));
-        QCOMPARE(calls[0].args, QStringList{AppFolder + "License.txt"});
+        QCOMPARE(calls[0].args, QStringList{rolvek::program().AppFolder + "License.txt"});
     }
 
     void okayClosesAndNextShowingFillsAnew()
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(openBox(), first.data());
         QTest::mouseClick(first->findChild<QPushButton*>("cmdOkay"), Qt::LeftButton);
         QTRY_VERIFY(!first);
-        DbVersion = "4.03.0010";
+        settings().DbVersion = "4.03.0010";
         frmAbout::showFor(nullptr);
         QCOMPARE(lines(openBox(), "txtAbout").value(2), QString("Database last updated: (v4.03.0010) "));
     }

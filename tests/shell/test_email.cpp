@@ -19,15 +19,15 @@ class TestEMail : public QObject
 private Q_SLOTS:
     void init()
     {
-        ExeName = "rolvek";
+        program().ExeName = "rolvek";
         MsgTitle = "Main Menu";
-        SupportEMail = "support@rolvek.example";
+        settings().SupportEMail = "support@rolvek.example";
     }
 
     void noSupportAddressDoesNothing()
     {
         test::Seams seams;
-        SupportEMail.clear();
+        settings().SupportEMail.clear();
         QCOMPARE(SendSupportEMail(), -1);
         QVERIFY(Shell::Script::calls().isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());

@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         fx.executeOnControl("UPDATE DataProviders SET IsSupported = 0 WHERE ID <> 3");
-        UseDefaultDb = false;
+        settings().UseDefaultDb = false;
         OpenWindow w(fx);
         QVERIFY(!w.providers()->isVisible());
         QVERIFY(!w.find<QLabel>("lblDataProvider")->isVisible());
@@ -197,7 +197,7 @@ private Q_SLOTS:
         w.type("txtDataSource", source);
         if (w.field("txtServer")->isVisible())
             w.type("txtServer", server);
-        const QString before = DataConnString;
+        const QString before = settings().DataConnString;
         w.click("cmdBuildConnection");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QTEST(MsgBoxScript::last().text, "message");
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().title, QString("Select Database"));
         QTEST(QApplication::focusWidget()->objectName(), "focus");
         QVERIFY(w.window->isVisible());
-        QCOMPARE(DataConnString, before);
+        QCOMPARE(settings().DataConnString, before);
         QVERIFY(DataConn.isOpen());
     }
 
@@ -215,7 +215,7 @@ private Q_SLOTS:
         test::DataFixture fx;
         fx.executeOnControl("UPDATE DataProviders SET IsSupported = -1 WHERE ID = 4");
         OpenWindow w(fx);
-        const QString before = DataConnString;
+        const QString before = settings().DataConnString;
         const QString stored = fx.storedConnection();
         w.choose("Oracle database server (not supported)");
         MsgBoxScript::queueAnswer(vbOK);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QVERIFY(MsgBoxScript::last().text.endsWith("Respond 'OK' to try again, or 'CANCEL' to exit program"));
         QVERIFY(w.window->isVisible());
-        QCOMPARE(DataConnString, before);
+        QCOMPARE(settings().DataConnString, before);
         QCOMPARE(QApplication::focusWidget(), w.providers());
         QCOMPARE(fx.storedConnection(), stored);
     }
@@ -277,16 +277,16 @@ private Q_SLOTS:
         w.click("cmdBuildConnection");
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(!w.window->isVisible());
-        QCOMPARE(DbLocation, other);
-        QCOMPARE(ProviderID, 2);
+        QCOMPARE(settings().DbLocation, other);
+        QCOMPARE(settings().ProviderID, 2);
         QVERIFY(DataConn.isOpen());
         QCOMPARE(DataConn.databaseFile(), other);
         QCOMPARE(ParseDBConnect(fx.storedConnection(), "Data Source="), other);
 
         // The next start opens it without asking.
-        resetDataGlobals();
+        test::startAgain();
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(DbLocation, other);
+        QCOMPARE(settings().DbLocation, other);
         const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QCOMPARE(DataConn.databaseFile(), other);
@@ -299,14 +299,14 @@ private Q_SLOTS:
     {
         test::DataFixture fx;
         OpenWindow w(fx);
-        const QString before = DataConnString;
+        const QString before = settings().DataConnString;
         const QString stored = fx.storedConnection();
         w.type("txtDataSource", fx.folder.file("missing.mdb"));
         MsgBoxScript::queueAnswer(vbOK);
         w.click("cmdBuildConnection");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QVERIFY(w.window->isVisible());
-        QCOMPARE(DataConnString, before);
+        QCOMPARE(settings().DataConnString, before);
         QCOMPARE(fx.storedConnection(), stored);
         w.click("cmdReturn");
         QVERIFY(!w.window->isVisible());
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[2].text, QString("You must specify a valid database location"));
         QCOMPARE(shown[2].icon, int(vbExclamation));
-        QCOMPARE(shown[2].title, ProgramTitle);
+        QCOMPARE(shown[2].title, program().ProgramTitle);
         QVERIFY(w.window->close());
         QVERIFY(!w.window->isVisible());
         QCOMPARE(MsgBoxScript::shown().size(), 5);
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QFETCH(QString, how);
         test::DataFixture fx;
         OpenWindow w(fx);
-        const QString before = DataConnString;
-        const QString location = DbLocation;
+        const QString before = settings().DataConnString;
+        const QString location = settings().DbLocation;
         w.choose(SqlServer);
         w.type("txtServer", "dbhost");
         if (how == "button")
@@ -367,8 +367,8 @@ private Q_SLOTS:
         else
             QTest::keyClick(w.field("txtServer"), Qt::Key_Escape);
         QVERIFY(!w.window->isVisible());
-        QCOMPARE(DataConnString, before);
-        QCOMPARE(DbLocation, location);
+        QCOMPARE(settings().DataConnString, before);
+        QCOMPARE(settings().DbLocation, location);
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 

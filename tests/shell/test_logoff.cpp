@@ -25,7 +25,7 @@ struct Session
     QPointer<QMainWindow> other = new QMainWindow;
     Session()
     {
-        ProgramTitle = "Rolvek Address Book";
+        program().ProgramTitle = "Rolvek Address Book";
         MsgText = "Maintenance is currently being performed on the Database.\r\n\r\n";
         RetVal = 99;
         Connection::CreateLocalDatabase(dir.filePath("Shared.mdb"), {});

@@ -52,7 +52,7 @@ namespace {
 QStringList logEntries()
 {
     CloseAllDAO();
-    return test::logEntries(AppFolder + ExeName + ".log");
+    return test::logEntries(program().AppFolder + program().ExeName + ".log");
 }
 
 QStringList actionNames(const QMenu* menu)
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<test::TempProgramFolder>();
         test::setProgramIdentity(m_folder->path(), {.version = "1.00.0001"});
-        QCOMPARE(InstallSetting("Program", "Title"), ProgramTitle);
+        QCOMPARE(InstallSetting("Program", "Title"), program().ProgramTitle);
         SetHelpFile();
         m_seams = std::make_unique<test::Seams>();
         m_main = MainMenu::instance();
@@ -117,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(MsgTitle, QString("Main Menu"));
         QCOMPARE(m_main->size(), twipsToPixels(QSize(9630, 7260)));
         QVERIFY(!(m_main->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(CompanyLines[1], InstallSetting("Company", "Line1"));
-        QCOMPARE(CompanyLines[5], InstallSetting("Company", "Line5"));
+        QCOMPARE(program().CompanyLines[1], InstallSetting("Company", "Line1"));
+        QCOMPARE(program().CompanyLines[5], InstallSetting("Company", "Line5"));
         const QStringList log = logEntries();
         const qsizetype loaded = log.indexOf("Form Loaded: MainMenu");
         QVERIFY(loaded >= 0);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(calculators().size(), 1);
         QPointer<QWidget> calculator = calculators().first();
-        QCOMPARE(calculator->windowTitle(), ProgramTitle + " - Calculate Postage");
+        QCOMPARE(calculator->windowTitle(), program().ProgramTitle + " - Calculate Postage");
         QVERIFY(b->isEnabled());
         item("mnuPostage")->trigger();
         QCOMPARE(calculators(), QList<QWidget*>{calculator.data()});
@@ -468,8 +468,8 @@ private Q_SLOTS:
     void reportWindowPicturesLookEnabled()
     {
         ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
-        const test::ScopedValue pdf(Opt1, true);
-        const test::ScopedValue text(Opt2, true);
+        const test::ScopedValue pdf(settings().Opt1, true);
+        const test::ScopedValue text(settings().Opt2, true);
         QStringList greyed;
         QStringList seen;
         QTimer poll;
@@ -535,12 +535,12 @@ private Q_SLOTS:
 
     void webLinkOpensItsAddress()
     {
-        Web2URL = "http://www.rolvek.example";
+        settings().Web2URL = "http://www.rolvek.example";
         Shell::Script::clear();
         item("mnuWeb2")->trigger();
         QCOMPARE(Shell::Script::calls().size(), 1);
         QCOMPARE(Shell::Script::calls().first().kind, QString("openUrl"));
-        QCOMPARE(Shell::Script::calls().first().target, Web2URL);
+        QCOMPARE(Shell::Script::calls().first().target, settings().Web2URL);
     }
 
     void exitEndsTheProgram_data()

@@ -37,8 +37,8 @@ struct Net
     {
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
-        NetworkDir = network;
-        UpdateFolder.clear();
+        settings().NetworkDir = network;
+        settings().UpdateFolder.clear();
         test::writeFile(network + "ROLVEK", NewProgram, QFile::ExeOwner);
         test::writeFile(network + "Help.html", "new help");
         test::writeFile(network + "rolvek.CFG", "network settings");
@@ -46,16 +46,17 @@ struct Net
         test::writeFile(network + ".hidden", "hidden");
         QDir().mkpath(network + "Setup");
         if (withUpdater)
-            QVERIFY(QFile::copy(test::binDir() + "/UpdApp", AppFolder + "UpdApp"));
-        test::writeFile(AppFolder + "rolvek", "#!/bin/sh\nexit 0\n", QFile::ExeOwner);
-        test::writeFile(AppFolder + "rolvek.CFG", "local settings");
+            QVERIFY(QFile::copy(test::binDir() + "/UpdApp", rolvek::program().AppFolder + "UpdApp"));
+        test::writeFile(rolvek::program().AppFolder + "rolvek", "#!/bin/sh\nexit 0\n", QFile::ExeOwner);
+        test::writeFile(rolvek::program().AppFolder + "rolvek.CFG", "local settings");
         Connection::CreateLocalDatabase(root.filePath("Shared.mdb"), {});
         DataConn.OpenLocal(root.filePath("Shared.mdb"), {});
     }
     ~Net() { DataConn.Close(); }
     QStringList copyList() const
     {
-        return QString::fromUtf8(test::fileBytes(AppFolder + "rolvek.dat")).split(CrLf, Qt::SkipEmptyParts);
+        return QString::fromUtf8(test::fileBytes(rolvek::program().AppFolder + "rolvek.dat"))
+            .split(CrLf, Qt::SkipEmptyParts);
     }
 };
 
@@ -99,9 +100,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, updateFolder);
         QFETCH(QString, folder);
-        ExeName = "rolvek";
-        NetworkDir = networkDir;
-        UpdateFolder = updateFolder;
+        rolvek::program().ExeName = "rolvek";
+        settings().NetworkDir = networkDir;
+        settings().UpdateFolder = updateFolder;
         SaveSetting("rolvek", "Directories", "NDIR", stored);
         QCOMPARE(networkProgramFolder(), folder);
         DeleteSetting("rolvek", "Directories", "NDIR");
@@ -122,17 +123,17 @@ private Q_SLOTS:
         QCOMPARE(box.title, QString("Main Menu"));
 
         const QStringList lines = n.copyList();
-        QCOMPARE(lines.value(0), n.network + "ROLVEK, " + AppFolder + "rolvek");
+        QCOMPARE(lines.value(0), n.network + "ROLVEK, " + rolvek::program().AppFolder + "rolvek");
         QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
-                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
-        QVERIFY(test::fileBytes(AppFolder + "rolvek.dat").endsWith(CrLf.toUtf8()));
+                 QSet<QString>{n.network + "Help.html, " + rolvek::program().AppFolder + "Help.html"});
+        QVERIFY(test::fileBytes(rolvek::program().AppFolder + "rolvek.dat").endsWith(CrLf.toUtf8()));
 
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("start"));
-        QCOMPARE(calls[0].target, AppFolder + "UpdApp");
-        QCOMPARE(calls[0].args,
-                 (QStringList{AppFolder + "rolvek.dat", QString::number(QCoreApplication::applicationPid())}));
+        QCOMPARE(calls[0].target, rolvek::program().AppFolder + "UpdApp");
+        QCOMPARE(calls[0].args, (QStringList{rolvek::program().AppFolder + "rolvek.dat",
+                                             QString::number(QCoreApplication::applicationPid())}));
         QVERIFY(!DataConn.isOpen());
         QCOMPARE(n.seams.endCount(), 1);
     }
@@ -163,7 +164,7 @@ private Q_SLOTS:
         UpdateApplication(false);
         const QStringList lines = n.copyList();
         QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
-                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
+                 QSet<QString>{n.network + "Help.html, " + rolvek::program().AppFolder + "Help.html"});
     }
 
     // The administrator's run logs and outputs in the network folder are theirs: the user's own
@@ -189,35 +190,35 @@ private Q_SLOTS:
         test::writeFile(n.network + name, "the administrator's " + name.toUtf8());
         const QByteArray own = "the user's own " + name.toUtf8();
         if (name != "rolvek.dat")
-            test::writeFile(AppFolder + name, own);
+            test::writeFile(rolvek::program().AppFolder + name, own);
         UpdateApplication(false);
         const QStringList lines = n.copyList();
         QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()),
-                 QSet<QString>{n.network + "Help.html, " + AppFolder + "Help.html"});
+                 QSet<QString>{n.network + "Help.html, " + rolvek::program().AppFolder + "Help.html"});
 
         QProcess updater;
-        updater.start(AppFolder + "UpdApp", {AppFolder + "rolvek.dat", "0"});
+        updater.start(rolvek::program().AppFolder + "UpdApp", {rolvek::program().AppFolder + "rolvek.dat", "0"});
         QVERIFY(updater.waitForFinished(30000));
         QCOMPARE(updater.exitCode(), 0);
-        QCOMPARE(test::fileBytes(AppFolder + "Help.html"), QByteArray("new help"));
+        QCOMPARE(test::fileBytes(rolvek::program().AppFolder + "Help.html"), QByteArray("new help"));
         // The run log is the program's own, which goes on writing into it.
-        QVERIFY(!test::fileBytes(AppFolder + name).contains("the administrator's"));
+        QVERIFY(!test::fileBytes(rolvek::program().AppFolder + name).contains("the administrator's"));
         if (name != "rolvek.dat" && !name.endsWith(".log", Qt::CaseInsensitive))
-            QCOMPARE(test::fileBytes(AppFolder + name), own);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppFolder + "started.txt"), 10000);
+            QCOMPARE(test::fileBytes(rolvek::program().AppFolder + name), own);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rolvek::program().AppFolder + "started.txt"), 10000);
     }
 
     // A text file over the user's database in the program folder is not listed either.
     void copyListKeepsLocalDatabase()
     {
         Net n;
-        Connection::CreateLocalDatabase(AppFolder + "Mine.mdb", {});
-        const QByteArray before = test::fileBytes(AppFolder + "Mine.mdb");
+        Connection::CreateLocalDatabase(rolvek::program().AppFolder + "Mine.mdb", {});
+        const QByteArray before = test::fileBytes(rolvek::program().AppFolder + "Mine.mdb");
         test::writeFile(n.network + "Mine.mdb", "not a database");
         UpdateApplication(false);
         const QStringList lines = n.copyList();
         QVERIFY2(!lines.join("\n").contains("Mine.mdb"), qPrintable(lines.join("\n")));
-        QCOMPARE(test::fileBytes(AppFolder + "Mine.mdb"), before);
+        QCOMPARE(test::fileBytes(rolvek::program().AppFolder + "Mine.mdb"), before);
     }
 
     void setupInstall_data()
@@ -265,19 +266,19 @@ private Q_SLOTS:
             QCOMPARE(calls[0].target, n.network + setupFile);
         QCOMPARE(n.seams.endCount(), started ? 1 : 0);
         QCOMPARE(DataConn.isOpen(), !started);
-        QVERIFY(!QFile::exists(AppFolder + "rolvek.dat"));
+        QVERIFY(!QFile::exists(rolvek::program().AppFolder + "rolvek.dat"));
     }
 
     void noNetworkFolderNoUpdate()
     {
         Net n;
-        NetworkDir.clear();
+        settings().NetworkDir.clear();
         UpdateApplication(false);
         QVERIFY(Shell::Script::calls().isEmpty());
         QCOMPARE(n.seams.endCount(), 0);
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QVERIFY(MsgBoxScript::last().text.startsWith("No network program folder is set"));
-        QVERIFY(!QFile::exists(AppFolder + "rolvek.dat"));
+        QVERIFY(!QFile::exists(rolvek::program().AppFolder + "rolvek.dat"));
     }
 
     // From the gate to the new program: the database records a newer revision, the logoff window
@@ -298,14 +299,14 @@ private Q_SLOTS:
         QCOMPARE(n.seams.endCount(), 2); // the network update's end, then the gate's own
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].target, AppFolder + "UpdApp");
+        QCOMPARE(calls[0].target, rolvek::program().AppFolder + "UpdApp");
 
         // A list tampered with afterwards still cannot reach outside or replace the settings.
         test::writeFile(n.root.filePath("outside.txt"), "outside");
-        QFile list(AppFolder + "rolvek.dat");
+        QFile list(rolvek::program().AppFolder + "rolvek.dat");
         QVERIFY(list.open(QIODevice::Append));
-        list.write((n.network + "../outside.txt, " + AppFolder + "outside.txt\r\n").toUtf8());
-        list.write((n.network + "rolvek.CFG, " + AppFolder + "rolvek.CFG\r\n").toUtf8());
+        list.write((n.network + "../outside.txt, " + rolvek::program().AppFolder + "outside.txt\r\n").toUtf8());
+        list.write((n.network + "rolvek.CFG, " + rolvek::program().AppFolder + "rolvek.CFG\r\n").toUtf8());
         list.close();
 
         QProcess updater;
@@ -313,12 +314,12 @@ private Q_SLOTS:
         QVERIFY(updater.waitForFinished(30000));
         const QString log = QString::fromUtf8(updater.readAllStandardError());
         QCOMPARE(updater.exitCode(), 1);
-        QCOMPARE(test::fileBytes(AppFolder + "rolvek"), NewProgram);
-        QCOMPARE(test::fileBytes(AppFolder + "Help.html"), QByteArray("new help"));
-        QCOMPARE(test::fileBytes(AppFolder + "rolvek.CFG"), QByteArray("local settings"));
-        QVERIFY(!QFile::exists(AppFolder + "outside.txt"));
+        QCOMPARE(test::fileBytes(rolvek::program().AppFolder + "rolvek"), NewProgram);
+        QCOMPARE(test::fileBytes(rolvek::program().AppFolder + "Help.html"), QByteArray("new help"));
+        QCOMPARE(test::fileBytes(rolvek::program().AppFolder + "rolvek.CFG"), QByteArray("local settings"));
+        QVERIFY(!QFile::exists(rolvek::program().AppFolder + "outside.txt"));
         QVERIFY2(log.contains("refused line 3") && log.contains("refused line 4"), qPrintable(log));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppFolder + "started.txt"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rolvek::program().AppFolder + "started.txt"), 10000);
     }
 
 private:

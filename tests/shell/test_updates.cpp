@@ -118,17 +118,17 @@ struct Updates
     {
         test::setProgramIdentity(program.path());
         MsgTitle = "Main Menu";
-        Web2URL = site.base;
+        settings().Web2URL = site.base;
         DataConn.Close();
-        QDir().mkpath(AppFolder + "Updates");
+        QDir().mkpath(rolvek::program().AppFolder + "Updates");
         setKey(installKey ? signer.publicKey() : QString());
     }
     void setKey(const QString& key) { setInstallation("PublicKey", key); }
     void setInstallation(const QString& key, const QString& value)
     {
-        QString ini = QString::fromUtf8(test::fileBytes(AppFolder + "Installation.ini"));
+        QString ini = QString::fromUtf8(test::fileBytes(rolvek::program().AppFolder + "Installation.ini"));
         ini.replace(QRegularExpression("(?m)^" + key + "=.*$"), key + "=" + value);
-        test::writeBytes(AppFolder + "Installation.ini", ini.toUtf8());
+        test::writeBytes(rolvek::program().AppFolder + "Installation.ini", ini.toUtf8());
     }
     // Publishes files with a signed list of them; `unsigned_` are put up without being listed.
     void publish(const QMap<QString, QByteArray>& files, bool sign = true)
@@ -155,11 +155,11 @@ struct Updates
             texts << b.text;
         return texts;
     }
-    QStringList updateFiles() const { return QDir(AppFolder + "Updates").entryList(QDir::Files); }
+    QStringList updateFiles() const { return QDir(rolvek::program().AppFolder + "Updates").entryList(QDir::Files); }
     // Everything left in Updates/: files, folders and links, broken ones among them.
     QStringList updateEntries() const
     {
-        return QDir(AppFolder + "Updates")
+        return QDir(rolvek::program().AppFolder + "Updates")
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
@@ -181,7 +181,7 @@ const QString NoConnection =
 
 QStringList logLines()
 {
-    return QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")).split("\r\n");
+    return QString::fromLocal8Bit(test::fileBytes(program().AppFolder + "rolvek.log")).split("\r\n");
 }
 
 } // namespace
@@ -282,12 +282,13 @@ private Q_SLOTS:
         } else {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+            settings().Web2URL = QString("http://127.0.0.1:%1").arg(probe.serverPort());
         }
         MsgText.clear();
         resetLogForNewRun(); // this run's log, in this program folder
         mnuUpdateCheck_Click(silent);
-        QVERIFY(QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log")).contains("No Internet Connection"));
+        QVERIFY(QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log"))
+                    .contains("No Internet Connection"));
         QCOMPARE(MsgText, "There was a problem accessing the internet update web site.\r\n\r\n"
                           "Make sure that you have an active internet connection and try again.\r\n\r\n"
                           "Should the problem persist, please contact Technical Support by going to our web site.\r\n");
@@ -388,7 +389,7 @@ private Q_SLOTS:
 
         QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), "Unpack it.\r\nWe suggest using the following download "
                                                                 "directory: " +
-                                                                    AppFolder + "Updates/\r\n"}));
+                                                                    rolvek::program().AppFolder + "Updates/\r\n"}));
         QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
@@ -408,7 +409,7 @@ private Q_SLOTS:
         mnuUpdateCheck_Click(false);
 
         QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
-        const QString dir = AppFolder + "Updates/";
+        const QString dir = rolvek::program().AppFolder + "Updates/";
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("start"));
@@ -431,7 +432,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 
-        const QString dir = AppFolder + "Updates/";
+        const QString dir = rolvek::program().AppFolder + "Updates/";
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].target, dir + "Update");
@@ -533,7 +534,7 @@ private Q_SLOTS:
         QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
         for (const QString& name : u.updateEntries())
             QVERIFY2(QStringList({"SHA256SUMS", "SHA256SUMS.sig", "ReadMe.txt"}).contains(name), qPrintable(name));
-        const QString log = QString::fromLocal8Bit(test::fileBytes(AppFolder + "rolvek.log"));
+        const QString log = QString::fromLocal8Bit(test::fileBytes(rolvek::program().AppFolder + "rolvek.log"));
         QVERIFY2(log.contains("An error occured while downloading the application update files."), qPrintable(log));
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
@@ -545,8 +546,8 @@ private Q_SLOTS:
     {
         Updates u;
         u.publishPackedUpdate(AutoVersion);
-        for (const QString& name : QDir(AppFolder).entryList({"*DB.mdb"}, QDir::Files))
-            QFile::remove(AppFolder + name);
+        for (const QString& name : QDir(rolvek::program().AppFolder).entryList({"*DB.mdb"}, QDir::Files))
+            QFile::remove(rolvek::program().AppFolder + name);
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
         QVERIFY(!u.site.requests().contains("/ROLVEK/SHA256SUMS"));
@@ -577,13 +578,13 @@ private Q_SLOTS:
         QFETCH(QString, newCaption);
         QFETCH(bool, checked);
         Updates u;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
-        Web2URL = u.site.base;
+        settings().Web2URL = u.site.base;
         const QDate last = QDate::currentDate().addDays(-daysSinceCheck);
-        Opt3 = state == 0;
-        Interval = 30;
-        LastDate = last;
+        settings().Opt3 = state == 0;
+        settings().Interval = 30;
+        settings().LastDate = last;
         QCOMPARE(rtnSaveINIData(SettingsGroup::UpdateCheck, 0), short(0));
         QAction item(caption);
 
@@ -593,31 +594,31 @@ private Q_SLOTS:
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(u.boxTexts().join(" | ")));
         // What the next start reads back.
         QCOMPARE(OpenControlDatabase(), 0);
-        QCOMPARE(Opt3, state != 0);
-        QCOMPARE(LastDate, checked ? QDate::currentDate() : last);
+        QCOMPARE(settings().Opt3, state != 0);
+        QCOMPARE(settings().LastDate, checked ? QDate::currentDate() : last);
     }
 
     // The main window's item, as the user clicks it.
     void mainMenuItemSwitchesChecks()
     {
         Updates u;
-        DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
-        Web2URL = u.site.base;
-        Opt3 = false;
-        Interval = 30;
-        LastDate = QDate::currentDate();
+        settings().Web2URL = u.site.base;
+        settings().Opt3 = false;
+        settings().Interval = 30;
+        settings().LastDate = QDate::currentDate();
         MainMenu* main = MainMenu::instance();
         QAction* item = main->findChild<QAction*>("mnuAutoUpdate");
         RetVal = rtnSetAutoUpdates(item);
         QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
         item->trigger();
         QCOMPARE(item->text(), QString("&Disable Automatic Updates"));
-        QVERIFY(Opt3);
+        QVERIFY(settings().Opt3);
         QCOMPARE(RetVal, -1);
         item->trigger();
         QCOMPARE(item->text(), QString("&Enable Automatic Updates"));
-        QVERIFY(!Opt3);
+        QVERIFY(!settings().Opt3);
         QVERIFY(u.site.requests().isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
@@ -626,12 +627,12 @@ private Q_SLOTS:
     {
         Updates u;
         QAction item("Disable Automatic Updates");
-        Opt3 = false;
+        settings().Opt3 = false;
         QCOMPARE(int(rtnSetAutoUpdates(&item)), 0);
         QCOMPARE(item.text(), QString("&Enable Automatic Updates"));
-        Opt3 = true;
-        LastDate = QDate::currentDate();
-        Interval = 30;
+        settings().Opt3 = true;
+        settings().LastDate = QDate::currentDate();
+        settings().Interval = 30;
         QCOMPARE(int(rtnSetAutoUpdates(&item)), -1);
         QCOMPARE(item.text(), QString("&Disable Automatic Updates"));
         QVERIFY(u.site.requests().isEmpty());

@@ -56,11 +56,11 @@ bool isRunLeftover(const QString& relativePath)
 
 void setProgramIdentity(const QString& programFolder, const ProgramIdentity& identity)
 {
-    AppFolder = programFolder.endsWith('/') ? programFolder : programFolder + "/";
-    ExeName = "rolvek";
-    ProgramTitle = identity.title;
-    VersionText = identity.version;
-    ExeFileDate = identity.fileDate;
+    program().AppFolder = programFolder.endsWith('/') ? programFolder : programFolder + "/";
+    program().ExeName = "rolvek";
+    program().ProgramTitle = identity.title;
+    program().VersionText = identity.version;
+    program().ExeFileDate = identity.fileDate;
 }
 
 TempProgramFolder::TempProgramFolder()

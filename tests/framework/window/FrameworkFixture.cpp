@@ -98,7 +98,7 @@ void resetFrameworkState()
     ColorEditable = QColor(255, 255, 255);
     ColorHighlight = QColor(255, 255, 192);
     MsgTitle = "Test Data";
-    ProgramTitle = "Rolvek Address Book";
+    program().ProgramTitle = "Rolvek Address Book";
 }
 
 QColor pictureColour(int index)

@@ -13,6 +13,11 @@ class TestDataWindow;
 namespace rolvek::test {
 
 // A small data window over the table Items, built the way the program's data windows are.
+// The contact editor's items: every record command but open, preview and edit.
+constexpr ToolbarItemMask RecordWindowToolbar = ToolbarItem::New | ToolbarItem::Modify | ToolbarItem::Save |
+                                                ToolbarItem::Cancel | ToolbarItem::Delete | ToolbarItem::Print |
+                                                ToolbarItem::Navigation | ToolbarItem::Search | ToolbarItem::Return;
+
 class TestDataWindow : public DataWindow
 {
     Q_OBJECT
@@ -21,7 +26,7 @@ public:
     // The window's rules are the FormFieldsDisabled rows of formName; its toolbar offers the
     // items of the mask, with the pictures of the icon source.
     explicit TestDataWindow(QWidget* iconSource, const QString& formName = "frmTestData",
-                            ToolbarItemMask mask = 0x6EB8);
+                            ToolbarItemMask mask = RecordWindowToolbar);
     ~TestDataWindow() override;
 
     // Form_Load: field rules, toolbar, the browse set over the data connection.
