@@ -379,14 +379,14 @@ private Q_SLOTS:
         test::DataFixture fx;
         OpenWindow w(fx);
         QVERIFY(w.find<QAction>("mnuWeb2")->isVisible());
-        QCOMPARE(w.find<QAction>("mnuWeb2")->text(), Web2Name + " on the Web");
+        QCOMPARE(w.find<QAction>("mnuWeb2")->text(), settings().Web2Name + " on the Web");
 
         w.find<QAction>("mnuAbout")->trigger();
         QPointer<frmAbout> about = shownAboutBox();
         QVERIFY(about);
         about->close();
 
-        SupportEMail = "support@rolvek.example";
+        settings().SupportEMail = "support@rolvek.example";
         RetVal = 7;
         w.find<QAction>("mnuSupport")->trigger();
         QCOMPARE(RetVal, 0);
