@@ -89,6 +89,18 @@ private Q_SLOTS:
         QCOMPARE(rs.field(0).toString(), QString("2011-03-15"));
     }
 
+    // A connection knows the tables of its own database only, though its login sees others: a
+    // Contacts table elsewhere on the server does not make this database a contacts database.
+    void tablesAreThoseOfTheConnectedDatabase()
+    {
+        test::OwnDatabase mine("rolvek_mine");
+        test::OwnDatabase elsewhere("rolvek_elsewhere");
+        elsewhere.connection().Execute("CREATE TABLE Contacts (ID INT PRIMARY KEY)");
+        mine.connection().Execute("CREATE TABLE Envelopes (ID INT PRIMARY KEY)");
+        QCOMPARE(mine.connection().tableNames(), QStringList{"Envelopes"});
+        QVERIFY(!mine.connection().tableExists("Contacts"));
+    }
+
     // A server database without the installation's tables is no contacts database: the window
     // tells so, and nothing is connected or stored.
     void windowRefusesAServerDatabaseWithoutContacts()

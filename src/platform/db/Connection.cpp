@@ -453,16 +453,35 @@ int Connection::transactionLevel() const
     return m_state->transactionLevel;
 }
 
+namespace {
+
+// MariaDB's ODBC driver lists the tables of every database the login may see; its own catalogue,
+// asked for the connection's database, lists those of that database alone.
+QStringList catalogueTables(const ConnectionState& s)
+{
+    if (!s.mysql)
+        return s.db.tables(QSql::Tables);
+    QSqlQuery q = s.run("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME",
+                        {}, false);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+} // namespace
+
 QStringList Connection::tableNames() const
 {
     m_state->ensureOpen();
     m_state->reopenIfLost();
     // The driver's catalogue answers a gone server with no tables; a statement finds it gone,
     // opens the connection again when the server is back, and tells the outage when it is not.
-    if (!m_state->isLocal())
+    if (!m_state->isLocal() && !m_state->mysql)
         m_state->run("SELECT 1", {}, false);
     QStringList names;
-    for (const QString& t : m_state->db.tables(QSql::Tables))
+    for (const QString& t : catalogueTables(*m_state))
         if (!detail::isPasswordTable(t))
             names << t;
     return names;
