@@ -47,15 +47,15 @@ bool isMissingTable(const RtError& e, const QString& table)
 void openControlDatabaseFile()
 {
     settings().ControlDbPath = controlDbPathFor();
-    // The connection-string route is tried first, as every other database is opened that way.
-    QString path = settings().ControlDbPath;
-    ControlConn = Connection();
-    ControlConn.setConnectionTimeout(30);
-    ControlConn.Open(connectStringFor(Providers::Jet40, path, controlDbPassword(), {}, {}, {}), SettingsTables);
-    // The DAO name shares that connection: a second open of the file would check its password again,
-    // the slowest step of the start.
+    // Opened by its connection string, as every other database is; the recordsets share that one
+    // connection, as a second open of the file would check its password again, the slowest step of
+    // the start. The database open before stays until the new one is open.
+    Connection control;
+    control.setConnectionTimeout(30);
+    control.Open(connectStringFor(Providers::Jet40, settings().ControlDbPath, controlDbPassword(), {}, {}, {}),
+                 SettingsTables);
     ControlDb.Close();
-    ControlDb = ControlConn;
+    ControlDb = control;
 }
 
 // The positional layout INI when the file has it, else the named layout INIFile for the rest of the run.
@@ -170,7 +170,6 @@ Settings& settings()
 void closeControlDatabase()
 {
     ControlDb.Close();
-    ControlConn.Close();
 }
 
 void checkDatabasePasswordsAhead(const QString& defaultDbPassword)

@@ -13,7 +13,6 @@ namespace rolvek {
 
 // The control database: open from the first OpenControlDatabase to the end of the run.
 inline Connection ControlDb;
-inline Connection ControlConn;
 
 // The settings of the run: the settings record, read once by OpenControlDatabase and written back
 // a group at a time by rtnSaveINIData (see SettingsRecord.cpp for positions and groups), and what
@@ -105,7 +104,7 @@ void checkDatabasePasswordsAhead(const QString& defaultDbPassword);
 // them. 0 when it comes back; anything it cannot work with ends the program through the fatal
 // report (a test that replaces the ending sees the error's number).
 int OpenControlDatabase();
-// Closes both connections to the control database; closing them when closed is no error.
+// Closes the control database; closing it when closed is no error.
 void closeControlDatabase();
 // Writes the fields of one group (and, for groups 2, 64 and 128, one item) into the settings row.
 short rtnSaveINIData(short group, short item);

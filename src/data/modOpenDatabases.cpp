@@ -15,13 +15,6 @@ namespace rolvek {
 
 namespace {
 
-void makeSharedRecordsets()
-{
-    for (Recordset* rs : {&ReturnAddrRecordset, &EnvelopesRecordset, &PreferencesRecordset, &ContactsRecordset,
-                          &StampsRecordset, &RatesRecordset})
-        *rs = Recordset();
-}
-
 // A month the table cannot give leaves the default start of the year.
 
 // A contacts database holds at least one of these; another program's file is refused untouched.
@@ -34,6 +27,12 @@ QString twoDigits(int n)
 
 } // namespace
 
+SharedRecordsets& sharedRecordsets()
+{
+    static SharedRecordsets recordsets;
+    return recordsets;
+}
+
 int OpenDataDatabase()
 {
     try {
@@ -42,7 +41,7 @@ int OpenDataDatabase()
         DataConn.setConnectionTimeout(30);
         openContactsDatabase(DataConn, settings().DataConnString, ContactsTables);
         LoadDatabaseInfo();
-        makeSharedRecordsets();
+        sharedRecordsets() = SharedRecordsets();
         return 0;
     } catch (const RtError& e) {
         MsgText = e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program";

@@ -11,13 +11,20 @@ namespace rolvek {
 // The one shared connection to the contacts database; every statement of the windows runs on it.
 inline Connection DataConn;
 
-// The shared recordsets: made anew, closed, by every OpenDataDatabase; their users open them.
-inline Recordset ReturnAddrRecordset;
-inline Recordset EnvelopesRecordset;
-inline Recordset PreferencesRecordset;
-inline Recordset ContactsRecordset;
-inline Recordset StampsRecordset;
-inline Recordset RatesRecordset;
+// The recordsets the windows share on DataConn: made anew, closed, by every OpenDataDatabase; their
+// users open them.
+struct SharedRecordsets
+{
+    Recordset ReturnAddrRecordset;
+    Recordset EnvelopesRecordset;
+    Recordset PreferencesRecordset;
+    Recordset ContactsRecordset;
+    Recordset StampsRecordset;
+    Recordset RatesRecordset;
+};
+
+// The one set of shared recordsets of the run.
+SharedRecordsets& sharedRecordsets();
 
 // The condition every list of active contacts selects them by: a contact is inactive only when its
 // flag says so, so one stored without the flag (Null) is listed.

@@ -34,12 +34,13 @@ ReturnAddressPicker::ReturnAddressPicker(QWidget* window, QComboBox* list, std::
 void ReturnAddressPicker::LoadReturnAddr()
 {
     Trap(m_loadPlace, [this] {
+        Recordset& addresses = sharedRecordsets().ReturnAddrRecordset;
         SetStatusBar(m_window, "Loading Return Address information");
-        if (ReturnAddrRecordset.isOpen())
-            ReturnAddrRecordset.Close();
-        ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
-                                 LockType::Optimistic);
-        if (ReturnAddrRecordset.atEOF()) {
+        if (addresses.isOpen())
+            addresses.Close();
+        addresses.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
+                       LockType::Optimistic);
+        if (addresses.atEOF()) {
             MsgText = "No Return Address Information";
             MsgBox(MsgText, vbExclamation, MsgTitle);
             return;
@@ -47,9 +48,9 @@ void ReturnAddressPicker::LoadReturnAddr()
         const QString typed = m_list->currentText();
         QSignalBlocker quiet(m_list);
         m_list->clear();
-        for (ReturnAddrRecordset.MoveFirst(); !ReturnAddrRecordset.atEOF(); ReturnAddrRecordset.MoveNext())
-            m_list->addItem(ReturnAddrRecordset.fieldTextOr("Description"));
-        ReturnAddrRecordset.MoveFirst();
+        for (addresses.MoveFirst(); !addresses.atEOF(); addresses.MoveNext())
+            m_list->addItem(addresses.fieldTextOr("Description"));
+        addresses.MoveFirst();
         m_list->setCurrentIndex(-1);
         m_list->setEditText(typed);
         m_typed = true;
@@ -64,12 +65,13 @@ void ReturnAddressPicker::Rtitle_Click()
         return;
     }
     Trap(m_clickPlace, [this] {
+        Recordset& addresses = sharedRecordsets().ReturnAddrRecordset;
         const QString description = m_list->currentText();
-        if (!ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
-                                      FindStart::First))
+        if (!addresses.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
+                            FindStart::First))
             throw RtError(Err::NoCurrentRecord, "Return address '" + description + "' not found");
         for (std::size_t n = 0; n < m_lines.size(); ++n)
-            m_lines[n]->setText(ReturnAddrRecordset.fieldTextOr(QString("Line%1").arg(n + 1)));
+            m_lines[n]->setText(addresses.fieldTextOr(QString("Line%1").arg(n + 1)));
         ReturnAddrChanged = false;
     });
 }

@@ -14,8 +14,8 @@ namespace {
 
 bool findDescription(const QString& description)
 {
-    return ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0, SearchDirection::Forward,
-                                    FindStart::First);
+    return sharedRecordsets().ReturnAddrRecordset.Find({"Description", CompareOp::Equal, description}, 0,
+                                                       SearchDirection::Forward, FindStart::First);
 }
 
 void showStoredAlready(const QString& description)
@@ -69,21 +69,22 @@ void ShowReturnAddressTooLong(const QString& part)
 bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QString& description,
                         const QStringList& lines)
 {
+    Recordset& addresses = sharedRecordsets().ReturnAddrRecordset;
     if (newEntry && findDescription(description)) {
         showStoredAlready(description);
         return false;
     }
     if (newEntry)
-        ReturnAddrRecordset.AddNew();
+        addresses.AddNew();
     else if (!findDescription(oldDescription))
         throw RtError(Err::NoCurrentRecord, "Return address not found");
-    ReturnAddrRecordset.setField("Description", description);
+    addresses.setField("Description", description);
     for (int n = 1; n <= 4; ++n)
-        ReturnAddrRecordset.setField(QString("Line%1").arg(n), lines.value(n - 1));
+        addresses.setField(QString("Line%1").arg(n), lines.value(n - 1));
     try {
-        ReturnAddrRecordset.Update();
+        addresses.Update();
     } catch (const RtError& e) {
-        ReturnAddrRecordset.CancelUpdate();
+        addresses.CancelUpdate();
         if (ShowOtherUserRefusal(e))
             return false; // another user changed or removed the entry meanwhile, or holds the database
         if (!isDuplicateKey(e))

@@ -392,18 +392,18 @@ void frmAddress::LoadComboboxes()
 void frmAddress::LoadEnvelopes()
 {
     Trap("frmAddress:LoadEnvelopes", [this] {
+        Recordset& envelopes = sharedRecordsets().EnvelopesRecordset;
         m_ui->EnvelopeName->clear();
-        closeQuietly(EnvelopesRecordset);
-        EnvelopesRecordset.Open("SELECT * FROM Envelopes", DataConn, CursorType::Dynamic, LockType::Optimistic);
-        for (EnvelopesRecordset.atEOF() ? void() : EnvelopesRecordset.MoveFirst(); !EnvelopesRecordset.atEOF();
-             EnvelopesRecordset.MoveNext())
-            m_ui->EnvelopeName->addItem(EnvelopesRecordset.fieldTextOr("Name"));
+        closeQuietly(envelopes);
+        envelopes.Open("SELECT * FROM Envelopes", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        for (envelopes.atEOF() ? void() : envelopes.MoveFirst(); !envelopes.atEOF(); envelopes.MoveNext())
+            m_ui->EnvelopeName->addItem(envelopes.fieldTextOr("Name"));
         if (m_ui->EnvelopeName->count() == 0) {
             MsgText = "No Envelope Information\nStart by adding new envelope information";
             MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitle);
         }
-        if (!EnvelopesRecordset.atBOF() || !EnvelopesRecordset.atEOF())
-            EnvelopesRecordset.MoveFirst();
+        if (!envelopes.atBOF() || !envelopes.atEOF())
+            envelopes.MoveFirst();
     });
 }
 
@@ -455,18 +455,19 @@ void frmAddress::TestReturnAddress()
 void frmAddress::LoadPreferences()
 {
     Trap("frmAddress:LoadPreferences", [this] {
-        closeQuietly(PreferencesRecordset);
-        PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        Recordset& preferences = sharedRecordsets().PreferencesRecordset;
+        closeQuietly(preferences);
+        preferences.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
         // Without a row the first return address stays chosen, and the fonts as they are.
-        if (PreferencesRecordset.atEOF()) {
+        if (preferences.atEOF()) {
             if (m_ui->Rtitle->count() > 0)
                 m_returnAddress->select(0);
             return;
         }
-        m_returnAddress->selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
-        selectEnvelopeByText(PreferencesRecordset.fieldTextOr("EnvelopeName"));
-        RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
-        AddrFont = PreferredFont(PreferencesRecordset, "Addr");
+        m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
+        selectEnvelopeByText(preferences.fieldTextOr("EnvelopeName"));
+        RAddrFont = PreferredFont(preferences, "RAddr");
+        AddrFont = PreferredFont(preferences, "Addr");
         ShowSelectedFonts();
     });
 }
@@ -474,15 +475,16 @@ void frmAddress::LoadPreferences()
 void frmAddress::SavePreferences()
 {
     Trap("frmAddress:SavePreferences", [this] {
-        if (!PreferencesRecordset.isOpen())
-            PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
-        if (PreferencesRecordset.atEOF())
-            PreferencesRecordset.AddNew();
-        PreferencesRecordset.setField("RAddrName", m_ui->Rtitle->currentText());
-        PreferencesRecordset.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
-        writeFont(PreferencesRecordset, "RAddr", RAddrFont);
-        writeFont(PreferencesRecordset, "Addr", AddrFont);
-        PreferencesRecordset.Update();
+        Recordset& preferences = sharedRecordsets().PreferencesRecordset;
+        if (!preferences.isOpen())
+            preferences.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        if (preferences.atEOF())
+            preferences.AddNew();
+        preferences.setField("RAddrName", m_ui->Rtitle->currentText());
+        preferences.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
+        writeFont(preferences, "RAddr", RAddrFont);
+        writeFont(preferences, "Addr", AddrFont);
+        preferences.Update();
     });
 }
 
@@ -608,16 +610,16 @@ void frmAddress::closeEvent(QCloseEvent* event)
 // The envelope row of the chosen name, or nothing after a message that says why it cannot print.
 std::optional<EnvelopeSize> frmAddress::chosenEnvelope()
 {
+    Recordset& envelopes = sharedRecordsets().EnvelopesRecordset;
     const QString name = m_ui->EnvelopeName->currentText();
-    const bool found =
-        EnvelopesRecordset.isOpen() && !(EnvelopesRecordset.atBOF() && EnvelopesRecordset.atEOF()) &&
-        EnvelopesRecordset.Find({"Name", CompareOp::Equal, name}, 0, SearchDirection::Forward, FindStart::First);
+    const bool found = envelopes.isOpen() && !(envelopes.atBOF() && envelopes.atEOF()) &&
+                       envelopes.Find({"Name", CompareOp::Equal, name}, 0, SearchDirection::Forward, FindStart::First);
     if (!found) {
         MsgText = "The envelope size '" + name + "' is no longer in the envelope table.";
         MsgBox(MsgText, vbExclamation, MsgTitle);
         return std::nullopt;
     }
-    std::optional<EnvelopeSize> size = envelopeSizeOf(EnvelopesRecordset);
+    std::optional<EnvelopeSize> size = envelopeSizeOf(envelopes);
     if (!size) {
         MsgText = "The envelope size '" + name +
                   "' has no size or print positions.\nPlease complete it in the "

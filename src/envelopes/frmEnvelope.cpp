@@ -269,10 +269,10 @@ void frmEnvelope::Form_Load()
 void frmEnvelope::LoadFields(short slot)
 {
     Trap("frmEnvelope:LoadFields", [&] {
-        EnvelopesRecordset = Recordset();
-        EnvelopesRecordset.Open("SELECT * FROM Envelopes ORDER BY Name", DataConn, CursorType::Keyset,
-                                LockType::Optimistic);
-        SetStatusBar(this, DataControl(this, RecordAction::Open, EnvelopesRecordset, slot));
+        Recordset& envelopes = sharedRecordsets().EnvelopesRecordset;
+        envelopes = Recordset();
+        envelopes.Open("SELECT * FROM Envelopes ORDER BY Name", DataConn, CursorType::Keyset, LockType::Optimistic);
+        SetStatusBar(this, DataControl(this, RecordAction::Open, envelopes, slot));
         Display_Envelopes(slot);
     });
 }
@@ -301,20 +301,21 @@ void frmEnvelope::Display_Envelopes(short slot)
 
 Recordset& frmEnvelope::records(int)
 {
-    return EnvelopesRecordset;
+    return sharedRecordsets().EnvelopesRecordset;
 }
 
 void frmEnvelope::showRecord(int tab)
 {
-    state().RecBookmark[tab] = EnvelopesRecordset.Bookmark();
-    m_ui->txtNewEnvelopeName->setText(EnvelopesRecordset.fieldTextOr("Name"));
+    const Recordset& rs = records(tab);
+    state().RecBookmark[tab] = rs.Bookmark();
+    m_ui->txtNewEnvelopeName->setText(rs.fieldTextOr("Name"));
     for (const NumberColumn& c : NumberColumns)
-        (m_ui.get()->*c.field)->setText(storedText(EnvelopesRecordset.field(c.column)));
+        (m_ui.get()->*c.field)->setText(storedText(rs.field(c.column)));
 }
 
 void frmEnvelope::writeRecord(int tab)
 {
-    Recordset& rs = EnvelopesRecordset;
+    Recordset& rs = records(tab);
     // A stored envelope keeps its name.
     if (mode(tab) == RecordMode::Add)
         rs.setField("Name", m_ui->txtNewEnvelopeName->text());
@@ -344,7 +345,7 @@ void frmEnvelope::NewRecord()
         return;
     SetStatusBar(this, "Indicate whether you want to View, Modifiy or Add Records");
     // The values shown are the starting values of the new envelope.
-    state().RecBookmark[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.Bookmark() : QVariant();
+    state().RecBookmark[Slot] = hasCurrentRow(Slot) ? records(Slot).Bookmark() : QVariant();
     setMode(Slot, RecordMode::Add);
     EnableDisableFormFields(this, true, Slot, false);
     firstField(Slot)->setFocus();
@@ -395,8 +396,8 @@ void frmEnvelope::recordSaved(int, bool)
 // The position text follows the rows that Save and Delete add and take away.
 void frmEnvelope::recount()
 {
-    state().RecCount[Slot] = EnvelopesRecordset.RecordCount();
-    state().RecPos[Slot] = hasCurrentRow(Slot) ? EnvelopesRecordset.AbsolutePosition() : 0;
+    state().RecCount[Slot] = records(Slot).RecordCount();
+    state().RecPos[Slot] = hasCurrentRow(Slot) ? records(Slot).AbsolutePosition() : 0;
 }
 
 void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
@@ -446,8 +447,7 @@ bool frmEnvelope::explainUpdateError(const RtError& error)
 void frmEnvelope::cmdDelete_Click()
 {
     Trap("frmEnvelope:cmdDelete_Click", [this] {
-        if (!rtnDeleteRecord(this, EnvelopesRecordset, Slot,
-                             "Are you sure you want to delete this Envelope Definition?"))
+        if (!rtnDeleteRecord(this, records(Slot), Slot, "Are you sure you want to delete this Envelope Definition?"))
             return;
         recount();
         Display_Envelopes(Slot);
@@ -462,7 +462,7 @@ void frmEnvelope::mnuCancel_Click()
             return;
         if (mode(Slot) == RecordMode::Add && state().RecBookmark[Slot].isValid()) {
             Ignoring({InvalidBookmark, Err::ArgumentOutOfRange},
-                     [this] { EnvelopesRecordset.setBookmark(state().RecBookmark[Slot]); });
+                     [this] { records(Slot).setBookmark(state().RecBookmark[Slot]); });
         }
         if (!hasCurrentRow(Slot))
             setMode(Slot, RecordMode::Empty);
@@ -476,7 +476,7 @@ void frmEnvelope::PrintTestSheet()
     // Only a stored row is printed, as the toolbar offers it in browse mode alone.
     if (mode(Slot) != RecordMode::Browse || !hasCurrentRow(Slot))
         return;
-    Trap("frmEnvelope:PrintTestSheet", [] { rolvek::PrintTestSheet(EnvelopesRecordset); });
+    Trap("frmEnvelope:PrintTestSheet", [this] { rolvek::PrintTestSheet(records(Slot)); });
 }
 
 bool frmEnvelope::confirmLeaving()

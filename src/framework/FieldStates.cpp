@@ -172,16 +172,16 @@ bool applyOutcome(QWidget* w, FieldOutcome outcome, bool keepTabStops, bool tabS
     case FieldOutcome::Editable:
     case FieldOutcome::Highlighted:
         if (outcome == FieldOutcome::Editable)
-            paint(w, ColorEditable, FieldPaint::Editable);
+            paint(w, fieldColours().ColorEditable, FieldPaint::Editable);
         else
-            paint(w, ColorHighlight, FieldPaint::Highlighted);
+            paint(w, fieldColours().ColorHighlight, FieldPaint::Highlighted);
         if (rtnCtlUsesEnabled(w))
             w->setEnabled(true);
         else
             setLocked(w, false);
         return true;
     case FieldOutcome::Locked:
-        paint(w, ColorLocked, FieldPaint::Locked);
+        paint(w, fieldColours().ColorLocked, FieldPaint::Locked);
         if (rtnCtlUsesEnabled(w))
             w->setEnabled(false);
         else

@@ -372,8 +372,8 @@ void frmLabels::Form_Load()
         RAddrFont = DefaultAddressFont();
         AddrFont = DefaultAddressFont();
         for (int n = 1; n <= ReturnLineCount; ++n)
-            setBackColor(RLine(n), ColorHighlight);
-        setBackColor(m_ui->grdAddressees, ColorLocked);
+            setBackColor(RLine(n), fieldColours().ColorHighlight);
+        setBackColor(m_ui->grdAddressees, fieldColours().ColorLocked);
         m_returnAddress->LoadReturnAddr();
         LoadLabels();
         LoadPreferences();
@@ -382,8 +382,8 @@ void frmLabels::Form_Load()
             m_ui->cboLabelName->setCurrentIndex(0);
             cboLabelName_Click();
         }
-        setBackColor(m_ui->cboLabelName, ColorEditable);
-        setBackColor(m_ui->Rtitle, ColorLocked);
+        setBackColor(m_ui->cboLabelName, fieldColours().ColorEditable);
+        setBackColor(m_ui->Rtitle, fieldColours().ColorLocked);
         ResetUsedLabels(true);
         m_ui->fraLabels->setEnabled(true);
         m_ui->cmdDuplicate->setVisible(false);
@@ -727,14 +727,15 @@ QString frmLabels::rtnZipBarCode(std::optional<int> row)
 void frmLabels::LoadPreferences()
 {
     Trap("LoadPreferences", [this] {
-        if (PreferencesRecordset.isOpen())
-            PreferencesRecordset.Close();
-        PreferencesRecordset.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
-        if (PreferencesRecordset.atEOF())
+        Recordset& preferences = sharedRecordsets().PreferencesRecordset;
+        if (preferences.isOpen())
+            preferences.Close();
+        preferences.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
+        if (preferences.atEOF())
             return;
-        m_returnAddress->selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
-        RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
-        AddrFont = PreferredFont(PreferencesRecordset, "Addr");
+        m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
+        RAddrFont = PreferredFont(preferences, "RAddr");
+        AddrFont = PreferredFont(preferences, "Addr");
     });
 }
 

@@ -196,7 +196,7 @@ void frmDial::Form_Load()
 
 void frmDial::loadContacts()
 {
-    Ignoring({Err::ObjectClosed}, [] { ContactsRecordset.Close(); });
+    Ignoring({Err::ObjectClosed}, [] { sharedRecordsets().ContactsRecordset.Close(); });
     // The list reads its rows as they are shown, into the address table too; the recordset holds
     // no read open between them.
     Recordset rs;

@@ -156,7 +156,7 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
     ShowForm(slot);
     // The first contact shows at once; the rest of the list is read beside the window once it is
     // up, so keys typed meanwhile wait for nothing. A failure there comes back on the move that needs it.
-    QTimer::singleShot(0, slot, [] { ContactsRecordset.readRestAside(); });
+    QTimer::singleShot(0, slot, [] { sharedRecordsets().ContactsRecordset.readRestAside(); });
     return slot;
 }
 
@@ -270,12 +270,13 @@ void frmPersonal::Form_Load()
 void frmPersonal::LoadFields()
 {
     Trap(objectName() + ":LoadFields", [this] {
-        ContactsRecordset = Recordset();
-        ContactsRecordset.Open(CleanSQL("SELECT * FROM Contacts" + nameOrder()), DataConn, CursorType::Keyset,
-                               LockType::Optimistic);
-        if (Ignoring({Err::NoCurrentRecord}, [] { ContactsRecordset.MoveFirst(); }) != 0)
+        Recordset& contacts = sharedRecordsets().ContactsRecordset;
+        contacts = Recordset();
+        contacts.Open(CleanSQL("SELECT * FROM Contacts" + nameOrder()), DataConn, CursorType::Keyset,
+                      LockType::Optimistic);
+        if (Ignoring({Err::NoCurrentRecord}, [&] { contacts.MoveFirst(); }) != 0)
             setMode(CurrentTab, RecordMode::Empty); // an empty table
-        DataControl(this, RecordAction::Open, ContactsRecordset, CurrentTab);
+        DataControl(this, RecordAction::Open, contacts, CurrentTab);
         DisplayFields(CurrentTab);
     });
 }
@@ -342,7 +343,7 @@ ToolbarCommands frmPersonal::toolbarCommands()
 
 Recordset& frmPersonal::records(int)
 {
-    return ContactsRecordset; // both tabs show the one browse set
+    return sharedRecordsets().ContactsRecordset; // both tabs show the one browse set
 }
 
 QWidget* frmPersonal::firstField(int)
@@ -353,8 +354,9 @@ QWidget* frmPersonal::firstField(int)
 void frmPersonal::recount(int slot)
 {
     try {
-        state().RecCount[slot] = ContactsRecordset.isOpen() ? ContactsRecordset.RecordCount() : 0;
-        state().RecPos[slot] = hasCurrentRow(slot) ? ContactsRecordset.AbsolutePosition() : 0;
+        const Recordset& contacts = records(slot);
+        state().RecCount[slot] = contacts.isOpen() ? contacts.RecordCount() : 0;
+        state().RecPos[slot] = hasCurrentRow(slot) ? contacts.AbsolutePosition() : 0;
     } catch (const RtError&) {
         // a set without counts keeps the counted ones
     }
@@ -441,7 +443,7 @@ void frmPersonal::searchContacts(const QString& text, short option)
     const Criterion before = FindCriteria;
     // Where the search began, to come back to when it finds nothing.
     if (hasCurrentRow(CurrentTab))
-        state().RecBookmark[CurrentTab] = ContactsRecordset.Bookmark();
+        state().RecBookmark[CurrentTab] = records(CurrentTab).Bookmark();
     const bool criterion =
         option == 2 ? criterionForPhone(text) : criterionForName(option == 0 ? "LastName" : "CompanyName", text);
     if (!criterion)
@@ -461,10 +463,11 @@ void frmPersonal::searchContacts(const QString& text, short option)
 void frmPersonal::FindNext()
 {
     // The matches may be gone since the search (deleted, renamed): the contact shown then stays.
-    const QVariant shown = hasCurrentRow(CurrentTab) ? ContactsRecordset.Bookmark() : QVariant();
-    FindDataRecord(ContactsRecordset, FindCriteria, true);
+    Recordset& contacts = records(CurrentTab);
+    const QVariant shown = hasCurrentRow(CurrentTab) ? contacts.Bookmark() : QVariant();
+    FindDataRecord(contacts, FindCriteria, true);
     if (!hasCurrentRow(CurrentTab) && shown.isValid())
-        Ignoring({Err::ArgumentOutOfRange}, [&] { ContactsRecordset.setBookmark(shown); });
+        Ignoring({Err::ArgumentOutOfRange}, [&] { contacts.setBookmark(shown); });
     DisplayFields(CurrentTab, true);
 }
 
@@ -536,7 +539,7 @@ void frmPersonal::findFromTop()
 {
     // An empty set has no match.
     Ignoring({Err::NoCurrentRecord},
-             [this] { ContactsRecordset.Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First); });
+             [this] { records(CurrentTab).Find(FindCriteria, 0, SearchDirection::Forward, FindStart::First); });
 }
 
 void frmPersonal::tellNothingFound(const QString& text)
@@ -549,7 +552,7 @@ void frmPersonal::tellNothingFound(const QString& text)
     RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
     try {
         if (state().RecBookmark[CurrentTab].isValid())
-            ContactsRecordset.setBookmark(state().RecBookmark[CurrentTab]);
+            records(CurrentTab).setBookmark(state().RecBookmark[CurrentTab]);
     } catch (const RtError&) {
         // the contact shown before is gone: the set stays where the search left it
     }
@@ -583,7 +586,7 @@ void frmPersonal::blankFields(int)
 void frmPersonal::showRecord(int tab)
 {
     blankFields(tab);
-    const Recordset& rs = ContactsRecordset;
+    const Recordset& rs = records(tab);
     for (const Field& f : Fields) {
         const QString column = f.column;
         switch (f.kind) {
@@ -602,9 +605,9 @@ void frmPersonal::showRecord(int tab)
     }
 }
 
-void frmPersonal::writeRecord(int)
+void frmPersonal::writeRecord(int tab)
 {
-    Recordset& rs = ContactsRecordset;
+    Recordset& rs = records(tab);
     for (const Field& f : Fields) {
         const QString column = f.column;
         switch (f.kind) {
@@ -648,7 +651,7 @@ void frmPersonal::recordSaved(int tab, bool added)
     if (runState().PhoneChanged && settings().rebuildsPhoneDirectory())
         RetVal = UpdatePhoneDirectory();
     if (added) {
-        state().RecBookmark[tab] = ContactsRecordset.Bookmark();
+        state().RecBookmark[tab] = records(tab).Bookmark();
         recount(0);
         recount(1);
     }

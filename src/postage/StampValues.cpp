@@ -14,29 +14,30 @@ namespace rolvek {
 void LoadStampValues()
 {
     Trap("LoadStampValues", [] {
+        Recordset& stamps = sharedRecordsets().StampsRecordset;
+        StampInventory& inventory = stampInventory();
         SetWaitCursor();
         SetStatusBar(QApplication::activeWindow(), "Loading Stamp information");
-        if (StampsRecordset.isOpen())
-            StampsRecordset.Close();
-        StampsRecordset.Open("SELECT * FROM Stamps ORDER BY Postage", DataConn, CursorType::Keyset,
-                             LockType::Optimistic);
-        if (StampsRecordset.atEOF()) {
+        if (stamps.isOpen())
+            stamps.Close();
+        stamps.Open("SELECT * FROM Stamps ORDER BY Postage", DataConn, CursorType::Keyset, LockType::Optimistic);
+        if (stamps.atEOF()) {
             SetDefaultCursor();
-            StampCount = 0;
+            inventory.StampCount = 0;
             MsgText = "No Stamp Inventory Information";
             RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
             return;
         }
         int i = 0;
-        for (; !StampsRecordset.atEOF(); StampsRecordset.MoveNext()) {
+        for (; !stamps.atEOF(); stamps.MoveNext()) {
             ++i;
-            if (std::size_t(i) >= StampValue.size()) {
-                StampValue.resize(std::size_t(i) + 1, 0.0);
-                StampQty.resize(std::size_t(i) + 1, 0);
+            if (std::size_t(i) >= inventory.StampValue.size()) {
+                inventory.StampValue.resize(std::size_t(i) + 1, 0.0);
+                inventory.StampQty.resize(std::size_t(i) + 1, 0);
             }
-            StampValue[std::size_t(i)] = StampsRecordset.field("Postage").toDouble();
-            StampQty[std::size_t(i)] = StampsRecordset.isNull("Quantity") ? 0 : StampsRecordset.fieldInt("Quantity");
-            StampCount = i;
+            inventory.StampValue[std::size_t(i)] = stamps.field("Postage").toDouble();
+            inventory.StampQty[std::size_t(i)] = stamps.isNull("Quantity") ? 0 : stamps.fieldInt("Quantity");
+            inventory.StampCount = i;
         }
         SetDefaultCursor();
     });
@@ -44,10 +45,11 @@ void LoadStampValues()
 
 std::vector<qint64> StampCents()
 {
+    const StampInventory& inventory = stampInventory();
     std::vector<qint64> cents;
-    cents.reserve(std::size_t(StampCount));
-    for (int i = 1; i <= StampCount; ++i)
-        cents.push_back(Currency::fromVariant(StampValue[std::size_t(i)]).cents());
+    cents.reserve(std::size_t(inventory.StampCount));
+    for (int i = 1; i <= inventory.StampCount; ++i)
+        cents.push_back(Currency::fromVariant(inventory.StampValue[std::size_t(i)]).cents());
     return cents;
 }
 

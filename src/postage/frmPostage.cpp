@@ -193,7 +193,7 @@ void frmPostage::ShowRates(const Ounces& weightOz)
     LoadPostalRates(weightOz, false);
     m_ui->StampsFrame->setVisible(false);
     for (QWidget* w : {m_ui->FirstOunceValue, m_ui->SecondOunceValue, m_ui->txtOversized, m_ui->RequiredPostage})
-        setBackground(w, ColorLocked);
+        setBackground(w, fieldColours().ColorLocked);
     showRateTexts();
 }
 

@@ -179,16 +179,17 @@ void frmStamps::changeEvent(QEvent* event)
 void frmStamps::LoadStampGrid()
 {
     LoadStampValues();
+    const StampInventory& inventory = stampInventory();
     QTableWidget* grid = m_ui->grdStamps;
     const int width = int(std::nearbyint((GridWidthTwips - 320) / 2.0));
     grid->setColumnWidth(0, twipsToPixels(width));
     grid->setColumnWidth(1, twipsToPixels(width));
     grid->clearContents();
     // An empty inventory keeps one blank row under the heading.
-    grid->setRowCount(std::max(StampCount, 1));
-    for (int i = 1; i <= StampCount; ++i) {
-        auto* value = new QTableWidgetItem(valueText(StampValue[std::size_t(i)]));
-        auto* quantity = new QTableWidgetItem(quantityText(StampQty[std::size_t(i)]));
+    grid->setRowCount(std::max(inventory.StampCount, 1));
+    for (int i = 1; i <= inventory.StampCount; ++i) {
+        auto* value = new QTableWidgetItem(valueText(inventory.StampValue[std::size_t(i)]));
+        auto* quantity = new QTableWidgetItem(quantityText(inventory.StampQty[std::size_t(i)]));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->setItem(i - 1, 0, value);
@@ -197,7 +198,7 @@ void frmStamps::LoadStampGrid()
     // The current row is the heading: no stamp is chosen until the user clicks one.
     grid->setCurrentCell(-1, -1);
     grid->clearSelection();
-    setMode(0, StampCount > 0 ? RecordMode::Browse : RecordMode::Empty);
+    setMode(0, inventory.StampCount > 0 ? RecordMode::Browse : RecordMode::Empty);
     EnableDisableFormFields(this, false, 0, false);
 }
 
@@ -215,13 +216,14 @@ ToolbarTrap frmStamps::toolbarTrap() const
 
 Recordset& frmStamps::records(int)
 {
-    return StampsRecordset;
+    return sharedRecordsets().StampsRecordset;
 }
 
 void frmStamps::showRecord(int)
 {
-    m_ui->txtStampValue->setText(Currency::fromVariant(StampsRecordset.field("Postage")).plainText());
-    m_ui->txtStampCount->setText(StampsRecordset.fieldTextOr("Quantity", "0"));
+    const Recordset& stamp = records(0);
+    m_ui->txtStampValue->setText(Currency::fromVariant(stamp.field("Postage")).plainText());
+    m_ui->txtStampCount->setText(stamp.fieldTextOr("Quantity", "0"));
 }
 
 QWidget* frmStamps::firstField(int tab)
@@ -231,15 +233,17 @@ QWidget* frmStamps::firstField(int tab)
 
 bool frmStamps::findStampRow()
 {
+    const StampInventory& inventory = stampInventory();
     const int row = m_ui->grdStamps->currentRow();
-    if (row < 0 || row >= StampCount)
+    if (row < 0 || row >= inventory.StampCount)
         return false;
-    const Currency wanted = Currency::fromVariant(StampValue[std::size_t(row + 1)]);
+    const Currency wanted = Currency::fromVariant(inventory.StampValue[std::size_t(row + 1)]);
     StampCriteria = "Postage=" + wanted.plainText();
-    if (!StampsRecordset.isOpen())
+    Recordset& stamps = records(0);
+    if (!stamps.isOpen())
         return false;
-    for (StampsRecordset.MoveFirst(); !StampsRecordset.atEOF(); StampsRecordset.MoveNext()) {
-        if (Currency::fromVariant(StampsRecordset.field("Postage")) == wanted)
+    for (stamps.MoveFirst(); !stamps.atEOF(); stamps.MoveNext()) {
+        if (Currency::fromVariant(stamps.field("Postage")) == wanted)
             return true;
     }
     return false;
@@ -249,7 +253,7 @@ void frmStamps::mnuModify_Click()
 {
     Trap("frmStamps:mnuModify_Click", [this] {
         QTableWidgetItem* cell = m_ui->grdStamps->currentItem();
-        if (!cell || cell->text().isEmpty() || m_ui->grdStamps->currentRow() >= StampCount) {
+        if (!cell || cell->text().isEmpty() || m_ui->grdStamps->currentRow() >= stampInventory().StampCount) {
             QApplication::beep();
             return;
         }
@@ -300,8 +304,8 @@ bool frmStamps::typedEntryFits()
 void frmStamps::writeRecord(int)
 {
     const Currency value = Currency::fromCents(Currency::fromVariant(m_ui->txtStampValue->text()).cents());
-    StampsRecordset.setField("Postage", value.text());
-    StampsRecordset.setField("Quantity", m_ui->txtStampCount->text().trimmed().toInt());
+    records(0).setField("Postage", value.text());
+    records(0).setField("Quantity", m_ui->txtStampCount->text().trimmed().toInt());
 }
 
 bool frmStamps::explainUpdateError(const RtError& error)
@@ -329,7 +333,7 @@ void frmStamps::mnuDelete_Click()
     Trap("frmStamps:mnuDelete_Click", [this] {
         if (!findStampRow())
             return; // no stamp chosen: nothing to delete
-        rtnDeleteRecord(this, StampsRecordset, 0);
+        rtnDeleteRecord(this, records(0), 0);
         LoadStampGrid();
         showStampCount();
     });
@@ -337,7 +341,8 @@ void frmStamps::mnuDelete_Click()
 
 void frmStamps::showStampCount()
 {
-    SetStatusBar(this, StampCount == 1 ? QString("1 stamp value") : countText(StampCount) + " stamp values");
+    const int count = stampInventory().StampCount;
+    SetStatusBar(this, count == 1 ? QString("1 stamp value") : countText(count) + " stamp values");
 }
 
 void frmStamps::mnuReturn_Click()

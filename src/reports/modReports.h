@@ -7,8 +7,9 @@ namespace rolvek {
 
 class ActiveReport;
 
-// The current user's level; nothing raises it, so every report of level 0 is listed.
-inline short CurrentUserLevel = 0;
+// The current user's level. The program has no log-on that could raise it, so it is a constant and
+// every report of level 0 is listed.
+constexpr short CurrentUserLevel = 0;
 
 namespace ReportOutput {
 constexpr short View = 2;

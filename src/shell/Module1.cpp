@@ -50,9 +50,9 @@ void openDatabases()
 
 void setFieldColours()
 {
-    ColorLocked = QColor(0xC1, 0xD8, 0xE6);
-    ColorEditable = QColor(0xFF, 0xFF, 0xFF);
-    ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
+    fieldColours() = {.ColorLocked = QColor(0xC1, 0xD8, 0xE6),
+                      .ColorEditable = QColor(0xFF, 0xFF, 0xFF),
+                      .ColorHighlight = QColor(0xFF, 0xFF, 0xC0)};
 }
 
 void showAbout(QWidget* caller)

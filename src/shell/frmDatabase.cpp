@@ -187,7 +187,7 @@ void frmDatabase::clearFields()
 void frmDatabase::showFieldsFor(int providerType)
 {
     const bool jet = providerType == Providers::Jet351 || providerType == Providers::Jet40;
-    setBackground(m_ui->txtLoginID, jet ? ColorHighlight : ColorEditable);
+    setBackground(m_ui->txtLoginID, jet ? fieldColours().ColorHighlight : fieldColours().ColorEditable);
     const bool source = providerType != Providers::Oracle;
     m_ui->lblDataSource->setVisible(source);
     m_ui->txtDataSource->setVisible(source);

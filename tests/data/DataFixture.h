@@ -109,9 +109,9 @@ public:
         settings() = startSettings();
         setProgramIdentity(folder.path());
         MsgTitle = "Program initialization";
-        ColorLocked = QColor(0xC1, 0xD8, 0xE6);
-        ColorEditable = Qt::white;
-        ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
+        fieldColours() = {.ColorLocked = QColor(0xC1, 0xD8, 0xE6),
+                          .ColorEditable = Qt::white,
+                          .ColorHighlight = QColor(0xFF, 0xFF, 0xC0)};
         remakeControlDatabase();
         remakeContactsDatabase();
     }

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 
 #include <map>
@@ -19,6 +21,18 @@ using namespace rolvek;
 namespace {
 
 enum class Layout { Positional, Named };
+
+// The open database connections of this process on the local file.
+int openConnectionsOn(const QString& file)
+{
+    int count = 0;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && QUrl(db.databaseName()).toLocalFile() == QFileInfo(file).absoluteFilePath())
+            ++count;
+    }
+    return count;
+}
 
 // The positional table: 35 text columns read by position, each value scrambled.
 void addPositionalTable(const test::DataFixture& fx, const std::map<int, QString>& clearValues, int columns = 35)
@@ -137,8 +151,9 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         QVERIFY(settings().UseINIFile);
         QCOMPARE(settings().ControlDbPath, fx.controlFile());
-        // Both names of the control database share one connection: the file is opened once.
-        QCOMPARE(ControlDb.database().connectionName(), ControlConn.database().connectionName());
+        // The settings and every later recordset share one connection: the file is opened once.
+        QVERIFY(ControlDb.isOpen());
+        QCOMPARE(openConnectionsOn(fx.controlFile()), 1);
         QCOMPARE(settings().Version, mkdb::versionText(ROLVEK_VERSION));
         QCOMPARE(settings().DbVersion, mkdb::versionText(ROLVEK_VERSION));
         QVERIFY(settings().Opt1);

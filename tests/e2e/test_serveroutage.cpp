@@ -183,7 +183,7 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("contact editor opened") << std::function<bool(TestServerOutage*)>([](TestServerOutage* t) {
             t->openEditor();
-            return t->m_editor && t->m_editor->isVisible() && ContactsRecordset.isOpen();
+            return t->m_editor && t->m_editor->isVisible() && sharedRecordsets().ContactsRecordset.isOpen();
         });
         QTest::newRow("phone directory rebuilt") << std::function<bool(TestServerOutage*)>([](TestServerOutage* t) {
             UpdatePhoneDirectory();

@@ -85,7 +85,8 @@ public:
     }
     ~AddressingDatabase()
     {
-        for (Recordset* rs : {&ReturnAddrRecordset, &EnvelopesRecordset, &PreferencesRecordset}) {
+        for (Recordset* rs : {&sharedRecordsets().ReturnAddrRecordset, &sharedRecordsets().EnvelopesRecordset,
+                              &sharedRecordsets().PreferencesRecordset}) {
             if (rs->isOpen())
                 rs->Close();
         }

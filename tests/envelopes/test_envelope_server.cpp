@@ -67,7 +67,7 @@ private Q_SLOTS:
             closeByProgram(m_form);
             delete frmEnvelope::loaded();
         }
-        EnvelopesRecordset = Recordset();
+        sharedRecordsets().EnvelopesRecordset = Recordset();
         DataConn = Connection();
         ControlDb.Close();
         m_db.reset();

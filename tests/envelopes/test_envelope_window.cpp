@@ -112,7 +112,7 @@ private Q_SLOTS:
             closeByProgram(m_form);
             delete frmEnvelope::loaded();
         }
-        EnvelopesRecordset = Recordset();
+        sharedRecordsets().EnvelopesRecordset = Recordset();
         DataConn.Close();
         ControlDb.Close();
         m_seams.reset();
@@ -504,7 +504,7 @@ private Q_SLOTS:
         frmEnvelope::showModal(m_icons.get());
         QVERIFY(wasModal);
         QVERIFY(!frmEnvelope::loaded());
-        QCOMPARE(EnvelopesRecordset.fieldText("Name"), QString("#6 3/4"));
+        QCOMPARE(sharedRecordsets().EnvelopesRecordset.fieldText("Name"), QString("#6 3/4"));
     }
 
     void opensEmptyOnAnEmptyTable()

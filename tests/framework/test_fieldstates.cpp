@@ -28,11 +28,11 @@ const QColor untouched(1, 2, 3);
 QString colourName(const QWidget* w)
 {
     const QColor c = w->palette().color(QPalette::Base);
-    if (c == ColorEditable)
+    if (c == fieldColours().ColorEditable)
         return "white";
-    if (c == ColorHighlight)
+    if (c == fieldColours().ColorHighlight)
         return "yellow";
-    if (c == ColorLocked)
+    if (c == fieldColours().ColorLocked)
         return "blue";
     return c == untouched ? "kept" : c.name();
 }

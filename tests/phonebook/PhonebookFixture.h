@@ -52,14 +52,14 @@ public:
                                     ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
         DataConn = Connection();
         DataConn.Open(settings().DataConnString);
-        ContactsRecordset = Recordset();
+        sharedRecordsets().ContactsRecordset = Recordset();
         frmPersonal::runState() = {};
         MsgBoxScript::clear();
     }
     ~PhonebookFixture()
     {
         closeEditor();
-        ContactsRecordset = Recordset();
+        sharedRecordsets().ContactsRecordset = Recordset();
         DataConn.Close();
         DataConn = Connection();
         ControlDb.Close();

@@ -116,7 +116,7 @@ public:
         SetSQLGlobals();
         DataConn = Connection();
         DataConn.Open(settings().DataConnString);
-        ContactsRecordset = Recordset();
+        sharedRecordsets().ContactsRecordset = Recordset();
         frmPersonal::runState() = {};
         settings().UOpt0 = false;
         setIconStore(mainWindow.get());
@@ -133,7 +133,7 @@ public:
             delete dialog;
         if (formLoaded<frmLookup>())
             delete formSlot<frmLookup>();
-        ContactsRecordset = Recordset();
+        sharedRecordsets().ContactsRecordset = Recordset();
         DataConn.Close();
         DataConn = Connection();
         ControlDb.Close();

@@ -88,7 +88,7 @@ void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
     fx.addNamed(names);
     frmPersonal* editor = fx.openEditor();
     const test::WindowDriver user(editor);
-    QCOMPARE(ContactsRecordset.RecordCount(), LongList);
+    QCOMPARE(sharedRecordsets().ContactsRecordset.RecordCount(), LongList);
     const QString file = DataConn.databaseFile();
     QCOMPARE(
         test::saveByAnotherUser(
@@ -107,7 +107,7 @@ void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
             QCoreApplication::postEvent(field, new QKeyEvent(type, c.toUpper().unicode(), Qt::NoModifier, QString(c)));
     }
     QTRY_COMPARE(field->text(), typed);
-    QTRY_COMPARE(ContactsRecordset.RecordCount(), LongList + 1);
+    QTRY_COMPARE(sharedRecordsets().ContactsRecordset.RecordCount(), LongList + 1);
     QCOMPARE(user.text("txtLastName"), longName(2));
 
     user.press("save");
@@ -116,7 +116,7 @@ void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
     QCOMPARE(user.text("txtLastName"), longName(2));
     user.press("movelast");
     QCOMPARE(user.text("txtLastName"), longName(LongList));
-    QCOMPARE(ContactsRecordset.AbsolutePosition(), LongList + 1);
+    QCOMPARE(sharedRecordsets().ContactsRecordset.AbsolutePosition(), LongList + 1);
 }
 
 void TestLongLists::dialerLetsAnotherUserSave()

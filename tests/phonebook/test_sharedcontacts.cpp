@@ -80,7 +80,6 @@ int runAnotherCopy(const QStringList& args)
         CloseAllDAO();
         CloseDataDatabase();
         ControlDb.Close();
-        ControlConn.Close();
     }
     for (const QString& fault : std::as_const(faults))
         std::fprintf(stderr, "%s\n", qPrintable(fault));

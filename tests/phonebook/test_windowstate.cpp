@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         if (m_envelopes)
             delete m_envelopes;
-        EnvelopesRecordset = Recordset();
+        sharedRecordsets().EnvelopesRecordset = Recordset();
         m_fixture.reset();
     }
 

@@ -35,18 +35,18 @@ public:
     PostageFixture()
     {
         setProgramIdentity(folder.path());
-        ColorLocked = QColor(0xC1, 0xD8, 0xE6);
-        ColorEditable = Qt::white;
-        ColorHighlight = QColor(0xFF, 0xFF, 0xC0);
+        fieldColours() = {.ColorLocked = QColor(0xC1, 0xD8, 0xE6),
+                          .ColorEditable = Qt::white,
+                          .ColorHighlight = QColor(0xFF, 0xFF, 0xC0)};
         DataConn = Connection();
         DataConn.OpenLocal(folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
-        StampsRecordset = Recordset();
+        sharedRecordsets().StampsRecordset = Recordset();
         resetPostageGlobals();
         MsgBoxScript::clear();
     }
     ~PostageFixture()
     {
-        StampsRecordset = Recordset();
+        sharedRecordsets().StampsRecordset = Recordset();
         DataConn.Close();
         DataConn = Connection();
         resetPostageGlobals();
@@ -57,9 +57,7 @@ public:
     static void resetPostageGlobals()
     {
         ratesInForce() = {};
-        StampCount = 0;
-        StampValue.assign(1, 0.0);
-        StampQty.assign(1, 0);
+        stampInventory() = {};
     }
 
     void setRates(const QList<RateRow>& rows)

@@ -126,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(m_user.text("cboStampCount"), QString("5"));
         QCOMPARE(m_user.find<QComboBox>("cboStampCount")->count(), 7);
         QVERIFY(!stampsFrame()->isVisible());
-        QCOMPARE(StampCount, 5);
-        QCOMPARE(m_user.find("RequiredPostage")->palette().color(QPalette::Base), ColorLocked);
+        QCOMPARE(stampInventory().StampCount, 5);
+        QCOMPARE(m_user.find("RequiredPostage")->palette().color(QPalette::Base), fieldColours().ColorLocked);
     }
 
     void postageOfAWeight_data()

@@ -177,13 +177,14 @@ private Q_SLOTS:
         m_fx->setStamps({0.44, 0.01, 1.00, 0.2});
         DataConn.Execute("UPDATE Stamps SET Quantity = 7 WHERE Postage = 0.2");
         LoadStampValues();
-        QCOMPARE(StampCount, 4);
-        QCOMPARE(std::vector<double>(StampValue.begin(), StampValue.begin() + 5),
+        const StampInventory& inventory = stampInventory();
+        QCOMPARE(inventory.StampCount, 4);
+        QCOMPARE(std::vector<double>(inventory.StampValue.begin(), inventory.StampValue.begin() + 5),
                  (std::vector<double>{0.0, 0.01, 0.2, 0.44, 1.0}));
-        QCOMPARE(StampQty[2], 7);
+        QCOMPARE(inventory.StampQty[2], 7);
         QCOMPARE(StampCents(), (std::vector<qint64>{1, 20, 44, 100}));
-        QVERIFY(StampsRecordset.isOpen());
-        QVERIFY(StampsRecordset.atEOF());
+        QVERIFY(sharedRecordsets().StampsRecordset.isOpen());
+        QVERIFY(sharedRecordsets().StampsRecordset.atEOF());
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -194,7 +195,7 @@ private Q_SLOTS:
             values << cents / 100.0;
         m_fx->setStamps(values);
         LoadStampValues();
-        QCOMPARE(StampCount, 45);
+        QCOMPARE(stampInventory().StampCount, 45);
         QCOMPARE(StampCents().back(), qint64(45));
         QCOMPARE(StampCents().size(), std::size_t(45));
     }
@@ -205,8 +206,8 @@ private Q_SLOTS:
         LoadStampValues();
         m_fx->setStamps({});
         LoadStampValues();
-        QCOMPARE(StampCount, 0);
-        QCOMPARE(StampValue[2], 0.10);
+        QCOMPARE(stampInventory().StampCount, 0);
+        QCOMPARE(stampInventory().StampValue[2], 0.10);
         QCOMPARE(MsgBoxScript::last().text, QString("No Stamp Inventory Information"));
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QVERIFY(StampCents().empty());

@@ -31,7 +31,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        StampsRecordset = Recordset();
+        sharedRecordsets().StampsRecordset = Recordset();
         DataConn = Connection();
         m_db.reset();
         m_seams.reset();

@@ -31,7 +31,6 @@ public:
         CloseAllDAO();
         CloseDataDatabase();
         ControlDb.Close();
-        ControlConn.Close();
     }
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(w.field("txtPassword")->echoMode(), QLineEdit::Password);
         QVERIFY(w.find<QPushButton>("cmdBrowse")->isVisible());
         QVERIFY(!w.field("txtServer")->isVisible());
-        QCOMPARE(background(w.field("txtLoginID")), ColorHighlight);
+        QCOMPARE(background(w.field("txtLoginID")), fieldColours().ColorHighlight);
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 

@@ -390,7 +390,7 @@ private Q_SLOTS:
         editor->close();
         QTRY_VERIFY(!frmEnvelope::loaded());
         QCOMPARE(m_seams->endCount(), 0);
-        EnvelopesRecordset = Recordset();
+        sharedRecordsets().EnvelopesRecordset = Recordset();
         DataConn.Close();
         ControlDb.Close();
     }
@@ -674,7 +674,6 @@ private Q_SLOTS:
         QCOMPARE(m_seams->endCount(), ends);
         DataConn.Close();
         ControlDb.Close();
-        ControlConn.Close();
     }
 
     // Mailing Labels opens the label window in place of the main window, which comes back when it closes.

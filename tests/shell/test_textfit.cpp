@@ -358,7 +358,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         const QStringList faults = faultsShown(row, [](QWidget*) {
             QStringList missing;
-            for (const Connection& c : {ControlConn, DataConn})
+            for (const Connection& c : {ControlDb, DataConn})
                 if (c.isOpen() && c.isLocal())
                     if (const QString locks = test::missingSqliteLocks(c.databaseFile()); !locks.isEmpty())
                         missing << c.databaseFile() + ": " + locks;

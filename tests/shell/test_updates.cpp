@@ -208,7 +208,6 @@ private Q_SLOTS:
     void cleanup()
     {
         ControlDb.Close();
-        ControlConn.Close();
         DataConn.Close();
     }
 

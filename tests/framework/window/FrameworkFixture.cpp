@@ -94,9 +94,9 @@ RuledWindow::RuledWindow(const QString& formName, const QStringList& controlScri
 void resetFrameworkState()
 {
     setPausesEnabled(false);
-    ColorLocked = QColor(193, 216, 230);
-    ColorEditable = QColor(255, 255, 255);
-    ColorHighlight = QColor(255, 255, 192);
+    fieldColours() = {.ColorLocked = QColor(193, 216, 230),
+                      .ColorEditable = QColor(255, 255, 255),
+                      .ColorHighlight = QColor(255, 255, 192)};
     MsgTitle = "Test Data";
     program().ProgramTitle = "Rolvek Address Book";
 }
