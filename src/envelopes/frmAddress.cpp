@@ -322,8 +322,8 @@ void frmAddress::Form_Load()
         SetWaitCursor();
         MsgTitle = "Envelope Addresser";
         SetupFormFrame(this, 1);
-        RAddrFont = DefaultAddressFont();
-        AddrFont = DefaultAddressFont();
+        m_fonts.RAddrFont = DefaultAddressFont();
+        m_fonts.AddrFont = DefaultAddressFont();
         m_returnAddress->LoadReturnAddr();
         LoadComboboxes();
         LoadPreferences();
@@ -465,8 +465,8 @@ void frmAddress::LoadPreferences()
         }
         m_returnAddress->selectByText(PreferencesRecordset.fieldTextOr("RAddrName"));
         selectEnvelopeByText(PreferencesRecordset.fieldTextOr("EnvelopeName"));
-        RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
-        AddrFont = PreferredFont(PreferencesRecordset, "Addr");
+        m_fonts.RAddrFont = PreferredFont(PreferencesRecordset, "RAddr");
+        m_fonts.AddrFont = PreferredFont(PreferencesRecordset, "Addr");
         ShowSelectedFonts();
     });
 }
@@ -480,8 +480,8 @@ void frmAddress::SavePreferences()
             PreferencesRecordset.AddNew();
         PreferencesRecordset.setField("RAddrName", m_ui->Rtitle->currentText());
         PreferencesRecordset.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
-        writeFont(PreferencesRecordset, "RAddr", RAddrFont);
-        writeFont(PreferencesRecordset, "Addr", AddrFont);
+        writeFont(PreferencesRecordset, "RAddr", m_fonts.RAddrFont);
+        writeFont(PreferencesRecordset, "Addr", m_fonts.AddrFont);
         PreferencesRecordset.Update();
     });
 }
@@ -500,11 +500,11 @@ void frmAddress::ShowSelectedFonts()
         return true;
     };
     for (int n = 1; n <= 4; ++n) {
-        if (!apply(RLine(n), chosen ? RAddrFont.Name : DesignFont))
+        if (!apply(RLine(n), chosen ? m_fonts.RAddrFont.Name : DesignFont))
             return;
     }
     for (int n = 1; n <= 5; ++n) {
-        if (!apply(MLine(n), chosen ? AddrFont.Name : DesignFont))
+        if (!apply(MLine(n), chosen ? m_fonts.AddrFont.Name : DesignFont))
             return;
     }
     update();
@@ -512,7 +512,7 @@ void frmAddress::ShowSelectedFonts()
 
 void frmAddress::cmdFonts_Click(int index)
 {
-    if (!ChooseFont(index == 0 ? RAddrFont : AddrFont))
+    if (!ChooseFont(index == 0 ? m_fonts.RAddrFont : m_fonts.AddrFont))
         return;
     ShowSelectedFonts();
     SetDataChanged(this, true, 0);
@@ -656,8 +656,8 @@ void frmAddress::cmdPrint_Click()
         content.message = GetSpecialMessage(GetComboValue(m_ui->cboMessage));
         for (int n = 1; n <= 5; ++n)
             content.addressLines[std::size_t(n)] = MLine(n)->text();
-        content.returnFont = RAddrFont;
-        content.addressFont = AddrFont;
+        content.returnFont = m_fonts.RAddrFont;
+        content.addressFont = m_fonts.AddrFont;
         printOnPage(*envelope, content);
     });
 }
@@ -668,8 +668,8 @@ void frmAddress::printOnPage(const EnvelopeSize& envelope, const EnvelopeContent
     Printer& p = printer();
     const int failed = Ignoring({Err::PrinterError}, [&] {
         p.setOrientation(vbPRORLandscape);
-        BuildZipBarCode(0, content.addressLines, envelope.codes);
-        PrintEnvelope(envelope, feedChosen(), content);
+        const ZipBarCode code = BuildZipBarCode(0, content.addressLines, envelope.codes);
+        PrintEnvelope(envelope, feedChosen(), content, code);
         p.EndDoc();
     });
     if (failed) {
