@@ -356,8 +356,8 @@ EnvelopeEntry frmEnvelope::entry() const
 void frmEnvelope::SaveRecord()
 {
     EnvelopeEntry typed = entry();
-    const EnvelopeCheck check = checkEnvelope(typed, mode(Slot) == RecordMode::Add, m_area, LandscapePage.PageWidth,
-                                              LandscapePage.PageHeight);
+    const EnvelopeCheck check =
+        checkEnvelope(typed, mode(Slot) == RecordMode::Add, m_area, LandscapePage.PageWidth, LandscapePage.PageHeight);
     // A pair without a position shows it as "0" and "0", whatever the outcome.
     m_ui->txtColBar->setText(typed.colBar);
     m_ui->txtRowBar->setText(typed.rowBar);

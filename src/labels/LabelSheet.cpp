@@ -337,8 +337,7 @@ bool LabelSheet::printRun(LabelQueue& queue, const LabelContent& sender, RunKind
     return true;
 }
 
-bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, LabelContent label,
-                         const QList<int>& places)
+bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, LabelContent label, const QList<int>& places)
 {
     Printer& p = printer();
     try {

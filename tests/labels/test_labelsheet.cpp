@@ -194,7 +194,8 @@ class TestLabelSheet : public QObject
         MsgBoxScript::queueAnswer(countAnswer);
         MsgBoxScript::queueAnswer(printAnswer);
         Recordset labels = openLabels();
-        return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) && sheet.PrintLabels(queue, returnLines(), Fonts);
+        return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) &&
+               sheet.PrintLabels(queue, returnLines(), Fonts);
     }
 
 private Q_SLOTS:
