@@ -73,8 +73,6 @@ int printSheets(const char* pdf, int count)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     MsgBoxScript::enable();
-    RAddrFont = FontSpec{"Arial", 10};
-    AddrFont = FontSpec{"Arial", 10};
     LabelStock stock;
     stock.Name = "Address Labels 4 x 2 in, 10 per Sheet";
     stock.RAddrRow = 6;
@@ -83,7 +81,9 @@ int printSheets(const char* pdf, int count)
     stock.AddrCol = 10;
     stock.BarCodeRow = 23;
     stock.BarCodeCol = 10;
-    const ReturnLines sender{QString(), "Rolvek Sender", "1 Return Way", "Springfield, IL  62704", QString()};
+    LabelContent label;
+    label.returnLines = {QString(), "Rolvek Sender", "1 Return Way", "Springfield, IL  62704", QString()};
+    label.fonts = {FontSpec{"Arial", 10}, FontSpec{"Arial", 10}};
     Printer& p = printer();
     p.setTarget(PrinterTarget::pdf(QString::fromLocal8Bit(pdf), QPageSize(QPageSize::Letter), 1200));
     p.setScaleMode(vbTwips);
@@ -93,9 +93,9 @@ int printSheets(const char* pdf, int count)
         if (i > 0 && place == LabelsPerSheet)
             p.NewPage();
         const Address& a = list[i];
-        const AddressLines lines{QString(), q(a.name), q(a.street), q(a.city + "  " + a.zip), QString(), QString()};
-        rtnZipBarCode(lines, &stock);
-        PrintLabel(stock, place, sender, lines);
+        label.entry = {QString(), q(a.name), q(a.street), q(a.city + "  " + a.zip), QString(), QString()};
+        label.code = rtnZipBarCode(label.entry, &stock);
+        PrintLabel(stock, place, label);
     }
     p.EndDoc();
     return MsgBoxScript::shown().isEmpty() ? 0 : 3;

@@ -103,11 +103,8 @@ QVariant FormatDateMDY(const QVariant& value)
             }
         }
     }
-    if (!date.isValid()) {
-        RetVal = -1;
+    if (!date.isValid())
         return {};
-    }
-    RetVal = 0;
     return date.toString("MM/dd/yyyy");
 }
 

@@ -16,6 +16,7 @@ void ParseString(const QString& text, QStringList& parts, int partCount, QChar d
 QString CompanyText();
 void ParseCompanyName();
 void InitCommonTables();
+// The value read as a date, as "MM/dd/yyyy"; nothing (Null) when it does not read as one.
 QVariant FormatDateMDY(const QVariant& value);
 QVariant NumericOnly(const QVariant& value, int nullFlag);
 // VB's Trim: blanks only, not tabs or line ends.

@@ -73,23 +73,21 @@ bool ValidZipScan(const ZipScan& scan)
 {
     if (scan.tooMany) {
         MsgText = "Invalid Zip Code Specified in address";
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
         return false;
     }
     if (scan.count != 0 && scan.count != 5 && scan.count != 9) {
         MsgText = "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
-        RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+        MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
         return false;
     }
     return true;
 }
 
-int FillZipDigits(const AddressLines& lines)
+ZipDigitsRead FillZipDigits(const AddressLines& lines)
 {
     const ZipScan scan = ScanZipDigits(LastAddressLine(lines));
-    for (int i = 1; i <= CheckSlot; ++i)
-        ZipDigits[i] = scan.digits[i];
-    return ValidZipScan(scan) ? scan.count : -1;
+    return {scan.digits, ValidZipScan(scan) ? scan.count : -1};
 }
 
 QString ZipText(const ZipDigitSlots& digits)
@@ -120,23 +118,22 @@ QString PostnetBarString(const ZipDigitSlots& digits)
     return bars + FullBar;
 }
 
-QString BuildZipBarCode(short skipBars, const AddressLines& lines, const CodePositions& envelope)
+ZipBarCode BuildZipBarCode(short skipBars, const AddressLines& lines, const CodePositions& envelope)
 {
-    UseFIMCode = false;
-    UseBarCode = false;
-    BarString.clear();
-    const int count = FillZipDigits(lines);
-    if (count < 0)
-        return {};
-    const QString zip = ZipText(ZipDigits);
+    const ZipDigitsRead read = FillZipDigits(lines);
+    ZipBarCode code;
+    code.ZipDigits = read.ZipDigits;
+    if (read.count < 0)
+        return code;
+    code.zip = ZipText(code.ZipDigits);
     if (skipBars != 0)
-        return zip;
-    UseBarCode = count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
+        return code;
+    code.UseBarCode = read.count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
     // Only a full ZIP+4 gets the FIM; an addressee without a ZIP gets none.
-    UseFIMCode = count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
-    ZipDigits[CheckSlot] = PostnetCheckDigit(ZipDigits);
-    BarString = PostnetBarString(ZipDigits);
-    return zip;
+    code.UseFIMCode = read.count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
+    code.ZipDigits[CheckSlot] = PostnetCheckDigit(code.ZipDigits);
+    code.BarString = PostnetBarString(code.ZipDigits);
+    return code;
 }
 
 void DrawPostnetBars(const QString& bars, float line, float column)
@@ -168,18 +165,18 @@ void DrawFIMBars(float line, float column)
         p.Line(x + offset, top, x + offset, top + FimBarHeight);
 }
 
-void PrintFIMCode(const CodePositions& envelope)
+void PrintFIMCode(const CodePositions& envelope, const FeedOffsets& feed)
 {
     printer().setScaleMode(vbTwips);
     // The tray lifts the envelope to the top of the page, above which the stored row would put the
     // mark: it starts at the page's top then, whole on the envelope's edge.
-    const float line = std::max(envelope.FIMCodeRow + FeedLineOffset, 0.0f);
-    DrawFIMBars(line, envelope.FIMCodeCol + FeedColumnOffset);
+    const float line = std::max(envelope.FIMCodeRow + feed.FeedLineOffset, 0.0f);
+    DrawFIMBars(line, envelope.FIMCodeCol + feed.FeedColumnOffset);
 }
 
-void PrintBarCode(const CodePositions& envelope)
+void PrintBarCode(const CodePositions& envelope, const QString& bars, const FeedOffsets& feed)
 {
-    DrawPostnetBars(BarString, envelope.BarCodeRow + FeedLineOffset, envelope.BarCodeCol + FeedColumnOffset);
+    DrawPostnetBars(bars, envelope.BarCodeRow + feed.FeedLineOffset, envelope.BarCodeCol + feed.FeedColumnOffset);
 }
 
 } // namespace rolvek

@@ -13,8 +13,8 @@ namespace rolvek {
 
 namespace {
 
-constexpr double LandscapeHeight = 8.5;
-constexpr double LandscapeWidth = 11;
+constexpr double LandscapeHeight = LandscapePage.PageHeight;
+constexpr double LandscapeWidth = LandscapePage.PageWidth;
 
 void applyFont(const FontSpec& f)
 {
@@ -82,20 +82,17 @@ std::optional<EnvelopeSize> envelopeSizeOf(const Recordset& row)
     return e;
 }
 
-void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const EnvelopeContent& content)
+void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const EnvelopeContent& content,
+                   const ZipBarCode& code)
 {
     Printer& p = printer();
     // An earlier page may have left another scale: every position here is in twips.
     p.setScaleMode(vbTwips);
-    PageHeight = float(LandscapeHeight);
-    PageWidth = float(LandscapeWidth);
     const FeedOffsets offsets = feedOffsets(feed, envelope.height, envelope.width);
-    FeedLineOffset = offsets.line;
-    FeedColumnOffset = offsets.column;
 
     applyFont(content.returnFont);
-    SetPrintLine(envelope.returnRow + FeedLineOffset);
-    const float returnColumn = envelope.returnColumn + FeedColumnOffset;
+    SetPrintLine(envelope.returnRow + offsets.FeedLineOffset);
+    const float returnColumn = envelope.returnColumn + offsets.FeedColumnOffset;
     printBlock(content.returnLines, returnColumn);
     if (!content.message.isEmpty()) {
         p.Print();
@@ -103,14 +100,14 @@ void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const Envelo
     }
 
     applyFont(content.addressFont);
-    SetPrintLine(envelope.addressRow + FeedLineOffset);
+    SetPrintLine(envelope.addressRow + offsets.FeedLineOffset);
     const QStringList addressee(content.addressLines.begin() + 1, content.addressLines.end());
-    printBlock(addressee, envelope.addressColumn + FeedColumnOffset);
+    printBlock(addressee, envelope.addressColumn + offsets.FeedColumnOffset);
 
-    if (UseFIMCode)
-        PrintFIMCode(envelope.codes);
-    if (UseBarCode)
-        PrintBarCode(envelope.codes);
+    if (code.UseFIMCode)
+        PrintFIMCode(envelope.codes, offsets);
+    if (code.UseBarCode)
+        PrintBarCode(envelope.codes, code.BarString, offsets);
 }
 
 QString GetSpecialMessage(const QVariant& msgId)

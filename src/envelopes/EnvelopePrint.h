@@ -16,13 +16,8 @@ class Recordset;
 // How the printer takes envelopes: the addressing window's optPrinter buttons.
 enum class EnvelopeFeed { Center = 0, Tray = 1, Right = 2 };
 
-// The shift of every line and column, in tenths of an inch, for an envelope of that height and width
-// (inches) in that feed: the stored positions serve a centre-fed envelope as they are.
-struct FeedOffsets
-{
-    float line = 0;
-    short column = 0;
-};
+// The shift of every line and column for an envelope of that height and width (inches) in that feed:
+// the stored positions serve a centre-fed envelope as they are.
 FeedOffsets feedOffsets(EnvelopeFeed feed, double height, double width);
 
 // The size and print positions of an Envelopes row, in inches and tenths of an inch.
@@ -50,9 +45,10 @@ struct EnvelopeContent
     FontSpec addressFont;
 };
 
-// Draws the envelope on the printer's page: return address, message, addressee lines, FIM and bars (as
-// UseFIMCode and UseBarCode say), shifted by the feed. Sets FeedLineOffset and FeedColumnOffset.
-void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const EnvelopeContent& content);
+// Draws the envelope on the printer's landscape page: return address, message, addressee lines, and the
+// FIM and bars of the addressee's code (as its UseFIMCode and UseBarCode say), all shifted by the feed.
+void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const EnvelopeContent& content,
+                   const ZipBarCode& code);
 
 // The text of the special message with that MsgID; empty for Null, "<none>" (-1) or a message not found.
 QString GetSpecialMessage(const QVariant& msgId);

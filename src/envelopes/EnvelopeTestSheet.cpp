@@ -97,12 +97,12 @@ void drawFimSample(const EnvelopeSheetRow& row)
         p.Line(x + offset, top, x + offset, top + FimSampleHeight);
 }
 
-void drawSheet(const EnvelopeSheetRow& row)
+void drawSheet(const EnvelopeSheetRow& row, const PageSize& page)
 {
     Printer& p = printer();
     p.Print("Envelope Name: " + row.name);
     p.Print("Envelope Size: " + sheetSizeText(row.width) + "\"W x " + sheetSizeText(row.height) + "\"H");
-    PrintEnvelopeOutline(row);
+    PrintEnvelopeOutline(row, page);
     PrintFieldSamples(row);
     p.EndDoc();
 }
@@ -143,15 +143,15 @@ bool readEnvelopeSheetRow(const Recordset& rs, EnvelopeSheetRow& row, QString& m
     return true;
 }
 
-void PrintEnvelopeOutline(const EnvelopeSheetRow& row)
+void PrintEnvelopeOutline(const EnvelopeSheetRow& row, const PageSize& page)
 {
     Printer& p = printer();
     SetWaitCursor();
     p.setScaleMode(vbTwips);
-    SetPrintLine(float((double(PageHeight) - row.height) / 0.2 - 2));
+    SetPrintLine(float((double(page.PageHeight) - row.height) / 0.2 - 2));
     const float top = float(p.CurrentY());
     const float bottom = float(top + TwipsPerInch * row.height);
-    SetPrintColumn(float(10 * ((double(PageWidth) - 0.2) - row.width)));
+    SetPrintColumn(float(10 * ((double(page.PageWidth) - 0.2) - row.width)));
     const float left = float(p.CurrentX());
     const float rightEnd = float(p.drawAreaTwips().width());
 
@@ -193,12 +193,12 @@ bool PrintTestSheet(const Recordset& rs)
         return false;
     }
     SetWaitCursor();
-    InitPrinter(vbPRORLandscape);
+    const PrinterStart start = InitPrinter(vbPRORLandscape);
     bool printed = false;
-    if (RetVal == 0) {
+    if (start.answer == 0) {
         // A failure half way abandons the page rather than send a part of it.
         try {
-            drawSheet(row);
+            drawSheet(row, start.page);
             printed = true;
         } catch (const RtError&) {
             ShowPrinterError();

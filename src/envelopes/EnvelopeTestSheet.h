@@ -1,5 +1,7 @@
 #pragma once
 
+#include "envelopes/PrintRoutines.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -28,8 +30,9 @@ bool readEnvelopeSheetRow(const Recordset& rs, EnvelopeSheetRow& row, QString& m
 // when the page went to the printer.
 bool PrintTestSheet(const Recordset& rs);
 
-// The parts of the sheet, in twips on the page that InitPrinter(2) has set up.
-void PrintEnvelopeOutline(const EnvelopeSheetRow& row);
+// The parts of the sheet, in twips on the page that InitPrinter(2) has set up: the outline stands at the
+// bottom right of that page.
+void PrintEnvelopeOutline(const EnvelopeSheetRow& row, const PageSize& page);
 void PrintFieldSamples(const EnvelopeSheetRow& row);
 
 // The size as the sheet shows it: Format "###.0".

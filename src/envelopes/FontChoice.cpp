@@ -5,7 +5,7 @@
 
 namespace rolvek {
 
-bool ChooseFont(FontSpec& record)
+std::optional<FontSpec> ChooseFont(FontSpec& record)
 {
     CommonDialog& dlg = CommonDialog1();
     dlg.CancelError = true;
@@ -23,8 +23,9 @@ bool ChooseFont(FontSpec& record)
     try {
         dlg.setAction(cdlShowFont);
     } catch (const RtError&) {
-        return false; // Cancel keeps the font as it was
+        return std::nullopt; // Cancel keeps the font as it was
     }
+    FontSpec ChosenFont;
     ChosenFont.Name = dlg.FontName;
     ChosenFont.Size = float(dlg.FontSize);
     ChosenFont.Bold = dlg.FontBold;
@@ -33,7 +34,7 @@ bool ChooseFont(FontSpec& record)
     record.Size = ChosenFont.Size;
     record.Bold = ChosenFont.Bold;
     record.Italic = ChosenFont.Italic;
-    return true;
+    return ChosenFont;
 }
 
 } // namespace rolvek

@@ -2,10 +2,12 @@
 
 #include "envelopes/FontSpec.h"
 
+#include <optional>
+
 namespace rolvek {
 
-// The font dialog over a font record: the record takes the choice (and ChosenFont too); false when the
-// user cancelled and the record is unchanged.
-bool ChooseFont(FontSpec& record);
+// The font dialog over a font record: returns the ChosenFont (name, size, bold and italic), which the
+// record takes too; nothing when the user cancelled and the record is unchanged.
+std::optional<FontSpec> ChooseFont(FontSpec& record);
 
 } // namespace rolvek

@@ -16,9 +16,11 @@ struct FontSpec
     short Spare = 0;
 };
 
-// The return-address and addressee fonts, and the font dialog's last answer.
-inline FontSpec RAddrFont;
-inline FontSpec AddrFont;
-inline FontSpec ChosenFont;
+// The return-address and addressee fonts a window prints with.
+struct AddressFonts
+{
+    FontSpec RAddrFont;
+    FontSpec AddrFont;
+};
 
 } // namespace rolvek

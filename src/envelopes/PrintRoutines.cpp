@@ -64,10 +64,17 @@ void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
         CheckPrinterDriver();
 }
 
-void CheckPrinterDriver()
+PrinterSetup& printerSetup()
+{
+    static PrinterSetup setup;
+    return setup;
+}
+
+float CheckPrinterDriver()
 {
     const float driverOffset = printer().DriverName().toUpper() == "HPPCL5G" ? 72 : 0;
-    PrinterLineOffset = driverOffset + GetPrinterLineOffsetSetting(printer().DeviceName());
+    printerSetup().PrinterLineOffset = driverOffset + GetPrinterLineOffsetSetting(printer().DeviceName());
+    return printerSetup().PrinterLineOffset;
 }
 
 void SetupPrinter()
@@ -114,21 +121,20 @@ void ShowPrinterError()
     RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
 }
 
-void InitPrinter(int orientation)
+PrinterStart InitPrinter(int orientation)
 {
+    PrinterStart start;
     try {
         Printer& p = printer();
         p.setOrientation(orientation);
         if (orientation == vbPRORPortrait) {
             p.setScaleHeight(15192);
             p.setScaleWidth(11520);
-            PageWidth = 8.5f;
-            PageHeight = 11;
+            start.page = {8.5f, 11};
         } else {
             p.setScaleHeight(11712);
             p.setScaleWidth(15264);
-            PageWidth = 11;
-            PageHeight = 8.5f;
+            start.page = LandscapePage;
         }
         p.setFontName("Courier New");
         p.setFontSize(12);
@@ -137,17 +143,17 @@ void InitPrinter(int orientation)
         p.setCurrentY(0);
         p.setCurrentX(0);
         CheckPrinterDriver();
-        RetVal = 0;
     } catch (const RtError&) {
         ShowPrinterError();
-        RetVal = 9;
+        start.answer = 9;
     }
+    return start;
 }
 
 void SetPrintLine(float line)
 {
     printer().setCurrentX(0);
-    printer().setCurrentY(singleResult(line * TwipsPerTenth + PrinterLineOffset));
+    printer().setCurrentY(singleResult(line * TwipsPerTenth + printerSetup().PrinterLineOffset));
 }
 
 void SetPrintColumn(float column)

@@ -4,25 +4,44 @@
 
 namespace rolvek {
 
-// Twips added to every printed line: 72 for the driver "HPPCL5G", plus the current printer's own
-// line offset setting.
-inline float PrinterLineOffset = 0;
-// Width and height in inches of the page in the current orientation; 0 until set.
-inline float PageWidth = 0;
-inline float PageHeight = 0;
+// The current printer as the printing routines use it: one for the program, as the printer is.
+struct PrinterSetup
+{
+    // Twips added to every printed line: 72 for the driver "HPPCL5G", plus the current printer's own
+    // line offset setting.
+    float PrinterLineOffset = 0;
+};
+PrinterSetup& printerSetup();
 
-// Sets PrinterLineOffset for the current printer. Runs after every change of printer.
-void CheckPrinterDriver();
+// Width and height in inches of a page in one orientation.
+struct PageSize
+{
+    float PageWidth = 0;
+    float PageHeight = 0;
+};
+// The page envelopes and the test sheet are printed on.
+inline constexpr PageSize LandscapePage{11, 8.5f};
+
+// What InitPrinter answers: 0, or 9 after the printer error message; and the page it set up, as far as
+// it got (0 until set).
+struct PrinterStart
+{
+    int answer = 0;
+    PageSize page;
+};
+
+// Sets and returns the PrinterLineOffset of the current printer. Runs after every change of printer.
+float CheckPrinterDriver();
 // The main window's printer set-up: ends any document, shows the printer dialog, checks the driver.
 void SetupPrinter();
 // "Active Printer: " and the printer's device name, for the main window's Current_Printer label.
 QString ActivePrinterCaption();
 // "save" keeps the printer's font size, name, bold, underline and italic; "restore" puts them back.
 void Fonts(const QString& action);
-// Starts a page for text in the orientation given (1 portrait, 2 landscape); RetVal 0, or 9 after the
-// printer error message.
-void InitPrinter(int orientation);
-// Line and column in tenths of an inch from the top-left of the drawing area.
+// Starts a page for text in the orientation given (1 portrait, 2 landscape).
+PrinterStart InitPrinter(int orientation);
+// Line and column in tenths of an inch from the top-left of the drawing area; the line gets the
+// PrinterLineOffset.
 void SetPrintLine(float line);
 void SetPrintColumn(float column);
 

@@ -322,8 +322,8 @@ void frmAddress::Form_Load()
         SetWaitCursor();
         MsgTitle = "Envelope Addresser";
         SetupFormFrame(this, 1);
-        RAddrFont = DefaultAddressFont();
-        AddrFont = DefaultAddressFont();
+        m_fonts.RAddrFont = DefaultAddressFont();
+        m_fonts.AddrFont = DefaultAddressFont();
         m_returnAddress->LoadReturnAddr();
         LoadComboboxes();
         LoadPreferences();
@@ -466,8 +466,8 @@ void frmAddress::LoadPreferences()
         }
         m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
         selectEnvelopeByText(preferences.fieldTextOr("EnvelopeName"));
-        RAddrFont = PreferredFont(preferences, "RAddr");
-        AddrFont = PreferredFont(preferences, "Addr");
+        m_fonts.RAddrFont = PreferredFont(preferences, "RAddr");
+        m_fonts.AddrFont = PreferredFont(preferences, "Addr");
         ShowSelectedFonts();
     });
 }
@@ -482,8 +482,8 @@ void frmAddress::SavePreferences()
             preferences.AddNew();
         preferences.setField("RAddrName", m_ui->Rtitle->currentText());
         preferences.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
-        writeFont(preferences, "RAddr", RAddrFont);
-        writeFont(preferences, "Addr", AddrFont);
+        writeFont(preferences, "RAddr", m_fonts.RAddrFont);
+        writeFont(preferences, "Addr", m_fonts.AddrFont);
         preferences.Update();
     });
 }
@@ -502,11 +502,11 @@ void frmAddress::ShowSelectedFonts()
         return true;
     };
     for (int n = 1; n <= 4; ++n) {
-        if (!apply(RLine(n), chosen ? RAddrFont.Name : DesignFont))
+        if (!apply(RLine(n), chosen ? m_fonts.RAddrFont.Name : DesignFont))
             return;
     }
     for (int n = 1; n <= 5; ++n) {
-        if (!apply(MLine(n), chosen ? AddrFont.Name : DesignFont))
+        if (!apply(MLine(n), chosen ? m_fonts.AddrFont.Name : DesignFont))
             return;
     }
     update();
@@ -514,7 +514,7 @@ void frmAddress::ShowSelectedFonts()
 
 void frmAddress::cmdFonts_Click(int index)
 {
-    if (!ChooseFont(index == 0 ? RAddrFont : AddrFont))
+    if (!ChooseFont(index == 0 ? m_fonts.RAddrFont : m_fonts.AddrFont))
         return;
     ShowSelectedFonts();
     SetDataChanged(this, true, 0);
@@ -658,8 +658,8 @@ void frmAddress::cmdPrint_Click()
         content.message = GetSpecialMessage(GetComboValue(m_ui->cboMessage));
         for (int n = 1; n <= 5; ++n)
             content.addressLines[std::size_t(n)] = MLine(n)->text();
-        content.returnFont = RAddrFont;
-        content.addressFont = AddrFont;
+        content.returnFont = m_fonts.RAddrFont;
+        content.addressFont = m_fonts.AddrFont;
         printOnPage(*envelope, content);
     });
 }
@@ -670,8 +670,8 @@ void frmAddress::printOnPage(const EnvelopeSize& envelope, const EnvelopeContent
     Printer& p = printer();
     const int failed = Ignoring({Err::PrinterError}, [&] {
         p.setOrientation(vbPRORLandscape);
-        BuildZipBarCode(0, content.addressLines, envelope.codes);
-        PrintEnvelope(envelope, feedChosen(), content);
+        const ZipBarCode code = BuildZipBarCode(0, content.addressLines, envelope.codes);
+        PrintEnvelope(envelope, feedChosen(), content, code);
         p.EndDoc();
     });
     if (failed) {

@@ -2,6 +2,7 @@
 
 #include "envelopes/AddressTable.h"
 #include "envelopes/BarCode.h"
+#include "envelopes/FontSpec.h"
 
 #include <QMainWindow>
 
@@ -68,6 +69,8 @@ public:
 
     // Whether the return-address lines were edited since the last load or selection.
     bool returnAddressChanged() const;
+    // The return-address and addressee fonts the envelope is printed with.
+    const AddressFonts& fonts() const { return m_fonts; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +117,7 @@ private:
     // The contact the lookup last handed to this window (empty until then), which the home/office
     // choice and the prefix and family boxes compose again once the lookup has been opened from here.
     AddressEntry SelectedAddress;
+    AddressFonts m_fonts;
     bool m_lookupOpened = false;
     bool m_activated = false;
     bool m_unloading = false;

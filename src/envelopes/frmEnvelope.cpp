@@ -97,15 +97,6 @@ void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
     w->setPalette(p);
 }
 
-// The landscape envelope page, unless someone has set up a page already.
-void ensureEnvelopePage()
-{
-    if (PageHeight == 0)
-        PageHeight = 8.5f;
-    if (PageWidth == 0)
-        PageWidth = 11;
-}
-
 } // namespace
 
 frmEnvelope::frmEnvelope(QWidget* iconSource) : m_ui(std::make_unique<Ui::frmEnvelope>()), m_iconSource(iconSource)
@@ -365,9 +356,9 @@ EnvelopeEntry frmEnvelope::entry() const
 
 void frmEnvelope::SaveRecord()
 {
-    ensureEnvelopePage();
     EnvelopeEntry typed = entry();
-    const EnvelopeCheck check = checkEnvelope(typed, mode(Slot) == RecordMode::Add, m_area, PageWidth, PageHeight);
+    const EnvelopeCheck check =
+        checkEnvelope(typed, mode(Slot) == RecordMode::Add, m_area, LandscapePage.PageWidth, LandscapePage.PageHeight);
     // A pair without a position shows it as "0" and "0", whatever the outcome.
     m_ui->txtColBar->setText(typed.colBar);
     m_ui->txtRowBar->setText(typed.rowBar);
@@ -510,14 +501,14 @@ void frmEnvelope::txtEnvWid_Change()
 
 void frmEnvelope::CalcPrintArea()
 {
-    ensureEnvelopePage();
-    layoutArea(m_area, Val(m_ui->txtEnvHgt->text()), Val(m_ui->txtEnvWid->text()), PageWidth, PageHeight);
+    layoutArea(m_area, Val(m_ui->txtEnvHgt->text()), Val(m_ui->txtEnvWid->text()), LandscapePage.PageWidth,
+               LandscapePage.PageHeight);
 }
 
 void frmEnvelope::CalcColumns()
 {
     CalcPrintArea();
-    const AutoColumns columns = autoColumns(m_area, PageWidth);
+    const AutoColumns columns = autoColumns(m_area, LandscapePage.PageWidth);
     m_ui->txtColRet->setText(plainNumber(columns.ret));
     m_ui->txtColAdd->setText(plainNumber(columns.add));
     m_ui->txtColBar->setText(plainNumber(columns.bar));

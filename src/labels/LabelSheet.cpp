@@ -40,13 +40,14 @@ int rulePixels()
     return std::max(1, int(std::lround(RulePoints * printer().resolution() / 72.0)));
 }
 
-void printReturnBlock(const LabelStock& stock, const SheetPlace& at, const ReturnLines& lines)
+void printReturnBlock(const LabelStock& stock, const SheetPlace& at, const LabelContent& label)
 {
+    const ReturnLines& lines = label.returnLines;
     Printer& p = printer();
     p.setFontName("Arial");
     p.setFontSize(12);
     p.setFontBold(true);
-    p.setFontItalic(RAddrFont.Italic);
+    p.setFontItalic(label.fonts.RAddrFont.Italic);
     SetPrintLine(stock.RAddrRow + at.textRow);
     SetPrintColumn(stock.RAddrCol + at.column);
     p.Print(lines[1]);
@@ -62,7 +63,7 @@ void printRule(const LabelStock& stock, const SheetPlace& at)
 {
     const double c = at.column;
     const double r = at.textRow;
-    const double y = (stock.AddrRow + r) * RuleTwipsPerTenth + PrinterLineOffset + r;
+    const double y = (stock.AddrRow + r) * RuleTwipsPerTenth + printerSetup().PrinterLineOffset + r;
     const double x1 = (stock.RAddrCol + c) * TwipsPerTenth + c;
     Printer& p = printer();
     p.setDrawWidth(rulePixels());
@@ -70,23 +71,24 @@ void printRule(const LabelStock& stock, const SheetPlace& at)
 }
 
 // Only what differs is set; a record without a font keeps the printer's.
-void useAddresseeFont()
+void useAddresseeFont(const FontSpec& font)
 {
     Printer& p = printer();
-    if (!AddrFont.Name.isEmpty() && AddrFont.Name != p.FontName())
-        p.setFontName(AddrFont.Name);
-    if (AddrFont.Size > 0 && AddrFont.Size != p.FontSize())
-        p.setFontSize(AddrFont.Size);
-    if (AddrFont.Bold != p.FontBold())
-        p.setFontBold(AddrFont.Bold);
-    if (AddrFont.Italic != p.FontItalic())
-        p.setFontItalic(AddrFont.Italic);
+    if (!font.Name.isEmpty() && font.Name != p.FontName())
+        p.setFontName(font.Name);
+    if (font.Size > 0 && font.Size != p.FontSize())
+        p.setFontSize(font.Size);
+    if (font.Bold != p.FontBold())
+        p.setFontBold(font.Bold);
+    if (font.Italic != p.FontItalic())
+        p.setFontItalic(font.Italic);
 }
 
-void printAddressee(const LabelStock& stock, const SheetPlace& at, const AddressLines& entry)
+void printAddressee(const LabelStock& stock, const SheetPlace& at, const LabelContent& label)
 {
+    const AddressLines& entry = label.entry;
     Printer& p = printer();
-    useAddresseeFont();
+    useAddresseeFont(label.fonts.AddrFont);
     const float column = stock.AddrCol + at.column;
     SetPrintLine(stock.AddrRow + at.textRow);
     if (column > ToColumnMinimum)
@@ -98,10 +100,10 @@ void printAddressee(const LabelStock& stock, const SheetPlace& at, const Address
     }
 }
 
-void showMessage(const QString& text, int flags)
+// The box's answer.
+int showMessage(const QString& text, int flags)
 {
-    MsgText = text;
-    RetVal = MsgBox(MsgText, flags, MsgTitle);
+    return MsgBox(text, flags, MsgTitle);
 }
 
 QString countQuestion(int labels)
@@ -124,20 +126,20 @@ SheetPlace PlaceOffsets(int place)
     return at;
 }
 
-void PrintLabel(const LabelStock& stock, int place, const ReturnLines& returnLines, const AddressLines& entry)
+void PrintLabel(const LabelStock& stock, int place, const LabelContent& label)
 {
     const SheetPlace at = PlaceOffsets(place);
-    printReturnBlock(stock, at, returnLines);
+    printReturnBlock(stock, at, label);
     printRule(stock, at);
-    printAddressee(stock, at, entry);
-    if (UseLabelBarCode)
-        PrintBarCode(stock, place);
+    printAddressee(stock, at, label);
+    if (label.code.UseLabelBarCode)
+        PrintBarCode(stock, place, label.code.BarCodeString);
 }
 
-void PrintBarCode(const LabelStock& stock, int place)
+void PrintBarCode(const LabelStock& stock, int place, const QString& bars)
 {
     const SheetPlace at = PlaceOffsets(place);
-    DrawPostnetBars(BarCodeString, stock.BarCodeRow + at.barRow, stock.BarCodeCol + at.column);
+    DrawPostnetBars(bars, stock.BarCodeRow + at.barRow, stock.BarCodeCol + at.column);
 }
 
 LabelSheet::LabelSheet(View view) : m_view(std::move(view))
@@ -254,8 +256,7 @@ bool LabelSheet::ConfirmLabelRun(Recordset& labels, const QString& stockName, in
             return;
         }
         m_labelCount = queued;
-        showMessage(countQuestion(queued), vbQuestion | vbYesNo);
-        if (RetVal != vbYes) {
+        if (showMessage(countQuestion(queued), vbQuestion | vbYesNo) != vbYes) {
             ResetUsedLabels(false);
             return;
         }
@@ -267,9 +268,9 @@ bool LabelSheet::ConfirmLabelRun(Recordset& labels, const QString& stockName, in
     return go;
 }
 
-bool LabelSheet::PrintLabels(LabelQueue& queue, const ReturnLines& returnLines)
+bool LabelSheet::PrintLabels(LabelQueue& queue, const ReturnLines& returnLines, const AddressFonts& fonts)
 {
-    return printRun(queue, returnLines, RunKind::Label);
+    return printRun(queue, {returnLines, {}, fonts, {}}, RunKind::Label);
 }
 
 int LabelSheet::PadFullSheet(LabelQueue& queue, const AddressLines& lastEntry) const
@@ -282,9 +283,9 @@ int LabelSheet::PadFullSheet(LabelQueue& queue, const AddressLines& lastEntry) c
     return copies;
 }
 
-bool LabelSheet::PrintFullSheet(LabelQueue& queue, const ReturnLines& returnLines)
+bool LabelSheet::PrintFullSheet(LabelQueue& queue, const ReturnLines& returnLines, const AddressFonts& fonts)
 {
-    return printRun(queue, returnLines, RunKind::FullSheet);
+    return printRun(queue, {returnLines, {}, fonts, {}}, RunKind::FullSheet);
 }
 
 QList<int> LabelSheet::assignPlaces(int count)
@@ -300,7 +301,8 @@ QList<int> LabelSheet::assignPlaces(int count)
     return places;
 }
 
-bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, RunKind kind)
+// The sender's return block and fonts go on every label of the run.
+bool LabelSheet::printRun(LabelQueue& queue, const LabelContent& sender, RunKind kind)
 {
     // Each run needs its own confirmed count question.
     const std::optional<LabelStock> stock = std::exchange(m_stock, std::nullopt);
@@ -318,12 +320,11 @@ bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, Run
         return false;
     }
     const QList<int> places = assignPlaces(int(queue.size()));
-    if (!drawRun(*stock, queue, returnLines, places)) {
+    if (!drawRun(*stock, queue, sender, places)) {
         setAssigned(PlaceState::Free);
         return false;
     }
-    showMessage("Did the labels print properly?", vbQuestion | vbYesNo);
-    if (RetVal != vbYes) {
+    if (showMessage("Did the labels print properly?", vbQuestion | vbYesNo) != vbYes) {
         setAssigned(PlaceState::Free);
         return false;
     }
@@ -336,8 +337,7 @@ bool LabelSheet::printRun(LabelQueue& queue, const ReturnLines& returnLines, Run
     return true;
 }
 
-bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, const ReturnLines& returnLines,
-                         const QList<int>& places)
+bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, LabelContent label, const QList<int>& places)
 {
     Printer& p = printer();
     try {
@@ -345,8 +345,9 @@ bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, const
         const PaperOrigin paper;
         p.setScaleMode(vbTwips);
         for (qsizetype r = 0; r < queue.size(); ++r) {
-            rtnZipBarCode(queue[r], &stock);
-            PrintLabel(stock, places[r], returnLines, queue[r]);
+            label.entry = queue[r];
+            label.code = rtnZipBarCode(queue[r], &stock);
+            PrintLabel(stock, places[r], label);
         }
         p.EndDoc();
         return true;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "envelopes/BarCode.h"
+#include "envelopes/FontSpec.h"
 #include "labels/LabelStock.h"
+#include "labels/LabelZip.h"
 #include "platform/db/Recordset.h"
 
 #include <QList>
@@ -28,10 +30,19 @@ struct SheetPlace
 };
 SheetPlace PlaceOffsets(int place);
 
-// Draws one label at a place: return block, rule, "TO:" block, and the bars of BarCodeString when
-// UseLabelBarCode is set.
-void PrintLabel(const LabelStock& stock, int place, const ReturnLines& returnLines, const AddressLines& entry);
-void PrintBarCode(const LabelStock& stock, int place);
+// What one label carries: the return block, the "TO:" block, their fonts, and the entry's bars.
+struct LabelContent
+{
+    ReturnLines returnLines;
+    AddressLines entry;
+    AddressFonts fonts;
+    LabelZipCode code;
+};
+
+// Draws one label at a place: return block, rule, "TO:" block, and the bars of its BarCodeString when
+// its UseLabelBarCode is set.
+void PrintLabel(const LabelStock& stock, int place, const LabelContent& label);
+void PrintBarCode(const LabelStock& stock, int place, const QString& bars);
 
 // The sheet of ten labels in the printer: which places are used, the checks before a run, and the runs of
 // "Print Label" and "Print Full Sheet". Labels are used from the bottom of the sheet up.
@@ -82,20 +93,19 @@ public:
     // "Print Label" after a confirmed count question (each run needs its own): prints the queue at the lowest free
     // places and asks whether the labels printed properly. True when they did: the queue is emptied and its places
     // used.
-    bool PrintLabels(LabelQueue& queue, const ReturnLines& returnLines);
+    bool PrintLabels(LabelQueue& queue, const ReturnLines& returnLines, const AddressFonts& fonts);
     // "Print Full Sheet": a queue of at most nine entries gets copies of the last entry up to the free
     // places; returns the number added.
     int PadFullSheet(LabelQueue& queue, const AddressLines& lastEntry) const;
     // As PrintLabels, but a sheet printed properly counts as used up: every place becomes free.
-    bool PrintFullSheet(LabelQueue& queue, const ReturnLines& returnLines);
+    bool PrintFullSheet(LabelQueue& queue, const ReturnLines& returnLines, const AddressFonts& fonts);
 
 private:
     enum class RunKind { Label, FullSheet };
 
-    bool printRun(LabelQueue& queue, const ReturnLines& returnLines, RunKind kind);
+    bool printRun(LabelQueue& queue, const LabelContent& sender, RunKind kind);
     QList<int> assignPlaces(int count);
-    bool drawRun(const LabelStock& stock, const LabelQueue& queue, const ReturnLines& returnLines,
-                 const QList<int>& places);
+    bool drawRun(const LabelStock& stock, const LabelQueue& queue, LabelContent label, const QList<int>& places);
     void setState(int index, PlaceState state);
     void setAssigned(PlaceState to);
     void entryButtons(bool enabled);

@@ -8,21 +8,20 @@ constexpr int CheckSlot = 10;
 
 } // namespace
 
-QString rtnZipBarCode(const AddressLines& lines, const LabelStock* stock)
+LabelZipCode rtnZipBarCode(const AddressLines& lines, const LabelStock* stock)
 {
-    UseLabelBarCode = false;
-    if (stock)
-        BarCodeString.clear();
-    const int count = FillZipDigits(lines);
-    if (count < 0)
-        return {};
-    const QString zip = ZipText(ZipDigits);
+    const ZipDigitsRead read = FillZipDigits(lines);
+    LabelZipCode code;
+    code.ZipDigits = read.ZipDigits;
+    if (read.count < 0)
+        return code;
+    code.zip = ZipText(code.ZipDigits);
     if (!stock)
-        return zip;
-    UseLabelBarCode = count > 0 && StockHasBars(*stock);
-    ZipDigits[CheckSlot] = PostnetCheckDigit(ZipDigits);
-    BarCodeString = PostnetBarString(ZipDigits);
-    return zip;
+        return code;
+    code.UseLabelBarCode = read.count > 0 && StockHasBars(*stock);
+    code.ZipDigits[CheckSlot] = PostnetCheckDigit(code.ZipDigits);
+    code.BarCodeString = PostnetBarString(code.ZipDigits);
+    return code;
 }
 
 } // namespace rolvek

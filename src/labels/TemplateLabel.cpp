@@ -84,7 +84,7 @@ void PrintTemplateLabel(const QString& stockName, const ReturnLines& returnLines
         return;
     }
     fillTexts(doc, "txtRLine", ReturnLineCount, returnLines);
-    const QString zip = rtnZipBarCode(addressee);
+    const QString zip = rtnZipBarCode(addressee).zip;
     fillTexts(doc, "txtMLine", AddressLineCount, addressee);
     doc.SetBarcodeData(0, zip);
     try {

@@ -369,8 +369,8 @@ void frmLabels::Form_Load()
         SetWaitCursor();
         MsgTitle = "Label Addresser";
         SetupFormFrame(this, 1);
-        RAddrFont = DefaultAddressFont();
-        AddrFont = DefaultAddressFont();
+        m_fonts.RAddrFont = DefaultAddressFont();
+        m_fonts.AddrFont = DefaultAddressFont();
         for (int n = 1; n <= ReturnLineCount; ++n)
             setBackColor(RLine(n), fieldColours().ColorHighlight);
         setBackColor(m_ui->grdAddressees, fieldColours().ColorLocked);
@@ -620,7 +620,7 @@ void frmLabels::cmdPostage_Click()
 
 void frmLabels::mnuAssignFonts_Click(int index)
 {
-    ChooseFont(index == 0 ? RAddrFont : AddrFont);
+    ChooseFont(index == 0 ? m_fonts.RAddrFont : m_fonts.AddrFont);
 }
 
 void frmLabels::cmdReturn_Click()
@@ -685,7 +685,7 @@ void frmLabels::cmdPrint_Click()
     if (!ValidFieldsLabel(false))
         return;
     LabelQueue queue = queuedEntries();
-    if (m_sheet.PrintLabels(queue, returnLines()))
+    if (m_sheet.PrintLabels(queue, returnLines(), m_fonts))
         showQueue(queue);
 }
 
@@ -700,7 +700,7 @@ void frmLabels::cmdPrintSheet_Click()
     if (!ValidFieldsLabel(false))
         return;
     queue = queuedEntries();
-    if (m_sheet.PrintFullSheet(queue, returnLines()))
+    if (m_sheet.PrintFullSheet(queue, returnLines(), m_fonts))
         showQueue(queue);
 }
 
@@ -711,7 +711,7 @@ std::optional<LabelStock> frmLabels::chosenStock()
     return FindLabelStock(LabelsRecordset, m_ui->cboLabelName->currentText());
 }
 
-QString frmLabels::rtnZipBarCode(std::optional<int> row)
+LabelZipCode frmLabels::rtnZipBarCode(std::optional<int> row)
 {
     if (!row)
         return rolvek::rtnZipBarCode(typedLines());
@@ -734,8 +734,8 @@ void frmLabels::LoadPreferences()
         if (preferences.atEOF())
             return;
         m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
-        RAddrFont = PreferredFont(preferences, "RAddr");
-        AddrFont = PreferredFont(preferences, "Addr");
+        m_fonts.RAddrFont = PreferredFont(preferences, "RAddr");
+        m_fonts.AddrFont = PreferredFont(preferences, "Addr");
     });
 }
 

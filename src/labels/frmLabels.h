@@ -2,7 +2,9 @@
 
 #include "envelopes/AddressTable.h"
 #include "envelopes/BarCode.h"
+#include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
+#include "labels/LabelZip.h"
 #include "platform/db/Recordset.h"
 
 #include <QIcon>
@@ -48,7 +50,7 @@ public:
     bool rtnLabelRoom();
     void ResetUsedLabels(bool all);
     // The ZIP digits of the typed lines (no row) or of queued entry row (1 on) with its bars.
-    QString rtnZipBarCode(std::optional<int> row);
+    LabelZipCode rtnZipBarCode(std::optional<int> row);
 
     // The queued entries, in the grid's order below its heading.
     LabelQueue queuedEntries() const;
@@ -56,6 +58,8 @@ public:
 
     // The return-address lines were edited since they were loaded or chosen.
     bool returnAddressChanged() const;
+    // The return-address and addressee fonts the labels are printed with.
+    const AddressFonts& fonts() const { return m_fonts; }
     // The lines of the entry Add to List queued last.
     AddressLines LastEntry;
     // Static and read-only over Labels while the window is open.
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<Ui::frmLabels> m_ui;
     ReturnAddressPicker* m_returnAddress = nullptr;
     LabelSheet m_sheet;
+    AddressFonts m_fonts;
     QIcon m_usedPicture;
     QIcon m_freePicture;
     // The contact the lookup last handed to this window (empty until then), which the prefix and

@@ -112,23 +112,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("result");
-        QTest::addColumn<int>("retVal");
         // clang-format off
-        QTest::newRow("m/d/yyyy") << QVariant("3/7/2011") << QVariant("03/07/2011") << 0;
-        QTest::newRow("date") << QVariant(QDate(1999, 12, 31)) << QVariant("12/31/1999") << 0;
-        QTest::newRow("empty") << QVariant("") << QVariant() << -1;
-        QTest::newRow("null") << QVariant() << QVariant() << -1;
-        QTest::newRow("no date") << QVariant("13/45/2011") << QVariant() << -1;
+        QTest::newRow("m/d/yyyy") << QVariant("3/7/2011") << QVariant("03/07/2011");
+        QTest::newRow("date") << QVariant(QDate(1999, 12, 31)) << QVariant("12/31/1999");
+        QTest::newRow("empty") << QVariant("") << QVariant();
+        QTest::newRow("null") << QVariant() << QVariant();
+        QTest::newRow("no date") << QVariant("13/45/2011") << QVariant();
         // clang-format on
     }
     void formatDateMDY()
     {
         QFETCH(QVariant, value);
         QFETCH(QVariant, result);
-        QFETCH(int, retVal);
-        RetVal = 99;
+        // No date comes back as nothing: a Null to store, an empty text to show.
         QCOMPARE(FormatDateMDY(value), result);
-        QCOMPARE(RetVal, retVal);
     }
 
     void numericOnly_data()

@@ -140,8 +140,6 @@ private Q_SLOTS:
         // Printer line offsets are read from a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         MsgTitle = "Address an Envelope";
-        FeedLineOffset = 0;
-        FeedColumnOffset = 0;
     }
 
     void zipDigitRules_data()
@@ -176,16 +174,16 @@ private Q_SLOTS:
         QFETCH(QString, filled);
         QFETCH(QString, message);
         Seams seams;
-        BarString = "left over";
-        QCOMPARE(BuildZipBarCode(0, lines, Everywhere), zip);
+        const ZipBarCode code = BuildZipBarCode(0, lines, Everywhere);
+        QCOMPARE(code.zip, zip);
         if (message.isEmpty()) {
             QVERIFY(MsgBoxScript::shown().isEmpty());
             QString held;
             for (int i = 1; i <= 10; ++i)
-                held += ZipDigits[i].isEmpty() ? QString("-") : ZipDigits[i];
+                held += code.ZipDigits[i].isEmpty() ? QString("-") : code.ZipDigits[i];
             QCOMPARE(held, filled);
-            QCOMPARE(UseBarCode, !zip.isEmpty());
-            QCOMPARE(UseFIMCode, zip.size() == 9);
+            QCOMPARE(code.UseBarCode, !zip.isEmpty());
+            QCOMPARE(code.UseFIMCode, zip.size() == 9);
             return;
         }
         QCOMPARE(MsgBoxScript::shown().size(), 1);
@@ -194,11 +192,10 @@ private Q_SLOTS:
         QCOMPARE(box.icon, message == TooManyText ? int(vbExclamation) : int(vbCritical));
         QCOMPARE(box.title, message == TooManyText ? QString("Address an Envelope") : QString("Dialer Program"));
         QCOMPARE(box.buttons, int(vbOKOnly));
-        QCOMPARE(RetVal, int(vbOK));
-        QVERIFY(!UseBarCode);
-        QVERIFY(!UseFIMCode);
-        QVERIFY(BarString.isEmpty());
-        QVERIFY(ZipDigits[10].isEmpty());
+        QVERIFY(!code.UseBarCode);
+        QVERIFY(!code.UseFIMCode);
+        QVERIFY(code.BarString.isEmpty());
+        QVERIFY(code.ZipDigits[10].isEmpty());
     }
 
     void barStringsOfTheExamples_data()
@@ -216,13 +213,13 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         Seams seams;
-        BuildZipBarCode(0, addressee(line), Everywhere);
-        QCOMPARE(readable(BarString), readable(expected));
+        const QString barString = BuildZipBarCode(0, addressee(line), Everywhere).BarString;
+        QCOMPARE(readable(barString), readable(expected));
         // Every digit has two full bars, and the frame adds two.
-        const int digits = (BarString.size() - 2) / 5;
-        QCOMPARE(int(BarString.count(FullBar)), 2 + 2 * digits);
-        QCOMPARE(BarString.front(), FullBar);
-        QCOMPARE(BarString.back(), FullBar);
+        const int digits = (barString.size() - 2) / 5;
+        QCOMPARE(int(barString.count(FullBar)), 2 + 2 * digits);
+        QCOMPARE(barString.front(), FullBar);
+        QCOMPARE(barString.back(), FullBar);
     }
 
     void barStringsEqualZints_data()
@@ -236,10 +233,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, zip);
         Seams seams;
-        const QString digits = BuildZipBarCode(0, addressee("Somewhere ST " + zip), Everywhere);
-        QCOMPARE(digits, QString(zip).remove('-'));
-        QCOMPARE(readable(BarString), zintPostnet(zip));
-        QCOMPARE(BarString.size(), digits.size() == 9 ? 52 : 32);
+        const ZipBarCode code = BuildZipBarCode(0, addressee("Somewhere ST " + zip), Everywhere);
+        QCOMPARE(code.zip, QString(zip).remove('-'));
+        QCOMPARE(readable(code.BarString), zintPostnet(zip));
+        QCOMPARE(code.BarString.size(), code.zip.size() == 9 ? 52 : 32);
     }
 
     void positionsDecideTheFlags_data()
@@ -269,21 +266,21 @@ private Q_SLOTS:
         QFETCH(bool, useBarCode);
         QFETCH(bool, useFIMCode);
         Seams seams;
-        BuildZipBarCode(0, addressee(line), envelope);
-        QCOMPARE(UseBarCode, useBarCode);
-        QCOMPARE(UseFIMCode, useFIMCode);
+        const ZipBarCode code = BuildZipBarCode(0, addressee(line), envelope);
+        QCOMPARE(code.UseBarCode, useBarCode);
+        QCOMPARE(code.UseFIMCode, useFIMCode);
     }
 
     void skipBarsReturnsTheDigitsOnly()
     {
         Seams seams;
-        BarString = "left over";
-        QCOMPARE(BuildZipBarCode(1, addressee("Springfield IL 62704-1234"), Everywhere), QString("627041234"));
-        QVERIFY(!UseBarCode);
-        QVERIFY(!UseFIMCode);
-        QVERIFY(BarString.isEmpty());
-        QCOMPARE(ZipDigits[1], QString("6"));
-        QVERIFY(ZipDigits[10].isEmpty());
+        const ZipBarCode code = BuildZipBarCode(1, addressee("Springfield IL 62704-1234"), Everywhere);
+        QCOMPARE(code.zip, QString("627041234"));
+        QVERIFY(!code.UseBarCode);
+        QVERIFY(!code.UseFIMCode);
+        QVERIFY(code.BarString.isEmpty());
+        QCOMPARE(code.ZipDigits[1], QString("6"));
+        QVERIFY(code.ZipDigits[10].isEmpty());
         QVERIFY(MsgBoxScript::shown().isEmpty());
     }
 
@@ -314,26 +311,22 @@ private Q_SLOTS:
         QFETCH(short, feedColumn);
         Seams seams;
         const QString file = usePdf(QString("bars-%1").arg(QTest::currentDataTag()), resolution, driver);
-        {
-            const ScopedValue line(FeedLineOffset, feedLine);
-            const ScopedValue column(FeedColumnOffset, feedColumn);
-            const CodePositions envelope{30, 40, 0, 0};
-            BuildZipBarCode(0, addressee("Somewhere ST " + zip), envelope);
-            QVERIFY(UseBarCode);
-            PrintBarCode(envelope);
-            printer().EndDoc();
-        }
+        const CodePositions envelope{30, 40, 0, 0};
+        const ZipBarCode code = BuildZipBarCode(0, addressee("Somewhere ST " + zip), envelope);
+        QVERIFY(code.UseBarCode);
+        PrintBarCode(envelope, code.BarString, FeedOffsets{feedLine, feedColumn});
+        printer().EndDoc();
 
         const double top = (30 + feedLine) * 144 + (driver == "HPPCL5G" ? 72 : 0);
         const double left = (40 + feedColumn) * 144;
         const QList<QRect> found = barsIn(pdfPageImage(file, Dpi), QRectF(left - 200, top - 200, 4200, 600));
-        QCOMPARE(int(found.size()), int(BarString.size()));
+        QCOMPARE(int(found.size()), int(code.BarString.size()));
         QCOMPARE(barPattern(found), zintPostnet(zip));
-        QCOMPARE(decodePostnet(barPattern(found)), ZipText(ZipDigits) + ZipDigits[10]);
+        QCOMPARE(decodePostnet(barPattern(found)), ZipText(code.ZipDigits) + code.ZipDigits[10]);
         const QString seen = centres(found);
         for (int i = 0; i < found.size(); ++i) {
             const QRect b = found[i];
-            const bool full = BarString[i] == FullBar;
+            const bool full = code.BarString[i] == FullBar;
             QVERIFY2(qAbs(b.center().x() + 0.5 - pxOf(left + 68 * i)) <= 1.5, qPrintable(seen));
             QVERIFY2(qAbs(b.width() - 5.0 * Dpi / 300) <= 1, qPrintable(seen));
             QVERIFY2(qAbs(b.height() - pxOf(full ? 180 : 60)) <= 1, qPrintable(seen));
@@ -372,14 +365,9 @@ private Q_SLOTS:
         // The FIM is drawn in twips even after a page set up in a scale of its own.
         printer().setScaleHeight(15192);
         printer().setScaleWidth(11520);
-        {
-            const ScopedValue line(FeedLineOffset, feedLine);
-            const ScopedValue column(FeedColumnOffset, feedColumn);
-            const CodePositions envelope{0, 0, 2, 70};
-            PrintFIMCode(envelope);
-            QCOMPARE(printer().ScaleMode(), int(vbTwips));
-            printer().EndDoc();
-        }
+        PrintFIMCode(CodePositions{0, 0, 2, 70}, FeedOffsets{feedLine, feedColumn});
+        QCOMPARE(printer().ScaleMode(), int(vbTwips));
+        printer().EndDoc();
 
         const double top = (2 + feedLine) * 144;
         const double left = (70 + feedColumn) * 144;
@@ -409,9 +397,9 @@ private Q_SLOTS:
         p.setOrientation(vbPRORLandscape);
         const CodePositions envelope{30, 35, 1, 70};
         const AddressLines lines{"", "John Smith", "1200 Main Street", "Springfield IL 62704-1234", "", ""};
-        const QString zip = BuildZipBarCode(0, lines, envelope);
-        QCOMPARE(zip, QString("627041234"));
-        QVERIFY(UseBarCode && UseFIMCode);
+        const ZipBarCode code = BuildZipBarCode(0, lines, envelope);
+        QCOMPARE(code.zip, QString("627041234"));
+        QVERIFY(code.UseBarCode && code.UseFIMCode);
 
         p.setFontName("Arial");
         p.setFontSize(10);
@@ -427,8 +415,8 @@ private Q_SLOTS:
             SetPrintColumn(35);
             p.Print(lines[i]);
         }
-        PrintFIMCode(envelope);
-        PrintBarCode(envelope);
+        PrintFIMCode(envelope, {});
+        PrintBarCode(envelope, code.BarString, {});
         p.EndDoc();
 
         QCOMPARE(pdfPageSize(file), QSizeF(684, 297));

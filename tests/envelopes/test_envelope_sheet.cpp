@@ -162,8 +162,6 @@ private Q_SLOTS:
         QVERIFY(lines.filter("Envelope Name: #10").size() == 1);
         QVERIFY(lines.filter("Envelope Size: 9.5\"W x 4.1\"H").size() == 1);
         QCOMPARE(MsgBoxScript::shown().size(), 0);
-        QCOMPARE(PageWidth, 11.0f);
-        QCOMPARE(PageHeight, 8.5f);
     }
 
     void sizeFormat_data()

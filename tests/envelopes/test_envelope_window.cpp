@@ -98,7 +98,6 @@ private Q_SLOTS:
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_seams = std::make_unique<test::Seams>();
         test::setProgramIdentity(m_folder->path());
-        PageWidth = PageHeight = 0;
         ControlDb.OpenLocal(m_folder->file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         printer().KillDoc();
@@ -568,7 +567,6 @@ private Q_SLOTS:
         m_user.press("print");
         QVERIFY(QFile::exists(pdf));
         QVERIFY(test::pdfText(pdf).contains("Envelope Name: #6 3/4"));
-        QCOMPARE(PageWidth, 11.0f);
     }
 
     // F1 finds the window's page, and a field's part of it, through the field rules.

@@ -99,7 +99,7 @@ private Q_SLOTS:
         setIconStore(m_icons.get());
         m_db = std::make_unique<AddressingDatabase>();
         MsgBoxScript::clear();
-        PrinterLineOffset = 0;
+        printerSetup().PrinterLineOffset = 0;
     }
     void cleanup()
     {
@@ -133,8 +133,8 @@ private Q_SLOTS:
         QFETCH(float, line);
         QFETCH(int, column);
         const FeedOffsets o = rolvek::feedOffsets(EnvelopeFeed(feed), height, width);
-        QCOMPARE(o.line, line);
-        QCOMPARE(int(o.column), column);
+        QCOMPARE(o.FeedLineOffset, line);
+        QCOMPARE(int(o.FeedColumnOffset), column);
     }
 
     void refusals_data()
@@ -237,13 +237,13 @@ private Q_SLOTS:
         QVERIFY(qAbs(tenthsRight(*john) - (40 + columnShift)) < 0.3);
         QVERIFY(qAbs(elm->box.top() - john->box.top() - pitch) < 1.5);
 
-        // The bars, decoded from the page, carry the ZIP+4 and its check digit; the FIM stands at its place.
+        // The bars, decoded from the page, carry the ZIP+4 and its check digit 4; the FIM stands at its place.
         const QImage image = pdfPageImage(file, Dpi);
         const auto px = [](double tenths) { return int(tenths * Dpi / 10); };
         const QList<QRect> areas = darkAreas(image);
         const QRect barRegion(px(40 + columnShift) - 20, px(34 + lineShift) - 20, px(32), px(3));
         const QList<QRect> bars = areasInside(areas, barRegion);
-        QCOMPARE(decodePostnet(barPattern(bars)), QString("627011234") + ZipDigits[10]);
+        QCOMPARE(decodePostnet(barPattern(bars)), QString("6270112344"));
         const QRect fimRegion(px(60 + columnShift) - 20, px(1 + lineShift) - 20, px(7), px(8));
         QCOMPARE(int(areasInside(areas, fimRegion).size()), 5);
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
 
         const QRect zone(int((right - 4.75) * Dpi), int((bottom - 0.625) * Dpi), int(4.75 * Dpi), int(0.625 * Dpi));
         const QList<QRect> bars = areasInside(areas, zone);
-        QCOMPARE(decodePostnet(barPattern(bars)), QString("627011234") + ZipDigits[10]);
+        QCOMPARE(decodePostnet(barPattern(bars)), QString("6270112344"));
         const double leftmost = right - inches(bars.first().left());
         QVERIFY2(leftmost >= 3.5 && leftmost <= 4.25, qPrintable(QString("leftmost bar %1 in").arg(leftmost)));
     }

@@ -13,9 +13,11 @@
 #include "framework/ModalWindow.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
+#include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "postage/frmPostage.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -117,8 +119,8 @@ private Q_SLOTS:
         QCOMPARE(messages->count(), 1 + m_db->count("Messages"));
         QCOMPARE(messages->currentIndex(), -1);
         QCOMPARE(w.windowTitle(), rolvek::program().ProgramTitle + " - Envelope Addresser");
-        QCOMPARE(RAddrFont.Name, QString("Arial"));
-        QCOMPARE(AddrFont.Size, 10.0f);
+        QCOMPARE(w.fonts().RAddrFont.Name, QString("Arial"));
+        QCOMPARE(w.fonts().AddrFont.Size, 10.0f);
     }
 
     void preferencesSavedAndAppliedAtTheNextOpening()
@@ -134,20 +136,24 @@ private Q_SLOTS:
             QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "1 Main St", "", ""}));
             choose(combo(&w, "Rtitle"), "Office");
             combo(&w, "EnvelopeName")->setCurrentIndex(1);
-            AddrFont.Name = "Times New Roman";
-            AddrFont.Size = 14;
-            AddrFont.Bold = true;
+            QFont chosen("Times New Roman");
+            chosen.setPointSizeF(14);
+            chosen.setBold(true);
+            CommonDialogScript::enable();
+            CommonDialogScript::queueFont(chosen);
+            w.findChild<QAbstractButton*>("cmdFonts_1")->click();
+            CommonDialogScript::disable();
+            QCOMPARE(w.fonts().AddrFont.Name, QString("Times New Roman"));
             w.SavePreferences();
             QCOMPARE(m_db->count("Preferences"), 1);
         }
-        RAddrFont = AddrFont = FontSpec{};
         frmAddress w;
         QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Office"));
         QCOMPARE(returnLines(&w), QStringList({"Ann Lee", "Acme Inc", "", ""}));
         QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("A2"));
-        QCOMPARE(AddrFont.Name, QString("Times New Roman"));
-        QCOMPARE(AddrFont.Size, 14.0f);
-        QVERIFY(AddrFont.Bold);
+        QCOMPARE(w.fonts().AddrFont.Name, QString("Times New Roman"));
+        QCOMPARE(w.fonts().AddrFont.Size, 14.0f);
+        QVERIFY(w.fonts().AddrFont.Bold);
         QCOMPARE(line(&w, "MLine", 1)->font().family(), QString("Times New Roman"));
         w.SavePreferences(); // the row is written again, not added
         QCOMPARE(m_db->count("Preferences"), 1);
@@ -158,8 +164,8 @@ private Q_SLOTS:
         m_db->addReturnAddress("Home", {"Ann"});
         DataConn.Execute("INSERT INTO Preferences (RAddrName, RAddrFontName, RAddrFontSize) VALUES ('Home', NULL, 12)");
         frmAddress w;
-        QCOMPARE(RAddrFont.Name, QString("Arial"));
-        QCOMPARE(RAddrFont.Size, 10.0f);
+        QCOMPARE(w.fonts().RAddrFont.Name, QString("Arial"));
+        QCOMPARE(w.fonts().RAddrFont.Size, 10.0f);
     }
 
     void unknownFontIsNamed()

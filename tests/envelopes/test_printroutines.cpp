@@ -101,7 +101,7 @@ private Q_SLOTS:
         SetPrintLine(line);
         QCOMPARE(printer().CurrentX(), 0.0);
         QCOMPARE(printer().CurrentY(), y);
-        QCOMPARE(double(PrinterLineOffset), y - line * 144.0);
+        QCOMPARE(double(printerSetup().PrinterLineOffset), y - line * 144.0);
     }
 
     void columnPositions_data()
@@ -157,14 +157,13 @@ private Q_SLOTS:
         QFETCH(QSizeF, paper);
         Seams seams;
         usePrinter("Init", "HPPCL5G");
-        PrinterLineOffset = 0;
+        printerSetup().PrinterLineOffset = 0;
         printer().setCurrentX(500);
-        RetVal = -1;
-        InitPrinter(orientation);
-        QCOMPARE(RetVal, 0);
+        const PrinterStart start = InitPrinter(orientation);
+        QCOMPARE(start.answer, 0);
         QVERIFY(MsgBoxScript::shown().isEmpty());
-        QCOMPARE(PageWidth, pageWidth);
-        QCOMPARE(PageHeight, pageHeight);
+        QCOMPARE(start.page.PageWidth, pageWidth);
+        QCOMPARE(start.page.PageHeight, pageHeight);
         Printer& p = printer();
         QCOMPARE(p.Orientation(), orientation);
         QCOMPARE(p.ScaleMode(), int(vbUser));
@@ -174,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(p.FontSize(), 12.0);
         QCOMPARE(p.CurrentX(), 0.0);
         QCOMPARE(p.CurrentY(), 0.0);
-        QCOMPARE(PrinterLineOffset, 72.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 72.0f);
         QVERIFY(p.documentOpen());
         p.EndDoc();
         QCOMPARE(pdfPageCount(pdf("Init.pdf")), 1);
@@ -187,7 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<float>("pageWidth");
         // clang-format off
         QTest::newRow("no such printer: the page size is already set") << 2 << 11.0f;
-        QTest::newRow("an orientation the printer rejects") << 3 << 4.0f;
+        QTest::newRow("an orientation the printer rejects") << 3 << 0.0f;
         // clang-format on
     }
     void initPrinterReportsAPrinterError()
@@ -198,10 +197,9 @@ private Q_SLOTS:
         PrinterTarget missing;
         missing.deviceName = "No Such Printer";
         printer().setTarget(missing);
-        PageWidth = 4;
-        InitPrinter(orientation);
-        QCOMPARE(RetVal, 9);
-        QCOMPARE(PageWidth, pageWidth);
+        const PrinterStart start = InitPrinter(orientation);
+        QCOMPARE(start.answer, 9);
+        QCOMPARE(start.page.PageWidth, pageWidth);
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, PrinterErrorText);
@@ -288,7 +286,7 @@ private Q_SLOTS:
         printer().setTrackDefault(false);
         QFile::remove(pdf("Before.pdf"));
         printer().Print("a page in progress is abandoned");
-        PrinterLineOffset = 999;
+        printerSetup().PrinterLineOffset = 999;
         CommonDialog1().CancelError = cancelError;
         if (answer.isEmpty())
             CommonDialogScript::queueCancel();
@@ -302,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(!printer().documentOpen());
         QVERIFY(!QFile::exists(pdf("Before.pdf")));
         QCOMPARE(printer().DeviceName(), device);
-        QCOMPARE(PrinterLineOffset, offset);
+        QCOMPARE(printerSetup().PrinterLineOffset, offset);
         QCOMPARE(ActivePrinterCaption(), "Active Printer: " + device);
     }
 
@@ -311,24 +309,25 @@ private Q_SLOTS:
     {
         CommonDialogScript::enable();
         usePrinter("Plain");
-        QCOMPARE(PrinterLineOffset, 0.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 0.0f);
         printer().setTarget(pdfPrinter(pdf("pcl.pdf"), "Pcl", "HPPCL5G"));
-        QCOMPARE(PrinterLineOffset, 72.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 72.0f);
         CommonDialog dialog;
         CommonDialogScript::queuePrinter(pdfPrinter(pdf("plain.pdf"), "Plain", "PDF"));
         dialog.ShowPrinter();
-        QCOMPARE(PrinterLineOffset, 0.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 0.0f);
     }
 
     void lineOffsetIsKeptPerPrinter()
     {
         usePrinter("Home Inkjet");
         SavePrinterLineOffsetSetting("Office Laser", -36);
-        QCOMPARE(PrinterLineOffset, 0.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 0.0f);
         SavePrinterLineOffsetSetting("Home Inkjet", 24);
-        QCOMPARE(PrinterLineOffset, 24.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, 24.0f);
         usePrinter("Office Laser");
-        QCOMPARE(PrinterLineOffset, -36.0f);
+        QCOMPARE(printerSetup().PrinterLineOffset, -36.0f);
+        QCOMPARE(CheckPrinterDriver(), -36.0f);
         // Names with the settings store's separators stay apart.
         SavePrinterLineOffsetSetting("ipp://host/printers/a", 10);
         SavePrinterLineOffsetSetting("ipp://host\\printers\\a", 20);

@@ -587,8 +587,8 @@ private Q_SLOTS:
         };
         QCOMPARE(child<QComboBox>(&w, "Rtitle")->currentText(), chosen);
         QCOMPARE(line(&w, "RLine", 2)->text(), storedReturnAddress(chosen).value(1));
-        QCOMPARE(describe(RAddrFont), returnFont);
-        QCOMPARE(describe(AddrFont), addressFont);
+        QCOMPARE(describe(w.fonts().RAddrFont), returnFont);
+        QCOMPARE(describe(w.fonts().AddrFont), addressFont);
         QVERIFY(!w.returnAddressChanged());
     }
 
@@ -615,21 +615,22 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         frmLabels w;
         typeLines(&w, lines);
-        BarCodeString = "kept";
-        UseLabelBarCode = true;
-        QCOMPARE(w.rtnZipBarCode(std::nullopt), digits);
-        QVERIFY(!UseLabelBarCode);
-        QCOMPARE(BarCodeString, QString("kept"));
+        // The typed lines of a template label give the digits only.
+        const LabelZipCode typed = w.rtnZipBarCode(std::nullopt);
+        QCOMPARE(typed.zip, digits);
+        QVERIFY(!typed.UseLabelBarCode);
+        QVERIFY(typed.BarCodeString.isEmpty());
         click(&w, "cmdAddList");
         MsgBoxScript::clear();
-        QCOMPARE(w.rtnZipBarCode(1), digits);
+        const LabelZipCode queued = w.rtnZipBarCode(1);
+        QCOMPARE(queued.zip, digits);
         // Bars are drawn only for a ZIP of five or nine digits.
         if (bars > 0)
-            QCOMPARE(BarCodeString.size(), bars);
-        QCOMPARE(UseLabelBarCode, bars > 0);
+            QCOMPARE(queued.BarCodeString.size(), bars);
+        QCOMPARE(queued.UseLabelBarCode, bars > 0);
         QCOMPARE(texts(), messages);
         if (bars > 0)
-            QCOMPARE(ZipDigits[10], withCheckDigit(digits).right(1));
+            QCOMPARE(queued.ZipDigits[10], withCheckDigit(digits).right(1));
     }
 
     // A fresh sheet prints three entries at places 10, 9 and 8, read back from PDF with their bars;

@@ -65,6 +65,9 @@ LabelQueue entries(int count)
     return queue;
 }
 
+// The fonts of a label window that has loaded without preferences.
+const AddressFonts Fonts{FontSpec{"Arial", 10}, FontSpec{"Arial", 10}};
+
 ReturnLines returnLines()
 {
     return {QString(), "Rolvek Sender", "1 Return Way", QString(), "Springfield, IL 62701"};
@@ -191,7 +194,8 @@ class TestLabelSheet : public QObject
         MsgBoxScript::queueAnswer(countAnswer);
         MsgBoxScript::queueAnswer(printAnswer);
         Recordset labels = openLabels();
-        return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) && sheet.PrintLabels(queue, returnLines());
+        return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) &&
+               sheet.PrintLabels(queue, returnLines(), Fonts);
     }
 
 private Q_SLOTS:
@@ -200,8 +204,6 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
         MsgTitle = "Label Addresser";
-        RAddrFont = FontSpec{"Arial", 10};
-        AddrFont = FontSpec{"Arial", 10};
     }
     void cleanupTestCase() { m_folder.reset(); }
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
         const QString third = pdf("third");
         printToPdf(third);
         LabelQueue unasked = entries(1);
-        QVERIFY(!sheet.PrintLabels(unasked, returnLines()));
+        QVERIFY(!sheet.PrintLabels(unasked, returnLines(), Fonts));
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(unasked.size(), 1);
         QVERIFY(!QFileInfo::exists(third));
@@ -395,7 +397,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(answer);
         Recordset labels = openLabels();
         QVERIFY(sheet.ConfirmLabelRun(labels, SheetStock, int(queue.size())));
-        QCOMPARE(sheet.PrintFullSheet(queue, returnLines()), answer == vbYes);
+        QCOMPARE(sheet.PrintFullSheet(queue, returnLines(), Fonts), answer == vbYes);
 
         QCOMPARE(tagsOf(sheet), tags);
         QCOMPARE(int(queue.size()), answer == vbYes ? 0 : queued + copies);
@@ -438,7 +440,7 @@ private Q_SLOTS:
         Recordset labels = openLabels();
 
         QVERIFY(!sheet.ConfirmLabelRun(labels, stock, int(queue.size())));
-        QVERIFY(!sheet.PrintLabels(queue, returnLines()));
+        QVERIFY(!sheet.PrintLabels(queue, returnLines(), Fonts));
         QCOMPARE(shownTexts(), QStringList{message});
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(seams.endCount(), 0);
@@ -459,7 +461,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         Recordset labels = openLabels();
         QVERIFY(sheet.ConfirmLabelRun(labels, SheetStock, int(queue.size())));
-        QVERIFY(!sheet.PrintLabels(queue, returnLines()));
+        QVERIFY(!sheet.PrintLabels(queue, returnLines(), Fonts));
         QCOMPARE(shownTexts(),
                  QStringList({countQuestion(5), "There are 5 labels to print, but only 4 free labels on the sheet.\r\n"
                                                 "Please mark the used labels correctly, or print the stored labels on "
@@ -506,7 +508,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         Recordset labels = openLabels();
         QVERIFY(sheet.ConfirmLabelRun(labels, stock, int(queue.size())));
-        QVERIFY(sheet.PrintLabels(queue, returnLines()));
+        QVERIFY(sheet.PrintLabels(queue, returnLines(), Fonts));
 
         const QList<PdfWord> words = pdfWords(file);
         // Entry 1 at place 10 (right column), entry 2 at place 9 (left column), both on the bottom row.
