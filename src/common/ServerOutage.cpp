@@ -28,8 +28,7 @@ void TellServerUnreachable(const QString& where)
     if (g_told)
         return;
     g_told = true;
-    MsgText = serverUnreachableMessage();
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(serverUnreachableMessage(), vbOKOnly | vbExclamation);
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] { g_told = false; });
     else

@@ -24,8 +24,7 @@ namespace {
 
 void launchFailed(const QString& program)
 {
-    MsgText = "Error trying to launch application " + program;
-    RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, MsgTitle);
+    MsgBox("Error trying to launch application " + program, vbCritical | vbOKOnly);
 }
 
 bool processRunning(qint64 pid)

@@ -123,8 +123,7 @@ void chooseDataConnection()
 // The endings that are no fault of the program: the user is told why, and the program ends.
 int endWithMessage(const QString& text, int number)
 {
-    MsgText = text;
-    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(text, vbOKOnly | vbExclamation);
     CloseAllDAO();
     CloseDataDatabase();
     EndProgram(0);
@@ -183,7 +182,7 @@ int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");
     LoadINIFileArrays();
-    MsgTitle = program().ProgramTitle + " - Initialization";
+    const BoxTitleScope title(program().ProgramTitle + " - Initialization");
     if (!installSettingsReadable())
         return failWithoutInstallSettings();
     try {

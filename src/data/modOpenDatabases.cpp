@@ -45,9 +45,9 @@ int OpenDataDatabase()
         makeSharedRecordsets();
         return 0;
     } catch (const RtError& e) {
-        MsgText = e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program";
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKCancel, MsgTitle);
-        if (RetVal == vbCancel)
+        const int answer = MsgBox(e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program",
+                                  vbExclamation | vbOKCancel);
+        if (answer == vbCancel)
             TerminateProgram(2);
         return e.number != 0 ? e.number : Err::ProviderError;
     }

@@ -73,7 +73,7 @@ bool ValidZipScan(const ZipScan& scan)
 {
     if (scan.tooMany) {
         MsgText = "Invalid Zip Code Specified in address";
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly);
         return false;
     }
     if (scan.count != 0 && scan.count != 5 && scan.count != 9) {

@@ -189,7 +189,7 @@ bool PrintTestSheet(const Recordset& rs)
     QString missing;
     if (!readEnvelopeSheetRow(rs, row, missing)) {
         MsgText = incompleteEnvelopeMessage(missing);
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly);
         return false;
     }
     SetWaitCursor();

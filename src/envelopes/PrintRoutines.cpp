@@ -111,7 +111,7 @@ void ShowPrinterError()
 {
     MsgText = "A printer error has occurred.\r\nMake sure the proper printer has been selected and that your "
               "printer is ready\r\n";
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly);
 }
 
 void InitPrinter(int orientation)

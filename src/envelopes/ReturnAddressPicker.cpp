@@ -40,8 +40,7 @@ void ReturnAddressPicker::LoadReturnAddr()
         ReturnAddrRecordset.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
                                  LockType::Optimistic);
         if (ReturnAddrRecordset.atEOF()) {
-            MsgText = "No Return Address Information";
-            MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("No Return Address Information", vbExclamation);
             return;
         }
         const QString typed = m_list->currentText();

@@ -320,8 +320,7 @@ void frmAddress::Form_Load()
 {
     Trap("frmAddress:Form_Load", [this] {
         SetWaitCursor();
-        MsgTitle = "Envelope Addresser";
-        SetupFormFrame(this, 1);
+        SetupFormFrame(this, "Envelope Addresser", 1);
         RAddrFont = DefaultAddressFont();
         AddrFont = DefaultAddressFont();
         m_returnAddress->LoadReturnAddr();
@@ -399,8 +398,7 @@ void frmAddress::LoadEnvelopes()
              EnvelopesRecordset.MoveNext())
             m_ui->EnvelopeName->addItem(EnvelopesRecordset.fieldTextOr("Name"));
         if (m_ui->EnvelopeName->count() == 0) {
-            MsgText = "No Envelope Information\nStart by adding new envelope information";
-            MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitle);
+            MsgBox("No Envelope Information\nStart by adding new envelope information", vbInformation | vbOKOnly);
         }
         if (!EnvelopesRecordset.atBOF() || !EnvelopesRecordset.atEOF())
             EnvelopesRecordset.MoveFirst();
@@ -424,7 +422,7 @@ void frmAddress::TestReturnAddress()
     Trap("frmAddress:TestReturnAddress", [this, &picker] {
         if (!picker.isSelected()) {
             MsgText = "Do you want to Add this new record to the Return Address Database?\n";
-            if (MsgBox(MsgText, vbQuestion | vbYesNo, MsgTitle) != vbYes) {
+            if (MsgBox(MsgText, vbQuestion | vbYesNo) != vbYes) {
                 picker.ReturnAddrChanged = false;
                 return;
             }
@@ -442,7 +440,7 @@ void frmAddress::TestReturnAddress()
         const QString selected = picker.description();
         const QString answer = InputBox("To add a new Return Address Entry, change the description below and press "
                                         "'OK'\n-or-\nTo update the existing entry, simply press 'OK'\n",
-                                        MsgTitle, selected);
+                                        QString(), selected);
         if (answer.isEmpty()) {
             QApplication::beep();
             return;
@@ -491,7 +489,7 @@ void frmAddress::ShowSelectedFonts()
     const bool chosen = m_ui->mnuFonts->isChecked();
     const auto apply = [this](QLineEdit* box, const QString& name) {
         if (name != DesignFont && !fontAvailable(name)) {
-            MsgBox("Invalid Font Specified '" + name + "'", vbCritical, MsgTitle);
+            MsgBox("Invalid Font Specified '" + name + "'", vbCritical);
             return false;
         }
         QFont f = box->font();
@@ -545,13 +543,11 @@ void frmAddress::Check_Click()
 
 void frmAddress::cmdAddress_Click()
 {
-    MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
     m_lookupOpened = true;
     if (const std::optional<AddressChoice> choice = frmLookup::showModal())
         takeLookupChoice(*choice);
     SetDefaultCursor();
-    MsgTitle = "Envelope Addresser";
     Form_Activate();
 }
 
@@ -575,8 +571,7 @@ void frmAddress::cmdSetupPrinter_Click()
 
 void frmAddress::cmdLabel_Click()
 {
-    MsgText = "This Function is not currently supported!\n";
-    RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+    MsgBox("This Function is not currently supported!\n", vbCritical | vbOKOnly, "Dialer Program");
 }
 
 void frmAddress::mnuAbout_Click()
@@ -613,16 +608,15 @@ std::optional<EnvelopeSize> frmAddress::chosenEnvelope()
         EnvelopesRecordset.isOpen() && !(EnvelopesRecordset.atBOF() && EnvelopesRecordset.atEOF()) &&
         EnvelopesRecordset.Find({"Name", CompareOp::Equal, name}, 0, SearchDirection::Forward, FindStart::First);
     if (!found) {
-        MsgText = "The envelope size '" + name + "' is no longer in the envelope table.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The envelope size '" + name + "' is no longer in the envelope table.", vbExclamation);
         return std::nullopt;
     }
     std::optional<EnvelopeSize> size = envelopeSizeOf(EnvelopesRecordset);
     if (!size) {
-        MsgText = "The envelope size '" + name +
-                  "' has no size or print positions.\nPlease complete it in the "
-                  "envelope size editor.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The envelope size '" + name +
+                   "' has no size or print positions.\nPlease complete it in the "
+                   "envelope size editor.",
+               vbExclamation);
     }
     return size;
 }
@@ -632,23 +626,20 @@ void frmAddress::cmdPrint_Click()
     Trap("frmAddress:cmdPrint_Click", [this] {
         TestReturnAddress();
         if (m_ui->EnvelopeName->currentIndex() < 0) {
-            MsgText = "No Envelope Size has been Selected!";
-            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            MsgBox("No Envelope Size has been Selected!", vbExclamation | vbOKOnly);
             m_ui->EnvelopeName->setFocus();
             return;
         }
         if (!m_returnAddress->isSelected()) {
-            MsgText = "No Return Address has been Selected!";
-            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            MsgBox("No Return Address has been Selected!", vbExclamation | vbOKOnly);
             m_ui->Rtitle->setFocus();
             return;
         }
         const std::optional<EnvelopeSize> envelope = chosenEnvelope();
         if (!envelope)
             return;
-        MsgText = "Load Envelope into Printer";
-        RetVal = MsgBox(MsgText, vbInformation | vbOKCancel, MsgTitle);
-        if (RetVal == vbCancel)
+        const int answer = MsgBox("Load Envelope into Printer", vbInformation | vbOKCancel);
+        if (answer == vbCancel)
             return;
         EnvelopeContent content;
         for (int n = 1; n <= 4; ++n)

@@ -116,8 +116,7 @@ std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
     QPointer<frmLookup> w = LoadForm<frmLookup>();
     w->m_caller = caller;
     if (first) {
-        MsgTitle = "Lookup Address";
-        SetupFormFrame(w, 1);
+        SetupFormFrame(w, "Lookup Address", 1);
         SetToolbars(iconStore(), w, ToolbarItem::Cancel | ToolbarItem::Return, 32);
         ConnectToolbar(w, [w](const QString& key) { w->Toolbar1_ButtonClick(key); });
     }
@@ -130,7 +129,6 @@ std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
 
 void frmLookup::Form_Load()
 {
-    MsgTitle = "Lookup Address";
     m_unloading = false;
     m_choice.reset();
     m_ui->SearchText->blockSignals(true);

@@ -227,8 +227,8 @@ void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)
         if (findFromNext(rs, criterion))
             return;
         beep();
-        MsgText = "All Records have been located.  Starting search at the beginning of the Recordset";
-        RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        MsgBox("All Records have been located.  Starting search at the beginning of the Recordset",
+               vbOKOnly | vbInformation);
         findFromTop(rs, criterion);
     });
 }

@@ -405,7 +405,7 @@ void MenuNotAvailable()
 {
     MsgText = "This menu selection is not currently available";
     QApplication::beep();
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox(MsgText, vbInformation);
 }
 
 void SetWaitCursor()

@@ -101,7 +101,7 @@ void printAddressee(const LabelStock& stock, const SheetPlace& at, const Address
 void showMessage(const QString& text, int flags)
 {
     MsgText = text;
-    RetVal = MsgBox(MsgText, flags, MsgTitle);
+    RetVal = MsgBox(MsgText, flags);
 }
 
 QString countQuestion(int labels)

@@ -31,8 +31,7 @@ bool isBareFileName(const QString& name)
 
 void showMessage(const QString& text)
 {
-    MsgText = text;
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    MsgBox(text, vbExclamation | vbOKOnly);
 }
 
 void fillTexts(LabelDocument& doc, const QString& object, int count, const auto& lines)

@@ -66,7 +66,7 @@ bool refuseNumber(const QString& number)
     MsgText = "Invalid Phone Number Supplied";
     if (number.size() > 1)
         MsgText += " (" + number + ")";
-    RetVal = MsgBox(MsgText, vbExclamation, "ERROR");
+    MsgBox(MsgText, vbExclamation, "ERROR");
     return false;
 }
 
@@ -81,8 +81,8 @@ bool openPort(CommPort& port)
     } catch (const RtError& e) {
         WriteLog("COM" + dialerSetup().DialComPort + ": " + e.description);
     }
-    MsgText = "COM" + dialerSetup().DialComPort + ": not available. Change the CommPort property to another port.";
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("COM" + dialerSetup().DialComPort + ": not available. Change the CommPort property to another port.",
+           vbExclamation);
     return false;
 }
 
@@ -108,28 +108,25 @@ WaitEnd waitForModem(CommPort& port, RecordState* caller)
         const ModemReply reply = judgeModemReply(received);
         if (reply.verdict == ModemVerdict::Dialled) {
             QApplication::beep();
-            MsgText = "Please pick up the phone to complete call\r\nand either press Enter or click OK";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("Please pick up the phone to complete call\r\nand either press Enter or click OK", vbInformation);
             return WaitEnd::Dialled;
         }
         if (reply.verdict == ModemVerdict::Failed) {
             QApplication::beep();
-            MsgText = "Error: " + reply.answer;
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("Error: " + reply.answer, vbExclamation);
             return WaitEnd::Failed;
         }
         if ((caller && caller->AbandonAnswer) || escape.pressed) {
             if (caller)
                 caller->AbandonAnswer = false;
-            MsgText = "The call has been abandoned and the modem hung up.";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("The call has been abandoned and the modem hung up.", vbInformation);
             return WaitEnd::Abandoned;
         }
         if (deadline.hasExpired()) {
             QApplication::beep();
-            MsgText = QString("The modem did not answer within %1 seconds.\r\nThe call has been abandoned.")
-                          .arg(dialAnswerTimeout());
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox(QString("The modem did not answer within %1 seconds.\r\nThe call has been abandoned.")
+                       .arg(dialAnswerTimeout()),
+                   vbExclamation);
             return WaitEnd::TimedOut;
         }
         skipFailure([&] { port.waitForInput(PollMs); });

@@ -23,8 +23,7 @@ const QString NoZipPlus4 =
 
 void tellNoZipPlus4()
 {
-    MsgText = NoZipPlus4;
-    RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+    MsgBox(NoZipPlus4, vbOKOnly | vbInformation);
 }
 
 bool isAsciiDigits(QStringView text)

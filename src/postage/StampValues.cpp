@@ -23,8 +23,7 @@ void LoadStampValues()
         if (StampsRecordset.atEOF()) {
             SetDefaultCursor();
             StampCount = 0;
-            MsgText = "No Stamp Inventory Information";
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("No Stamp Inventory Information", vbExclamation);
             return;
         }
         int i = 0;

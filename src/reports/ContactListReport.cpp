@@ -45,8 +45,7 @@ void ContactListReport::ActiveReport_ReportStart()
         // An error while testing counts as no record.
     }
     if (empty) {
-        MsgText = "Nothing to report";
-        RetVal = MsgBox(MsgText, vbExclamation, program().ProgramTitle);
+        MsgBox("Nothing to report", vbExclamation, program().ProgramTitle);
         Unload();
         return;
     }

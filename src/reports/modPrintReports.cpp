@@ -102,8 +102,7 @@ void printWithoutDialog(ActiveReport& report)
         if (e.number != Err::PrinterError)
             throw;
         // The printer's own words are part of the message.
-        MsgText = "The report could not be printed.\r\n" + e.description;
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The report could not be printed.\r\n" + e.description, vbExclamation);
     }
 }
 

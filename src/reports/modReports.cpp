@@ -48,9 +48,9 @@ QString askOutputFileName(const OutputFile& proposed)
         const QString file = QDir(proposed.folder).absoluteFilePath(box.FileName);
         if (!QFileInfo::exists(file))
             return file;
-        MsgText = QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?";
-        RetVal = MsgBox(MsgText, vbYesNo + vbExclamation + vbDefaultButton2, MsgTitle);
-        if (RetVal == vbYes)
+        const int answer = MsgBox(QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?",
+                                  vbYesNo + vbExclamation + vbDefaultButton2);
+        if (answer == vbYes)
             return file;
     }
 }
@@ -58,7 +58,7 @@ QString askOutputFileName(const OutputFile& proposed)
 void reportFailedExport(const QString& what, const RtError& error)
 {
     MsgText = what + " could not be written.\r\n" + error.description;
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox(MsgText, vbExclamation);
     WriteLog(MsgText);
 }
 

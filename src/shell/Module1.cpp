@@ -15,6 +15,7 @@
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
 #include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
@@ -29,6 +30,8 @@
 
 #include <QApplication>
 #include <QColor>
+
+#include <optional>
 
 namespace rolvek {
 
@@ -94,7 +97,8 @@ void Main()
 {
     QPointer<SplashScreen> splash;
     Trap("Module1:Main", [&] {
-        MsgTitle = "Program initialization";
+        // Until the splash window shows, the start's boxes belong to no window.
+        std::optional<BoxTitleScope> starting(std::in_place, "Program initialization");
         SplashScreen::readBackgroundAhead();
         InitAppInfo();
         if (programEnded())
@@ -109,6 +113,7 @@ void Main()
         awaitFontConfiguration();
         splash = LoadForm<SplashScreen>();
         splash->show();
+        starting.reset();
         DoEvents();
         setFieldColours();
         openDatabases();

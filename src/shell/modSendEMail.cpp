@@ -47,8 +47,7 @@ int SendSupportEMail(const QString& subject, const QString& body, const QString&
     QApplication::restoreOverrideCursor();
     if (handedOver)
         return 0;
-    MsgText = "To Contact Technical Support, please send an email message to " + settings().SupportEMail;
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox("To Contact Technical Support, please send an email message to " + settings().SupportEMail, vbInformation);
     return -1;
 }
 

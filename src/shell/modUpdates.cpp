@@ -101,7 +101,7 @@ void refuseDownload(const QString& why)
                              "installed.") +
               CrLf + CrLf + why + "." + CrLf + CrLf + "The download page will be opened instead.";
     WriteLog(MsgText);
-    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(MsgText, vbOKOnly | vbExclamation);
     clearUpdatesDir();
 }
 
@@ -296,8 +296,7 @@ void manualUpdate(const QStringList& fields, int count)
         const QString text = QString::fromUtf8(instructions.body);
         if (instructions.ok() && !text.isEmpty()) {
             WriteLog("Upgrade instructions displayed");
-            MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation,
-                   MsgTitle);
+            MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation);
         }
     }
     // An empty name would open the bare folder of the update site.
@@ -316,7 +315,7 @@ void offerUpdate(const QString& released, const QStringList& fields, int count, 
     busy.off();
     WriteLog("A new version is available: " + released);
     MsgText = newVersionOffer(released, thisVersion);
-    if (MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle) != vbYes) {
+    if (MsgBox(MsgText, vbYesNo | vbQuestion) != vbYes) {
         WriteLog("Application Update offer declined");
         return;
     }
@@ -334,7 +333,7 @@ void tellNoConnection(bool silent, const QString& why)
     WriteLog("No Internet Connection" + (why.isEmpty() ? QString() : ": " + why));
     MsgText = noConnectionMessage();
     if (!silent)
-        MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        MsgBox(MsgText, vbOKOnly | vbExclamation);
 }
 
 void updateCheck(bool silent, BusyPointer& busy)
@@ -345,7 +344,7 @@ void updateCheck(bool silent, BusyPointer& busy)
         return;
     const QString thisVersion = formatVersion(parseVersion(program().VersionText));
     WriteLog("Checking for Program Updates");
-    MsgTitle = program().ProgramTitle + " - Checking for Updates";
+    const BoxTitleScope title(program().ProgramTitle + " - Checking for Updates");
     const Http::Response answer = Http::get(updateBase() + "version.txt", Http::DefaultTimeoutMs, TextAnswerLimits);
     // The HTTP status decides: no answer, an empty page or a failing server is a connection
     // problem, any other refusal (404 and the like) means there is nothing to fetch.
@@ -355,7 +354,7 @@ void updateCheck(bool silent, BusyPointer& busy)
         WriteLog("No Updates Available");
         MsgText = noUpdatesMessage();
         if (!silent)
-            MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+            MsgBox(MsgText, vbOKOnly | vbInformation);
         return;
     }
     int count = 0;

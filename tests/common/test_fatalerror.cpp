@@ -23,11 +23,12 @@ class TestFatalError : public QObject
     QTemporaryDir* m_dir = nullptr;
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void init()
     {
         m_dir = new QTemporaryDir;
         test::setProgramIdentity(m_dir->path());
-        MsgTitle = "Maintain Database";
+        m_inUse = std::make_unique<test::WindowInUse>("Maintain Database");
         resetLogForNewRun();
     }
     void cleanup()

@@ -108,7 +108,6 @@ public:
         closeDatabases();
         settings() = startSettings();
         setProgramIdentity(folder.path());
-        MsgTitle = "Program initialization";
         ColorLocked = QColor(0xC1, 0xD8, 0xE6);
         ColorEditable = Qt::white;
         ColorHighlight = QColor(0xFF, 0xFF, 0xC0);

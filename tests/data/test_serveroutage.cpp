@@ -105,7 +105,7 @@ private Q_SLOTS:
         test::TempProgramFolder folder;
         test::setProgramIdentity(folder.path());
         test::Seams seams;
-        MsgTitle = "Contact Editor";
+        const test::WindowInUse inUse("Contact Editor");
         m_server.stop();
         const auto save = [this] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')"); };
         QVERIFY(!Trap("frmPersonal:UpdateFields", save));

@@ -135,11 +135,12 @@ class TestBarCode : public QObject
     }
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void initTestCase()
     {
         // Printer line offsets are read from a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        MsgTitle = "Address an Envelope";
+        m_inUse = std::make_unique<test::WindowInUse>("Address an Envelope");
         FeedLineOffset = 0;
         FeedColumnOffset = 0;
     }

@@ -132,13 +132,14 @@ class TestEnvelopeSheet : public QObject
     }
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<TempProgramFolder>();
         m_seams = std::make_unique<Seams>();
         setProgramIdentity(m_folder->path());
-        MsgTitle = "Envelope Maintenance";
+        m_inUse = std::make_unique<test::WindowInUse>("Envelope Maintenance");
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         for (const ExtraRow& row : ExtraRows)
             DataConn.Execute("INSERT INTO Envelopes (Name, Height, Width, RAddrRow, RAddrCol, AddrRow, AddrCol, "

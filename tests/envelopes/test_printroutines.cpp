@@ -55,12 +55,13 @@ class TestPrintRoutines : public QObject
     }
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void initTestCase()
     {
         // The line offset settings go to a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         test::setProgramIdentity(m_folder.path());
-        MsgTitle = "Printer Test";
+        m_inUse = std::make_unique<test::WindowInUse>("Printer Test");
     }
     void cleanup()
     {

@@ -197,7 +197,7 @@ private Q_SLOTS:
 
     void menuNotAvailable()
     {
-        MsgTitle = "Main Menu";
+        const test::WindowInUse inUse("Main Menu");
         MenuNotAvailable();
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("This menu selection is not currently available"));

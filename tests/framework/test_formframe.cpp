@@ -93,7 +93,6 @@ private Q_SLOTS:
     void init()
     {
         m_seams = std::make_unique<test::Seams>();
-        MsgTitle = "Envelope Maintenance";
         Help::setHelpFile(QString());
         settings().Web1URL = settings().Web1Name = settings().Web2URL = settings().Web2Name = QString();
         StatusDefault.clear();
@@ -127,7 +126,7 @@ private Q_SLOTS:
     void sizeCaptionCentringAndLog()
     {
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
         QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260))); // designed larger, shrunk to the preset
         const QRect screen = w.screen()->geometry();
@@ -142,7 +141,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         setWindowFrame(&w, FixedFrame);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260)));
         QCOMPARE(w.minimumSize(), w.size());
         QCOMPARE(w.maximumSize(), w.size());
@@ -152,7 +151,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         w.resize(500, 300);
-        SetupFormFrame(&w, 0);
+        SetupFormFrame(&w, "Envelope Maintenance", 0);
         QCOMPARE(w.size(), QSize(500, 300));
     }
 
@@ -160,7 +159,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         StatusDefault = "Press 'F1' for help on this Form or Highlighted Field";
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         auto* bar = w.findChild<QStatusBar*>("StatusBar1");
         const QList<QLabel*> panels = statusPanels(bar);
         QCOMPARE(panels.size(), 5);
@@ -197,7 +196,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         setWindowFrame(&w, FixedFrame);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         setWindowSize(&w, twipsToPixels(QSize(5880, 3495)));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -242,7 +241,7 @@ private Q_SLOTS:
         QFETCH(int, designed);
         QFETCH(int, after);
         FramedWindow w(designed);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(int(panels.size()), after);
         QCOMPARE(panelStyle(panels[4]), PanelStyle::Time);
@@ -264,7 +263,7 @@ private Q_SLOTS:
         if (withHelp)
             Help::setHelpFile(m_folder->file("HelpFiles/rolvek.html"));
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.action("mnuContents")->isVisible(), withHelp);
         QCOMPARE(w.action("mnuD30")->isVisible(), withHelp);
         QVERIFY(!w.action("mnuIndex")->isVisible());
@@ -276,7 +275,7 @@ private Q_SLOTS:
     {
         Help::setHelpFile(m_folder->file("HelpFiles/missing.html"));
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QVERIFY(!w.action("mnuContents")->isVisible());
     }
 
@@ -306,7 +305,7 @@ private Q_SLOTS:
         settings().Web1Name = name1;
         settings().Web2Name = name2;
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.action("mnuWeb1")->isVisible(), web1Shown);
         QCOMPARE(w.action("mnuWeb1")->text(), web1Caption);
         QVERIFY(w.action("mnuWeb2")->isVisible());
@@ -321,7 +320,7 @@ private Q_SLOTS:
         bare.resize(400, 300);
         RecordState& state = recordState(&bare);
         state.RecBookmark = {12, 34};
-        SetupFormFrame(&bare, 0);
+        SetupFormFrame(&bare, "Envelope Maintenance", 0);
         QVERIFY(!state.RecBookmark[0].isValid());
         QVERIFY(!state.RecBookmark[1].isValid());
         // A window without status bar or menus still gets its caption and log entry.
@@ -333,7 +332,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         w.resize(twipsToPixels(3000), 300);
-        SetupFormFrame(&w, 0);
+        SetupFormFrame(&w, "Envelope Maintenance", 0);
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(panels.size(), 5);
         QCOMPARE(panels[1]->minimumWidth(), twipsToPixels(530));

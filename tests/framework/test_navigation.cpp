@@ -470,7 +470,7 @@ private slots:
     void noMatchingRecords()
     {
         Seams seams;
-        MsgTitle = "Stamp Inventory";
+        const test::WindowInUse inUse("Stamp Inventory");
         NoMatchingRecordsMsg();
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("There are no matching records in the Database\nBegin by adding new records"));

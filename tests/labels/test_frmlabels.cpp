@@ -372,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(got, lines);
         QVERIFY(shown(&w, "cmdAddList"));
         // Back in the label window, its boxes bear its own title again.
-        QCOMPARE(MsgTitle, QString("Label Addresser"));
+        QCOMPARE(boxTitle(), QString("Label Addresser"));
 
         // A box ticked again composes the contact's home address under the boxes' new states.
         child<QCheckBox>(&w, "chkSelect_0")->click();

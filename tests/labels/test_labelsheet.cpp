@@ -195,11 +195,12 @@ class TestLabelSheet : public QObject
     }
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
-        MsgTitle = "Label Addresser";
+        m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
         RAddrFont = FontSpec{"Arial", 10};
         AddrFont = FontSpec{"Arial", 10};
     }

@@ -71,11 +71,12 @@ class TestTemplateLabel : public QObject
     QString pdf(const QString& name) const { return m_out.filePath(name + ".pdf"); }
 
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
-        MsgTitle = "Label Addresser";
+        m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
     }
     void cleanupTestCase() { m_folder.reset(); }
     void init() { setTemplateName(TemplateStock, "Address-4x2.lbt"); }

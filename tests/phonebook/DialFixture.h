@@ -60,7 +60,6 @@ public:
             DataConn.OpenLocal(m_data->contactsFile(), settings().DefaultDbPassword);
         }
         setDialer("1", "505", false);
-        MsgTitle = "Personal Phone List";
     }
     ~DialFixture()
     {

@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         DialFixture fx;
         DataConn.Execute("DELETE FROM Dialer");
-        MsgTitle = "Program initialization";
+        const test::WindowInUse inUse("Program initialization");
         for (int i = 0; i < 2; ++i)
             LoadDialerSetup();
         const QString asked = "Program initialization|Please select 'setup' from the main menu to enter Modem Setup "

@@ -30,6 +30,7 @@ class TestFrmSetup : public QObject
 
 private:
     std::unique_ptr<test::PostageFixture> m_fx;
+    std::unique_ptr<test::WindowInUse> m_inUse;
     std::unique_ptr<QWidget> m_icons;
     QPointer<frmSetup> m_window;
     test::WindowDriver m_user;
@@ -57,7 +58,7 @@ private Q_SLOTS:
         ControlDb.OpenLocal(m_fx->folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         m_icons = test::makeIconStore();
         setIconStore(m_icons.get());
-        MsgTitle = "Main Menu";
+        m_inUse = std::make_unique<test::WindowInUse>("Main Menu");
     }
     void cleanup()
     {

@@ -17,10 +17,11 @@ class TestEMail : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    std::unique_ptr<test::WindowInUse> m_inUse;
     void init()
     {
         program().ExeName = "rolvek";
-        MsgTitle = "Main Menu";
+        m_inUse = std::make_unique<test::WindowInUse>("Main Menu");
         settings().SupportEMail = "support@rolvek.example";
     }
 

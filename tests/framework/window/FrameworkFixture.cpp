@@ -97,7 +97,6 @@ void resetFrameworkState()
     ColorLocked = QColor(193, 216, 230);
     ColorEditable = QColor(255, 255, 255);
     ColorHighlight = QColor(255, 255, 192);
-    MsgTitle = "Test Data";
     program().ProgramTitle = "Rolvek Address Book";
 }
 

@@ -23,8 +23,7 @@ TestDataWindow::~TestDataWindow() = default;
 
 void TestDataWindow::Form_Load(const Connection& data)
 {
-    MsgTitle = "Test Data";
-    LoadDataWindow(m_iconSource, m_mask);
+    LoadDataWindow("Test Data", m_iconSource, m_mask);
     m_data = data;
     Trap(objectName() + ":LoadFields", [this] {
         m_rs.Open("SELECT * FROM Items ORDER BY ItemName", m_data, CursorType::Keyset, LockType::Optimistic);
