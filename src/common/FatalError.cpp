@@ -68,8 +68,7 @@ void ReportUnexpectedError(const QString& where, const RtError& error)
 {
     QApplication::restoreOverrideCursor();
     const QStringList lines = fatalLines(where, error);
-    MsgText = lines.join("\r\n");
-    const int answer = MsgBox(MsgText, vbCritical | vbOKCancel | vbDefaultButton2);
+    const int answer = MsgBox(lines.join("\r\n"), vbCritical | vbOKCancel | vbDefaultButton2);
     ignoringErrors([&lines] { WriteLogLines(lines); });
     CloseAllDAO();
     ignoringErrors([] {

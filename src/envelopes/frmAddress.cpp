@@ -421,8 +421,8 @@ void frmAddress::TestReturnAddress()
         return;
     Trap("frmAddress:TestReturnAddress", [this, &picker] {
         if (!picker.isSelected()) {
-            MsgText = "Do you want to Add this new record to the Return Address Database?\n";
-            if (MsgBox(MsgText, vbQuestion | vbYesNo) != vbYes) {
+            if (MsgBox("Do you want to Add this new record to the Return Address Database?\n", vbQuestion | vbYesNo) !=
+                vbYes) {
                 picker.ReturnAddrChanged = false;
                 return;
             }
@@ -431,9 +431,9 @@ void frmAddress::TestReturnAddress()
                 picker.store(true, description);
             return;
         }
-        MsgText = "The Return Address Information for this record has changed.\n"
-                  "Do you want to update the Return Address Database?\n";
-        if (MsgBox(MsgText, vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
+        if (MsgBox("The Return Address Information for this record has changed.\n"
+                   "Do you want to update the Return Address Database?\n",
+                   vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
             picker.ReturnAddrChanged = false;
             return;
         }

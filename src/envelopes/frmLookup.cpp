@@ -209,9 +209,9 @@ void frmLookup::SelectAddress()
     const QModelIndex current = m_ui->Grid1->currentIndex();
     const int row = current.row();
     if (!m_chosen || row < 1 || row > AddressCount) {
-        MsgText = "No Address Selected!";
-        MsgBox(MsgText, vbExclamation, "ERROR");
-        SetStatusBar(this, MsgText);
+        const QString text = "No Address Selected!";
+        MsgBox(text, vbExclamation, "ERROR");
+        SetStatusBar(this, text);
         return;
     }
     SetStatusBar(this, QString());

@@ -115,13 +115,14 @@ bool AbandonChanges(QWidget* window, int tab, const QString& question)
     recordState(window).AbandonAnswer = false;
     bool result = true;
     if (recordState(window).DataChanged) {
-        MsgText = question.isEmpty() ? QString("The changes that you are currently working on have not been saved\n"
-                                               "Do you want to abandon the changes that you have made?")
-                                     : question;
+        const QString text = question.isEmpty()
+                                 ? QString("The changes that you are currently working on have not been saved\n"
+                                           "Do you want to abandon the changes that you have made?")
+                                 : question;
         // The box runs an event loop: the program's unloading (a timed logoff, a fatal report) may
         // delete the window meanwhile, and then nothing is left to abandon or to keep.
         const QPointer<QWidget> asking(window);
-        const int answer = MsgBox(MsgText, vbYesNo | vbExclamation | vbDefaultButton2);
+        const int answer = MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2);
         if (!asking)
             return false;
         result = answer == vbYes;

@@ -757,8 +757,7 @@ void frmLabels::TestReturnAddress()
         const QString question = newEntry ? "Do you want to Add this new record to the Return Address Database?\r\n"
                                           : "The Return Address Information for this record has changed.\r\n"
                                             "Do you want to update the Return Address Database?\r\n";
-        MsgText = question;
-        if (MsgBox(MsgText, vbQuestion | vbYesNo, newEntry ? QString() : QString("Dialer Program")) != vbYes) {
+        if (MsgBox(question, vbQuestion | vbYesNo, newEntry ? QString() : QString("Dialer Program")) != vbYes) {
             picker.ReturnAddrChanged = false;
             return;
         }

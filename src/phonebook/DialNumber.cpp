@@ -63,10 +63,10 @@ template <class Step> void skipFailure(Step&& step)
 
 bool refuseNumber(const QString& number)
 {
-    MsgText = "Invalid Phone Number Supplied";
+    QString text = "Invalid Phone Number Supplied";
     if (number.size() > 1)
-        MsgText += " (" + number + ")";
-    MsgBox(MsgText, vbExclamation, "ERROR");
+        text += " (" + number + ")";
+    MsgBox(text, vbExclamation, "ERROR");
     return false;
 }
 

@@ -542,9 +542,9 @@ void frmPersonal::tellNothingFound(const QString& text)
     // The text as the user's wildcard reads.
     QString shown = text;
     shown.replace('*', settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny);
-    MsgText = "No information found for '" + shown + "'\nBe sure the correct key and search function were specified";
     SetDefaultCursor();
-    MsgBox(MsgText, vbOKOnly | vbExclamation);
+    MsgBox("No information found for '" + shown + "'\nBe sure the correct key and search function were specified",
+           vbOKOnly | vbExclamation);
     try {
         if (state().RecBookmark[CurrentTab].isValid())
             ContactsRecordset.setBookmark(state().RecBookmark[CurrentTab]);

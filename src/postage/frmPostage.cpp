@@ -273,8 +273,7 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
     if (found >= RowsBeforeScrollBar || found > quint64(rowsShownWhole()))
         setColumnWidths(stampLimit, ScrollBarTwips);
     if (found > 0) {
-        MsgText = countText(qint64(found)) + " stamp combinations found!";
-        SetStatusBar(this, MsgText);
+        SetStatusBar(this, countText(qint64(found)) + " stamp combinations found!");
         return;
     }
     MsgBox("Sorry, there are no stamp combinations possible with " + QString(" %1").arg(stampLimit) + " stamps!",

@@ -57,9 +57,9 @@ QString askOutputFileName(const OutputFile& proposed)
 
 void reportFailedExport(const QString& what, const RtError& error)
 {
-    MsgText = what + " could not be written.\r\n" + error.description;
-    MsgBox(MsgText, vbExclamation);
-    WriteLog(MsgText);
+    const QString text = what + " could not be written.\r\n" + error.description;
+    MsgBox(text, vbExclamation);
+    WriteLog(text);
 }
 
 // The user's documents folder; the home folder where there is none.

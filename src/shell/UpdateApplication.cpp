@@ -133,10 +133,11 @@ void setupInstall(const QString& networkFolder)
                vbOKOnly | vbInformation);
         return;
     }
-    MsgText = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") + CrLf +
-              "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf + "You may re-run " +
-              program().ExeName + " after the new installation is complete." + CrLf + CrLf + closingText();
-    if (MsgBox(MsgText, vbYesNo) != vbYes)
+    const QString offer = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") +
+                          CrLf + "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf +
+                          "You may re-run " + program().ExeName + " after the new installation is complete." + CrLf +
+                          CrLf + closingText();
+    if (MsgBox(offer, vbYesNo) != vbYes)
         return;
     closeDatabases();
     const QString program = networkFolder + setup;
@@ -150,10 +151,11 @@ void updateApplication(bool forceSetup)
     const QString networkFolder = networkProgramFolder();
     if (networkFolder.isEmpty()) {
         // Without any network folder there is nothing to install from; never the root folder.
-        MsgText = "No network program folder is set, so " + program().ExeName + " cannot be updated from it." + CrLf +
-                  "A full installation must be done manually." + CrLf + CrLf + closingText();
-        WriteLog(MsgText);
-        MsgBox(MsgText, vbOKOnly | vbInformation);
+        const QString text = "No network program folder is set, so " + program().ExeName +
+                             " cannot be updated from it." + CrLf + "A full installation must be done manually." +
+                             CrLf + CrLf + closingText();
+        WriteLog(text);
+        MsgBox(text, vbOKOnly | vbInformation);
         return;
     }
     if (!forceSetup && !executableIn(networkFolder).isEmpty() && QFileInfo(updaterPath()).isFile())

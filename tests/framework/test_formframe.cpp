@@ -4,9 +4,11 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
+#include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -336,6 +339,71 @@ private Q_SLOTS:
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(panels.size(), 5);
         QCOMPARE(panels[1]->minimumWidth(), twipsToPixels(530));
+    }
+
+    // A box shown without a title bears the title of the window that shows it: a window opened over
+    // another, modal, gives its own, and once it has closed the window beneath gives its own again.
+    void boxesBearTheTitleOfTheirWindow()
+    {
+        FramedWindow first;
+        SetupFormFrame(&first, "Envelope Maintenance", 1);
+        QCOMPARE(MsgTitle(&first), QString("Envelope Maintenance"));
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        MsgBox("Before", vbInformation);
+        QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
+
+        FramedWindow second;
+        second.setObjectName("frmSecond");
+        SetupFormFrame(&second, "Stamp Inventory", 0);
+        QStringList inSecond;
+        QTimer::singleShot(0, &second, [&] {
+            MsgBox("Over", vbExclamation);
+            inSecond << MsgBoxScript::last().title;
+            InputBox("Name?");
+            inSecond << MsgBoxScript::last().title;
+            // A dialog of the window without a title of its own takes the window's.
+            QWidget part(&second, Qt::Dialog);
+            part.show();
+            QVERIFY(QTest::qWaitForWindowActive(&part));
+            MsgBox("Part");
+            inSecond << MsgBoxScript::last().title;
+            part.hide();
+            MsgBox("Explicit", vbOKOnly, "Dialer Program");
+            inSecond << MsgBoxScript::last().title;
+            second.close();
+        });
+        ShowModal(&second);
+        QCOMPARE(inSecond, (QStringList{"Stamp Inventory", "Stamp Inventory", "Stamp Inventory", "Dialer Program"}));
+        MsgBox("After", vbInformation);
+        QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
+    }
+
+    // Beside each other, the window just shown (before the window system activates it) and then the
+    // window the user activates give the title; a hidden window gives it no longer.
+    void boxesFollowTheWindowInUse()
+    {
+        FramedWindow first;
+        SetupFormFrame(&first, "Calculate Postage", 1);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        FramedWindow second;
+        SetupFormFrame(&second, "Setup Postage/Com", 0);
+        QWidget plain; // a window that gives no title is not in use for the boxes
+        plain.show();
+        second.show();
+        MsgBox("Shown");
+        QCOMPARE(MsgBoxScript::last().title, QString("Setup Postage/Com"));
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        first.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        MsgBox("Activated");
+        QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
+        second.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        second.hide();
+        MsgBox("Hidden");
+        QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
     }
 };
 
