@@ -364,6 +364,7 @@ private Q_SLOTS:
             inSecond << MsgBoxScript::last().title;
             // A dialog of the window without a title of its own takes the window's.
             QWidget part(&second, Qt::Dialog);
+            part.setWindowModality(Qt::ApplicationModal);
             part.show();
             QVERIFY(QTest::qWaitForWindowActive(&part));
             MsgBox("Part");

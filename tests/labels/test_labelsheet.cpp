@@ -1,4 +1,5 @@
 #include "LabelReadBack.h"
+#include "TestSupport.h"
 
 #include "common/Messages.h"
 #include "envelopes/FontSpec.h"

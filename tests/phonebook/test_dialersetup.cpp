@@ -1,4 +1,5 @@
 #include "DialFixture.h"
+#include "TestSupport.h"
 
 #include "common/Messages.h"
 #include "framework/modFormControls.h"

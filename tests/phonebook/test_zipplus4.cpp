@@ -1,6 +1,7 @@
 // The ZIP+4 lookup: the query it sends, how it reads the postal service's page, and what the
 // contact editor's ZIP fields do with the answer. The page is served on loopback.
 #include "../platform/test_http_server.h"
+#include "TestSupport.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
 #include "common/Messages.h"

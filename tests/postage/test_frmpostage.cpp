@@ -1,5 +1,6 @@
 // The postage calculator as a user drives it, over a contacts database of the test's own.
 #include "PostageFixture.h"
+#include "TestSupport.h"
 #include "WindowDriver.h"
 
 #include "common/FieldColours.h"

@@ -1,5 +1,6 @@
 // The rate and modem setup window: what it checks, what it stores, and the calculator's use of it.
 #include "PostageFixture.h"
+#include "TestSupport.h"
 
 #include "common/Messages.h"
 #include "data/modOpenControlDB.h"
