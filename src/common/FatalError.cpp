@@ -1,7 +1,6 @@
 // The fatal error reporter and the other ways the program closes everything before it ends.
 #include "common/FatalError.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Services.h"

@@ -1,6 +1,5 @@
 #include "common/ServerOutage.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "platform/MsgBox.h"
 

@@ -1,6 +1,5 @@
 #include "common/modShellUtl.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "common/Services.h"
 #include "platform/MsgBox.h"

@@ -1,6 +1,5 @@
 #include "data/ConnectSecrets.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"

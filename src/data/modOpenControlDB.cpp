@@ -2,7 +2,6 @@
 
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"

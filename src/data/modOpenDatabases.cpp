@@ -1,7 +1,6 @@
 #include "data/modOpenDatabases.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"

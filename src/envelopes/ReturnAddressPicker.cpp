@@ -1,6 +1,5 @@
 #include "envelopes/ReturnAddressPicker.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/ReturnAddressStore.h"

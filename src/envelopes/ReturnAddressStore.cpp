@@ -1,6 +1,5 @@
 #include "envelopes/ReturnAddressStore.h"
 
-#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "framework/RecordDialogs.h"
 #include "platform/MsgBox.h"

@@ -2,7 +2,6 @@
 
 #include "ui_frmAddress.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"

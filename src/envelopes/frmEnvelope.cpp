@@ -1,7 +1,6 @@
 #include "envelopes/frmEnvelope.h"
 #include "ui_frmEnvelope.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"

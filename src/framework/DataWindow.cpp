@@ -1,6 +1,5 @@
 #include "framework/DataWindow.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"

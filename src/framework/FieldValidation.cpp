@@ -1,6 +1,5 @@
 #include "framework/FieldValidation.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"

@@ -1,6 +1,5 @@
 #include "framework/RecordDialogs.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modDbStatus.h"
 #include "framework/SetToolBar.h"

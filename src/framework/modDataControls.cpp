@@ -1,7 +1,6 @@
 #include "framework/modDataControls.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"

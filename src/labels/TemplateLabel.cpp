@@ -1,7 +1,6 @@
 #include "labels/TemplateLabel.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"

@@ -3,7 +3,6 @@
 #include "ui_frmLabels.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"

@@ -1,6 +1,5 @@
 #include "phonebook/ContactActions.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ControlArray.h"

@@ -1,6 +1,5 @@
 #include "phonebook/DialNumber.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"

@@ -1,6 +1,5 @@
 #include "phonebook/ZipPlus4.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "framework/modFormControls.h"

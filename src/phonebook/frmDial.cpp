@@ -2,7 +2,6 @@
 
 #include "ui_frmDial.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"

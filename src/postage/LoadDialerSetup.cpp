@@ -1,6 +1,5 @@
 #include "postage/LoadDialerSetup.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"

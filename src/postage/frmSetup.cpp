@@ -2,7 +2,6 @@
 
 #include "ui_frmSetup.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"

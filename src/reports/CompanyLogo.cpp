@@ -1,6 +1,5 @@
 #include "reports/CompanyLogo.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"

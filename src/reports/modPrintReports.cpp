@@ -1,6 +1,5 @@
 #include "reports/modPrintReports.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"

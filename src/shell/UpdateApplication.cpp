@@ -1,7 +1,6 @@
 #include "shell/UpdateApplication.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"

@@ -1,6 +1,5 @@
 #include "shell/modSendEMail.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "data/modOpenControlDB.h"

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Services.h"

@@ -9,7 +9,6 @@
 
 #include "DatabaseMaker.h"
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"

@@ -1,7 +1,6 @@
 #include "ServerFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ServerOutage.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/EnvelopeTestSheet.h"
 #include "envelopes/PrintRoutines.h"

@@ -6,7 +6,6 @@
 #include "test_addressing_fixture.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"

@@ -1,6 +1,5 @@
 // The form utilities: status texts, Enter-as-Tab, type-ahead, combo lists, the grid and windows.
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RegistryRoutines.h"
 #include "data/modOpenControlDB.h"

@@ -1,6 +1,5 @@
 // The standard frame of a window: size, caption, centring, status-bar panels, help and web menus.
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FormFrame.h"

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
-#include "common/Messages.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"

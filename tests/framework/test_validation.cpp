@@ -4,7 +4,6 @@
 #include "TestDataWindow.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
 #include "framework/FieldValidation.h"

@@ -6,7 +6,6 @@
 #include "LabelReadBack.h"
 #include "WindowDriver.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "envelopes/frmAddress.h"

@@ -1,7 +1,6 @@
 #include "LabelReadBack.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "platform/MsgBox.h"

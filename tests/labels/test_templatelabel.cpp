@@ -1,7 +1,6 @@
 #include "LabelReadBack.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "labels/LabelDocument.h"
 #include "labels/LabelTemplate.h"
 #include "labels/TemplateLabel.h"

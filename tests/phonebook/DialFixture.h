@@ -5,7 +5,6 @@
 #include "DataFixture.h"
 #include "FakeModem.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "framework/modDataControls.h"
 #include "phonebook/DialNumber.h"

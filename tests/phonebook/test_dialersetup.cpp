@@ -1,7 +1,6 @@
 #include "DialFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "postage/LoadDialerSetup.h"

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 
 #include "phonebook/ZipPlus4.h"

@@ -4,7 +4,6 @@
 #include "WindowDriver.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "platform/Twips.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/frmPostage.h"

@@ -2,7 +2,6 @@
 #include "PostageFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"

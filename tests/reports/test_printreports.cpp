@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"

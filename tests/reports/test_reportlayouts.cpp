@@ -2,7 +2,6 @@
 #include "ReportsFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "reports/ActiveReport.h"

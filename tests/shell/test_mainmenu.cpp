@@ -1,7 +1,6 @@
 // The main window and the splash window as the user meets them.
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Services.h"
 #include "data/modOpenControlDB.h"

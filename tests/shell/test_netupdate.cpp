@@ -1,7 +1,6 @@
 #include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"

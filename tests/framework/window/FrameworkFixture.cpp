@@ -4,7 +4,6 @@
 
 #include "DatabaseMaker.h"
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FieldStates.h"

@@ -2,7 +2,6 @@
 
 #include "ui_TestDataWindow.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "framework/FieldStates.h"
 #include "framework/modFormControls.h"
