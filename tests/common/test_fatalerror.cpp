@@ -21,8 +21,10 @@ class TestFatalError : public QObject
 
     QTemporaryDir* m_dir = nullptr;
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void init()
     {
         m_dir = new QTemporaryDir;

@@ -134,8 +134,10 @@ class TestBarCode : public QObject
         return file;
     }
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void initTestCase()
     {
         // Printer line offsets are read from a settings store of this test's own.

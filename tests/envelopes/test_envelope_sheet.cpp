@@ -130,8 +130,10 @@ class TestEnvelopeSheet : public QObject
         return printed ? pdf : QString();
     }
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());

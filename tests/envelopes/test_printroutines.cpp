@@ -54,8 +54,10 @@ class TestPrintRoutines : public QObject
         printer().setTarget(pdfPrinter(pdf(device + ".pdf"), device, driver));
     }
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void initTestCase()
     {
         // The line offset settings go to a settings store of this test's own.

@@ -194,8 +194,10 @@ class TestLabelSheet : public QObject
         return sheet.ConfirmLabelRun(labels, stock, int(queue.size())) && sheet.PrintLabels(queue, returnLines());
     }
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());

@@ -70,8 +70,10 @@ class TestTemplateLabel : public QObject
 
     QString pdf(const QString& name) const { return m_out.filePath(name + ".pdf"); }
 
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());

@@ -15,8 +15,10 @@ using namespace rolvek;
 class TestEMail : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+    // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+
+private Q_SLOTS:
     void init()
     {
         program().ExeName = "rolvek";
