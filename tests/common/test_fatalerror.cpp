@@ -10,7 +10,9 @@
 #include "platform/RtError.h"
 #include "platform/Shell.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using namespace rolvek;
@@ -21,20 +23,23 @@ class TestFatalError : public QObject
 
     QTemporaryDir* m_dir = nullptr;
 
-    // The window the routines under test show their boxes from.
-    std::unique_ptr<test::WindowInUse> m_inUse;
+    // The window the routines under test show their boxes from; the fatal report deletes it with
+    // every other window.
+    QPointer<QWidget> m_inUse;
 
 private Q_SLOTS:
     void init()
     {
         m_dir = new QTemporaryDir;
         test::setProgramIdentity(m_dir->path());
-        m_inUse = std::make_unique<test::WindowInUse>("Maintain Database");
+        m_inUse = new QWidget;
+        setWindowMsgTitle(m_inUse, "Maintain Database");
         resetLogForNewRun();
     }
     void cleanup()
     {
         resetLogForNewRun();
+        delete m_inUse;
         delete m_dir;
     }
 
