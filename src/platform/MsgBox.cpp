@@ -114,7 +114,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+        // The window system may report an activation after the window has been hidden again.
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible()))
             putInUse(m_window);
         else if (event->type() == QEvent::Hide)
             forgetWindow(m_window);
@@ -186,9 +187,10 @@ void setWindowMsgTitle(QWidget* window, const QString& title)
 {
     if (!window)
         return;
-    window->setProperty(MsgTitleProperty, title);
-    if (!window->findChild<InUseWatch*>(QString(), Qt::FindDirectChildrenOnly))
+    // A window given its title before is watched already.
+    if (!window->property(MsgTitleProperty).isValid())
         new InUseWatch(window);
+    window->setProperty(MsgTitleProperty, title);
     putInUse(window);
 }
 

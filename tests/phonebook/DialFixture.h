@@ -41,6 +41,9 @@ struct Contact
 
 class DialFixture
 {
+    // The dialer's list, whose title its boxes bear.
+    WindowInUse m_inUse{"Personal Phone List"};
+
 public:
     // Without the database: the modem and the dialer globals alone, for dialling.
     enum Kind { ModemOnly, WithDatabase };
