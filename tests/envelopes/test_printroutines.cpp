@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QWidget>
 #include <QtTest>
 
 #include <cfloat>
@@ -54,8 +56,9 @@ class TestPrintRoutines : public QObject
         printer().setTarget(pdfPrinter(pdf(device + ".pdf"), device, driver));
     }
 
-    // The window the routines under test show their boxes from.
-    std::unique_ptr<test::WindowInUse> m_inUse;
+    // The window the routines under test show their boxes from; a fatal report deletes it with every
+    // other window.
+    QPointer<QWidget> m_inUse;
 
 private Q_SLOTS:
     void initTestCase()
@@ -63,7 +66,14 @@ private Q_SLOTS:
         // The line offset settings go to a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         test::setProgramIdentity(m_folder.path());
-        m_inUse = std::make_unique<test::WindowInUse>("Printer Test");
+    }
+    void cleanupTestCase() { delete m_inUse; }
+    void init()
+    {
+        if (!m_inUse) {
+            m_inUse = new QWidget;
+            setWindowMsgTitle(m_inUse, "Printer Test");
+        }
     }
     void cleanup()
     {
