@@ -1,7 +1,6 @@
 // The fatal error reporter and the other ways the program closes everything before it ends.
 #include "common/FatalError.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Services.h"
@@ -68,8 +67,7 @@ void ReportUnexpectedError(const QString& where, const RtError& error)
 {
     QApplication::restoreOverrideCursor();
     const QStringList lines = fatalLines(where, error);
-    MsgText = lines.join("\r\n");
-    const int answer = MsgBox(MsgText, vbCritical | vbOKCancel | vbDefaultButton2, MsgTitle);
+    const int answer = MsgBox(lines.join("\r\n"), vbCritical | vbOKCancel | vbDefaultButton2);
     ignoringErrors([&lines] { WriteLogLines(lines); });
     CloseAllDAO();
     ignoringErrors([] {
@@ -77,8 +75,7 @@ void ReportUnexpectedError(const QString& where, const RtError& error)
             common::services.closeDataDatabase();
     });
     if (answer == vbOK) {
-        MsgText = "Opening Error Log for viewing.\r\nBe sure to print the log for future reference.";
-        MsgBox(MsgText, vbInformation, MsgTitle);
+        MsgBox("Opening Error Log for viewing.\r\nBe sure to print the log for future reference.", vbInformation);
         ignoringErrors([] { Shell::openInTextViewer(program().AppFolder + program().ExeName + ".log"); });
     }
     ignoringErrors([] { unloadAllFormsForExit(); });
@@ -89,8 +86,7 @@ void TerminateProgram(int /*reason*/)
 {
     CloseAllDAO();
     QApplication::restoreOverrideCursor();
-    MsgText = "Program terminated by user";
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    MsgBox("Program terminated by user", vbExclamation | vbOKOnly);
     EndProgram(0);
 }
 

@@ -4,8 +4,8 @@
 
 namespace rolvek {
 
-// The title of every box and part of every caption, the text being composed, the last result.
-inline QString MsgTitle;
+// The text being composed, where a routine other than its writer reads it (the logoff window shows the
+// text of the check that ends the program), and the result a routine leaves for its caller.
 inline QString MsgText;
 inline int RetVal = 0;
 

@@ -1,6 +1,5 @@
 #include "common/ServerOutage.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "platform/MsgBox.h"
 
@@ -28,8 +27,7 @@ void TellServerUnreachable(const QString& where)
     if (g_told)
         return;
     g_told = true;
-    MsgText = serverUnreachableMessage();
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(serverUnreachableMessage(), vbOKOnly | vbExclamation);
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] { g_told = false; });
     else

@@ -1,6 +1,5 @@
 #include "common/modShellUtl.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "common/Services.h"
 #include "platform/MsgBox.h"
@@ -24,8 +23,7 @@ namespace {
 
 void launchFailed(const QString& program)
 {
-    MsgText = "Error trying to launch application " + program;
-    RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, MsgTitle);
+    MsgBox("Error trying to launch application " + program, vbCritical | vbOKOnly);
 }
 
 bool processRunning(qint64 pid)

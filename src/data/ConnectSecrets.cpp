@@ -1,6 +1,5 @@
 #include "data/ConnectSecrets.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"
@@ -62,7 +61,7 @@ void tellNoKeychain()
     WriteLog("No keychain answered; the database password was not stored");
     MsgBox("The desktop's keychain did not answer, so the database password was not stored.\r\n"
            "It will be asked for again at the next start.",
-           vbInformation, MsgTitle);
+           vbInformation);
 }
 
 // The keychain may be asking for its own password before it stores one: the user says when to look again.
@@ -71,7 +70,7 @@ bool waitForKeychain()
     WriteLog("The keychain has not answered yet");
     return MsgBox("The desktop's keychain has not answered yet: it may be asking for its own password.\r\n"
                   "Answer it, then choose Retry.  Cancel goes on without storing the database password.",
-                  vbRetryCancel | vbExclamation, MsgTitle) == vbRetry;
+                  vbRetryCancel | vbExclamation) == vbRetry;
 }
 
 QString reference(const QString& key, const QString& password)
@@ -88,7 +87,7 @@ QString reference(const QString& key, const QString& password)
     if (ProtectedText::store(secretName(key), password, waitLonger) == ProtectedText::Status::Ok) {
         // Told after the question, so the user knows how the wait ended.
         if (waited)
-            MsgBox("The database password was stored in the desktop's keychain.", vbInformation, MsgTitle);
+            MsgBox("The database password was stored in the desktop's keychain.", vbInformation);
         return KeychainReference;
     }
     tellNoKeychain();

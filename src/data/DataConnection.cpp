@@ -36,10 +36,10 @@ void showDatabaseWindow()
 // False when the user chose to end the program.
 bool askAgainForLocation()
 {
-    RetVal = MsgBox("You have not selected a database location\r\n"
-                    "Respond 'OK' to try again or 'CANCEL' to exit program",
-                    vbQuestion | vbOKCancel, MsgTitle);
-    if (RetVal != vbCancel)
+    const int answer = MsgBox("You have not selected a database location\r\n"
+                              "Respond 'OK' to try again or 'CANCEL' to exit program",
+                              vbQuestion | vbOKCancel);
+    if (answer != vbCancel)
         return true;
     TerminateProgram(2);
     return false;
@@ -55,9 +55,9 @@ bool openOrAskForDatabase()
             if (programEnded())
                 return false;
             if (!settings().DataConnString.isEmpty())
-                RetVal = MsgBox("Network Database is not available\r\n"
-                                "Please supply the database connection information",
-                                vbCritical | vbOKOnly, MsgTitle);
+                MsgBox("Network Database is not available\r\n"
+                       "Please supply the database connection information",
+                       vbCritical | vbOKOnly);
         }
         showDatabaseWindow();
         if (programEnded())

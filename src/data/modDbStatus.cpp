@@ -71,8 +71,7 @@ void closeDatabases()
 // The in-use and unavailable endings: the message, then the databases closed, then the end.
 void endWithMessage(const QString& text)
 {
-    MsgText = text;
-    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(text, vbOKOnly | vbExclamation);
     closeDatabases();
     EndProgram(0);
 }
@@ -338,7 +337,7 @@ bool ValidateMDACVersion()
         }
         if (settings().IsServerProduct && !installed.startsWith(settings().MDACVersion)) {
             MsgText = dataAccessMismatchMessage(settings().MDACVersion, installed);
-            MsgBox(MsgText, vbOKOnly | vbCritical, MsgTitle);
+            MsgBox(MsgText, vbOKOnly | vbCritical);
             WriteLog(MsgText);
             return;
         }

@@ -2,7 +2,6 @@
 
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"
@@ -123,8 +122,7 @@ void chooseDataConnection()
 // The endings that are no fault of the program: the user is told why, and the program ends.
 int endWithMessage(const QString& text, int number)
 {
-    MsgText = text;
-    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(text, vbOKOnly | vbExclamation);
     CloseAllDAO();
     CloseDataDatabase();
     EndProgram(0);
@@ -182,7 +180,7 @@ int OpenControlDatabase()
 {
     WriteLog("Opening Control Database");
     LoadINIFileArrays();
-    MsgTitle = program().ProgramTitle + " - Initialization";
+    const BoxTitleScope title(program().ProgramTitle + " - Initialization");
     if (!installSettingsReadable())
         return failWithoutInstallSettings();
     try {

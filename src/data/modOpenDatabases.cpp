@@ -1,7 +1,6 @@
 #include "data/modOpenDatabases.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"
@@ -44,9 +43,9 @@ int OpenDataDatabase()
         sharedRecordsets() = SharedRecordsets();
         return 0;
     } catch (const RtError& e) {
-        MsgText = e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program";
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKCancel, MsgTitle);
-        if (RetVal == vbCancel)
+        const int answer = MsgBox(e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program",
+                                  vbExclamation | vbOKCancel);
+        if (answer == vbCancel)
             TerminateProgram(2);
         return e.number != 0 ? e.number : Err::ProviderError;
     }

@@ -1,6 +1,5 @@
 #include "envelopes/BarCode.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/MsgBox.h"
@@ -72,13 +71,12 @@ ZipScan ScanZipDigits(const QString& line)
 bool ValidZipScan(const ZipScan& scan)
 {
     if (scan.tooMany) {
-        MsgText = "Invalid Zip Code Specified in address";
-        MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        MsgBox("Invalid Zip Code Specified in address", vbExclamation | vbOKOnly);
         return false;
     }
     if (scan.count != 0 && scan.count != 5 && scan.count != 9) {
-        MsgText = "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
-        MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+        MsgBox("Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n",
+               vbCritical | vbOKOnly, "Dialer Program");
         return false;
     }
     return true;

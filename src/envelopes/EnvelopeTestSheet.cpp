@@ -1,6 +1,5 @@
 #include "envelopes/EnvelopeTestSheet.h"
 
-#include "common/Messages.h"
 #include "envelopes/PrintRoutines.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
@@ -188,8 +187,7 @@ bool PrintTestSheet(const Recordset& rs)
     EnvelopeSheetRow row;
     QString missing;
     if (!readEnvelopeSheetRow(rs, row, missing)) {
-        MsgText = incompleteEnvelopeMessage(missing);
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        MsgBox(incompleteEnvelopeMessage(missing), vbExclamation | vbOKOnly);
         return false;
     }
     SetWaitCursor();

@@ -1,7 +1,6 @@
 #include "envelopes/PrintRoutines.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "platform/CommonDialog.h"
@@ -116,9 +115,9 @@ void Fonts(const QString& action)
 
 void ShowPrinterError()
 {
-    MsgText = "A printer error has occurred.\r\nMake sure the proper printer has been selected and that your "
-              "printer is ready\r\n";
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    MsgBox("A printer error has occurred.\r\nMake sure the proper printer has been selected and that your "
+           "printer is ready\r\n",
+           vbExclamation | vbOKOnly);
 }
 
 PrinterStart InitPrinter(int orientation)

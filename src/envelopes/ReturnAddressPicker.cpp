@@ -1,6 +1,5 @@
 #include "envelopes/ReturnAddressPicker.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/ReturnAddressStore.h"
@@ -41,8 +40,7 @@ void ReturnAddressPicker::LoadReturnAddr()
         addresses.Open("SELECT * FROM ReturnAddresses ORDER BY Description", DataConn, CursorType::Dynamic,
                        LockType::Optimistic);
         if (addresses.atEOF()) {
-            MsgText = "No Return Address Information";
-            MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("No Return Address Information", vbExclamation);
             return;
         }
         const QString typed = m_list->currentText();

@@ -1,6 +1,5 @@
 #include "envelopes/ReturnAddressStore.h"
 
-#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "framework/RecordDialogs.h"
 #include "platform/MsgBox.h"
@@ -20,9 +19,9 @@ bool findDescription(const QString& description)
 
 void showStoredAlready(const QString& description)
 {
-    MsgText = "A Return Address with the description '" + description +
-              "' is stored already.\nPlease choose another description.";
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("A Return Address with the description '" + description +
+               "' is stored already.\nPlease choose another description.",
+           vbExclamation);
 }
 
 } // namespace
@@ -60,10 +59,9 @@ QString ReturnAddressTooLong(const QString& description, const QStringList& line
 
 void ShowReturnAddressTooLong(const QString& part)
 {
-    MsgText =
-        "Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
-        part;
-    MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("Return Address Information is longer than 30 characters!\nPlease shorten the information placed in the " +
+               part,
+           vbExclamation);
 }
 
 bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QString& description,

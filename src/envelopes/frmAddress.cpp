@@ -2,7 +2,6 @@
 
 #include "ui_frmAddress.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressComposer.h"
@@ -320,8 +319,7 @@ void frmAddress::Form_Load()
 {
     Trap("frmAddress:Form_Load", [this] {
         SetWaitCursor();
-        MsgTitle = "Envelope Addresser";
-        SetupFormFrame(this, 1);
+        SetupFormFrame(this, "Envelope Addresser", 1);
         m_fonts.RAddrFont = DefaultAddressFont();
         m_fonts.AddrFont = DefaultAddressFont();
         m_returnAddress->LoadReturnAddr();
@@ -399,8 +397,7 @@ void frmAddress::LoadEnvelopes()
         for (envelopes.atEOF() ? void() : envelopes.MoveFirst(); !envelopes.atEOF(); envelopes.MoveNext())
             m_ui->EnvelopeName->addItem(envelopes.fieldTextOr("Name"));
         if (m_ui->EnvelopeName->count() == 0) {
-            MsgText = "No Envelope Information\nStart by adding new envelope information";
-            MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitle);
+            MsgBox("No Envelope Information\nStart by adding new envelope information", vbInformation | vbOKOnly);
         }
         if (!envelopes.atBOF() || !envelopes.atEOF())
             envelopes.MoveFirst();
@@ -423,8 +420,8 @@ void frmAddress::TestReturnAddress()
         return;
     Trap("frmAddress:TestReturnAddress", [this, &picker] {
         if (!picker.isSelected()) {
-            MsgText = "Do you want to Add this new record to the Return Address Database?\n";
-            if (MsgBox(MsgText, vbQuestion | vbYesNo, MsgTitle) != vbYes) {
+            if (MsgBox("Do you want to Add this new record to the Return Address Database?\n", vbQuestion | vbYesNo) !=
+                vbYes) {
                 picker.ReturnAddrChanged = false;
                 return;
             }
@@ -433,16 +430,16 @@ void frmAddress::TestReturnAddress()
                 picker.store(true, description);
             return;
         }
-        MsgText = "The Return Address Information for this record has changed.\n"
-                  "Do you want to update the Return Address Database?\n";
-        if (MsgBox(MsgText, vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
+        if (MsgBox("The Return Address Information for this record has changed.\n"
+                   "Do you want to update the Return Address Database?\n",
+                   vbQuestion | vbYesNo, "Dialer Program") != vbYes) {
             picker.ReturnAddrChanged = false;
             return;
         }
         const QString selected = picker.description();
         const QString answer = InputBox("To add a new Return Address Entry, change the description below and press "
                                         "'OK'\n-or-\nTo update the existing entry, simply press 'OK'\n",
-                                        MsgTitle, selected);
+                                        QString(), selected);
         if (answer.isEmpty()) {
             QApplication::beep();
             return;
@@ -493,7 +490,7 @@ void frmAddress::ShowSelectedFonts()
     const bool chosen = m_ui->mnuFonts->isChecked();
     const auto apply = [this](QLineEdit* box, const QString& name) {
         if (name != DesignFont && !fontAvailable(name)) {
-            MsgBox("Invalid Font Specified '" + name + "'", vbCritical, MsgTitle);
+            MsgBox("Invalid Font Specified '" + name + "'", vbCritical);
             return false;
         }
         QFont f = box->font();
@@ -547,13 +544,11 @@ void frmAddress::Check_Click()
 
 void frmAddress::cmdAddress_Click()
 {
-    MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
     m_lookupOpened = true;
     if (const std::optional<AddressChoice> choice = frmLookup::showModal())
         takeLookupChoice(*choice);
     SetDefaultCursor();
-    MsgTitle = "Envelope Addresser";
     Form_Activate();
 }
 
@@ -577,8 +572,7 @@ void frmAddress::cmdSetupPrinter_Click()
 
 void frmAddress::cmdLabel_Click()
 {
-    MsgText = "This Function is not currently supported!\n";
-    RetVal = MsgBox(MsgText, vbCritical | vbOKOnly, "Dialer Program");
+    MsgBox("This Function is not currently supported!\n", vbCritical | vbOKOnly, "Dialer Program");
 }
 
 void frmAddress::mnuAbout_Click()
@@ -615,16 +609,15 @@ std::optional<EnvelopeSize> frmAddress::chosenEnvelope()
     const bool found = envelopes.isOpen() && !(envelopes.atBOF() && envelopes.atEOF()) &&
                        envelopes.Find({"Name", CompareOp::Equal, name}, 0, SearchDirection::Forward, FindStart::First);
     if (!found) {
-        MsgText = "The envelope size '" + name + "' is no longer in the envelope table.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The envelope size '" + name + "' is no longer in the envelope table.", vbExclamation);
         return std::nullopt;
     }
     std::optional<EnvelopeSize> size = envelopeSizeOf(envelopes);
     if (!size) {
-        MsgText = "The envelope size '" + name +
-                  "' has no size or print positions.\nPlease complete it in the "
-                  "envelope size editor.";
-        MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The envelope size '" + name +
+                   "' has no size or print positions.\nPlease complete it in the "
+                   "envelope size editor.",
+               vbExclamation);
     }
     return size;
 }
@@ -634,23 +627,20 @@ void frmAddress::cmdPrint_Click()
     Trap("frmAddress:cmdPrint_Click", [this] {
         TestReturnAddress();
         if (m_ui->EnvelopeName->currentIndex() < 0) {
-            MsgText = "No Envelope Size has been Selected!";
-            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            MsgBox("No Envelope Size has been Selected!", vbExclamation | vbOKOnly);
             m_ui->EnvelopeName->setFocus();
             return;
         }
         if (!m_returnAddress->isSelected()) {
-            MsgText = "No Return Address has been Selected!";
-            MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+            MsgBox("No Return Address has been Selected!", vbExclamation | vbOKOnly);
             m_ui->Rtitle->setFocus();
             return;
         }
         const std::optional<EnvelopeSize> envelope = chosenEnvelope();
         if (!envelope)
             return;
-        MsgText = "Load Envelope into Printer";
-        RetVal = MsgBox(MsgText, vbInformation | vbOKCancel, MsgTitle);
-        if (RetVal == vbCancel)
+        const int answer = MsgBox("Load Envelope into Printer", vbInformation | vbOKCancel);
+        if (answer == vbCancel)
             return;
         EnvelopeContent content;
         for (int n = 1; n <= 4; ++n)

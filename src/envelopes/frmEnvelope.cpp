@@ -1,7 +1,6 @@
 #include "envelopes/frmEnvelope.h"
 #include "ui_frmEnvelope.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -244,8 +243,7 @@ void frmEnvelope::Form_Load()
 {
     SetWaitCursor();
     try {
-        MsgTitle = "Envelope Maintenance";
-        LoadDataWindow(m_iconSource, EnvelopeToolbar, 1);
+        LoadDataWindow("Envelope Maintenance", m_iconSource, EnvelopeToolbar, 1);
         // Typing a name alone leaves the row unchanged, and the layout switch is never stored.
         disconnect(m_ui->txtNewEnvelopeName, &QLineEdit::textChanged, this, nullptr);
         disconnect(m_ui->chkAutoCalc, &QCheckBox::stateChanged, this, nullptr);
@@ -395,17 +393,14 @@ void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
 {
     switch (check.fault) {
     case EnvelopeFault::Name:
-        MsgText = envelopeNameMessage();
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        MsgBox(envelopeNameMessage(), vbExclamation | vbOKOnly);
         m_ui->txtNewEnvelopeName->setFocus();
         break;
     case EnvelopeFault::Height:
-        MsgText = envelopeHeightMessage();
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+        MsgBox(envelopeHeightMessage(), vbExclamation | vbOKOnly, AreaTitle);
         break;
     case EnvelopeFault::Width:
-        MsgText = envelopeWidthMessage();
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+        MsgBox(envelopeWidthMessage(), vbExclamation | vbOKOnly, AreaTitle);
         break;
     case EnvelopeFault::Area:
         ShowAreaError(check.what, check.element, check.dimension);
@@ -417,16 +412,15 @@ void frmEnvelope::showSaveFault(const EnvelopeCheck& check)
 
 void frmEnvelope::ShowAreaError(const QString& what, const QString& element, const QString& dimension)
 {
-    MsgText = areaErrorText(what, element, dimension);
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, AreaTitle);
+    MsgBox(areaErrorText(what, element, dimension), vbExclamation | vbOKOnly, AreaTitle);
 }
 
 bool frmEnvelope::explainUpdateError(const RtError& error)
 {
     if (isDuplicateKey(error)) {
-        MsgText = "This record already exists in the database.\r\nEither use another Name for your entry "
-                  "-or-\r\nCancel this ADD And modify The original record";
-        RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+        MsgBox("This record already exists in the database.\r\nEither use another Name for your entry "
+               "-or-\r\nCancel this ADD And modify The original record",
+               vbExclamation | vbOKOnly);
         return true;
     }
     // A column the provider does not offer: the row stays as it was, without a message.
@@ -474,9 +468,9 @@ bool frmEnvelope::confirmLeaving()
 {
     if (!state().DataChanged)
         return true;
-    MsgText = "Fields have been modified.\r\nExit without updating?\r\n";
-    RetVal = MsgBox(MsgText, vbOKCancel | vbExclamation, AreaTitle);
-    return RetVal != vbCancel;
+    const int answer =
+        MsgBox("Fields have been modified.\r\nExit without updating?\r\n", vbOKCancel | vbExclamation, AreaTitle);
+    return answer != vbCancel;
 }
 
 void frmEnvelope::mnuReturn_Click()

@@ -2,7 +2,6 @@
 
 #include "ui_frmLookup.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
@@ -116,8 +115,7 @@ std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
     QPointer<frmLookup> w = LoadForm<frmLookup>();
     w->m_caller = caller;
     if (first) {
-        MsgTitle = "Lookup Address";
-        SetupFormFrame(w, 1);
+        SetupFormFrame(w, "Lookup Address", 1);
         SetToolbars(iconStore(), w, ToolbarItem::Cancel | ToolbarItem::Return, 32);
         ConnectToolbar(w, [w](const QString& key) { w->Toolbar1_ButtonClick(key); });
     }
@@ -130,7 +128,6 @@ std::optional<AddressChoice> frmLookup::showModal(QWidget* caller)
 
 void frmLookup::Form_Load()
 {
-    MsgTitle = "Lookup Address";
     m_unloading = false;
     m_choice.reset();
     m_ui->SearchText->blockSignals(true);
@@ -211,9 +208,9 @@ void frmLookup::SelectAddress()
     const QModelIndex current = m_ui->Grid1->currentIndex();
     const int row = current.row();
     if (!m_chosen || row < 1 || row > AddressCount) {
-        MsgText = "No Address Selected!";
-        MsgBox(MsgText, vbExclamation, "ERROR");
-        SetStatusBar(this, MsgText);
+        const QString text = "No Address Selected!";
+        MsgBox(text, vbExclamation, "ERROR");
+        SetStatusBar(this, text);
         return;
     }
     SetStatusBar(this, QString());

@@ -1,6 +1,5 @@
 #include "framework/DataWindow.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
@@ -196,10 +195,11 @@ void MarkChangesOnEdit(QWidget* window, std::function<int()> currentTab)
 
 DataWindow::DataWindow(QWidget* parent) : QMainWindow(parent), m_state(recordState(this)) {}
 
-void DataWindow::LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int sizePreset, int imageSize)
+void DataWindow::LoadDataWindow(const QString& msgTitle, QWidget* iconSource, ToolbarItemMask mask, int sizePreset,
+                                int imageSize)
 {
     LoadFieldsDisabled(this);
-    SetupFormFrame(this, sizePreset);
+    SetupFormFrame(this, msgTitle, sizePreset);
     SetToolbars(iconSource, this, mask, imageSize);
     ConnectToolbarCommands(this, toolbarCommands(), toolbarTrap());
     MarkChangesOnEdit(this, [this] { return CurrentTab; });
@@ -350,8 +350,7 @@ void DataWindow::showOtherUsersRecord(int tab, const RtError& conflict)
     if (deleted)
         recordDeleted(tab);
     DisplayFields(tab);
-    MsgText = writeConflictMessage(conflict.description, deleted, unsaved);
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(writeConflictMessage(conflict.description, deleted, unsaved), vbOKOnly | vbExclamation);
 }
 
 bool DataWindow::rereadRecord(int tab)

@@ -81,10 +81,11 @@ public:
 protected:
     explicit DataWindow(QWidget* parent = nullptr);
 
-    // The common part of a data window's load, after MsgTitle is set: its field rules, the standard
-    // frame (size preset), the toolbar of the mask with the icon source's pictures running
-    // toolbarCommands(), and the fields marking their record changed.
-    void LoadDataWindow(QWidget* iconSource, ToolbarItemMask mask, int sizePreset = 0, int imageSize = 32);
+    // The common part of a data window's load: its field rules, the standard frame (message title, size
+    // preset), the toolbar of the mask with the icon source's pictures running toolbarCommands(), and
+    // the fields marking their record changed.
+    void LoadDataWindow(const QString& msgTitle, QWidget* iconSource, ToolbarItemMask mask, int sizePreset = 0,
+                        int imageSize = 32);
 
     // The standard keys and their commands; a window adds or replaces entries (print, preview, …).
     virtual ToolbarCommands toolbarCommands();

@@ -1,6 +1,5 @@
 #include "framework/FieldValidation.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
@@ -159,15 +158,13 @@ bool validate(QWidget* window, int tab)
 bool ErrorField(QWidget* control, bool required, const QString& description, int maxLength)
 {
     if (!canValidate(control)) {
-        MsgText = "Unable to Validate Data for " + controlName(control);
-        RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        MsgBox("Unable to Validate Data for " + controlName(control), vbOKOnly | vbExclamation);
         return false;
     }
     const QString fault = faultOf(control, required, description, maxLength);
     if (fault.isEmpty())
         return false;
-    MsgText = fault;
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(fault, vbOKOnly | vbExclamation);
     // A control that cannot take the focus (disabled, hidden) still fails; the focus stays.
     if (control->isEnabled() && !control->isHidden())
         control->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,5 @@
 #include "framework/FormFrame.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
@@ -8,6 +7,7 @@
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
+#include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 
@@ -33,7 +33,6 @@ namespace rolvek {
 namespace {
 
 constexpr char StyleProperty[] = "panelStyle";
-constexpr char MsgTitleProperty[] = "msgTitle";
 constexpr int StatusBarHeightTwips = 375;
 
 struct PanelSpec
@@ -204,7 +203,7 @@ QSize framePresetTwips(int preset)
     }
 }
 
-void SetupFormFrame(QWidget* form, int preset)
+void SetupFormFrame(QWidget* form, const QString& msgTitle, int preset)
 {
     SetWaitCursor();
     if (!form)
@@ -212,8 +211,8 @@ void SetupFormFrame(QWidget* form, int preset)
     const QSize presetTwips = framePresetTwips(preset);
     const QSize target = presetTwips.isValid() ? twipsToPixels(presetTwips) : form->size();
     fitSplashControls(form, target);
-    form->setWindowTitle(program().ProgramTitle + " - " + MsgTitle);
-    form->setProperty(MsgTitleProperty, MsgTitle);
+    setMsgTitle(form, msgTitle);
+    form->setWindowTitle(program().ProgramTitle + " - " + msgTitle);
     setWindowSize(form, target);
     CenterForm(form);
     setupStatusBar(form);
@@ -223,11 +222,14 @@ void SetupFormFrame(QWidget* form, int preset)
     WriteLog("Form Loaded: " + form->objectName());
 }
 
-void restoreMsgTitle(const QWidget* window)
+QString MsgTitle(const QWidget* window)
 {
-    const QVariant title = window ? window->property(MsgTitleProperty) : QVariant();
-    if (title.isValid())
-        MsgTitle = title.toString();
+    return windowMsgTitle(window);
+}
+
+void setMsgTitle(QWidget* window, const QString& msgTitle)
+{
+    setWindowMsgTitle(window, msgTitle);
 }
 
 void setPanelStyle(QLabel* panel, int style)

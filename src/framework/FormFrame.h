@@ -24,15 +24,17 @@ constexpr int Date = 6;
 // window's own size) and any other value give an invalid size.
 QSize framePresetTwips(int preset);
 
-// The standard frame of a window, from its load, after MsgTitle is set: the hourglass (left on
-// for the caller to restore), the preset's size, the caption "<ProgramTitle> - <MsgTitle>",
+// The standard frame of a window, from its load: the hourglass (left on for the caller to restore),
+// the window's message title (MsgTitle), the preset's size, the caption "<ProgramTitle> - <MsgTitle>",
 // centring, the five panels of StatusBar1, the help and web menu items, empty saved bookmarks and
 // the log entry "Form Loaded: <window name>". A window that lacks a control does without its step.
-void SetupFormFrame(QWidget* form, int preset);
+void SetupFormFrame(QWidget* form, const QString& msgTitle, int preset);
 
-// MsgTitle goes back to the title the window was framed with, when the window is the one in use
-// again after another window set its own: a box then bears the title of the window that shows it.
-void restoreMsgTitle(const QWidget* window);
+// The title of the boxes a window shows (the title it was framed with, or its parent's): a box shown
+// without a title while the window is in use bears it.
+QString MsgTitle(const QWidget* window);
+// Gives a window that takes no frame of its own its message title.
+void setMsgTitle(QWidget* window, const QString& msgTitle);
 
 // The panel's style (PanelStyle) and the text it shows now: the lock keys' "NUM"/"CAPS" while the
 // platform tells their state (empty where it does not), today's date, the time of day.

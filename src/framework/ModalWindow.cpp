@@ -1,6 +1,5 @@
 #include "framework/ModalWindow.h"
 
-#include "framework/FormFrame.h"
 #include "framework/Services.h"
 
 #include <QApplication>
@@ -54,8 +53,6 @@ void ShowModal(QWidget* window)
     if (!window)
         return;
     QPointer<QWidget> guard(window);
-    // The window in use until this one closes, which takes back its own message title then.
-    QPointer<QWidget> opener = QApplication::activeWindow();
     // A window that unloads when it closes is deleted only once its loop is over: deleted inside it,
     // the toolkit would hand the focus back to one of its fields when the window beneath is activated.
     const bool deleteOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
@@ -72,8 +69,6 @@ void ShowModal(QWidget* window)
     // or the toolkit would go on blocking the other windows after it has gone.
     while (guard && guard->isVisible())
         loop.exec();
-    if (opener && opener != window)
-        restoreMsgTitle(opener);
     if (!guard)
         return;
     const bool closed = watch->closed;

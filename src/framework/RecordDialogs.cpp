@@ -1,6 +1,5 @@
 #include "framework/RecordDialogs.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modDbStatus.h"
 #include "framework/SetToolBar.h"
@@ -65,9 +64,10 @@ bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& 
         // Checked before asking, so a bad slot never follows a delete that already happened.
         if (!isNavigationSlot(slot))
             throw RtError(Err::SubscriptOutOfRange);
-        MsgText = question.isEmpty() ? QString("Are you sure you want to delete this record?") : question;
-        RetVal = MsgBox(MsgText, vbYesNo | vbQuestion | vbDefaultButton1, MsgTitle);
-        if (RetVal == vbNo)
+        const int answer =
+            MsgBox(question.isEmpty() ? QString("Are you sure you want to delete this record?") : question,
+                   vbYesNo | vbQuestion | vbDefaultButton1);
+        if (answer == vbNo)
             return;
         try {
             deleteStep([&] { rs.Delete(); }, state, slot);
@@ -92,8 +92,7 @@ bool ShowWriteConflict(const RtError& error)
     if (error.number != Err::RowNotFound)
         return false;
     // Another user's change is no fault of the program: the user is told, and nothing is lost.
-    MsgText = error.description;
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(error.description, vbOKOnly | vbExclamation);
     return true;
 }
 
@@ -101,8 +100,7 @@ bool ShowDatabaseInUse(const RtError& error)
 {
     if (error.number != Err::DatabaseInUse && error.number != Err::TableLocked)
         return false;
-    MsgText = databaseInUseMessage();
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox(databaseInUseMessage(), vbOKOnly | vbExclamation);
     return true;
 }
 
@@ -116,16 +114,17 @@ bool AbandonChanges(QWidget* window, int tab, const QString& question)
     recordState(window).AbandonAnswer = false;
     bool result = true;
     if (recordState(window).DataChanged) {
-        MsgText = question.isEmpty() ? QString("The changes that you are currently working on have not been saved\n"
-                                               "Do you want to abandon the changes that you have made?")
-                                     : question;
+        const QString text = question.isEmpty()
+                                 ? QString("The changes that you are currently working on have not been saved\n"
+                                           "Do you want to abandon the changes that you have made?")
+                                 : question;
         // The box runs an event loop: the program's unloading (a timed logoff, a fatal report) may
         // delete the window meanwhile, and then nothing is left to abandon or to keep.
         const QPointer<QWidget> asking(window);
-        RetVal = MsgBox(MsgText, vbYesNo | vbExclamation | vbDefaultButton2, MsgTitle);
+        const int answer = MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2);
         if (!asking)
             return false;
-        result = RetVal == vbYes;
+        result = answer == vbYes;
         recordState(window).AbandonAnswer = result;
     }
     if (result)
@@ -135,8 +134,7 @@ bool AbandonChanges(QWidget* window, int tab, const QString& question)
 
 void NoMatchingRecordsMsg()
 {
-    MsgText = "There are no matching records in the Database\nBegin by adding new records";
-    RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+    MsgBox("There are no matching records in the Database\nBegin by adding new records", vbOKOnly | vbInformation);
 }
 
 } // namespace rolvek

@@ -1,7 +1,6 @@
 #include "framework/modDataControls.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
@@ -227,8 +226,8 @@ void FindDataRecord(Recordset& rs, const Criterion& criterion, bool findNext)
         if (findFromNext(rs, criterion))
             return;
         beep();
-        MsgText = "All Records have been located.  Starting search at the beginning of the Recordset";
-        RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        MsgBox("All Records have been located.  Starting search at the beginning of the Recordset",
+               vbOKOnly | vbInformation);
         findFromTop(rs, criterion);
     });
 }

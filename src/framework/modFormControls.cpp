@@ -403,9 +403,8 @@ void SetStatusBar(QWidget* window, const QString& message)
 
 void MenuNotAvailable()
 {
-    MsgText = "This menu selection is not currently available";
     QApplication::beep();
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox("This menu selection is not currently available", vbInformation);
 }
 
 void SetWaitCursor()

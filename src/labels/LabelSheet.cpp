@@ -1,6 +1,5 @@
 #include "labels/LabelSheet.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
 #include "envelopes/FontSpec.h"
@@ -103,7 +102,7 @@ void printAddressee(const LabelStock& stock, const SheetPlace& at, const LabelCo
 // The box's answer.
 int showMessage(const QString& text, int flags)
 {
-    return MsgBox(text, flags, MsgTitle);
+    return MsgBox(text, flags);
 }
 
 QString countQuestion(int labels)

@@ -1,7 +1,6 @@
 #include "labels/TemplateLabel.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"
@@ -31,8 +30,7 @@ bool isBareFileName(const QString& name)
 
 void showMessage(const QString& text)
 {
-    MsgText = text;
-    RetVal = MsgBox(MsgText, vbExclamation | vbOKOnly, MsgTitle);
+    MsgBox(text, vbExclamation | vbOKOnly);
 }
 
 void fillTexts(LabelDocument& doc, const QString& object, int count, const auto& lines)

@@ -3,7 +3,6 @@
 #include "ui_frmLabels.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
@@ -66,10 +65,9 @@ void setBackColor(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-void showMessage(const QString& text, int flags, const QString& title = MsgTitle)
+void showMessage(const QString& text, int flags, const QString& title = {})
 {
-    MsgText = text;
-    RetVal = MsgBox(MsgText, flags, title);
+    MsgBox(text, flags, title);
 }
 
 // A label of the sheet as its place button shows it: blank when free, struck through when used.
@@ -367,8 +365,7 @@ void frmLabels::Form_Load()
 {
     Trap("frmLabels:Form_Load", [this] {
         SetWaitCursor();
-        MsgTitle = "Label Addresser";
-        SetupFormFrame(this, 1);
+        SetupFormFrame(this, "Label Addresser", 1);
         m_fonts.RAddrFont = DefaultAddressFont();
         m_fonts.AddrFont = DefaultAddressFont();
         for (int n = 1; n <= ReturnLineCount; ++n)
@@ -576,7 +573,6 @@ void frmLabels::cmdAddress_Click()
 {
     if (recordState(this).DataChanged)
         cmdAddList_Click();
-    MsgTitle = "Personal Address List";
     SetStatusBar(this, "Loading Personal Address List Screen");
     m_lookupOpened = true;
     if (const std::optional<AddressChoice> choice = frmLookup::showModal(this)) {
@@ -761,8 +757,7 @@ void frmLabels::TestReturnAddress()
         const QString question = newEntry ? "Do you want to Add this new record to the Return Address Database?\r\n"
                                           : "The Return Address Information for this record has changed.\r\n"
                                             "Do you want to update the Return Address Database?\r\n";
-        MsgText = question;
-        if (MsgBox(MsgText, vbQuestion | vbYesNo, newEntry ? MsgTitle : QString("Dialer Program")) != vbYes) {
+        if (MsgBox(question, vbQuestion | vbYesNo, newEntry ? QString() : QString("Dialer Program")) != vbYes) {
             picker.ReturnAddrChanged = false;
             return;
         }

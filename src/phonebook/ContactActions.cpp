@@ -1,6 +1,5 @@
 #include "phonebook/ContactActions.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ControlArray.h"
@@ -64,8 +63,7 @@ void cmdDial_GotFocus(QWidget* editor, const ContactFields& contact, int index)
 {
     QApplication::beep();
     const QString number = ContactDialNumber(contact, index);
-    MsgText = QString("dial ") + Kinds[index] + " Phone Number: " + number;
-    const QString status = MsgText;
+    const QString status = QString("dial ") + Kinds[index] + " Phone Number: " + number;
     DialNumber(number, editor);
     SetStatusBar(editor, status);
 }
@@ -97,11 +95,9 @@ protected:
             if (movedThereByUser(static_cast<QFocusEvent*>(event)->reason()))
                 cmdDial_GotFocus(m_editor, m_shown(), index);
         } else if (name == "cmdAddress") {
-            MsgText = QString("Address the envelope to ") + Kinds[index] + " Address";
-            SetStatusBar(m_editor, MsgText);
+            SetStatusBar(m_editor, QString("Address the envelope to ") + Kinds[index] + " Address");
         } else if (name == "cmdCopy") {
-            MsgText = QString("Copy ") + Kinds[index] + " Address to Clipboard";
-            SetStatusBar(m_editor, MsgText);
+            SetStatusBar(m_editor, QString("Copy ") + Kinds[index] + " Address to Clipboard");
         }
         return false;
     }

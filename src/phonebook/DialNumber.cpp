@@ -1,6 +1,5 @@
 #include "phonebook/DialNumber.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
@@ -63,10 +62,10 @@ template <class Step> void skipFailure(Step&& step)
 
 bool refuseNumber(const QString& number)
 {
-    MsgText = "Invalid Phone Number Supplied";
+    QString text = "Invalid Phone Number Supplied";
     if (number.size() > 1)
-        MsgText += " (" + number + ")";
-    RetVal = MsgBox(MsgText, vbExclamation, "ERROR");
+        text += " (" + number + ")";
+    MsgBox(text, vbExclamation, "ERROR");
     return false;
 }
 
@@ -81,8 +80,8 @@ bool openPort(CommPort& port)
     } catch (const RtError& e) {
         WriteLog("COM" + dialerSetup().DialComPort + ": " + e.description);
     }
-    MsgText = "COM" + dialerSetup().DialComPort + ": not available. Change the CommPort property to another port.";
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("COM" + dialerSetup().DialComPort + ": not available. Change the CommPort property to another port.",
+           vbExclamation);
     return false;
 }
 
@@ -108,28 +107,25 @@ WaitEnd waitForModem(CommPort& port, RecordState* caller)
         const ModemReply reply = judgeModemReply(received);
         if (reply.verdict == ModemVerdict::Dialled) {
             QApplication::beep();
-            MsgText = "Please pick up the phone to complete call\r\nand either press Enter or click OK";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("Please pick up the phone to complete call\r\nand either press Enter or click OK", vbInformation);
             return WaitEnd::Dialled;
         }
         if (reply.verdict == ModemVerdict::Failed) {
             QApplication::beep();
-            MsgText = "Error: " + reply.answer;
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("Error: " + reply.answer, vbExclamation);
             return WaitEnd::Failed;
         }
         if ((caller && caller->AbandonAnswer) || escape.pressed) {
             if (caller)
                 caller->AbandonAnswer = false;
-            MsgText = "The call has been abandoned and the modem hung up.";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("The call has been abandoned and the modem hung up.", vbInformation);
             return WaitEnd::Abandoned;
         }
         if (deadline.hasExpired()) {
             QApplication::beep();
-            MsgText = QString("The modem did not answer within %1 seconds.\r\nThe call has been abandoned.")
-                          .arg(dialAnswerTimeout());
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox(QString("The modem did not answer within %1 seconds.\r\nThe call has been abandoned.")
+                       .arg(dialAnswerTimeout()),
+                   vbExclamation);
             return WaitEnd::TimedOut;
         }
         skipFailure([&] { port.waitForInput(PollMs); });

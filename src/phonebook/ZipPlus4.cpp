@@ -1,6 +1,5 @@
 #include "phonebook/ZipPlus4.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "framework/modFormControls.h"
@@ -23,8 +22,7 @@ const QString NoZipPlus4 =
 
 void tellNoZipPlus4()
 {
-    MsgText = NoZipPlus4;
-    RetVal = MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+    MsgBox(NoZipPlus4, vbOKOnly | vbInformation);
 }
 
 bool isAsciiDigits(QStringView text)

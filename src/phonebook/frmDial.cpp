@@ -2,11 +2,11 @@
 
 #include "ui_frmDial.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/AddressTable.h"
+#include "framework/FormFrame.h"
 #include "framework/modFormControls.h"
 #include "phonebook/DialList.h"
 #include "phonebook/DialNumber.h"
@@ -182,6 +182,8 @@ void frmDial::setUpGrid()
 void frmDial::Form_Load()
 {
     Trap("frmDial:Form_Load", [this] {
+        // It takes no frame of its own: its boxes bear the title of the list it is opened as.
+        setMsgTitle(this, "Personal Phone List");
         LoadDialerSetup();
         setUpGrid();
         m_DialCount = 0;

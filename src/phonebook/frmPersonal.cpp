@@ -250,8 +250,7 @@ void frmPersonal::Form_Load()
 {
     Trap(objectName() + ":Form_Load", [this] {
         SetWaitCursor();
-        MsgTitle = "Kestrove Maintenance";
-        LoadDataWindow(m_mainWindow, EditorToolbar, 1);
+        LoadDataWindow("Kestrove Maintenance", m_mainWindow, EditorToolbar, 1);
         FindCriteria = runState().LastFindCriteria;
         RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
@@ -394,8 +393,7 @@ bool frmPersonal::birthDateReads()
     const QString typed = m_ui->txtBirthDate->text();
     if (CurrentTab != 0 || typed.trimmed().isEmpty() || !FormatDateMDY(typed).isNull())
         return true;
-    MsgText = "Invalid Birth Date\nPlease enter the date as MM/DD/YYYY";
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox("Invalid Birth Date\nPlease enter the date as MM/DD/YYYY", vbOKOnly | vbExclamation);
     m_ui->txtBirthDate->setFocus();
     return false;
 }
@@ -505,9 +503,9 @@ bool frmPersonal::criterionForPhone(const QString& text)
     if (digits.size() == 11)
         area = digits.left(3);
     else if (digits.size() != 8) {
-        MsgText = "Invalid Phone Number entered.  Must be in the form 'AAA NNN-NNNN' where 'AAA' is the Area Code "
-                  "(if used) and 'NNN-NNNN' is the 7-digit phone number.";
-        RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        MsgBox("Invalid Phone Number entered.  Must be in the form 'AAA NNN-NNNN' where 'AAA' is the Area Code "
+               "(if used) and 'NNN-NNNN' is the 7-digit phone number.",
+               vbOKOnly | vbExclamation);
         return false;
     }
     const QString number = digits.right(8);
@@ -547,9 +545,9 @@ void frmPersonal::tellNothingFound(const QString& text)
     // The text as the user's wildcard reads.
     QString shown = text;
     shown.replace('*', settings().WildcardAny.isEmpty() ? QString("%") : settings().WildcardAny);
-    MsgText = "No information found for '" + shown + "'\nBe sure the correct key and search function were specified";
     SetDefaultCursor();
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox("No information found for '" + shown + "'\nBe sure the correct key and search function were specified",
+           vbOKOnly | vbExclamation);
     try {
         if (state().RecBookmark[CurrentTab].isValid())
             records(CurrentTab).setBookmark(state().RecBookmark[CurrentTab]);
@@ -640,10 +638,10 @@ bool frmPersonal::explainUpdateError(const RtError& error)
 
 void frmPersonal::showDuplicateName()
 {
-    MsgText = "A record for '" + m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text() +
-              "' already exists in the database.\nPlease change the user name, or edit the existing record.\n"
-              "Add Contact Process terminated.";
-    RetVal = MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    MsgBox("A record for '" + m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text() +
+               "' already exists in the database.\nPlease change the user name, or edit the existing record.\n"
+               "Add Contact Process terminated.",
+           vbOKOnly | vbExclamation);
 }
 
 void frmPersonal::recordSaved(int tab, bool added)
@@ -785,9 +783,8 @@ void frmPersonal::lookUpZip(QLineEdit* zip, const QString& street, const QString
     const QString code = GetZipPlus4(street, city, state);
     if (code.isEmpty() || !isEditing(mode(CurrentTab)))
         return;
-    MsgText = "Do you want to update the zipcode to '" + code + "'";
-    RetVal = MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle);
-    if (RetVal == vbYes)
+    const int answer = MsgBox("Do you want to update the zipcode to '" + code + "'", vbYesNo | vbQuestion);
+    if (answer == vbYes)
         zip->setText(code);
 }
 

@@ -1,6 +1,5 @@
 #include "postage/LoadDialerSetup.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
@@ -28,8 +27,7 @@ void LoadDialerSetup()
         Recordset rs;
         rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Static, LockType::ReadOnly);
         if (rs.atEOF()) {
-            MsgText = "Please select 'setup' from the main menu to enter Modem Setup information";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("Please select 'setup' from the main menu to enter Modem Setup information", vbInformation);
         } else {
             dialerSetup() = {rs.fieldTextOr("COMPort"), rs.fieldTextOr("LocalArea"),
                              !rs.isNull("UseAreaCode") && rs.fieldBool("UseAreaCode")};

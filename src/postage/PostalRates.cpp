@@ -1,6 +1,5 @@
 #include "postage/PostalRates.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
@@ -88,17 +87,17 @@ Ounces heaviestTier(const QList<Tier>& tiers)
 
 void showNoTierNotice(const Ounces& weight)
 {
-    MsgText = "No rate information was found for Letters/Packages weighing" + weight.vbStr() + " ounces." + "\r\n" +
-              "Please select 'setup' from the main menu to enter postal rate information for " +
-              "Letters/Packages of this weight.";
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox("No rate information was found for Letters/Packages weighing" + weight.vbStr() + " ounces." + "\r\n" +
+               "Please select 'setup' from the main menu to enter postal rate information for " +
+               "Letters/Packages of this weight.",
+           vbInformation);
 }
 
 void showNoRatesNotice()
 {
-    MsgText = QString("No postal rates have been entered.") + "\r\n" +
-              "Please select 'setup' from the main menu to enter postal rate information.";
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox(QString("No postal rates have been entered.") + "\r\n" +
+               "Please select 'setup' from the main menu to enter postal rate information.",
+           vbInformation);
 }
 
 } // namespace

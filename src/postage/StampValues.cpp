@@ -1,6 +1,5 @@
 #include "postage/StampValues.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
@@ -24,8 +23,7 @@ void LoadStampValues()
         if (stamps.atEOF()) {
             SetDefaultCursor();
             inventory.StampCount = 0;
-            MsgText = "No Stamp Inventory Information";
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("No Stamp Inventory Information", vbExclamation);
             return;
         }
         int i = 0;

@@ -180,8 +180,7 @@ void frmPostage::connectHandlers()
 
 void frmPostage::Form_Load()
 {
-    MsgTitle = "Calculate Postage";
-    SetupFormFrame(this, 1);
+    SetupFormFrame(this, "Calculate Postage", 1);
     ShowRates(Ounces::whole(1));
     LoadStampValues();
     LoadStampCountCombo();
@@ -214,7 +213,6 @@ void frmPostage::LoadStampCountCombo()
 
 void frmPostage::cmdStamps_Click()
 {
-    MsgTitle = "Calculate Postage";
     const Ounces weight = Ounces::fromText(m_ui->txtWeightOz->text());
     const short stampLimit = stampCountOf(m_ui->cboStampCount->currentText());
     const bool package =
@@ -227,15 +225,15 @@ void frmPostage::cmdStamps_Click()
     const qint64 rate2 = Currency::fromVariant(m_ui->SecondOunceValue->text()).cents();
     const qint64 rate3 = Currency::fromVariant(m_ui->txtOversized->text()).cents();
     if (weight < Ounces::whole(1) || weight > ratesInForce().PostMaxOunces) {
-        MsgText = QString("Invalid weight!") + "\r\n" + "Must be between 1 and" + ratesInForce().PostMaxOunces.vbStr() +
-                  " ounces" + "\r\n";
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox(QString("Invalid weight!") + "\r\n" + "Must be between 1 and" + ratesInForce().PostMaxOunces.vbStr() +
+                   " ounces" + "\r\n",
+               vbExclamation);
         m_ui->txtWeightOz->setFocus();
         return;
     }
     if (stampLimit < 1 || stampLimit > MaxStampLimit) {
-        MsgText = QString("Invalid number of stamps specified!") + "\r\n" + "Must be in the range of 1-7." + "\r\n";
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox(QString("Invalid number of stamps specified!") + "\r\n" + "Must be in the range of 1-7." + "\r\n",
+               vbExclamation);
         m_ui->cboStampCount->setFocus();
         return;
     }
@@ -275,12 +273,11 @@ void frmPostage::FindStampCombinations(int stampLimit, qint64 postageCents)
     if (found >= RowsBeforeScrollBar || found > quint64(rowsShownWhole()))
         setColumnWidths(stampLimit, ScrollBarTwips);
     if (found > 0) {
-        MsgText = countText(qint64(found)) + " stamp combinations found!";
-        SetStatusBar(this, MsgText);
+        SetStatusBar(this, countText(qint64(found)) + " stamp combinations found!");
         return;
     }
-    MsgText = "Sorry, there are no stamp combinations possible with " + QString(" %1").arg(stampLimit) + " stamps!";
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("Sorry, there are no stamp combinations possible with " + QString(" %1").arg(stampLimit) + " stamps!",
+           vbExclamation);
 }
 
 void frmPostage::cmdRates_Click()

@@ -2,7 +2,6 @@
 
 #include "ui_frmSetup.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
@@ -135,9 +134,8 @@ void frmSetup::connectHandlers()
 
 void frmSetup::Form_Load()
 {
-    MsgTitle = "Setup Postage/Com";
     m_ui->cboComPort->addItems({"NONE", "COM1", "COM2", "COM3", "COM4"});
-    LoadDataWindow(iconStore(), SetupToolbar, 1);
+    LoadDataWindow("Setup Postage/Com", iconStore(), SetupToolbar, 1);
     setWindowSize(this, twipsToPixels(WindowTwips));
     DisplayFields(0);
     SetDefaultCursor();
@@ -186,8 +184,7 @@ void frmSetup::LoadFields()
 bool frmSetup::refuse(const QString& message, QWidget* field, const QString& title)
 {
     SetDefaultCursor();
-    MsgText = message;
-    RetVal = MsgBox(MsgText, vbExclamation, title);
+    MsgBox(message, vbExclamation, title);
     field->setFocus();
     return false;
 }
@@ -215,10 +212,10 @@ void frmSetup::mnuSave()
 bool frmSetup::saveModem()
 {
     if (m_ui->cboComPort->currentIndex() < 0)
-        return refuse("Invalid COM Port specified", m_ui->cboComPort, MsgTitle);
+        return refuse("Invalid COM Port specified", m_ui->cboComPort);
     const QString area = m_ui->txtAreaCode->text();
     if (area.size() != 3 || !isNumericText(area))
-        return refuse("Invalid or missing Area Code", m_ui->txtAreaCode, MsgTitle);
+        return refuse("Invalid or missing Area Code", m_ui->txtAreaCode);
     SetWaitCursor();
     const DialerSetup& setup =
         dialerSetup() = {QString::number(m_ui->cboComPort->currentIndex()), area, m_ui->chkUseAreaCode->isChecked()};
@@ -239,13 +236,13 @@ bool frmSetup::typedRatesFit()
     const QString invalid = "Invalid or missing Postal Rate ";
     const QString first = m_ui->txt1stOunce->text();
     if (!isNumericText(first) || Currency::fromVariant(first).units() < 3200 || first.size() < 2)
-        return refuse(invalid + "for first ounce", m_ui->txt1stOunce, MsgTitle);
+        return refuse(invalid + "for first ounce", m_ui->txt1stOunce);
     const QString additional = m_ui->txt2ndOunce->text();
     if (additional.size() < 2 || !isNumericText(additional))
-        return refuse(invalid + "for each additional ounce", m_ui->txt2ndOunce, MsgTitle);
+        return refuse(invalid + "for each additional ounce", m_ui->txt2ndOunce);
     const QString oversize = m_ui->txtOversize->text();
     if (oversize.size() < 2 || !isNumericText(oversize))
-        return refuse(invalid + "for oversize charge", m_ui->txtOversize, MsgTitle);
+        return refuse(invalid + "for oversize charge", m_ui->txtOversize);
     SetWaitCursor();
     // Money is kept in whole cents.
     m_typed.rate1 = Currency::fromCents(Currency::fromVariant(first).cents());
@@ -256,7 +253,7 @@ bool frmSetup::typedRatesFit()
     m_typed.effective = typedDate(m_ui->txtEffDate->text());
     if (!m_typed.effective.isValid())
         return refuse(QString("Invalid Effective Date") + "\r\n" + "Please enter the date as MM/DD/YYYY",
-                      m_ui->txtEffDate, MsgTitle);
+                      m_ui->txtEffDate);
     m_rates.Open("SELECT * FROM Rates WHERE EffectiveDate >= ?", DataConn, CursorType::Dynamic, LockType::Optimistic,
                  {m_typed.effective});
     if (!m_rates.atEOF()) {
@@ -278,7 +275,7 @@ bool frmSetup::explainUpdateError(const RtError& error)
 {
     if (!isDuplicateKey(error))
         return DataWindow::explainUpdateError(error);
-    refuse("You have already updated rates for this date", m_ui->txtEffDate, MsgTitle);
+    refuse("You have already updated rates for this date", m_ui->txtEffDate);
     return true;
 }
 

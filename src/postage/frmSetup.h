@@ -58,7 +58,7 @@ private:
     bool saveModem();
     // The typed rates are a set the table takes, dated after every stored set; tells the user otherwise.
     bool typedRatesFit();
-    bool refuse(const QString& message, QWidget* field, const QString& title);
+    bool refuse(const QString& message, QWidget* field, const QString& title = {});
     void txtEffDate_LostFocus();
 
     std::unique_ptr<Ui::frmSetup> m_ui;

@@ -2,7 +2,6 @@
 
 #include "ui_frmStamps.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FieldStates.h"
@@ -136,10 +135,9 @@ void frmStamps::connectHandlers()
 void frmStamps::Form_Load()
 {
     SetWaitCursor();
-    MsgTitle = "Stamp Inventory";
     // The frame keeps the window's own size and centres it by that size.
     setWindowSize(this, twipsToPixels(WindowTwips));
-    LoadDataWindow(iconStore(), StampsToolbar, 0);
+    LoadDataWindow("Stamp Inventory", iconStore(), StampsToolbar, 0);
     statusTextOnly();
     LoadStampGrid();
     // The opener is still the active window while this one loads.
@@ -163,7 +161,6 @@ void frmStamps::statusTextOnly()
 
 void frmStamps::Form_Activate()
 {
-    MsgTitle = "Stamp Inventory";
     StatusDefault = "Please press a command button or select an function from the menu bar";
     LoadFieldsDisabled(this);
     SetDefaultCursor();
@@ -285,16 +282,15 @@ bool frmStamps::typedEntryFits()
     const QString valueTyped = m_ui->txtStampValue->text();
     const Currency value = Currency::fromCents(Currency::fromVariant(valueTyped).cents());
     if (!isNumericText(valueTyped) || value.units() <= 0) {
-        MsgText = messageOnce({"Invalid Stamp Value", "Please enter the value in dollars (e.g., .44 or 1.00)"});
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox(messageOnce({"Invalid Stamp Value", "Please enter the value in dollars (e.g., .44 or 1.00)"}),
+               vbExclamation);
         m_ui->txtStampValue->setFocus();
         return false;
     }
     bool whole = false;
     const int count = m_ui->txtStampCount->text().trimmed().toInt(&whole);
     if (!whole || count < 0 || count > 32767) {
-        MsgText = messageOnce({"Invalid Stamp Count", "Please enter a whole number from 0 to 32,767"});
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox(messageOnce({"Invalid Stamp Count", "Please enter a whole number from 0 to 32,767"}), vbExclamation);
         m_ui->txtStampCount->setFocus();
         return false;
     }
@@ -312,9 +308,9 @@ bool frmStamps::explainUpdateError(const RtError& error)
 {
     if (!isDuplicateKey(error))
         return DataWindow::explainUpdateError(error);
-    MsgText = messageOnce({"This record already exists in the database.", "Either use another Name for your entry -or-",
-                           "Cancel this ADD And modify The original record"});
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox(messageOnce({"This record already exists in the database.", "Either use another Name for your entry -or-",
+                        "Cancel this ADD And modify The original record"}),
+           vbExclamation);
     return true;
 }
 
@@ -357,10 +353,8 @@ void frmStamps::mnuReturn_Click()
     }
     SetDataChanged(this, false, 0);
     QWidget* back = ReturnForm ? ReturnForm.data() : mainForm();
-    if (back) {
+    if (back)
         back->show();
-        restoreMsgTitle(back);
-    }
     SetDefaultCursor();
     DataWindow::mnuReturn_Click();
 }

@@ -1,6 +1,5 @@
 #include "reports/CompanyLogo.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
@@ -31,9 +30,9 @@ bool pictureFileFound(const QString& fileName)
 {
     if (QFile::exists(fileName))
         return true;
-    MsgText = "Image was not found at the specified location.  The file may have been renamed or moved.  Please "
-              "select a new file name.";
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+    MsgBox("Image was not found at the specified location.  The file may have been renamed or moved.  Please "
+           "select a new file name.",
+           vbExclamation);
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "reports/ContactListReport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
@@ -45,8 +44,7 @@ void ContactListReport::ActiveReport_ReportStart()
         // An error while testing counts as no record.
     }
     if (empty) {
-        MsgText = "Nothing to report";
-        RetVal = MsgBox(MsgText, vbExclamation, program().ProgramTitle);
+        MsgBox("Nothing to report", vbExclamation, program().ProgramTitle);
         Unload();
         return;
     }

@@ -3,7 +3,6 @@
 #include "ui_frmReports.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
@@ -203,10 +202,9 @@ bool frmReports::Form_Load()
     QPointer<frmReports> self(this);
     bool listed = false;
     Trap("frmReports:Form_Load", [&] {
-        MsgTitle = program().ProgramTitle + " - Report Menu";
         SetWaitCursor();
-        SetupFormFrame(this, 0);
-        setWindowTitle(MsgTitle);
+        SetupFormFrame(this, program().ProgramTitle + " - Report Menu", 0);
+        setWindowTitle(MsgTitle(this));
         SetToolbars();
         setCommandsEnabled(false, false);
         m_ui->mnuPDF->setVisible(settings().offersPdf());
@@ -244,8 +242,7 @@ bool frmReports::LoadReportList()
         list->blockSignals(false);
         if (rs.atEOF()) {
             rs.Close();
-            MsgText = "There are no reports associated with this form";
-            RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+            MsgBox("There are no reports associated with this form", vbInformation);
             mnuReturn_Click();
             return;
         }
@@ -404,8 +401,7 @@ void frmReports::RunSelectedReport(short output)
 {
     QComboBox* list = m_ui->cboReportNames;
     if (list->currentIndex() < 0) {
-        MsgText = "You must Select a report";
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("You must Select a report", vbExclamation);
         list->setFocus();
         return;
     }
@@ -413,14 +409,12 @@ void frmReports::RunSelectedReport(short output)
     const bool usesDates = std::size_t(number) < ReportDateInfo.size() && ReportDateInfo[std::size_t(number)][0] != 0;
     if (usesDates) {
         if (!CalendarDate(m_ui->calStartDate).isValid()) {
-            MsgText = "A Start Date is Required";
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("A Start Date is Required", vbExclamation);
             m_ui->calStartDate->setFocus();
             return;
         }
         if (!CalendarDate(m_ui->calEndDate).isValid()) {
-            MsgText = "An End Date is Required";
-            RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+            MsgBox("An End Date is Required", vbExclamation);
             m_ui->calEndDate->setFocus();
             return;
         }

@@ -1,6 +1,5 @@
 #include "reports/modPrintReports.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
@@ -102,8 +101,7 @@ void printWithoutDialog(ActiveReport& report)
         if (e.number != Err::PrinterError)
             throw;
         // The printer's own words are part of the message.
-        MsgText = "The report could not be printed.\r\n" + e.description;
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox("The report could not be printed.\r\n" + e.description, vbExclamation);
     }
 }
 

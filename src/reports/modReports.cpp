@@ -1,7 +1,6 @@
 #include "reports/modReports.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
@@ -48,18 +47,18 @@ QString askOutputFileName(const OutputFile& proposed)
         const QString file = QDir(proposed.folder).absoluteFilePath(box.FileName);
         if (!QFileInfo::exists(file))
             return file;
-        MsgText = QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?";
-        RetVal = MsgBox(MsgText, vbYesNo + vbExclamation + vbDefaultButton2, MsgTitle);
-        if (RetVal == vbYes)
+        const int answer = MsgBox(QDir::toNativeSeparators(file) + " already exists.\r\nDo you want to replace it?",
+                                  vbYesNo + vbExclamation + vbDefaultButton2);
+        if (answer == vbYes)
             return file;
     }
 }
 
 void reportFailedExport(const QString& what, const RtError& error)
 {
-    MsgText = what + " could not be written.\r\n" + error.description;
-    RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
-    WriteLog(MsgText);
+    const QString text = what + " could not be written.\r\n" + error.description;
+    MsgBox(text, vbExclamation);
+    WriteLog(text);
 }
 
 // The user's documents folder; the home folder where there is none.

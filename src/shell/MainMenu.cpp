@@ -65,6 +65,9 @@ public:
     using QObject::QObject;
     QPointer<QWidget> previous;
     QPointer<QWidget> current;
+    // The message title of the last titled window that was active before the current one, kept
+    // after that window is gone.
+    QString previousTitle;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -74,6 +77,8 @@ protected:
         } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
                    static_cast<QWidget*>(watched)->isWindow() && watched != current) {
             previous = current;
+            if (const QString title = MsgTitle(current); !title.isEmpty())
+                previousTitle = title;
             current = static_cast<QWidget*>(watched);
         }
         return false;
@@ -267,9 +272,7 @@ void MainMenu::Form_Load()
         SetWaitCursor();
         for (int i = 1; i <= 5; ++i)
             program().CompanyLines[std::size_t(i)] = InstallSetting("Company", QString("Line%1").arg(i));
-        MsgTitle = "Main Menu";
-        setWindowTitle(MsgTitle);
-        SetupFormFrame(this, 1);
+        SetupFormFrame(this, "Main Menu", 1);
         SetStatusBar(this, "Initializing Program...");
         setDescriptions();
         RetVal = rtnSetAutoUpdates(m_ui->mnuAutoUpdate);
@@ -282,7 +285,8 @@ void MainMenu::Form_Activate()
 {
     m_activating = true;
     Trap("MainMenu:Form_Activate", [this] {
-        ShowLoadingStatus(MsgTitle);
+        const QString from = activationWatch()->previousTitle;
+        ShowLoadingStatus(from.isEmpty() ? MsgTitle(this) : from);
         SetStatusBar(this, "Please select an item from the menu bar");
         SetDefaultCursor();
     });
@@ -339,8 +343,7 @@ void MainMenu::mnuExit_Click()
 void MainMenu::mnuEnvelopes_Click()
 {
     Trap("MainMenu:mnuEnvelopes_Click", [this] {
-        MsgTitle = "Edit Envelope Formats";
-        ShowLoadingStatus(MsgTitle);
+        ShowLoadingStatus("Edit Envelope Formats");
         frmEnvelope::showModeless(this);
         SetDefaultCursor();
     });
@@ -349,8 +352,7 @@ void MainMenu::mnuEnvelopes_Click()
 void MainMenu::mnuDialer_Click()
 {
     Trap("MainMenu:mnuDialer_Click", [this] {
-        MsgTitle = "Personal Phone List";
-        ShowLoadingStatus(MsgTitle);
+        ShowLoadingStatus("Personal Phone List");
         ShowForm(LoadForm<frmDial>());
         SetDefaultCursor();
     });
@@ -359,8 +361,7 @@ void MainMenu::mnuDialer_Click()
 void MainMenu::mnuPhonebook_Click()
 {
     Trap("MainMenu:mnuPhonebook_Click", [this] {
-        MsgTitle = "Maintain Database";
-        ShowLoadingStatus(MsgTitle);
+        ShowLoadingStatus("Maintain Database");
         frmPersonal::open(this);
         SetDefaultCursor();
     });
@@ -405,10 +406,10 @@ void MainMenu::mnuWeb2_Click()
 }
 
 // The addressing window, modal; the main window shows again when it has closed.
-void MainMenu::showAddressingWindow(bool optionsFrame)
+void MainMenu::showAddressingWindow(const QString& activity, bool optionsFrame)
 {
-    Trap("MainMenu:mnuAddress_Click", [this, optionsFrame] {
-        ShowLoadingStatus(MsgTitle);
+    Trap("MainMenu:mnuAddress_Click", [this, activity, optionsFrame] {
+        ShowLoadingStatus(activity);
         frmAddress* window = frmAddress::load();
         if (!optionsFrame)
             window->setAddressChoiceOffered(false);
@@ -420,14 +421,12 @@ void MainMenu::showAddressingWindow(bool optionsFrame)
 
 void MainMenu::mnuAddress_Click()
 {
-    MsgTitle = "Personal Address List";
-    showAddressingWindow(true);
+    showAddressingWindow("Personal Address List", true);
 }
 
 void MainMenu::mnuOneEnvelope_Click()
 {
-    MsgTitle = "Print One Envelope";
-    showAddressingWindow(false);
+    showAddressingWindow("Print One Envelope", false);
 }
 
 } // namespace rolvek

@@ -75,7 +75,7 @@ private:
     void loadIconStore();
     void setDescriptions();
     void connectHandlers();
-    void showAddressingWindow(bool optionsFrame);
+    void showAddressingWindow(const QString& activity, bool optionsFrame);
     // A button stays disabled while its handler runs.
     void runDisabled(QToolButton* button, const std::function<void()>& handler);
 

@@ -4,6 +4,7 @@
 #include "common/FieldColours.h"
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
+#include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "common/Services.h"
 #include "data/DataConnection.h"
@@ -15,6 +16,7 @@
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
 #include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
@@ -30,13 +32,15 @@
 #include <QApplication>
 #include <QColor>
 
+#include <optional>
+
 namespace rolvek {
 
 namespace {
 
 // Start-up steps 9 and 10: the control database (a result other than 0 is fatal with the place
 // "MAIN") and the contacts database, whose labels on the main window load it, hidden.
-void openDatabases()
+void openDatabases(QWidget* splash)
 {
     const int result = OpenControlDatabase();
     if (result != 0) {
@@ -45,6 +49,10 @@ void openDatabases()
             ReportUnexpectedError("MAIN", RtError(result));
         return;
     }
+    // Until the main window loads, the start's boxes (a contacts database not found, a server not
+    // reached) bear the title of the initialization; the splash keeps its caption.
+    if (splash)
+        setWindowMsgTitle(splash, program().ProgramTitle + " - Initialization");
     RetVal = rtnOpenNetworkDatabase();
 }
 
@@ -94,7 +102,8 @@ void Main()
 {
     QPointer<SplashScreen> splash;
     Trap("Module1:Main", [&] {
-        MsgTitle = "Program initialization";
+        // Until the splash window shows, the start's boxes belong to no window.
+        std::optional<BoxTitleScope> starting(std::in_place, "Program initialization");
         SplashScreen::readBackgroundAhead();
         InitAppInfo();
         if (programEnded())
@@ -109,9 +118,10 @@ void Main()
         awaitFontConfiguration();
         splash = LoadForm<SplashScreen>();
         splash->show();
+        starting.reset();
         DoEvents();
         setFieldColours();
-        openDatabases();
+        openDatabases(splash);
         if (!programEnded()) {
             LoadPostalRates(Ounces(), false);
             LoadDialerSetup();

@@ -61,7 +61,7 @@ QString SplashScreen::companyDisplayText(const QString& companyText)
 
 void SplashScreen::Form_Load()
 {
-    SetupFormFrame(this, 1);
+    SetupFormFrame(this, "Program initialization", 1);
     m_ui->SubTitle->setText(program().ProgramTitle + " ");
     m_ui->CompanyName->setText(companyDisplayText(InstallSetting("Company", "CompanyText")));
     repaint();

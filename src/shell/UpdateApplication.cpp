@@ -1,7 +1,6 @@
 #include "shell/UpdateApplication.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
@@ -109,9 +108,9 @@ void startOrFail(const QString& program, const QStringList& args, const QString&
 
 void fileUpdate(const QString& networkFolder)
 {
-    MsgText = program().ExeName + " will be updated to the current version automatically." + CrLf +
-              "Re-run the application to use the new program version." + CrLf + CrLf + closingText();
-    MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+    MsgBox(program().ExeName + " will be updated to the current version automatically." + CrLf +
+               "Re-run the application to use the new program version." + CrLf + CrLf + closingText(),
+           vbOKOnly | vbInformation);
     writeCopyList(networkFolder);
     closeDatabases();
     // The updater waits for this process to end before it replaces any file.
@@ -128,15 +127,16 @@ void setupInstall(const QString& networkFolder)
     const QString second = "Setup/Setup";
     const QString setup = existsIn(networkFolder, first) ? first : second;
     if (!existsIn(networkFolder, setup)) {
-        MsgText = "Unable to locate the Setup Installation file at '" + networkFolder + second + "'." + CrLf +
-                  "A full installation must be done manually.";
-        MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        MsgBox("Unable to locate the Setup Installation file at '" + networkFolder + second + "'." + CrLf +
+                   "A full installation must be done manually.",
+               vbOKOnly | vbInformation);
         return;
     }
-    MsgText = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") + CrLf +
-              "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf + "You may re-run " +
-              program().ExeName + " after the new installation is complete." + CrLf + CrLf + closingText();
-    if (MsgBox(MsgText, vbYesNo, MsgTitle) != vbYes)
+    const QString offer = QStringLiteral("Respond 'YES' to run Install Shield to re-install the application for you.") +
+                          CrLf + "-or-" + CrLf + "Respond 'NO' to skip the installation process" + CrLf + CrLf +
+                          "You may re-run " + program().ExeName + " after the new installation is complete." + CrLf +
+                          CrLf + closingText();
+    if (MsgBox(offer, vbYesNo) != vbYes)
         return;
     closeDatabases();
     const QString program = networkFolder + setup;
@@ -150,10 +150,11 @@ void updateApplication(bool forceSetup)
     const QString networkFolder = networkProgramFolder();
     if (networkFolder.isEmpty()) {
         // Without any network folder there is nothing to install from; never the root folder.
-        MsgText = "No network program folder is set, so " + program().ExeName + " cannot be updated from it." + CrLf +
-                  "A full installation must be done manually." + CrLf + CrLf + closingText();
-        WriteLog(MsgText);
-        MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+        const QString text = "No network program folder is set, so " + program().ExeName +
+                             " cannot be updated from it." + CrLf + "A full installation must be done manually." +
+                             CrLf + CrLf + closingText();
+        WriteLog(text);
+        MsgBox(text, vbOKOnly | vbInformation);
         return;
     }
     if (!forceSetup && !executableIn(networkFolder).isEmpty() && QFileInfo(updaterPath()).isFile())

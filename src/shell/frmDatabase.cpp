@@ -132,8 +132,7 @@ void frmDatabase::connectHandlers()
 void frmDatabase::Form_Load()
 {
     showBusyPointer();
-    MsgTitle = "Select Database";
-    SetupFormFrame(this, 0);
+    SetupFormFrame(this, "Select Database", 0);
     LoadFields();
     showDefaultPointer();
 }
@@ -209,8 +208,7 @@ void frmDatabase::cboDataProvider_Click()
         showFieldsFor(type);
         return;
     }
-    MsgText = "The selected Database Type is not currently supported\r\nPlease make another selection";
-    MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox("The selected Database Type is not currently supported\r\nPlease make another selection", vbInformation);
     m_ui->cboDataProvider->setCurrentIndex(-1);
 }
 
@@ -255,8 +253,7 @@ void frmDatabase::focusProviderOrSource()
 bool frmDatabase::checkInputs()
 {
     auto refuse = [](const QString& text, QWidget* field) {
-        MsgText = text;
-        RetVal = MsgBox(MsgText, vbExclamation, MsgTitle);
+        MsgBox(text, vbExclamation);
         field->setFocus();
         return false;
     };
@@ -306,8 +303,7 @@ void frmDatabase::mnuReturn_Click()
     // After a failed attempt the connection in force before it is opened again.
     if (!PriorConnString.isEmpty() && OpenDataDatabase() != 0) {
         if (!programEnded()) {
-            MsgText = "You must specify a valid database location";
-            MsgBox(MsgText, vbExclamation, program().ProgramTitle);
+            MsgBox("You must specify a valid database location", vbExclamation, program().ProgramTitle);
             focusProviderOrSource();
             return;
         }

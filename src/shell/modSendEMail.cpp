@@ -1,6 +1,5 @@
 #include "shell/modSendEMail.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
@@ -47,8 +46,7 @@ int SendSupportEMail(const QString& subject, const QString& body, const QString&
     QApplication::restoreOverrideCursor();
     if (handedOver)
         return 0;
-    MsgText = "To Contact Technical Support, please send an email message to " + settings().SupportEMail;
-    RetVal = MsgBox(MsgText, vbInformation, MsgTitle);
+    MsgBox("To Contact Technical Support, please send an email message to " + settings().SupportEMail, vbInformation);
     return -1;
 }
 

@@ -97,19 +97,21 @@ void clearUpdatesDir()
 // Nothing unverified stays behind: the download is deleted and the user is told why.
 void refuseDownload(const QString& why)
 {
-    MsgText = QStringLiteral("The downloaded update could not be verified, so it was deleted and nothing was "
-                             "installed.") +
-              CrLf + CrLf + why + "." + CrLf + CrLf + "The download page will be opened instead.";
-    WriteLog(MsgText);
-    MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+    const QString text =
+        QStringLiteral("The downloaded update could not be verified, so it was deleted and nothing was "
+                       "installed.") +
+        CrLf + CrLf + why + "." + CrLf + CrLf + "The download page will be opened instead.";
+    WriteLog(text);
+    MsgBox(text, vbOKOnly | vbExclamation);
     clearUpdatesDir();
 }
 
 void downloadFailed(int index)
 {
-    MsgText = QStringLiteral("An error occured while downloading the application update files.") + CrLf +
-              "Please try the Update Process again.  If the problem persists, " + "Please contact Technical Support.";
-    WriteLog(MsgText + " " + QString::number(index));
+    const QString text = QStringLiteral("An error occured while downloading the application update files.") + CrLf +
+                         "Please try the Update Process again.  If the problem persists, " +
+                         "Please contact Technical Support.";
+    WriteLog(text + " " + QString::number(index));
 }
 
 // The largest download the installation allows (a setting), else the default.
@@ -124,9 +126,9 @@ Http::Limits downloadLimits()
 // from a file the site does not have.
 Http::Response getFile(const QString& url, const QString& path, bool deleteFirst, const Http::Limits& limits)
 {
-    MsgText = "Downloading Program Updates...";
-    status(MsgText);
-    WriteLog(MsgText + url);
+    const QString downloading = "Downloading Program Updates...";
+    status(downloading);
+    WriteLog(downloading + url);
     if (deleteFirst && QFile::exists(path))
         QFile::remove(path);
     Pause(100);
@@ -144,9 +146,9 @@ Http::Response getFile(const QString& url, const QString& path, bool deleteFirst
     if (r.cut)
         WriteLog("modUpdates:InternetGetFile:Download stopped: " + r.error);
     if (r.ok()) {
-        MsgText = "Program Update Download Complete";
-        status(MsgText);
-        WriteLog(MsgText);
+        const QString complete = "Program Update Download Complete";
+        status(complete);
+        WriteLog(complete);
     }
     return r;
 }
@@ -296,8 +298,7 @@ void manualUpdate(const QStringList& fields, int count)
         const QString text = QString::fromUtf8(instructions.body);
         if (instructions.ok() && !text.isEmpty()) {
             WriteLog("Upgrade instructions displayed");
-            MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation,
-                   MsgTitle);
+            MsgBox(text + "We suggest using the following download directory: " + updatesDir() + CrLf, vbInformation);
         }
     }
     // An empty name would open the bare folder of the update site.
@@ -315,8 +316,7 @@ void offerUpdate(const QString& released, const QStringList& fields, int count, 
 {
     busy.off();
     WriteLog("A new version is available: " + released);
-    MsgText = newVersionOffer(released, thisVersion);
-    if (MsgBox(MsgText, vbYesNo | vbQuestion, MsgTitle) != vbYes) {
+    if (MsgBox(newVersionOffer(released, thisVersion), vbYesNo | vbQuestion) != vbYes) {
         WriteLog("Application Update offer declined");
         return;
     }
@@ -334,7 +334,7 @@ void tellNoConnection(bool silent, const QString& why)
     WriteLog("No Internet Connection" + (why.isEmpty() ? QString() : ": " + why));
     MsgText = noConnectionMessage();
     if (!silent)
-        MsgBox(MsgText, vbOKOnly | vbExclamation, MsgTitle);
+        MsgBox(MsgText, vbOKOnly | vbExclamation);
 }
 
 void updateCheck(bool silent, BusyPointer& busy)
@@ -345,7 +345,7 @@ void updateCheck(bool silent, BusyPointer& busy)
         return;
     const QString thisVersion = formatVersion(parseVersion(program().VersionText));
     WriteLog("Checking for Program Updates");
-    MsgTitle = program().ProgramTitle + " - Checking for Updates";
+    const BoxTitleScope title(program().ProgramTitle + " - Checking for Updates");
     const Http::Response answer = Http::get(updateBase() + "version.txt", Http::DefaultTimeoutMs, TextAnswerLimits);
     // The HTTP status decides: no answer, an empty page or a failing server is a connection
     // problem, any other refusal (404 and the like) means there is nothing to fetch.
@@ -353,9 +353,8 @@ void updateCheck(bool silent, BusyPointer& busy)
         return tellNoConnection(silent, answer.error);
     if (!answer.ok()) {
         WriteLog("No Updates Available");
-        MsgText = noUpdatesMessage();
         if (!silent)
-            MsgBox(MsgText, vbOKOnly | vbInformation, MsgTitle);
+            MsgBox(noUpdatesMessage(), vbOKOnly | vbInformation);
         return;
     }
     int count = 0;

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Services.h"
@@ -11,7 +10,9 @@
 #include "platform/RtError.h"
 #include "platform/Shell.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using namespace rolvek;
@@ -22,17 +23,23 @@ class TestFatalError : public QObject
 
     QTemporaryDir* m_dir = nullptr;
 
+    // The window the routines under test show their boxes from; the fatal report deletes it with
+    // every other window.
+    QPointer<QWidget> m_inUse;
+
 private Q_SLOTS:
     void init()
     {
         m_dir = new QTemporaryDir;
         test::setProgramIdentity(m_dir->path());
-        MsgTitle = "Maintain Database";
+        m_inUse = new QWidget;
+        setWindowMsgTitle(m_inUse, "Maintain Database");
         resetLogForNewRun();
     }
     void cleanup()
     {
         resetLogForNewRun();
+        delete m_inUse;
         delete m_dir;
     }
 

@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         test::Seams seams;
         Shell::Script::enable(false);
-        MsgTitle = "Update";
+        const test::WindowInUse inUse("Update");
         QCOMPARE(LaunchProgram("/no/such program", {}, vbNormalFocus, -1), qint64(0));
         QCOMPARE(MsgBoxScript::last().text, QString("Error trying to launch application /no/such program"));
         QCOMPARE(MsgBoxScript::last().icon, int(vbCritical));

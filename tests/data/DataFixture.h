@@ -9,7 +9,6 @@
 
 #include "DatabaseMaker.h"
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -108,7 +107,6 @@ public:
         closeDatabases();
         settings() = startSettings();
         setProgramIdentity(folder.path());
-        MsgTitle = "Program initialization";
         fieldColours() = {.ColorLocked = QColor(0xC1, 0xD8, 0xE6),
                           .ColorEditable = Qt::white,
                           .ColorHighlight = QColor(0xFF, 0xFF, 0xC0)};

@@ -40,10 +40,10 @@ struct Gate
     QStringList logoffTexts;
     QList<bool> updates; // the force-setup flag of each network update
 
+    test::WindowInUse inUse{"Main Menu"};
     Gate()
     {
         test::setProgramIdentity(program.path());
-        MsgTitle = "Main Menu";
         MsgText.clear();
         settings().IsServerProduct = false;
         settings().MDACVersion.clear();

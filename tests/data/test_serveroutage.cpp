@@ -1,7 +1,6 @@
 #include "ServerFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ServerOutage.h"
 #include "common/Trap.h"
 #include "platform/MsgBox.h"
@@ -105,7 +104,7 @@ private Q_SLOTS:
         test::TempProgramFolder folder;
         test::setProgramIdentity(folder.path());
         test::Seams seams;
-        MsgTitle = "Contact Editor";
+        const test::WindowInUse inUse("Contact Editor");
         m_server.stop();
         const auto save = [this] { m_connection.Execute("INSERT INTO People (Name) VALUES ('Bob')"); };
         QVERIFY(!Trap("frmPersonal:UpdateFields", save));

@@ -134,12 +134,15 @@ class TestBarCode : public QObject
         return file;
     }
 
+    // The window the routines under test show their boxes from.
+    std::unique_ptr<test::WindowInUse> m_inUse;
+
 private Q_SLOTS:
     void initTestCase()
     {
         // Printer line offsets are read from a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        MsgTitle = "Address an Envelope";
+        m_inUse = std::make_unique<test::WindowInUse>("Address an Envelope");
     }
 
     void zipDigitRules_data()

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/EnvelopeTestSheet.h"
 #include "envelopes/PrintRoutines.h"
@@ -131,6 +130,9 @@ class TestEnvelopeSheet : public QObject
         return printed ? pdf : QString();
     }
 
+    // The window the routines under test show their boxes from.
+    std::unique_ptr<test::WindowInUse> m_inUse;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -138,7 +140,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<TempProgramFolder>();
         m_seams = std::make_unique<Seams>();
         setProgramIdentity(m_folder->path());
-        MsgTitle = "Envelope Maintenance";
+        m_inUse = std::make_unique<test::WindowInUse>("Envelope Maintenance");
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         for (const ExtraRow& row : ExtraRows)
             DataConn.Execute("INSERT INTO Envelopes (Name, Height, Width, RAddrRow, RAddrCol, AddrRow, AddrCol, "

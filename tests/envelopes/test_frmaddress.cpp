@@ -6,7 +6,6 @@
 #include "test_addressing_fixture.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"
@@ -511,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(combo(&w, "Rtitle")->findText("Office") >= 0);
         QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("#10"));
         QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Home"));
-        QCOMPARE(MsgTitle, QString("Envelope Addresser"));
+        QCOMPARE(boxTitle(), QString("Envelope Addresser"));
     }
 
     // What a captioned frame holds stands below its caption and inside its border, a pixel clear.

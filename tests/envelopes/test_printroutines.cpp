@@ -1,7 +1,6 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "envelopes/PrintRoutines.h"
 #include "platform/CommonDialog.h"
@@ -12,6 +11,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QWidget>
 #include <QtTest>
 
 #include <cfloat>
@@ -54,13 +55,24 @@ class TestPrintRoutines : public QObject
         printer().setTarget(pdfPrinter(pdf(device + ".pdf"), device, driver));
     }
 
+    // The window the routines under test show their boxes from; a fatal report deletes it with every
+    // other window.
+    QPointer<QWidget> m_inUse;
+
 private Q_SLOTS:
     void initTestCase()
     {
         // The line offset settings go to a settings store of this test's own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         test::setProgramIdentity(m_folder.path());
-        MsgTitle = "Printer Test";
+    }
+    void cleanupTestCase() { delete m_inUse; }
+    void init()
+    {
+        if (!m_inUse) {
+            m_inUse = new QWidget;
+            setWindowMsgTitle(m_inUse, "Printer Test");
+        }
     }
     void cleanup()
     {
@@ -203,7 +215,6 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, PrinterErrorText);
-        QCOMPARE(MsgText, PrinterErrorText);
         QCOMPARE(box.title, QString("Printer Test"));
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.buttons, int(vbOKOnly));

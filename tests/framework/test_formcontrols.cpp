@@ -1,6 +1,5 @@
 // The form utilities: status texts, Enter-as-Tab, type-ahead, combo lists, the grid and windows.
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RegistryRoutines.h"
 #include "data/modOpenControlDB.h"
@@ -197,7 +196,7 @@ private Q_SLOTS:
 
     void menuNotAvailable()
     {
-        MsgTitle = "Main Menu";
+        const test::WindowInUse inUse("Main Menu");
         MenuNotAvailable();
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("This menu selection is not currently available"));

@@ -1,12 +1,13 @@
 // The standard frame of a window: size, caption, centring, status-bar panels, help and web menus.
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
+#include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -93,7 +95,6 @@ private Q_SLOTS:
     void init()
     {
         m_seams = std::make_unique<test::Seams>();
-        MsgTitle = "Envelope Maintenance";
         Help::setHelpFile(QString());
         settings().Web1URL = settings().Web1Name = settings().Web2URL = settings().Web2Name = QString();
         StatusDefault.clear();
@@ -127,7 +128,7 @@ private Q_SLOTS:
     void sizeCaptionCentringAndLog()
     {
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
         QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260))); // designed larger, shrunk to the preset
         const QRect screen = w.screen()->geometry();
@@ -142,7 +143,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         setWindowFrame(&w, FixedFrame);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.size(), twipsToPixels(QSize(9630, 7260)));
         QCOMPARE(w.minimumSize(), w.size());
         QCOMPARE(w.maximumSize(), w.size());
@@ -152,7 +153,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         w.resize(500, 300);
-        SetupFormFrame(&w, 0);
+        SetupFormFrame(&w, "Envelope Maintenance", 0);
         QCOMPARE(w.size(), QSize(500, 300));
     }
 
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         StatusDefault = "Press 'F1' for help on this Form or Highlighted Field";
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         auto* bar = w.findChild<QStatusBar*>("StatusBar1");
         const QList<QLabel*> panels = statusPanels(bar);
         QCOMPARE(panels.size(), 5);
@@ -197,7 +198,7 @@ private Q_SLOTS:
     {
         FramedWindow w;
         setWindowFrame(&w, FixedFrame);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         setWindowSize(&w, twipsToPixels(QSize(5880, 3495)));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QFETCH(int, designed);
         QFETCH(int, after);
         FramedWindow w(designed);
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(int(panels.size()), after);
         QCOMPARE(panelStyle(panels[4]), PanelStyle::Time);
@@ -264,7 +265,7 @@ private Q_SLOTS:
         if (withHelp)
             Help::setHelpFile(m_folder->file("HelpFiles/rolvek.html"));
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.action("mnuContents")->isVisible(), withHelp);
         QCOMPARE(w.action("mnuD30")->isVisible(), withHelp);
         QVERIFY(!w.action("mnuIndex")->isVisible());
@@ -276,7 +277,7 @@ private Q_SLOTS:
     {
         Help::setHelpFile(m_folder->file("HelpFiles/missing.html"));
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QVERIFY(!w.action("mnuContents")->isVisible());
     }
 
@@ -306,7 +307,7 @@ private Q_SLOTS:
         settings().Web1Name = name1;
         settings().Web2Name = name2;
         FramedWindow w;
-        SetupFormFrame(&w, 1);
+        SetupFormFrame(&w, "Envelope Maintenance", 1);
         QCOMPARE(w.action("mnuWeb1")->isVisible(), web1Shown);
         QCOMPARE(w.action("mnuWeb1")->text(), web1Caption);
         QVERIFY(w.action("mnuWeb2")->isVisible());
@@ -321,7 +322,7 @@ private Q_SLOTS:
         bare.resize(400, 300);
         RecordState& state = recordState(&bare);
         state.RecBookmark = {12, 34};
-        SetupFormFrame(&bare, 0);
+        SetupFormFrame(&bare, "Envelope Maintenance", 0);
         QVERIFY(!state.RecBookmark[0].isValid());
         QVERIFY(!state.RecBookmark[1].isValid());
         // A window without status bar or menus still gets its caption and log entry.
@@ -333,10 +334,76 @@ private Q_SLOTS:
     {
         FramedWindow w;
         w.resize(twipsToPixels(3000), 300);
-        SetupFormFrame(&w, 0);
+        SetupFormFrame(&w, "Envelope Maintenance", 0);
         const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
         QCOMPARE(panels.size(), 5);
         QCOMPARE(panels[1]->minimumWidth(), twipsToPixels(530));
+    }
+
+    // A box shown without a title bears the title of the window that shows it: a window opened over
+    // another, modal, gives its own, and once it has closed the window beneath gives its own again.
+    void boxesBearTheTitleOfTheirWindow()
+    {
+        FramedWindow first;
+        SetupFormFrame(&first, "Envelope Maintenance", 1);
+        QCOMPARE(MsgTitle(&first), QString("Envelope Maintenance"));
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        MsgBox("Before", vbInformation);
+        QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
+
+        FramedWindow second;
+        second.setObjectName("frmSecond");
+        SetupFormFrame(&second, "Stamp Inventory", 0);
+        QStringList inSecond;
+        QTimer::singleShot(0, &second, [&] {
+            MsgBox("Over", vbExclamation);
+            inSecond << MsgBoxScript::last().title;
+            InputBox("Name?");
+            inSecond << MsgBoxScript::last().title;
+            // A dialog of the window without a title of its own takes the window's.
+            QWidget part(&second, Qt::Dialog);
+            part.setWindowModality(Qt::ApplicationModal);
+            part.show();
+            QVERIFY(QTest::qWaitForWindowActive(&part));
+            MsgBox("Part");
+            inSecond << MsgBoxScript::last().title;
+            part.hide();
+            MsgBox("Explicit", vbOKOnly, "Dialer Program");
+            inSecond << MsgBoxScript::last().title;
+            second.close();
+        });
+        ShowModal(&second);
+        QCOMPARE(inSecond, (QStringList{"Stamp Inventory", "Stamp Inventory", "Stamp Inventory", "Dialer Program"}));
+        MsgBox("After", vbInformation);
+        QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
+    }
+
+    // Beside each other, the window just shown (before the window system activates it) and then the
+    // window the user activates give the title; a hidden window gives it no longer.
+    void boxesFollowTheWindowInUse()
+    {
+        FramedWindow first;
+        SetupFormFrame(&first, "Calculate Postage", 1);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        FramedWindow second;
+        SetupFormFrame(&second, "Setup Postage/Com", 0);
+        QWidget plain; // a window that gives no title is not in use for the boxes
+        plain.show();
+        second.show();
+        MsgBox("Shown");
+        QCOMPARE(MsgBoxScript::last().title, QString("Setup Postage/Com"));
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        first.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        MsgBox("Activated");
+        QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
+        second.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        second.hide();
+        MsgBox("Hidden");
+        QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
     }
 };
 

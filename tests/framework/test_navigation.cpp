@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
-#include "common/Messages.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
@@ -470,7 +469,7 @@ private slots:
     void noMatchingRecords()
     {
         Seams seams;
-        MsgTitle = "Stamp Inventory";
+        const test::WindowInUse inUse("Stamp Inventory");
         NoMatchingRecordsMsg();
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("There are no matching records in the Database\nBegin by adding new records"));

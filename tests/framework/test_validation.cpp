@@ -4,10 +4,10 @@
 #include "TestDataWindow.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
 #include "framework/FieldValidation.h"
+#include "framework/FormFrame.h"
 #include "framework/modDataControls.h"
 #include "platform/MsgBox.h"
 
@@ -140,6 +140,7 @@ private slots:
         Seams seams;
         RuledWindow ruled("frmTestValid");
         TestDataWindow& w = ruled.window;
+        setMsgTitle(&w, "Test Data");
         fillValid(&w);
         recordState(&w).TabMode[tab] = short(painted == "mode" ? mode : 0);
         if (painted != "none")
@@ -166,7 +167,7 @@ private slots:
         const MsgBoxRecord box = MsgBoxScript::shown().first();
         QCOMPARE(box.icon, int(vbExclamation));
         QCOMPARE(box.buttons, int(vbOKOnly));
-        QCOMPARE(box.title, MsgTitle);
+        QCOMPARE(box.title, QString("Test Data"));
         QWidget* failing = w.findChild<QWidget*>(fields.last());
         QCOMPARE(w.focusWidget(), how.isEmpty() ? failing : before);
     }

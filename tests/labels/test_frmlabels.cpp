@@ -6,7 +6,6 @@
 #include "LabelReadBack.h"
 #include "WindowDriver.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "envelopes/frmAddress.h"
@@ -372,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(got, lines);
         QVERIFY(shown(&w, "cmdAddList"));
         // Back in the label window, its boxes bear its own title again.
-        QCOMPARE(MsgTitle, QString("Label Addresser"));
+        QCOMPARE(boxTitle(), QString("Label Addresser"));
 
         // A box ticked again composes the contact's home address under the boxes' new states.
         child<QCheckBox>(&w, "chkSelect_0")->click();

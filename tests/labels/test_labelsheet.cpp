@@ -1,6 +1,6 @@
 #include "LabelReadBack.h"
+#include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "platform/MsgBox.h"
@@ -198,12 +198,15 @@ class TestLabelSheet : public QObject
                sheet.PrintLabels(queue, returnLines(), Fonts);
     }
 
+    // The window the routines under test show their boxes from.
+    std::unique_ptr<test::WindowInUse> m_inUse;
+
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
-        MsgTitle = "Label Addresser";
+        m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
     }
     void cleanupTestCase() { m_folder.reset(); }
 

@@ -1,6 +1,6 @@
 #include "LabelReadBack.h"
+#include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "labels/LabelDocument.h"
 #include "labels/LabelTemplate.h"
 #include "labels/TemplateLabel.h"
@@ -70,12 +70,15 @@ class TestTemplateLabel : public QObject
 
     QString pdf(const QString& name) const { return m_out.filePath(name + ".pdf"); }
 
+    // The window the routines under test show their boxes from.
+    std::unique_ptr<test::WindowInUse> m_inUse;
+
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
-        MsgTitle = "Label Addresser";
+        m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
     }
     void cleanupTestCase() { m_folder.reset(); }
     void init() { setTemplateName(TemplateStock, "Address-4x2.lbt"); }

@@ -5,7 +5,6 @@
 #include "DataFixture.h"
 #include "FakeModem.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "framework/modDataControls.h"
 #include "phonebook/DialNumber.h"
@@ -42,6 +41,9 @@ struct Contact
 
 class DialFixture
 {
+    // The dialer's list, whose title its boxes bear.
+    WindowInUse m_inUse{"Personal Phone List"};
+
 public:
     // Without the database: the modem and the dialer globals alone, for dialling.
     enum Kind { ModemOnly, WithDatabase };
@@ -60,7 +62,6 @@ public:
             DataConn.OpenLocal(m_data->contactsFile(), settings().DefaultDbPassword);
         }
         setDialer("1", "505", false);
-        MsgTitle = "Personal Phone List";
     }
     ~DialFixture()
     {

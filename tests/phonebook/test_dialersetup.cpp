@@ -1,6 +1,6 @@
 #include "DialFixture.h"
+#include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "framework/modFormControls.h"
 #include "platform/MainForm.h"
 #include "postage/LoadDialerSetup.h"
@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         DialFixture fx;
         DataConn.Execute("DELETE FROM Dialer");
-        MsgTitle = "Program initialization";
+        const test::WindowInUse inUse("Program initialization");
         for (int i = 0; i < 2; ++i)
             LoadDialerSetup();
         const QString asked = "Program initialization|Please select 'setup' from the main menu to enter Modem Setup "

@@ -1,9 +1,9 @@
 // The ZIP+4 lookup: the query it sends, how it reads the postal service's page, and what the
 // contact editor's ZIP fields do with the answer. The page is served on loopback.
 #include "../platform/test_http_server.h"
+#include "TestSupport.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 
 #include "phonebook/ZipPlus4.h"
@@ -47,6 +47,7 @@ class TestZipPlus4 : public QObject
 
 private:
     std::unique_ptr<test::PhonebookFixture> m_fixture;
+    std::unique_ptr<test::WindowInUse> m_inUse;
     std::unique_ptr<test::TestServer> m_server;
     QPointer<frmPersonal> m_editor;
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         m_fixture = std::make_unique<test::PhonebookFixture>();
         m_server = std::make_unique<test::TestServer>();
         SaveSetting(program().ExeName, "Web", "ZIP4Site", m_server->base() + "/");
-        MsgTitle = "Kestrove Maintenance";
+        m_inUse = std::make_unique<test::WindowInUse>("Kestrove Maintenance");
     }
     void cleanup()
     {

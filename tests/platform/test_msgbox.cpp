@@ -52,6 +52,33 @@ private Q_SLOTS:
         QCOMPARE(shown[1].icon, int(vbInformation));
     }
 
+    // A box without a title: the work outside any window titles it while it runs, innermost first,
+    // over the window in use; with neither, the application's name.
+    void titleOfABoxWithoutOne()
+    {
+        test::Seams seams;
+        QWidget window;
+        MsgBox("No window");
+        QCOMPARE(MsgBoxScript::last().title, QCoreApplication::applicationName());
+        setWindowMsgTitle(&window, "Main Menu");
+        MsgBox("Window");
+        QCOMPARE(MsgBoxScript::last().title, QString("Main Menu"));
+        {
+            const BoxTitleScope outer("Rolvek Address Book - Checking for Updates");
+            {
+                const BoxTitleScope inner("Rolvek Address Book - Initialization");
+                InputBox("Inner");
+                QCOMPARE(MsgBoxScript::last().title, QString("Rolvek Address Book - Initialization"));
+            }
+            MsgBox("Outer");
+            QCOMPARE(MsgBoxScript::last().title, QString("Rolvek Address Book - Checking for Updates"));
+            MsgBox("Own", vbOKOnly, "ERROR");
+            QCOMPARE(MsgBoxScript::last().title, QString("ERROR"));
+        }
+        MsgBox("Window again");
+        QCOMPARE(MsgBoxScript::last().title, QString("Main Menu"));
+    }
+
     // A box shown under the hourglass (start-up's, before the main window) shows the arrow while
     // it waits for the user; the pointers set before come back after it.
     void boxesLiftTheBusyPointer_data()

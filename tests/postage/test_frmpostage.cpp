@@ -1,9 +1,9 @@
 // The postage calculator as a user drives it, over a contacts database of the test's own.
 #include "PostageFixture.h"
+#include "TestSupport.h"
 #include "WindowDriver.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "platform/Twips.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/frmPostage.h"
@@ -71,6 +71,7 @@ class TestFrmPostage : public QObject
 
 private:
     std::unique_ptr<test::PostageFixture> m_fx;
+    std::unique_ptr<test::WindowInUse> m_inUse;
     QPointer<frmPostage> m_window;
     test::WindowDriver m_user;
 
@@ -105,7 +106,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<test::PostageFixture>();
         m_fx->setTwoTiers();
         m_fx->setStamps({0.02, 0.20, 0.41, 0.42, 0.44});
-        MsgTitle = "Main Menu";
+        m_inUse = std::make_unique<test::WindowInUse>("Main Menu");
     }
     void cleanup()
     {

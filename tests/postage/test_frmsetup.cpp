@@ -1,7 +1,7 @@
 // The rate and modem setup window: what it checks, what it stores, and the calculator's use of it.
 #include "PostageFixture.h"
+#include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
@@ -30,6 +30,7 @@ class TestFrmSetup : public QObject
 
 private:
     std::unique_ptr<test::PostageFixture> m_fx;
+    std::unique_ptr<test::WindowInUse> m_inUse;
     std::unique_ptr<QWidget> m_icons;
     QPointer<frmSetup> m_window;
     test::WindowDriver m_user;
@@ -57,7 +58,7 @@ private Q_SLOTS:
         ControlDb.OpenLocal(m_fx->folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         m_icons = test::makeIconStore();
         setIconStore(m_icons.get());
-        MsgTitle = "Main Menu";
+        m_inUse = std::make_unique<test::WindowInUse>("Main Menu");
     }
     void cleanup()
     {

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -553,7 +552,7 @@ private Q_SLOTS:
         const MsgBoxRecord box = MsgBoxScript::last();
         QVERIFY2(box.text.startsWith("The PDF file could not be written.\r\n" + pdf + ": "), qPrintable(box.text));
         QCOMPARE(box.icon, int(vbExclamation));
-        QCOMPARE(box.title, MsgTitle);
+        QCOMPARE(box.title, QString("Rolvek Address Book - Report Menu"));
         // The program goes on: the next export works.
         CommonDialogScript::queueFile(pdf);
         run(ReportOutput::Pdf);

@@ -2,7 +2,6 @@
 #include "ReportsFixture.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/MsgBox.h"
 #include "reports/ActiveReport.h"
@@ -357,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().text, QString("Image was not found at the specified location.  The file may "
                                                     "have been renamed or moved.  Please select a new file name."));
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
-        QCOMPARE(MsgBoxScript::last().title, MsgTitle);
+        QCOMPARE(MsgBoxScript::last().title, QString("Rolvek Address Book - Report Menu"));
         QVERIFY(!image.Visible);
         QVERIFY(image.Picture.isNull());
     }

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "platform/MsgBox.h"
@@ -16,11 +15,14 @@ using namespace rolvek;
 class TestEMail : public QObject
 {
     Q_OBJECT
+    // The window the routines under test show their boxes from.
+    std::unique_ptr<test::WindowInUse> m_inUse;
+
 private Q_SLOTS:
     void init()
     {
         program().ExeName = "rolvek";
-        MsgTitle = "Main Menu";
+        m_inUse = std::make_unique<test::WindowInUse>("Main Menu");
         settings().SupportEMail = "support@rolvek.example";
     }
 

@@ -1,18 +1,19 @@
 // The main window and the splash window as the user meets them.
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
+#include "framework/FormFrame.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "labels/frmLabels.h"
 #include "phonebook/frmDial.h"
 #include "platform/CommonDialog.h"
 #include "platform/Help.h"
+#include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/RtError.h"
 #include "platform/Shell.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(MainMenu::instance(), m_main);
         QCOMPARE(m_main->objectName(), QString("MainMenu"));
         QCOMPARE(m_main->windowTitle(), QString("Rolvek Address Book - Main Menu"));
-        QCOMPARE(MsgTitle, QString("Main Menu"));
+        QCOMPARE(MsgTitle(m_main), QString("Main Menu"));
         QCOMPARE(m_main->size(), twipsToPixels(QSize(9630, 7260)));
         QVERIFY(!(m_main->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(program().CompanyLines[1], InstallSetting("Company", "Line1"));
@@ -499,7 +500,6 @@ private Q_SLOTS:
     {
         m_main->show();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        const test::ScopedValue title(MsgTitle, "Program initialization");
         SplashScreen splash;
         splash.show();
         QVERIFY(QTest::qWaitForWindowActive(&splash));
@@ -570,7 +570,6 @@ private Q_SLOTS:
 
     void splashWindow()
     {
-        const test::ScopedValue title(MsgTitle, "Program initialization");
         SplashScreen splash;
         QCOMPARE(splash.windowTitle(), QString("Rolvek Address Book - Program initialization"));
         QCOMPARE(splash.findChild<QLabel*>("SubTitle")->text(), QString("Rolvek Address Book "));
@@ -619,7 +618,7 @@ private Q_SLOTS:
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdDialer"), Qt::LeftButton);
         QVERIFY(formLoaded<frmDial>());
-        QCOMPARE(MsgTitle, QString("Personal Phone List"));
+        QCOMPARE(boxTitle(), QString("Personal Phone List"));
         QVERIFY(!mainWindow->isVisible());
         QVERIFY(mainWindow->findChild<QToolButton*>("cmdDialer")->isEnabled());
         QVERIFY(logEntries().contains("Loading Personal Phone List Screen"));
@@ -650,7 +649,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         QFETCH(QString, window);
-        const test::ScopedValue title(MsgTitle);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowActive(mainWindow));
@@ -679,7 +677,6 @@ private Q_SLOTS:
     // Mailing Labels opens the label window in place of the main window, which comes back when it closes.
     void mailingLabelsOpensTheLabelWindow()
     {
-        const test::ScopedValue title(MsgTitle); // the label window sets its own
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow));

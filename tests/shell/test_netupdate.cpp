@@ -1,7 +1,6 @@
 #include "ScopedValue.h"
 #include "TestSupport.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/Services.h"
 #include "data/modDbStatus.h"
@@ -33,10 +32,10 @@ struct Net
     test::TempProgramFolder program;
     QTemporaryDir root;
     QString network = root.filePath("network") + "/";
+    test::WindowInUse inUse{"Main Menu"};
     Net(bool withUpdater = true)
     {
         test::setProgramIdentity(program.path());
-        MsgTitle = "Main Menu";
         settings().NetworkDir = network;
         settings().UpdateFolder.clear();
         test::writeFile(network + "ROLVEK", NewProgram, QFile::ExeOwner);

@@ -114,10 +114,10 @@ struct Updates
     test::Signer signer;
     QTemporaryDir data;
 
+    test::WindowInUse inUse{"Main Menu"};
     Updates(bool installKey = true)
     {
         test::setProgramIdentity(program.path());
-        MsgTitle = "Main Menu";
         settings().Web2URL = site.base;
         DataConn.Close();
         QDir().mkpath(rolvek::program().AppFolder + "Updates");

@@ -173,4 +173,9 @@ int rtErrorOf(const std::function<void()>& action)
     return 0;
 }
 
+WindowInUse::WindowInUse(const QString& msgTitle)
+{
+    setWindowMsgTitle(&m_window, msgTitle);
+}
+
 } // namespace rolvek::test

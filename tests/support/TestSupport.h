@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <functional>
 
@@ -58,6 +59,18 @@ public:
 private:
     int m_endCount = 0;
     int m_lastExitCode = -1;
+};
+
+// A window in use, never shown, whose message title the boxes shown without a title bear while it
+// lives: it stands for the window a routine under test shows its boxes from.
+class WindowInUse
+{
+public:
+    explicit WindowInUse(const QString& msgTitle);
+    QWidget* window() { return &m_window; }
+
+private:
+    QWidget m_window;
 };
 
 // Writes the file (making its folder), with the permissions added. Its time moves past the time it

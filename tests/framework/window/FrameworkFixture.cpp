@@ -4,7 +4,6 @@
 
 #include "DatabaseMaker.h"
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "framework/FieldStates.h"
@@ -97,7 +96,6 @@ void resetFrameworkState()
     fieldColours() = {.ColorLocked = QColor(193, 216, 230),
                       .ColorEditable = QColor(255, 255, 255),
                       .ColorHighlight = QColor(255, 255, 192)};
-    MsgTitle = "Test Data";
     program().ProgramTitle = "Rolvek Address Book";
 }
 

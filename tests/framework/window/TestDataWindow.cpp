@@ -2,7 +2,6 @@
 
 #include "ui_TestDataWindow.h"
 
-#include "common/Messages.h"
 #include "common/Trap.h"
 #include "framework/FieldStates.h"
 #include "framework/modFormControls.h"
@@ -23,8 +22,7 @@ TestDataWindow::~TestDataWindow() = default;
 
 void TestDataWindow::Form_Load(const Connection& data)
 {
-    MsgTitle = "Test Data";
-    LoadDataWindow(m_iconSource, m_mask);
+    LoadDataWindow("Test Data", m_iconSource, m_mask);
     m_data = data;
     Trap(objectName() + ":LoadFields", [this] {
         m_rs.Open("SELECT * FROM Items ORDER BY ItemName", m_data, CursorType::Keyset, LockType::Optimistic);
