@@ -139,9 +139,10 @@ private Q_SLOTS:
         for (const QString& table : admin.tableNames())
             if (!others.contains(table) && !table.startsWith("dbtest_"))
                 installed << table;
+        // Run from a destructor, so a table already gone must not throw (that would end the process).
         const auto dropInstalled = qScopeGuard([&] {
             for (const QString& table : installed)
-                admin.Execute("DROP TABLE " + table);
+                admin.Execute("DROP TABLE IF EXISTS " + table);
         });
         QCOMPARE(OpenControlDatabase(), 0);
         MsgBoxScript::clear();
