@@ -116,6 +116,12 @@ QString PostnetBarString(const ZipDigitSlots& digits)
     return bars + FullBar;
 }
 
+QString PostnetBarsWithCheck(ZipDigitSlots& digits)
+{
+    digits[CheckSlot] = PostnetCheckDigit(digits);
+    return PostnetBarString(digits);
+}
+
 ZipBarCode BuildZipBarCode(short skipBars, const AddressLines& lines, const CodePositions& envelope)
 {
     const ZipDigitsRead read = FillZipDigits(lines);
@@ -129,8 +135,7 @@ ZipBarCode BuildZipBarCode(short skipBars, const AddressLines& lines, const Code
     code.UseBarCode = read.count > 0 && envelope.BarCodeRow > 0 && envelope.BarCodeCol > 0;
     // Only a full ZIP+4 gets the FIM; an addressee without a ZIP gets none.
     code.UseFIMCode = read.count == 9 && envelope.FIMCodeRow > 0 && envelope.FIMCodeCol > 0;
-    code.ZipDigits[CheckSlot] = PostnetCheckDigit(code.ZipDigits);
-    code.BarString = PostnetBarString(code.ZipDigits);
+    code.BarString = PostnetBarsWithCheck(code.ZipDigits);
     return code;
 }
 

@@ -63,6 +63,8 @@ QString ZipText(const ZipDigitSlots& digits);
 QString PostnetCheckDigit(const ZipDigitSlots& digits);
 // A frame bar, the five bars of each digit in slots 1 to 10 that holds one, and a frame bar.
 QString PostnetBarString(const ZipDigitSlots& digits);
+// Puts the check digit of slots 1 to 9 in slot 10 and returns the bars of all ten.
+QString PostnetBarsWithCheck(ZipDigitSlots& digits);
 
 // What BuildZipBarCode builds from the last addressee line.
 struct ZipBarCode

@@ -15,7 +15,6 @@ namespace rolvek {
 namespace {
 
 constexpr float TenthsPerInch = 10;
-constexpr int CheckSlot = 10;
 
 // A page of the label's size, drawn from the label's corner whatever border the printer leaves. The
 // printer's device and orientation as they were before the label are put back afterwards.
@@ -53,8 +52,7 @@ void drawPostnet(const QString& digits, float line, float column)
     if (scan.tooMany || (scan.count != 5 && scan.count != 9))
         return;
     ZipDigitSlots code = scan.digits;
-    code[CheckSlot] = PostnetCheckDigit(code);
-    DrawPostnetBars(PostnetBarString(code), line, column);
+    DrawPostnetBars(PostnetBarsWithCheck(code), line, column);
 }
 
 } // namespace

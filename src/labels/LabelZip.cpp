@@ -2,12 +2,6 @@
 
 namespace rolvek {
 
-namespace {
-
-constexpr int CheckSlot = 10;
-
-} // namespace
-
 LabelZipCode rtnZipBarCode(const AddressLines& lines, const LabelStock* stock)
 {
     const ZipDigitsRead read = FillZipDigits(lines);
@@ -19,8 +13,7 @@ LabelZipCode rtnZipBarCode(const AddressLines& lines, const LabelStock* stock)
     if (!stock)
         return code;
     code.UseLabelBarCode = read.count > 0 && StockHasBars(*stock);
-    code.ZipDigits[CheckSlot] = PostnetCheckDigit(code.ZipDigits);
-    code.BarCodeString = PostnetBarString(code.ZipDigits);
+    code.BarCodeString = PostnetBarsWithCheck(code.ZipDigits);
     return code;
 }
 
