@@ -26,6 +26,15 @@ QString longName(int i)
     return QString("Long%1").arg(i, 3, 10, QChar('0'));
 }
 
+// The long list's contacts, all first-named Ann.
+void addLongList(test::PhonebookFixture& fx)
+{
+    QStringList names;
+    for (int i = 0; i < LongList; ++i)
+        names << longName(i) + ",Ann";
+    fx.addNamed(names);
+}
+
 } // namespace
 
 class TestLongLists : public QObject
@@ -41,10 +50,7 @@ private Q_SLOTS:
 void TestLongLists::editorLetsAnotherUserSave()
 {
     test::PhonebookFixture fx;
-    QStringList names;
-    for (int i = 0; i < LongList; ++i)
-        names << longName(i) + ",Ann";
-    fx.addNamed(names);
+    addLongList(fx);
     frmPersonal* editor = fx.openEditor();
     const test::WindowDriver user(editor);
     QCOMPARE(user.text("txtLastName"), longName(0));
@@ -82,10 +88,7 @@ void TestLongLists::editorLetsAnotherUserSave()
 void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
 {
     test::PhonebookFixture fx;
-    QStringList names;
-    for (int i = 0; i < LongList; ++i)
-        names << longName(i) + ",Ann";
-    fx.addNamed(names);
+    addLongList(fx);
     frmPersonal* editor = fx.openEditor();
     const test::WindowDriver user(editor);
     QCOMPARE(sharedRecordsets().ContactsRecordset.RecordCount(), LongList);
