@@ -398,6 +398,17 @@ bool frmPersonal::birthDateReads()
     return false;
 }
 
+// Save on the Home tab has refused a text that is no date; from the Office tab, where the field is
+// locked, such a text is the one stored and is written back as it is rather than emptied.
+QVariant frmPersonal::birthDateToStore() const
+{
+    const QString typed = m_ui->txtBirthDate->text();
+    const QVariant date = FormatDateMDY(typed);
+    if (!date.isNull() || typed.trimmed().isEmpty())
+        return date;
+    return typed;
+}
+
 void frmPersonal::recordDeleted(int)
 {
     recount(0);
@@ -616,7 +627,7 @@ void frmPersonal::writeRecord(int tab)
             rs.setField(column, IsChecked(m_ui->chkInactive) ? -1 : 0);
             break;
         case Kind::Date:
-            rs.setField(column, FormatDateMDY(m_ui->txtBirthDate->text()));
+            rs.setField(column, birthDateToStore());
             break;
         case Kind::Combo:
             rs.setField(column, GetComboValue(m_ui->cboCodes));
@@ -753,9 +764,13 @@ void frmPersonal::upperCaseState(QLineEdit* state)
     state->setText(state->text().toUpper());
 }
 
+// Text that reads as no date stays as typed, for Save to refuse it with the invalid-date message;
+// emptying it here would store an empty birth date over the one kept.
 void frmPersonal::formatBirthDate()
 {
-    m_ui->txtBirthDate->setText(FormatDateMDY(m_ui->txtBirthDate->text()).toString());
+    const QVariant date = FormatDateMDY(m_ui->txtBirthDate->text());
+    if (!date.isNull())
+        m_ui->txtBirthDate->setText(date.toString());
 }
 
 void frmPersonal::txtZip_DblClick()

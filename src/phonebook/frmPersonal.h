@@ -89,6 +89,7 @@ private:
     void upperCaseState(QLineEdit* state);
     void formatBirthDate();
     bool birthDateReads();
+    QVariant birthDateToStore() const;
     void lookUpZip(QLineEdit* zip, const QString& street, const QString& city, const QString& state);
     void txtZip_DblClick();
     void txtCompanyZip_DblClick();

@@ -43,6 +43,23 @@ const QStringList UntouchedKeys{"cancel", "return"};
 const QStringList EditKeys{"save", "cancel", "return"};
 const QStringList EmptyKeys{"new", "return"};
 
+// Counts the times a control lost the focus to another control of the window.
+class FocusLosses : public QObject
+{
+public:
+    explicit FocusLosses(QWidget* control) { control->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestFrmPersonal : public QObject
@@ -684,7 +701,6 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("one-digit month and day") << "1/2/1990" << "01/02/1990" << QVariant("01/02/1990");
         QTest::newRow("month first") << "12/7/1941" << "12/07/1941" << QVariant("12/07/1941");
-        QTest::newRow("no date") << "n/a" << "" << QVariant();
         QTest::newRow("empty") << "" << "" << QVariant();
         // clang-format on
     }
@@ -706,26 +722,35 @@ private Q_SLOTS:
     }
 
     // Text in the birth date that reads as no date, pasted (the keyboard types no control or
-    // invisible characters) or typed, and saved before the field is left: the invalid-date
-    // message, the typed text kept for a correction, and nothing stored.
+    // invisible characters) or typed, and the field left by Tab, by a click on another field or on
+    // the Office tab, or not left before Save: the text stays as typed, Save gives the invalid-date
+    // message, the typed text is kept for a correction, and nothing is stored.
     void birthDateThatIsNoDateIsRefused_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("pasted");
-        // clang-format off
-        QTest::newRow("new, NUL inside")           << "new"    << QString("ab") + QChar(0) + "cd";
-        QTest::newRow("new, byte order mark")      << "new"    << QString(QChar(0xFEFF));
-        QTest::newRow("new, zero-width space")     << "new"    << QString(QChar(0x200B));
-        QTest::newRow("new, date and a ZWSP")      << "new"    << QString("1/2/1990") + QChar(0x200B);
-        QTest::newRow("new, no such day")          << "new"    << "13/45/1990";
-        QTest::newRow("modify, NUL inside")        << "modify" << QString("ab") + QChar(0) + "cd";
-        QTest::newRow("modify, byte order mark")   << "modify" << QString(QChar(0xFEFF)) + "5/6/1970";
-        // clang-format on
+        QTest::addColumn<QString>("leaving");
+        const QList<std::pair<const char*, QString>> values{
+            {"typo", "12/3x/1990"},
+            {"letters", "n/a"},
+            {"NUL inside", QString("ab") + QChar(0) + "cd"},
+            {"byte order mark", QString(QChar(0xFEFF)) + "5/6/1970"},
+            {"zero-width space", QString(QChar(0x200B))},
+            {"date and a ZWSP", QString("1/2/1990") + QChar(0x200B)},
+            {"no such day", "13/45/1990"},
+        };
+        for (const auto& [name, value] : values) {
+            for (const char* leaving : {"save", "tab", "other field", "office tab"})
+                QTest::addRow("modify, %s, %s", name, leaving) << "modify" << value << leaving;
+        }
+        for (const char* leaving : {"save", "tab", "office tab"})
+            QTest::addRow("new, typo, %s", leaving) << "new" << QString("12/3x/1990") << leaving;
     }
     void birthDateThatIsNoDateIsRefused()
     {
         QFETCH(QString, command);
         QFETCH(QString, pasted);
+        QFETCH(QString, leaving);
         if (command == "modify")
             m_fixture->addContacts({ContactRow{{"LastName", "Baker"}, {"BirthDate", "05/06/1970"}}});
         openEditor();
@@ -738,6 +763,19 @@ private Q_SLOTS:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(field->text(), pasted);
+        FocusLosses losses(field);
+        if (leaving == "tab") {
+            QTest::keyClick(field, Qt::Key_Tab);
+        } else if (leaving == "other field") {
+            QTest::mouseClick(m_user.find("txtSpouse"), Qt::LeftButton);
+        } else if (leaving == "office tab") {
+            QTabBar* bar = tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+            QCOMPARE(tabs()->currentIndex(), 0); // no leaving the tab being edited
+        }
+        QCOMPARE(losses.count > 0, leaving != "save");
+        QCOMPARE(field->text(), pasted);
+        test::PhonebookFixture::boxTexts();
         m_user.press("save");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(test::PhonebookFixture::boxTexts(),
@@ -763,6 +801,23 @@ private Q_SLOTS:
         m_user.press("save");
         QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
         QCOMPARE(m_fixture->stored("Baker", "BirthDate").toString(), QString("07/08/1971"));
+    }
+
+    // A stored birth date that is no date is shown and kept as stored: leaving the field changes
+    // nothing, and a save from the Office tab, where the field is locked, writes it back unchanged.
+    void storedBirthDateThatIsNoDateIsKept()
+    {
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"BirthDate", "someday"}}});
+        openEditor();
+        m_user.leave("txtBirthDate");
+        QCOMPARE(m_user.text("txtBirthDate"), QString("someday"));
+        tabs()->setCurrentIndex(1);
+        m_user.press("modify");
+        m_user.type("txtCompanyTitle", "Clerk");
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        QCOMPARE(m_fixture->stored("Adams", "Title").toString(), QString("Clerk"));
+        QCOMPARE(m_fixture->stored("Adams", "BirthDate").toString(), QString("someday"));
     }
 
     void categoryNoneAndNoSelection_data()
@@ -917,12 +972,12 @@ private Q_SLOTS:
 
     void stateIsUpperCasedWithoutMarkingInBrowseMode()
     {
-        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"State", "ny"}, {"BirthDate", "someday"}}});
+        m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"State", "ny"}, {"BirthDate", "1/2/1970"}}});
         openEditor();
         m_user.leave("txtState");
         m_user.leave("txtBirthDate");
         QCOMPARE(m_user.text("txtState"), QString("NY"));
-        QVERIFY(m_user.text("txtBirthDate").isEmpty());
+        QCOMPARE(m_user.text("txtBirthDate"), QString("01/02/1970"));
         QCOMPARE(m_fixture->stored("Adams", "State").toString(), QString("ny"));
         // Nothing is marked changed: Modify asks nothing and offers no Save yet.
         m_user.press("modify");
