@@ -3,9 +3,11 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/ReturnAddressStore.h"
+#include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <QComboBox>
@@ -121,14 +123,79 @@ bool ReturnAddressPicker::fitsLimits(const QString& description) const
     return false;
 }
 
+ReturnAddressPicker::Typed ReturnAddressPicker::typed() const
+{
+    return {description(), isSelected(), lines()};
+}
+
+void ReturnAddressPicker::restore(const Typed& typed)
+{
+    if (!typed.chosen || m_list->currentText() != typed.description) {
+        QSignalBlocker quiet(m_list);
+        m_list->setCurrentIndex(-1);
+        m_list->setEditText(typed.description);
+        m_typed = true;
+    }
+    for (std::size_t n = 0; n < m_lines.size(); ++n)
+        m_lines[n]->setText(typed.lines.value(qsizetype(n)));
+    ReturnAddrChanged = true;
+}
+
 bool ReturnAddressPicker::store(bool newEntry, const QString& description)
 {
-    if (!StoreReturnAddress(newEntry, m_list->currentText(), description, lines()))
+    const QString chosen = m_list->currentText();
+    const Typed typing{description, !newEntry, lines()};
+    try {
+        if (!StoreReturnAddress(newEntry, chosen, description, typing.lines))
+            return false;
+    } catch (const RtError& e) {
+        if (newEntry || e.number != Err::RowNotFound)
+            throw;
+        showOthersEntry(e.description, chosen, typing);
         return false;
+    }
     LoadReturnAddr();
     selectByText(description);
     ReturnAddrChanged = false;
     return true;
+}
+
+void ReturnAddressPicker::showOthersEntry(const QString& conflict, const QString& chosen, const Typed& typed)
+{
+    Recordset& addresses = sharedRecordsets().ReturnAddrRecordset;
+    // The entry as this window read it, to tell the user's own changes from what was there.
+    QStringList read(typed.lines.size());
+    if (addresses.Find({"Description", CompareOp::Equal, chosen}, 0, SearchDirection::Forward, FindStart::First)) {
+        for (qsizetype n = 0; n < read.size(); ++n)
+            read[n] = addresses.fieldTextOr(QString("Line%1").arg(n + 1));
+    }
+    QStringList unsaved;
+    if (typed.description != chosen)
+        unsaved << "Return Address Description: " + typed.description;
+    for (qsizetype n = 0; n < typed.lines.size(); ++n) {
+        if (typed.lines[n] != read[n])
+            unsaved << QString("Line %1 of the Return Address: %2")
+                           .arg(n + 1)
+                           .arg(typed.lines[n].isEmpty() ? QStringLiteral("(empty)") : typed.lines[n]);
+    }
+    LoadReturnAddr();
+    const bool deleted =
+        !addresses.Find({"Description", CompareOp::Equal, chosen}, 0, SearchDirection::Forward, FindStart::First);
+    if (deleted) {
+        // Nothing is chosen; a list read from an empty table keeps no entry either.
+        QSignalBlocker quiet(m_list);
+        if (addresses.RecordCount() == 0)
+            m_list->clear();
+        m_list->setCurrentIndex(-1);
+        m_list->setEditText(QString());
+        for (QLineEdit* line : m_lines)
+            line->clear();
+        m_typed = false;
+    } else {
+        selectByText(chosen);
+    }
+    ReturnAddrChanged = false;
+    MsgBox(writeConflictMessage(conflict, deleted, unsaved), vbOKOnly | vbExclamation);
 }
 
 } // namespace rolvek

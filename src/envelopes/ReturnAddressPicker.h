@@ -35,6 +35,17 @@ public:
     // A stored entry is chosen (the description was not typed).
     bool isSelected() const;
 
+    // What the user has typed into the return address, to be put back after the list is read again.
+    struct Typed
+    {
+        QString description;
+        bool chosen = false; // the description is that of a stored entry
+        QStringList lines;
+    };
+    Typed typed() const;
+    // Shows the typed description and lines again, still to be stored.
+    void restore(const Typed& typed);
+
     QString description() const;
     QStringList lines() const;
 
@@ -49,6 +60,10 @@ public:
     bool ReturnAddrChanged = false;
 
 private:
+    // Another user changed or removed the chosen entry since it was read: the entries are read again,
+    // the stored lines shown, and the user told which typed lines were not stored.
+    void showOthersEntry(const QString& conflict, const QString& chosen, const Typed& typed);
+
     QWidget* m_window;
     QComboBox* m_list;
     std::array<QLineEdit*, 4> m_lines;

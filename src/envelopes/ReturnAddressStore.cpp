@@ -83,6 +83,8 @@ bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QStr
         addresses.Update();
     } catch (const RtError& e) {
         addresses.CancelUpdate();
+        if (!newEntry && e.number == Err::RowNotFound)
+            throw; // the caller reads the entry again and shows it with what was typed
         if (ShowOtherUserRefusal(e))
             return false; // another user changed or removed the entry meanwhile, or holds the database
         if (!isDuplicateKey(e))

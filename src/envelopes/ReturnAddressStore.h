@@ -25,6 +25,7 @@ void ShowReturnAddressTooLong(const QString& part);
 
 // Writes the four lines to ReturnAddrRecordset under the description: a new entry, or over the entry
 // stored as oldDescription. A description stored already refuses a new entry with a message; false then.
+// An entry another user changed or removed since it was read throws the write conflict (RowNotFound).
 bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QString& description,
                         const QStringList& lines);
 

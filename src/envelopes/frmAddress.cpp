@@ -346,6 +346,9 @@ void frmAddress::Form_Activate()
 {
     const QString envelope = m_ui->EnvelopeName->currentText();
     const QString title = m_ui->Rtitle->currentText();
+    // Return-address lines typed and neither stored nor dropped outlive the reload.
+    const bool typing = m_returnAddress->ReturnAddrChanged;
+    const ReturnAddressPicker::Typed typed = m_returnAddress->typed();
     m_returnAddress->LoadReturnAddr();
     LoadComboboxes();
     LoadPreferences();
@@ -354,6 +357,8 @@ void frmAddress::Form_Activate()
     if (m_ui->Rtitle->currentText() != title)
         m_returnAddress->selectByText(title);
     m_returnAddress->ReturnAddrChanged = false;
+    if (typing)
+        m_returnAddress->restore(typed);
     showActivePrinter();
 }
 

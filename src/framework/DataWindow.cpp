@@ -84,21 +84,6 @@ QStringList shownValues(const QList<DescribedField>& fields)
     return values;
 }
 
-// The write conflict's own text, what became of the record, and each value the user typed that was
-// not stored, so that none is lost without a word.
-QString writeConflictMessage(const QString& conflict, bool deleted, const QStringList& unsaved)
-{
-    QString text = conflict + "\n\n" +
-                   (deleted ? QStringLiteral("Another user deleted this record while you were changing it")
-                            : QStringLiteral("Another user changed this record while you were changing it; it now "
-                                             "shows as they saved it")) +
-                   (unsaved.isEmpty() ? QStringLiteral(". Your changes were not saved.")
-                                      : QStringLiteral(". Your changes were not saved:"));
-    for (const QString& line : unsaved)
-        text += "\n" + line;
-    return text;
-}
-
 constexpr char CommandRunningProperty[] = "rolvekCommandRunning";
 
 // Holds a window's commands while one of them runs: the command's pauses and boxes let clicks,

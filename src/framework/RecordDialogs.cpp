@@ -132,6 +132,19 @@ bool AbandonChanges(QWidget* window, int tab, const QString& question)
     return result;
 }
 
+QString writeConflictMessage(const QString& conflict, bool deleted, const QStringList& unsaved)
+{
+    QString text = conflict + "\n\n" +
+                   (deleted ? QStringLiteral("Another user deleted this record while you were changing it")
+                            : QStringLiteral("Another user changed this record while you were changing it; it now "
+                                             "shows as they saved it")) +
+                   (unsaved.isEmpty() ? QStringLiteral(". Your changes were not saved.")
+                                      : QStringLiteral(". Your changes were not saved:"));
+    for (const QString& line : unsaved)
+        text += "\n" + line;
+    return text;
+}
+
 void NoMatchingRecordsMsg()
 {
     MsgBox("There are no matching records in the Database\nBegin by adding new records", vbOKOnly | vbInformation);

@@ -4,6 +4,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ bool ShowDatabaseInUse(const RtError& error);
 // A write another user stopped, a write conflict or the database in use, told; true when told.
 // Nothing was written: the caller drops the pending change and keeps the typed values for a retry.
 bool ShowOtherUserRefusal(const RtError& error);
+
+// The write conflict's own text, what became of the record, and each value the user typed that was
+// not stored ("description: value"), so that none is lost without a word.
+QString writeConflictMessage(const QString& conflict, bool deleted, const QStringList& unsaved);
 
 // The notice of an empty table.
 void NoMatchingRecordsMsg();

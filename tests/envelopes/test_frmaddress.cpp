@@ -2,6 +2,7 @@
 // preferences saved and applied at the next opening.
 
 #include "ScopedValue.h"
+#include "SqliteShell.h"
 #include "TextFit.h"
 #include "test_addressing_fixture.h"
 
@@ -302,38 +303,78 @@ private Q_SLOTS:
         QCOMPARE(rs.fieldText("Line2"), homeLine2);
     }
 
-    // The entry was changed or taken away by another user meanwhile: the update is told, not fatal,
-    // and writes nothing.
-    void entryChangedMeanwhileIsToldNotFatal_data()
+    // Another program (the sqlite3 shell, a process of its own) changed or deleted the chosen entry:
+    // the refusal is told once with the lines typed, the entries are read again and shown as stored,
+    // and the next store goes through.
+    void entryChangedByAnotherProgramIsReadAgain_data()
     {
         QTest::addColumn<QString>("theirs");
-        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("listed");
         // clang-format off
-        QTest::newRow("changed") << "UPDATE ReturnAddresses SET Line2 = '9 Their St'" << QStringList{"Home"};
-        QTest::newRow("deleted") << "DELETE FROM ReturnAddresses" << QStringList{};
+        QTest::newRow("changed") << "UPDATE ReturnAddresses SET Line2 = '9 Their St' WHERE Description = 'Home'"
+                                 << "Another user changed this record while you were changing it; it now shows as they saved it"
+                                 << QStringList{"Ann Lee", "9 Their St", "", ""} << QStringList{"Home", "Office"};
+        QTest::newRow("deleted") << "DELETE FROM ReturnAddresses WHERE Description = 'Home'"
+                                 << "Another user deleted this record while you were changing it"
+                                 << QStringList{"", "", "", ""} << QStringList{"Office"};
         // clang-format on
     }
-    void entryChangedMeanwhileIsToldNotFatal()
+    void entryChangedByAnotherProgramIsReadAgain()
     {
         QFETCH(QString, theirs);
+        QFETCH(QString, what);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, listed);
         m_db->addEnvelope("#10");
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        m_db->addReturnAddress("Office", {"Acme"});
         frmAddress w;
-        line(&w, "RLine", 2)->setText("2 New St");
-        Connection other;
-        other.OpenLocal(m_db->file(), {});
-        QCOMPARE(other.Execute(theirs), 1);
-        other.Close();
+        choose(combo(&w, "Rtitle"), "Home");
+        line(&w, "RLine", 2)->selectAll();
+        QTest::keyClicks(line(&w, "RLine", 2), "2 New St");
+        const test::ShellRun other = test::runSqliteShell(m_db->file(), theirs);
+        QVERIFY2(other.ran && other.exitCode == 0, qPrintable(other.errors));
+        MsgBoxScript::clear();
         MsgBoxScript::queueAnswer(vbYes);
         MsgBoxScript::queueInput(QString("Home"));
         w.TestReturnAddress();
-        QCOMPARE(MsgBoxScript::last().text, QString("Row cannot be located for updating. Some values may have been "
-                                                    "changed since it was last read."));
+        QCOMPARE(texts().size(), 3); // the question, the description asked, the refusal
+        QCOMPARE(texts().last(), "Row cannot be located for updating. Some values may have been changed since it was "
+                                 "last read.\n\n" +
+                                     what + ". Your changes were not saved:\nLine 2 of the Return Address: 2 New St");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(m_seams->endCount(), 0);
-        QTEST(storedDescriptions(), "stored");
-        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM ReturnAddresses WHERE Line2 = '2 New St'",
-                                              CursorType::Static, LockType::ReadOnly);
-        QCOMPARE(rs.fieldInt("n"), 0);
+        QCOMPARE(returnLines(&w), shown);
+        QVERIFY(!w.returnAddressChanged());
+        QStringList inList;
+        for (int i = 0; i < combo(&w, "Rtitle")->count(); ++i)
+            inList << combo(&w, "Rtitle")->itemText(i);
+        QCOMPARE(inList, listed);
+        // The next store succeeds: over the entry as the other program left it, or as a new one.
+        if (listed.contains("Home")) {
+            line(&w, "RLine", 3)->setText("Apt 4");
+            MsgBoxScript::clear();
+            MsgBoxScript::queueAnswer(vbYes);
+            MsgBoxScript::queueInput(QString("Home"));
+        } else {
+            typeReturnAddress(&w, "Home", {"Ann Lee", "2 New St", "Apt 4"});
+            MsgBoxScript::clear();
+            MsgBoxScript::queueAnswer(vbYes);
+        }
+        w.TestReturnAddress();
+        QCOMPARE(texts().size(), listed.contains("Home") ? 2 : 1); // no refusal after the questions
+        QVERIFY(!w.returnAddressChanged());
+        const QString stored = test::readBySqliteShell(
+            m_db->file(),
+            "SELECT Line1 || '|' || Line2 || '|' || Line3 FROM ReturnAddresses WHERE Description = 'Home'");
+        QCOMPARE(stored,
+                 listed.contains("Home") ? QString("Ann Lee|9 Their St|Apt 4") : QString("Ann Lee|2 New St|Apt 4"));
+        // Chosen again, the entry shows as stored.
+        choose(combo(&w, "Rtitle"), "Office");
+        choose(combo(&w, "Rtitle"), "Home");
+        QCOMPARE(returnLines(&w).mid(0, 3), stored.split('|'));
     }
 
     void emptyAnswerStoresNothing()
@@ -386,10 +427,37 @@ private Q_SLOTS:
         w.Form_Activate();
         QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Office"));
         QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("A2"));
-        QCOMPARE(returnLines(&w).first(), QString("Acme"));
         QCOMPARE(line(&w, "MLine", 1)->text(), QString("Bob"));
         QVERIFY(w.findChild<QRadioButton*>("optPrinter_2")->isChecked());
+        // The typed line stays, still to be stored, until the user drops it.
+        QCOMPARE(returnLines(&w).first(), QString("edited, not stored"));
+        QVERIFY(w.returnAddressChanged());
+        MsgBoxScript::queueAnswer(vbNo);
+        w.TestReturnAddress();
         QVERIFY(!w.returnAddressChanged());
+        w.Form_Activate();
+        QCOMPARE(returnLines(&w).first(), QString("Acme"));
+        QVERIFY(!w.returnAddressChanged());
+    }
+
+    // A new return address typed, description and lines, outlives an activation and is then offered
+    // for storing as a new entry.
+    void activationKeepsATypedNewReturnAddress()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann"});
+        m_db->addReturnAddress("Office", {"Acme"});
+        frmAddress w;
+        typeReturnAddress(&w, "Cabin", {"Ann Lee", "Lake Rd 4"});
+        w.Form_Activate();
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Cabin"));
+        QCOMPARE(returnLines(&w), (QStringList{"Ann Lee", "Lake Rd 4", "", ""}));
+        QVERIFY(w.returnAddressChanged());
+        MsgBoxScript::clear();
+        MsgBoxScript::queueAnswer(vbYes);
+        w.TestReturnAddress();
+        QCOMPARE(texts(), QStringList{"Do you want to Add this new record to the Return Address Database?\n"});
+        QCOMPARE(storedDescriptions(), (QStringList{"Cabin", "Home", "Office"}));
     }
 
     void renamedEnvelopeLeavesTheLastChosen()
@@ -488,6 +556,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         combo(&w, "EnvelopeName")->setCurrentIndex(combo(&w, "EnvelopeName")->findText("#10"));
         choose(combo(&w, "Rtitle"), "Home");
+        // A line typed and not stored yet.
+        line(&w, "RLine", 2)->setFocus();
+        QTest::keyClicks(line(&w, "RLine", 2), "2 New St");
         bool closed = false;
         // The opened window is closed once it is the modal one, as a user closes it.
         runWhenShown(
@@ -510,6 +581,8 @@ private Q_SLOTS:
         QVERIFY(combo(&w, "Rtitle")->findText("Office") >= 0);
         QCOMPARE(combo(&w, "EnvelopeName")->currentText(), QString("#10"));
         QCOMPARE(combo(&w, "Rtitle")->currentText(), QString("Home"));
+        QCOMPARE(returnLines(&w), (QStringList{"Ann", "2 New St", "", ""}));
+        QVERIFY(w.returnAddressChanged());
         QCOMPARE(boxTitle(), QString("Envelope Addresser"));
     }
 

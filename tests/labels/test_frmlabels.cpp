@@ -543,6 +543,33 @@ private Q_SLOTS:
         QCOMPARE(w.returnAddressChanged(), askedAgain);
     }
 
+    // Return-address lines typed and not stored stay, still to be stored, while the lookup or the
+    // calculator opens and closes over the window.
+    void typedReturnLinesOutliveTheHelperWindows()
+    {
+        m_db->addContact(Jane);
+        frmLabels w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        chooseReturnAddress(&w, "Home");
+        line(&w, "RLine", 2)->setFocus();
+        line(&w, "RLine", 2)->selectAll();
+        QTest::keyClicks(line(&w, "RLine", 2), "9 New Road");
+        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                     [] { test::WindowDriver(formSlot<frmLookup>()).press("cancel"); });
+        click(&w, "cmdAddress");
+        QTRY_VERIFY(!formLoaded<frmLookup>() || !formSlot<frmLookup>()->isVisible());
+        click(&w, "cmdPostage");
+        QVERIFY(formLoaded<frmPostage>());
+        frmPostage::instance()->close();
+        QTRY_VERIFY(!formLoaded<frmPostage>());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(child<QComboBox>(&w, "Rtitle")->currentText(), QString("Home"));
+        QCOMPARE(line(&w, "RLine", 2)->text(), QString("9 New Road"));
+        QVERIFY(w.returnAddressChanged());
+    }
+
     // Editing the lines and then choosing another entry drops the edit without a question.
     void anotherChoiceDropsTheEdit()
     {
