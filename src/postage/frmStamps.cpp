@@ -260,6 +260,7 @@ void frmStamps::mnuModify_Click()
             QApplication::beep();
             return;
         }
+        m_changing = Currency::fromVariant(records(0).field("Postage"));
         m_ui->StampValueLabel->setText("Stamp Value:");
         {
             const BrowseModeHold browse(this, 0); // filling the fields is no change of the user's
@@ -273,8 +274,33 @@ void frmStamps::mnuModify_Click()
 
 void frmStamps::mnuSave_Click()
 {
-    if (ValidFields(this, 0) && typedEntryFits())
+    if (ValidFields(this, 0) && typedEntryFits() && findChangedStamp())
         UpdateFields();
+}
+
+bool frmStamps::findChangedStamp()
+{
+    if (mode(0) != RecordMode::Modify)
+        return true;
+    // The calculator reopens the shared set at its load, and leaves it past its last row.
+    Recordset& stamps = records(0);
+    if (!stamps.isOpen())
+        LoadStampValues();
+    if (!stamps.isOpen())
+        return false;
+    if (!stamps.atBOF() && !stamps.atEOF() && Currency::fromVariant(stamps.field("Postage")) == m_changing)
+        return true;
+    if (!(stamps.atBOF() && stamps.atEOF())) {
+        for (stamps.MoveFirst(); !stamps.atEOF(); stamps.MoveNext()) {
+            if (Currency::fromVariant(stamps.field("Postage")) == m_changing)
+                return true;
+        }
+    }
+    MsgBox(writeConflictMessage("The stamp of " + dollarsText(m_changing.cents()) + " is no longer in the inventory.",
+                                true, {"Stamp Count: " + m_ui->txtStampCount->text()}),
+           vbOKOnly | vbExclamation);
+    m_ui->txtStampCount->setFocus();
+    return false;
 }
 
 bool frmStamps::typedEntryFits()

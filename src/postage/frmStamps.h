@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/DataWindow.h"
+#include "postage/PostageMath.h"
 
 #include <QPointer>
 
@@ -55,12 +56,16 @@ private:
     bool typedEntryFits();
     // Puts StampsRecordset on the row of the grid's current stamp; false when there is none.
     bool findStampRow();
+    // Puts StampsRecordset on the stamp being changed, wherever another window left the shared set;
+    // tells the user and keeps the typed count when the stamp is gone.
+    bool findChangedStamp();
     void showStampCount();
     void statusTextOnly();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;
     QString StampCriteria;
+    Currency m_changing; // the value of the stamp being changed
 };
 
 } // namespace rolvek

@@ -2,6 +2,7 @@
 #include "AnotherUserSave.h"
 #include "HeldWriteLock.h"
 #include "PostageFixture.h"
+#include "SqliteShell.h"
 #include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
@@ -236,6 +237,54 @@ private Q_SLOTS:
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
         QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         QTEST(stored(), "left");
+    }
+
+    // The calculator opened again reopens the shared stamps at its load and leaves them past the last
+    // row: the inventory's save still finds the stamp being changed. One another program (the sqlite3
+    // shell) deleted meanwhile is told, and the typed count stays for the user.
+    void aSaveAfterTheCalculatorReopenedTheStamps_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        // clang-format off
+        QTest::newRow("reopened only")          << "";
+        QTest::newRow("another one changed")    << "UPDATE Stamps SET Quantity = 3 WHERE Postage = 0.37";
+        QTest::newRow("this one deleted")       << "DELETE FROM Stamps WHERE Postage = 1";
+        // clang-format on
+    }
+    void aSaveAfterTheCalculatorReopenedTheStamps()
+    {
+        QFETCH(QString, theirs);
+        open();
+        grid()->setCurrentCell(rowOf("$1.00"), 0);
+        m_user.press("modify");
+        m_user.type("txtStampCount", "30");
+        if (!theirs.isEmpty()) {
+            const test::ShellRun other = test::runSqliteShell(m_fx->folder.file("RolvekDB.mdb"), theirs);
+            QVERIFY2(other.ran && other.exitCode == 0, qPrintable(other.errors));
+        }
+        frmPostage::showBeside();
+        QVERIFY(QTest::qWaitForWindowExposed(frmPostage::instance()));
+        m_window->activateWindow();
+        MsgBoxScript::clear();
+        m_user.press("save");
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        if (theirs.startsWith("DELETE")) {
+            QCOMPARE(test::WindowDriver::boxTexts(),
+                     QStringList{"The stamp of $1.00 is no longer in the inventory.\n\nAnother user deleted this "
+                                 "record while you were changing it. Your changes were not saved:\nStamp Count: 30"});
+            QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+            QCOMPARE(m_user.offeredKeys(), EditKeys);
+            QCOMPARE(m_user.text("txtStampCount"), QString("30"));
+            QVERIFY(m_user.editable("txtStampCount"));
+            QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {37, 7}, {1250, 0}}));
+        } else {
+            QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+            QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+            const int other37 = theirs.isEmpty() ? 7 : 3;
+            QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {37, other37}, {100, 30}, {1250, 0}}));
+            QCOMPARE(rows().at(2), QString("$1.00|30"));
+        }
+        frmPostage::instance()->close();
     }
 
     // Another copy of the program holds the contacts file past the wait: Save tells the database is
