@@ -22,6 +22,15 @@ void setLines(PrintArea& area, double height, float pageHeight)
     area.bottom = float(height * 10 + double(area.top));
 }
 
+// The whole text, blanks around it aside, is one number; "4,25" or "4.2.5" holds more than the number
+// it begins with and is refused rather than stored as 4 or 4.2. A blank position reads as 0.
+bool holdsNumber(const QString& text, bool blankIsZero)
+{
+    const QString t = text.trimmed();
+    double number = 0;
+    return (blankIsZero && t.isEmpty()) || vbNumber(t, &number);
+}
+
 // A position fits single precision and lies at or right of the area's left column.
 bool columnFits(double column, const PrintArea& area)
 {
@@ -43,9 +52,9 @@ EnvelopeCheck areaFault(const QString& what, const QString& element)
 EnvelopeCheck checkElement(const QString& column, const QString& line, const QString& element, float highest,
                            const PrintArea& area)
 {
-    if (!columnFits(Val(column), area))
+    if (!holdsNumber(column, true) || !columnFits(Val(column), area))
         return areaFault("Column", element);
-    if (!lineFits(Val(line), highest, area))
+    if (!holdsNumber(line, true) || !lineFits(Val(line), highest, area))
         return areaFault("Line", element);
     return {};
 }
@@ -124,10 +133,10 @@ EnvelopeCheck checkEnvelope(EnvelopeEntry& entry, bool adding, PrintArea& area, 
     if (adding && entry.name.isEmpty())
         return {EnvelopeFault::Name, {}, {}, {}};
     const double height = Val(entry.height);
-    if (!heightInLimits(height))
+    if (!holdsNumber(entry.height, false) || !heightInLimits(height))
         return {EnvelopeFault::Height, {}, {}, {}};
     const double width = Val(entry.width);
-    if (!widthInLimits(width))
+    if (!holdsNumber(entry.width, false) || !widthInLimits(width))
         return {EnvelopeFault::Width, {}, {}, {}};
 
     area.left = envelopeLeftColumn(width, pageWidth);

@@ -188,6 +188,12 @@ private Q_SLOTS:
         QTest::newRow("width of letters")       << "4"    << "wide"  << "width";
         QTest::newRow("blank height")           << ""     << "9.5"   << "height";
         QTest::newRow("height before width")    << "9"    << "12"    << "height";
+        // A text holding more than one number is refused, not read as its leading number.
+        QTest::newRow("height with a comma")    << "4,25" << "9.5"   << "height";
+        QTest::newRow("height with two points") << "4.2.5" << "9.5"  << "height";
+        QTest::newRow("height with a blank")    << "4 .25" << "9.5"  << "height";
+        QTest::newRow("width with a unit")      << "4"    << "9.5in" << "width";
+        QTest::newRow("blanks around")          << " 4 "  << " 9.5 " << "none";
         // Far beyond the area's 16-bit columns and single-precision lines: the limits refuse them first.
         QTest::newRow("width of 5000 in.")      << "4"    << "5000"  << "width";
         QTest::newRow("width beyond any number")<< "4"    << QString(400, '9') << "width";
@@ -230,6 +236,8 @@ private Q_SLOTS:
         QTest::newRow("FIM column left")             << "colFim" << "0.5"    << "Column/FIM CODE/Width";
         // The first failing element is named: the return address stands before the FIM.
         QTest::newRow("blank return column")         << "colRet" << ""       << "Column/RETURN ADDRESS/Width";
+        QTest::newRow("return column with a comma")  << "colRet" << "110,5"  << "Column/RETURN ADDRESS/Width";
+        QTest::newRow("addressee line with a comma") << "rowAdd" << "40,5"   << "Line/TO ADDRESS/Height";
         // clang-format on
     }
     void positionsAgainstTheArea()

@@ -370,6 +370,15 @@ private Q_SLOTS:
         QTest::newRow("width 11.01")   << "txtEnvWid" << "11.01" << width;
         QTest::newRow("width letters") << "txtEnvWid" << "wide"  << width;
         QTest::newRow("width 5000")    << "txtEnvWid" << "5000"  << width;
+        // More than a number: never stored as the number it begins with.
+        QTest::newRow("height 4,25")   << "txtEnvHgt" << "4,25"  << height;
+        QTest::newRow("height 4.2.5")  << "txtEnvHgt" << "4.2.5" << height;
+        QTest::newRow("height 4 1/4")  << "txtEnvHgt" << "4 1/4" << height;
+        QTest::newRow("width 9,5")     << "txtEnvWid" << "9,5"   << width;
+        QTest::newRow("return column 110,5") << "txtColRet" << "110,5"
+            << "Column specified for RETURN ADDRESS\r\nwill not print within the area available\r\nfor the Envelope Width specified.";
+        QTest::newRow("addressee line 4 0") << "txtRowAdd" << "4 0"
+            << "Line specified for TO ADDRESS\r\nwill not print within the area available\r\nfor the Envelope Height specified.";
         QTest::newRow("return column 14") << "txtColRet" << "14"
             << "Column specified for RETURN ADDRESS\r\nwill not print within the area available\r\nfor the Envelope Width specified.";
         QTest::newRow("return line 19.8") << "txtRowRet" << "19.8"
