@@ -3,6 +3,7 @@
 #include "platform/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace rolvek::Http {
@@ -42,7 +44,8 @@ bool isSuccess(int status)
 // The time-out counts from the last data that arrived, so a slow but steady download goes on
 // until the limits' whole time. `sink` receives the body as it arrives once the answer is known
 // to be a success.
-Response run(const QString& address, int timeoutMs, const Limits& limits, SafeFile* sink)
+Response run(const QString& address, int timeoutMs, const Limits& limits, const QDeadlineTimer& deadline,
+             SafeFile* sink)
 {
     Response result;
     result.url = address;
@@ -98,7 +101,7 @@ Response run(const QString& address, int timeoutMs, const Limits& limits, SafeFi
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start(timeoutMs);
-    whole.start(limits.totalMs);
+    whole.start(int(std::max<qint64>(0, deadline.remainingTime())));
     if (reply->isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     idle.stop();
@@ -139,14 +142,15 @@ bool refusedSecure(int error)
 // Tries the secure form first; the address as given only when the machine refuses it.
 Response runPreferringHttps(const QString& address, int timeoutMs, const Limits& limits, SafeFile* sink)
 {
+    const QDeadlineTimer deadline(limits.totalMs);
     const QString secure = secureAlternative(address);
     if (!secure.isEmpty()) {
-        Response r = run(secure, timeoutMs, limits, sink);
+        Response r = run(secure, timeoutMs, limits, deadline, sink);
         // Part of a body already in the file: starting again over plain http would mix two answers.
         if (r.answered() || (sink && sink->pos() > 0) || !refusedSecure(r.networkError))
             return r;
     }
-    return run(address, timeoutMs, limits, sink);
+    return run(address, timeoutMs, limits, deadline, sink);
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace Http {
 
 constexpr int DefaultTimeoutMs = 20000; // without any data arriving
 
-// How much an answer may bring, and how long the whole of it may take however steadily it comes.
+// How much an answer may bring, and how long the whole of it may take however steadily it comes
+// (the secure attempt and any plain one after it together).
 struct Limits
 {
     qint64 maxBytes;
@@ -18,7 +19,7 @@ struct Limits
 };
 // Text answers (a version file, instructions) and downloaded files.
 inline constexpr Limits TextLimits{64 * 1024, 60000};
-inline constexpr Limits FileLimits{256LL * 1024 * 1024, 30 * 60000};
+inline constexpr Limits FileLimits{256LL * 1024 * 1024, 2 * 60000};
 
 struct Response
 {

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace rolvek {
 
@@ -81,9 +82,26 @@ bool defaultDatabaseExists()
                        [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
 
+// The download goes into a plain folder of the program. A link of that name (or a file) is
+// replaced by one, and what it pointed at is left alone: the emptying below would reach the
+// folder at the other end.
+bool ensurePlainUpdatesDir()
+{
+    const QString path = program().AppFolder + "Updates";
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        WriteLog("modUpdates: replacing " + path + ", which is no plain folder");
+        if (!QFile::remove(path))
+            return false;
+    }
+    return QDir().mkpath(path) && !QFileInfo(path).isSymLink();
+}
+
 // Everything in the folder goes: files, links (never what they point to) and unpacked folders.
 void clearUpdatesDir()
 {
+    if (!ensurePlainUpdatesDir())
+        return; // nothing is cleared, and nothing can be downloaded into it either
     QDir dir(updatesDir());
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -106,20 +124,37 @@ void refuseDownload(const QString& why)
     clearUpdatesDir();
 }
 
-void downloadFailed(int index)
+// Why a download brought no file, in the user's words.
+QString downloadProblem(const Http::Response& r)
+{
+    if (!r.error.isEmpty())
+        return r.error;
+    return r.answered() ? QStringLiteral("The update site answered %1").arg(r.status)
+                        : QStringLiteral("The update site did not answer");
+}
+
+// The user is told, as a download that took too long or grew too large must not pass for no update;
+// the download page follows.
+void downloadFailed(int index, const Http::Response& r)
 {
     const QString text = QStringLiteral("An error occured while downloading the application update files.") + CrLf +
                          "Please try the Update Process again.  If the problem persists, " +
                          "Please contact Technical Support.";
-    WriteLog(text + " " + QString::number(index));
+    WriteLog(text + " " + QString::number(index) + ": " + downloadProblem(r));
+    MsgBox(text + CrLf + CrLf + downloadProblem(r) + "." + CrLf + CrLf + "The download page will be opened instead.",
+           vbOKOnly | vbExclamation);
 }
 
-// The largest download the installation allows (a setting), else the default.
+// The largest download and the longest time a file may take that the installation allows
+// (settings), else the defaults.
 Http::Limits downloadLimits()
 {
     bool ok = false;
     const qint64 configured = InstallSetting("Updates", "MaxDownloadBytes").trimmed().toLongLong(&ok);
-    return {ok && configured > 0 ? configured : Http::FileLimits.maxBytes, Http::FileLimits.totalMs};
+    bool timed = false;
+    const int seconds = InstallSetting("Updates", "MaxDownloadSeconds").trimmed().toInt(&timed);
+    return {ok && configured > 0 ? configured : Http::FileLimits.maxBytes,
+            timed && seconds > 0 && seconds <= INT_MAX / 1000 ? seconds * 1000 : Http::FileLimits.totalMs};
 }
 
 // The download of InternetGetFile with its answer: a download stopped at a limit is told apart
@@ -153,12 +188,20 @@ Http::Response getFile(const QString& url, const QString& path, bool deleteFirst
     return r;
 }
 
-SignedManifest fetchManifest()
+// The signed file list; a list that did not come (no answer, too slow, too large) is told as a
+// failed download and gives no manifest.
+std::optional<SignedManifest> fetchManifest()
 {
     const QString dir = updatesDir();
-    if (!getFile(updateBase() + ManifestName, dir + ManifestName, true, Http::TextLimits).ok())
+    const Http::Limits limits{Http::TextLimits.maxBytes, downloadLimits().totalMs};
+    const Http::Response r = getFile(updateBase() + ManifestName, dir + ManifestName, true, limits);
+    if (!r.ok() && (!r.answered() || r.cut)) {
+        downloadFailed(0, r);
+        return std::nullopt;
+    }
+    if (!r.ok())
         return SignedManifest::verify({}, {}, InstallSetting("Updates", "PublicKey"));
-    getFile(updateBase() + SignatureName, dir + SignatureName, true, Http::TextLimits);
+    getFile(updateBase() + SignatureName, dir + SignatureName, true, limits);
     return SignedManifest::verify(readAll(dir + ManifestName), readAll(dir + SignatureName),
                                   InstallSetting("Updates", "PublicKey"));
 }
@@ -173,9 +216,9 @@ bool fetchVerifiedFiles(const SignedManifest& manifest)
         const Http::Response r = getFile(updateBase() + name, dir + name, true, downloadLimits());
         if (!r.ok()) {
             // No installer of its own is the usual case; a download stopped at a limit is an error.
-            if (name == InstallerName && !r.cut)
+            if (name == InstallerName && !r.cut && r.answered())
                 continue;
-            downloadFailed(index);
+            downloadFailed(index, r);
             return false;
         }
         QString why;
@@ -261,7 +304,10 @@ void startInstaller(const QString& program, const QStringList& args)
 bool automaticUpdate()
 {
     clearUpdatesDir();
-    const SignedManifest manifest = fetchManifest();
+    const std::optional<SignedManifest> fetched = fetchManifest();
+    if (!fetched)
+        return false;
+    const SignedManifest& manifest = *fetched;
     if (!manifest.isValid()) {
         refuseDownload(manifest.error());
         return false;

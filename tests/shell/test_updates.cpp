@@ -179,6 +179,11 @@ const QString NoConnection =
     "Make sure that you have an active internet connection and try again.\r\n\r\n"
     "Should the problem persist, please contact Technical Support by going to our web site.\r\n";
 
+const QString DownloadFailed = "An error occured while downloading the application update files.\r\n"
+                               "Please try the Update Process again.  If the problem persists, Please contact "
+                               "Technical Support.\r\n\r\n";
+const QString DownloadPageNext = ".\r\n\r\nThe download page will be opened instead.";
+
 QStringList logLines()
 {
     return QString::fromLocal8Bit(test::fileBytes(program().AppFolder + "rolvek.log")).split("\r\n");
@@ -422,6 +427,85 @@ private Q_SLOTS:
         QCOMPARE(u.seams.endCount(), 1);
     }
 
+    // An Updates that is no plain folder of the program (a link to a folder of the user's, a link
+    // that leads nowhere, a file) is replaced by one before anything is emptied or downloaded: what
+    // the link pointed at stays as it was.
+    void updatesThatIsNoFolderIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // clang-format off
+        QTest::newRow("link to a folder") << "link";
+        QTest::newRow("dangling link")    << "dangling";
+        QTest::newRow("file")             << "file";
+        // clang-format on
+    }
+    void updatesThatIsNoFolderIsReplaced()
+    {
+        QFETCH(QString, kind);
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        const QString updates = rolvek::program().AppFolder + "Updates";
+        QVERIFY(QDir(updates).removeRecursively());
+        const QString mine = u.data.filePath("Documents");
+        QDir().mkpath(mine + "/letters");
+        test::writeBytes(mine + "/taxes.txt", "mine");
+        test::writeBytes(mine + "/letters/aunt.txt", "dear aunt");
+        if (kind == "link")
+            QVERIFY(QFile::link(mine, updates));
+        if (kind == "dangling")
+            QVERIFY(QFile::link(u.data.filePath("gone"), updates));
+        if (kind == "file")
+            test::writeBytes(updates, "a file");
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
+        QCOMPARE(test::fileBytes(mine + "/taxes.txt"), QByteArray("mine"));
+        QCOMPARE(test::fileBytes(mine + "/letters/aunt.txt"), QByteArray("dear aunt"));
+        QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"letters", "taxes.txt"}));
+        QVERIFY(!QFileInfo(updates).isSymLink());
+        QVERIFY(QFileInfo(updates).isDir());
+        QCOMPARE(test::fileBytes(updates + "/Urolvek"), Installer);
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].args, QStringList{updates + "/Update.sh"});
+        QCOMPARE(u.seams.endCount(), 1);
+    }
+
+    // A file that trickles (a byte every half second) is given the installation's deadline for the
+    // whole of it, not one per byte: then the download-failed message names why, and the download
+    // page follows. The same for the signed file list.
+    void aTricklingDownloadFailsAtItsDeadline_data()
+    {
+        QTest::addColumn<QString>("file");
+        // clang-format off
+        QTest::newRow("packed update") << "Update.zip";
+        QTest::newRow("file list")     << "SHA256SUMS";
+        // clang-format on
+    }
+    void aTricklingDownloadFailsAtItsDeadline()
+    {
+        QFETCH(QString, file);
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        u.setInstallation("MaxDownloadSeconds", "2");
+        test::Route trickle;
+        trickle.body = QByteArray(200, 'x');
+        trickle.byteEveryMs = 500;
+        u.site.server.routes["/ROLVEK/" + file] = trickle;
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(false);
+
+        QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), DownloadFailed + "The answer took longer than 2000 ms" +
+                                                                    DownloadPageNext}));
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
+        const auto calls = Shell::Script::calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].target, u.site.base + "/ROLVEK/download.html");
+        QCOMPARE(u.seams.endCount(), 0);
+    }
+
     // The publisher's own installer is enough: nothing else is fetched.
     void automaticInstaller()
     {
@@ -529,7 +613,9 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 
-        QCOMPARE(u.boxTexts(), QStringList{offer("4.04.0000")});
+        QCOMPARE(u.boxTexts(),
+                 (QStringList{offer("4.04.0000"),
+                              DownloadFailed + "The answer is larger than 100000 bytes" + DownloadPageNext}));
         QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
         for (const QString& name : u.updateEntries())
             QVERIFY2(QStringList({"SHA256SUMS", "SHA256SUMS.sig", "ReadMe.txt"}).contains(name), qPrintable(name));
