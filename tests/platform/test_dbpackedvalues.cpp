@@ -78,8 +78,19 @@ private Q_SLOTS:
     void aContactTakesLittle()
     {
         QVariantList row;
-        row << qlonglong(48213) << "Baker" << "Ann" << "Mrs." << "1234 Main Street" << "Springfield" << "IL"
-            << "62701" << "217" << "555-1234" << "312" << "556-1234" << "773" << "557-1234" << qlonglong(0);
+        row << qlonglong(48213) << "Baker"
+            << "Ann"
+            << "Mrs."
+            << "1234 Main Street"
+            << "Springfield"
+            << "IL"
+            << "62701"
+            << "217"
+            << "555-1234"
+            << "312"
+            << "556-1234"
+            << "773"
+            << "557-1234" << qlonglong(0);
         while (row.size() < 55)
             row << QVariant();
         QVERIFY2(PackedValues(row).bytes() < 256, qPrintable(QString::number(PackedValues(row).bytes())));
