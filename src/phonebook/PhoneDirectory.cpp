@@ -284,15 +284,53 @@ QStringList dropIndexes()
     return dropped;
 }
 
+// The characters QString::trimmed takes from the ends of a text besides the blank SQL trims.
+QString otherWhiteSpace()
+{
+    QString chars;
+    for (char32_t c = 1; c <= 0x3000; ++c)
+        if (c != ' ' && QChar::isSpace(c))
+            chars += QChar(char16_t(c));
+    return chars;
+}
+
+// Whether SQL alone would not make every row as a row by row listing does: a name with white
+// space other than blanks, or a phone column with characters other than digits, "-", "." and
+// blanks (after which a number is no plain string of digits). Rare; then the rows are finished.
+bool contactsNeedFinishing()
+{
+    QStringList conditions{"LastName GLOB ?", "FirstName GLOB ?"};
+    QVariantList params{"*[" + otherWhiteSpace() + "]*", "*[" + otherWhiteSpace() + "]*"};
+    for (const Source& source : sources()) {
+        if (QLatin1String(source.table) != QLatin1String("Contacts"))
+            continue;
+        for (const QString& column : source.numberColumns) {
+            conditions << column + " GLOB ?";
+            params << "*[^-0-9. ]*";
+        }
+    }
+    try {
+        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM (SELECT 1 FROM Contacts WHERE " +
+                                                  conditions.join(" OR ") + " LIMIT 1)",
+                                              CursorType::ForwardOnly, LockType::ReadOnly, params);
+        return rs.fieldInt("n") > 0;
+    } catch (const RtError&) {
+        return true; // a column missing: the listing of its kinds says so
+    }
+}
+
 // The number as a row by row listing has it: longer than 2 characters (UTF-16), blanks trimmed.
-QString listedCondition(const QString& column)
+// Without finishing, the number has digits, "-", "." and blanks only.
+QString listedCondition(const QString& column, bool finishing)
 {
     const QString trimmed = "TRIM(IFNULL(" + column + ", ''))";
+    if (!finishing)
+        return "LENGTH(" + trimmed + ") > 2";
     return "(LENGTH(" + trimmed + ") > 2 OR (LENGTH(" + trimmed + ") = 2 AND (UNICODE(SUBSTR(" + trimmed +
            ", 1, 1)) > 65535 OR UNICODE(SUBSTR(" + trimmed + ", 2, 1)) > 65535)))";
 }
 
-void listContactsAtOnce(const Source& source)
+void listContactsAtOnce(const Source& source, bool finishing)
 {
     if (tableMissing(source.table) ||
         columnsMissing(source.table, QStringList{source.lastName, source.firstName} + source.numberColumns))
@@ -301,27 +339,25 @@ void listContactsAtOnce(const Source& source)
     for (const QString& column : source.numberColumns)
         parts << "IFNULL(" + column + ", '')";
     const QString joined = "REPLACE(REPLACE(REPLACE(" + parts.join(" || ") + ", '-', ''), '.', ''), ' ', '')";
-    // Digits only: a ten-digit number above 0 has a digit other than 0.
-    const QString sql =
-        QString("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, TypeID) "
-                "SELECT %1, %2, TRIM(IFNULL(%2, '') || ' ' || IFNULL(%1, '')), CASE WHEN "
-                "LENGTH(d) = 10 AND d GLOB ? AND NOT d GLOB ? THEN '1' || d ELSE d END, ?, ? "
-                "FROM (SELECT %1, %2, %3 AS d FROM %4 WHERE %5)")
-            .arg(source.lastName, source.firstName, joined, source.table, listedCondition(source.numberColumns.last()));
-    if (!Trap("frmPersonal:InsertIntoPhoneDirectory", [&] {
-            DataConn.Execute(sql, {"*[1-9]*", "*[^0-9]*", source.kind, source.typeId});
-        }))
+    // Ten digits read as a number above 0 as they do in Val. When rows are finished, only a number
+    // of digits alone gets its "1" here: the others get theirs from directoryNumber.
+    const QString aboveZero = finishing ? "d GLOB '*[1-9]*' AND NOT d GLOB '*[^0-9]*'" : "CAST(d AS INTEGER) > 0";
+    const QString sql = QString("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, TypeID) "
+                                "SELECT %1, %2, TRIM(IFNULL(%2, '') || ' ' || IFNULL(%1, '')), CASE WHEN "
+                                "LENGTH(d) = 10 AND %6 THEN '1' || d ELSE d END, ?, ? "
+                                "FROM (SELECT %1, %2, %3 AS d FROM %4 WHERE %5)")
+                            .arg(source.lastName, source.firstName, joined, source.table,
+                                 listedCondition(source.numberColumns.last(), finishing), aboveZero);
+    if (!Trap("frmPersonal:InsertIntoPhoneDirectory", [&] { DataConn.Execute(sql, {source.kind, source.typeId}); }))
         throw AlreadyReported{};
 }
 
-// The characters QString::trimmed takes from the ends of a full name besides the blank SQL trims,
-// as a list of their codes.
+// The codes of otherWhiteSpace, as a list for SQL.
 QString otherWhiteSpaceCodes()
 {
     QStringList codes;
-    for (char32_t c = 1; c <= 0x3000; ++c)
-        if (c != ' ' && QChar::isSpace(c))
-            codes << QString::number(c);
+    for (const QChar c : otherWhiteSpace())
+        codes << QString::number(c.unicode());
     return codes.join(", ");
 }
 
@@ -434,12 +470,13 @@ void rebuild()
     {
         SourceTables tables;
         DirectoryWriter writer;
+        const bool finishing = atOnce && contactsNeedFinishing();
         for (const Source& source : sources()) {
             if (atOnce && QLatin1String(source.table) == QLatin1String("Contacts"))
-                rebuildStep([&] { listContactsAtOnce(source); });
+                rebuildStep([&] { listContactsAtOnce(source, finishing); });
             else
                 rebuildStep([&] { listSource(source, tables, writer); });
-            if (atOnce && source.typeId == 6)
+            if (finishing && source.typeId == 6)
                 rebuildStep([] { finishContactRows(); });
         }
     }

@@ -94,8 +94,10 @@ void foldInto(QStringView s, std::vector<char32_t>& out)
     out.clear();
     for (qsizetype i = 0; i < s.size(); ++i) {
         char32_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(s[i].unicode(), s[++i].unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
         if (!isMark(c))
             out.push_back(baseLetter(c));
     }
