@@ -97,10 +97,10 @@ double longestEventWait(int spanMs, const std::function<void()>& start)
 }
 
 // Longer than the rest of the book takes to be read and to join the list, on a busy machine too
-// (6 s for 50,000 contacts); movelast_ms, near nothing, shows that it had joined.
+// (2.5 s for 50,000 contacts); movelast_ms, near nothing, shows that it had joined.
 int restSpanMs()
 {
-    return std::max(1000, int(bench::contactCount() * 0.12));
+    return std::max(1000, int(bench::contactCount() * 0.05));
 }
 
 double millisecondsOf(const std::function<void()>& work)
