@@ -1,7 +1,8 @@
-// The address lookup window of the addressing and label windows opened over the 50,000 contacts
-// of the contact book: from the call to its grid painted with the first rows, and the memory it
-// takes while open; against the lookup's statement stepped to its last row in the sqlite3 C API on
-// the same file (with the same name order), alternating in every iteration. Run offscreen:
+// The address lookup window of the addressing and label windows opened over the contact book
+// (50,000 contacts unless given --contacts=N): from the call to its grid painted with the first rows,
+// and the memory it takes while open; against the lookup's statement stepped to its last row in the
+// sqlite3 C API on the same file (with the same name order), the two in turn in every iteration; the
+// ratio is the median of the pairs' ratios. Run offscreen:
 //
 //   cmake --build build-rel --target bench_lookup && build-rel/bench/bench_lookup
 
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,21 +29,11 @@ namespace {
 const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
                           ActiveContactsCondition + nameOrder();
 
-// The resident memory of the process in MiB.
-double residentMiB()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
-}
-
 // Opens the lookup and stops the clock once the grid has painted its first rows;
 // the growth of the resident memory while it is open goes to shownMiB, its entries to listed.
 double openLookup(double& shownMiB, int& listed)
 {
-    const double before = residentMiB();
+    const double before = bench::residentMiB();
     QElapsedTimer t;
     double ms = 0;
     // The window's load lets events through while it reads: the clock stops once it is shown.
@@ -55,7 +45,7 @@ double openLookup(double& shownMiB, int& listed)
         poll.stop();
         lookup->grab(); // paints what the grid shows
         ms = t.nsecsElapsed() / 1e6;
-        shownMiB = residentMiB() - before;
+        shownMiB = bench::residentMiB() - before;
         listed = lookup->AddressCount;
         lookup->ReturnToMainMenu();
     });
@@ -71,22 +61,24 @@ void BM_LookupOpen(benchmark::State& state)
     bench::SqliteLimit limit;
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
-    std::vector<double> ours, sqlite, memory;
+    bench::PairedTimes times;
+    std::vector<double> memory;
     int rows = 0;
     int listed = 0;
     for (auto _ : state) {
         double shown = 0;
-        ours.push_back(openLookup(shown, listed));
+        const double ours = openLookup(shown, listed);
         memory.push_back(shown);
-        state.SetIterationTime(ours.back() / 1e3);
+        state.SetIterationTime(ours / 1e3);
         QElapsedTimer t;
         t.start();
         rows = limit.run(LookupSql);
-        sqlite.push_back(t.nsecsElapsed() / 1e6);
+        times.add(ours, t.nsecsElapsed() / 1e6);
     }
-    state.counters["ours_ms"] = bench::median(ours);
-    state.counters["limit_ms"] = bench::median(sqlite);
-    state.counters["ratio"] = bench::median(ours) / bench::median(sqlite);
+    state.counters["ours_ms"] = times.ours();
+    state.counters["limit_ms"] = times.peer();
+    state.counters["ratio"] = times.ratio();
+    state.counters["load"] = times.load();
     // Memory freed by one opening is taken again by the next: the first shows the growth.
     state.counters["open_MiB"] = *std::max_element(memory.begin(), memory.end());
     state.counters["rows"] = rows;

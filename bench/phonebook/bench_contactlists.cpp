@@ -1,4 +1,5 @@
-// The data layer under the windows over 50,000 contacts, each against the same statement stepped
+// The data layer under the windows over the contact book (50,000 contacts unless given
+// --contacts=N), each against the same statement stepped
 // through the sqlite3 C API on the same file (with the same name order registered), alternating in
 // each iteration: the contact editor's browse recordset, its search for "Smith" with Find Next over
 // every hit, and the statements of the address lookup and the dialer.
@@ -44,29 +45,29 @@ void BM_List(benchmark::State& state, const QString& sql, CursorType cursor, Loc
         state, [&] { openAndShowFirst(sql, cursor, lock); }, [&] { limit.run(sql, nullptr, firstRowOnly); });
 }
 
-// The editor's search: the hits' keys by the indexed query, then Find from the top and Find Next
-// over every hit, on the browse recordset already open.
+// The editor's search: Find from the top and Find Next over every hit with the editor's criterion
+// (the last name holds the text, case and accents aside), on the browse recordset already open;
+// against the search's statement for the hits' keys in name order.
 void BM_EditorSearchSmith(benchmark::State& state)
 {
     Limit limit;
     Recordset browse = DataConn.OpenRecordset(BrowseSql, CursorType::Keyset, LockType::Optimistic);
     browse.readRest(); // as the editor does once it is shown
     int hits = 0;
+    int limitHits = 0;
     bench::alternate(
         state,
         [&] {
-            Recordset ids = DataConn.OpenRecordset(SearchSql, CursorType::ForwardOnly, LockType::ReadOnly, {"%Smith%"});
-            QVariantList keys;
-            for (; !ids.atEOF(); ids.MoveNext())
-                keys << ids.field(0);
-            const Criterion found{"ID", CompareOp::In, keys};
+            const Criterion found{"LastName", CompareOp::NameLike, "%Smith%"};
             hits = 0;
             for (bool hit = browse.Find(found, 0, SearchDirection::Forward, FindStart::First); hit;
                  hit = browse.Find(found, 1, SearchDirection::Forward, FindStart::Current))
                 ++hits;
         },
-        [&] { limit.run(SearchSql, "%Smith%"); });
+        [&] { limitHits = limit.run(SearchSql, "%Smith%"); });
     state.counters["hits"] = hits;
+    if (hits != limitHits)
+        state.SkipWithError("the search finds other contacts than its statement");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The phone directory rebuilt from 50,000 generated contacts (each with a home, a work and a mobile
-// number, so 150,000 rows), against its SQL limit: the same rows written by INSERT … SELECT and the
-// three indexes made again, in one transaction through the sqlite3 C API on the same file. The two
-// alternate in each iteration; both must leave the same table, byte for byte.
+// The phone directory rebuilt from the contact book (50,000 generated contacts unless given
+// --contacts=N, each with a home, a work and a mobile number, so three rows a contact), against its
+// bulk limit: the three indexes dropped, the same rows written by INSERT … SELECT and each index
+// built once after, in one transaction through the sqlite3 C API on the same file. The two alternate
+// in each iteration; both must leave the same table, byte for byte.
 //
 //   cmake --build build-rel --target bench_phonedirectory && build-rel/bench/bench_phonedirectory
 
@@ -70,6 +71,8 @@ void sqlLimit(const QString& file)
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     exec(db, "PRAGMA synchronous=FULL");
     exec(db, "BEGIN");
+    for (const char* column : {"PhoneNumber", "LastName", "FirstName"})
+        exec(db, QString("DROP INDEX IF EXISTS PhoneDirectory_%1").arg(column));
     exec(db, "DELETE FROM PhoneDirectory");
     exec(db, kindInsert("HomeCountryCode", "HomeAreaCode", "HomePhone", "Home Phone", 1));
     exec(db, kindInsert("WorkCountryCode", "WorkAreaCode", "WorkPhone", "Work Phone", 2));
@@ -77,10 +80,8 @@ void sqlLimit(const QString& file)
     exec(db, kindInsert("PagerCountryCode", "PagerAreaCode", "PagerPhone", "Pager Number", 4));
     exec(db, kindInsert("CarPhoneCountryCode", "CarPhoneAreaCode", "CarPhone", "Mobile Number", 5));
     exec(db, kindInsert("VoiceMailCountryCode", "VoiceMailAreaCode", "VoiceMail", "Voice Mail", 6));
-    for (const char* column : {"PhoneNumber", "LastName", "FirstName"}) {
-        exec(db, QString("DROP INDEX IF EXISTS PhoneDirectory_%1").arg(column));
+    for (const char* column : {"PhoneNumber", "LastName", "FirstName"})
         exec(db, QString("CREATE INDEX PhoneDirectory_%1 ON PhoneDirectory (%1 ASC)").arg(column));
-    }
     exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -93,6 +94,8 @@ void BM_RebuildAgainstSqlLimit(benchmark::State& state)
         state, [] { UpdatePhoneDirectory(); }, [&] { sqlLimit(file); }, [&] { ourDigest = directoryDigest(); },
         [&] { limitDigest = directoryDigest(); });
     state.counters["same_table"] = ourDigest == limitDigest ? 1 : 0;
+    if (ourDigest != limitDigest)
+        state.SkipWithError("the rebuild leaves another table than its limit");
     Recordset rs =
         DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM PhoneDirectory", CursorType::Static, LockType::ReadOnly);
     state.counters["rows"] = rs.fieldInt("n");

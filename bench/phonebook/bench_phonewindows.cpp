@@ -1,10 +1,12 @@
-// The phonebook's windows over 50,000 contacts as a user opens them (offscreen), each against its
-// statement stepped through the sqlite3 C API on the same file, alternating in each iteration: the
-// contact editor from its opening until it shows the first contact (against the browse statement's
-// first row), and the dialer from its construction until it is shown with its list (against its
-// statement stepped to the end). BM_EditorRest: the longest any event waits while the editor reads
-// the rest of its list after its first paint, and the freeing of the list a reopening does first,
-// against the same rest read and the same rows freed on the user-interface thread, in turn.
+// The phonebook's windows over the contact book (50,000 contacts unless given --contacts=N) as a
+// user opens them (offscreen), each against its statement stepped through the sqlite3 C API on the
+// same file, alternating in each iteration: the contact editor from its opening until it shows the
+// first contact (against the browse statement's first row), and the dialer from its construction
+// until it is shown with its list (against its statement stepped to the end). BM_EditorRest: the
+// longest any event waits while the editor reads the rest of its list after its first paint, and
+// the closing of the window, which frees the list, against the same rest read and the same rows
+// freed on the user-interface thread, in turn; with the memory the list takes a contact and what
+// stays taken once the window has closed.
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
@@ -61,7 +63,7 @@ void BM_OpenEditor(benchmark::State& state)
             shown = editor->findChild<QLineEdit*>("txtLastName")->text();
             closeByProgram(editor);
             delete editor;
-            ContactsRecordset = Recordset();
+            sharedRecordsets().ContactsRecordset = Recordset();
         });
     state.counters["open_ms"] = bench::median(opened);
     state.SetLabel(shown.toStdString());
@@ -94,9 +96,12 @@ double longestEventWait(int spanMs, const std::function<void()>& start)
     return longest;
 }
 
-// Longer than the rest of 50,000 contacts takes to be read and to join the list, on a busy machine
-// too; movelast_ms, near nothing, shows that it had joined.
-constexpr int RestSpanMs = 6000;
+// Longer than the rest of the book takes to be read and to join the list, on a busy machine too
+// (2.5 s for 50,000 contacts); movelast_ms, near nothing, shows that it had joined.
+int restSpanMs()
+{
+    return std::max(1000, int(bench::contactCount() * 0.05));
+}
 
 double millisecondsOf(const std::function<void()>& work)
 {
@@ -112,24 +117,28 @@ void BM_EditorRest(benchmark::State& state)
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
     bench::PairedTimes waits, frees;
-    std::vector<double> lastMoves;
+    std::vector<double> lastMoves, listBytes, keptMiB;
     int counted = 0;
     for (auto _ : state) {
+        const double before = bench::residentMiB();
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
         editor->grab();
         // The editor's own read of the rest, started once it is up.
-        const double ours = longestEventWait(RestSpanMs, [] {});
+        const double ours = longestEventWait(restSpanMs(), [] {});
         state.SetIterationTime(ours / 1e3);
-        lastMoves.push_back(millisecondsOf([] { ContactsRecordset.MoveLast(); })); // nothing left to wait for
-        counted = ContactsRecordset.RecordCount();
+        lastMoves.push_back(millisecondsOf([] { sharedRecordsets().ContactsRecordset.MoveLast(); })); // all there
+        counted = sharedRecordsets().ContactsRecordset.RecordCount();
+        listBytes.push_back((bench::residentMiB() - before) * 1024 * 1024 / counted);
         closeByProgram(editor);
-        delete editor;
-        const double oursFree = millisecondsOf([] { ContactsRecordset = Recordset(); });
+        // The window goes, and its list with it.
+        const double oursFree = millisecondsOf([&] { delete editor; });
+        longestEventWait(300, [] {}); // the list freed beside this thread meanwhile
+        keptMiB.push_back(bench::residentMiB() - before);
 
         // The same rest read on this thread, as one event, and the same rows freed here.
         Recordset list;
         list.Open(BrowseSql, DataConn);
-        const double inlineWait = longestEventWait(RestSpanMs, [&] { list.readRest(); });
+        const double inlineWait = longestEventWait(restSpanMs(), [&] { list.readRest(); });
         std::vector<QVariantList> rows;
         for (list.MoveFirst(); !list.atEOF(); list.MoveNext()) {
             QVariantList values;
@@ -142,7 +151,7 @@ void BM_EditorRest(benchmark::State& state)
         waits.add(ours, inlineWait);
         frees.add(oursFree, inlineFree);
     }
-    if (counted != bench::ContactCount)
+    if (counted != bench::contactCount())
         state.SkipWithError("the editor's list does not count every contact");
     state.counters["wait_ms"] = waits.ours();
     state.counters["inline_wait_ms"] = waits.peer();
@@ -151,6 +160,10 @@ void BM_EditorRest(benchmark::State& state)
     state.counters["inline_free_ms"] = frees.peer();
     state.counters["free_ratio"] = frees.ratio();
     state.counters["movelast_ms"] = bench::median(lastMoves);
+    // The growth of the resident memory with the whole list read, a contact, and what is left of it
+    // once the window has closed (the first iteration's, before the allocator reuses its memory).
+    state.counters["list_bytes_per_contact"] = listBytes.empty() ? 0 : listBytes.front();
+    state.counters["kept_after_close_MiB"] = keptMiB.empty() ? 0 : keptMiB.front();
     state.counters["load"] = std::max(waits.load(), frees.load());
 }
 

@@ -1,5 +1,5 @@
 // "Show Stamps" on its largest list, thirty values of 1 to 30 cents paying a dollar or $1.05 with at
-// most seven stamps (153,015 and 145,116 rows), against the plain walk over every selection of at
+// most seven stamps (153,015 and 155,646 rows), against the plain walk over every selection of at
 // most seven stamps that keeps its matches, the two taking turns in every iteration: the time to the
 // grid's first paint (the rows counted, the grid drawn with its first rows, offscreen), to the last
 // row (the grid scrolled to its end and drawn), and to every row's text made once. The ratio is the

@@ -1,5 +1,5 @@
 // Start to the main window shown and idle, against an empty Qt QMainWindow program and, for
-// scale, one with a menu and a status line (the empty one draws no text, so it never loads a
+// scale, one with a menu, a status line and ten buttons (the empty one draws no text, so it never loads a
 // font). Each run is a fresh process (offscreen, pauses off), the three alternating; each ratio is
 // the median of the ratios of ours to the peer run right after it, printed with the load. The program
 // runs from a copy of the program folder (build-rel/bin) with a throwaway home; each child prints
@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,14 +67,19 @@ int runEmptyWindow(int argc, char** argv)
     return app.exec();
 }
 
-// The empty window draws no text; this one shows a menu and a status line, so it also pays for
-// the first font, as every window with text does.
+// The empty window draws no text; this one shows a menu, a status line and ten buttons, as the
+// main window does, so it also pays for the first font, as every window with text does.
 int runWindowWithText(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
     window.menuBar()->addMenu("&File");
     window.statusBar()->showMessage("Please select an item from the menu bar");
+    auto* buttons = new QWidget(&window);
+    auto* layout = new QGridLayout(buttons);
+    for (int i = 0; i < 10; ++i)
+        layout->addWidget(new QPushButton(QString("Button %1").arg(i + 1), buttons), i / 5, i % 5);
+    window.setCentralWidget(buttons);
     window.show();
     reportWhenIdle();
     return app.exec();
@@ -146,8 +153,8 @@ int runBenchmark(int argc, char** argv)
     std::printf("start to main window shown and idle, %d runs each, alternating\n", runs);
     emptyInside.print("inside, against an empty window", "empty");
     emptyWall.print("wall, against an empty window", "empty");
-    textInside.print("inside, against a window with a menu and a status line", "text");
-    textWall.print("wall, against a window with a menu and a status line", "text");
+    textInside.print("inside, against a window with a menu, a status line and ten buttons", "text");
+    textWall.print("wall, against a window with a menu, a status line and ten buttons", "text");
     std::printf("peak memory: ours %.1f MiB, empty window %.1f MiB, window with text %.1f MiB\n", oursRss / 1024.0,
                 peerRss / 1024.0, textRss / 1024.0);
     return 0;

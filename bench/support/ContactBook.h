@@ -1,8 +1,9 @@
 #pragma once
 
-// A contacts database of the installation filled with 50,000 generated contacts, shared by the
-// benchmarks over the contacts. One contact in 100 (plus a few) is a "Smith"; every contact has a
-// home, a work and a mobile number and a street; every third a company with its address.
+// A contacts database of the installation filled with generated contacts (50,000 unless the run
+// is given --contacts=N or ROLVEK_BENCH_CONTACTS=N), shared by the benchmarks over the contacts. One
+// contact in 103 is a "Smith"; every contact has a home, a work and a mobile number and a street;
+// every third a company with its address.
 
 #include "DatabaseMaker.h"
 #include "PairedRuns.h"
@@ -16,15 +17,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace rolvek::bench {
 
-constexpr int ContactCount = 50000;
+constexpr int DefaultContactCount = 50000;
+
+// The number of contacts in the book, set once by runBenchmarks from the run's argument or
+// variable.
+inline int& contactCountSetting()
+{
+    static int count = DefaultContactCount;
+    return count;
+}
+
+inline int contactCount()
+{
+    return contactCountSetting();
+}
 
 struct ContactBook
 {
@@ -57,7 +73,8 @@ inline ContactBook& contactBook()
         DataConn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + made.file);
         const QStringList surnames{"Adams", "Baker", "Clark", "Davis", "Evans", "Ölund", "García", "de la Cruz"};
         Transaction t(DataConn);
-        for (int i = 0; i < ContactCount; ++i) {
+        const int count = contactCount();
+        for (int i = 0; i < count; ++i) {
             const QString n = QString("%1").arg(i % 10000, 4, 10, QChar('0'));
             const QString last = i % 103 == 0 ? QString("Smith") : surnames[i % surnames.size()] + lettersFor(i);
             const bool company = i % 3 == 0;
@@ -95,6 +112,16 @@ inline void openControlDatabase()
         ControlDb.OpenLocal(file, {});
 }
 
+// The resident memory of the process in MiB.
+inline double residentMiB()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
+}
+
 inline double median(std::vector<double> v)
 {
     return medianOf(std::move(v));
@@ -126,10 +153,35 @@ void alternate(
     state.counters["load"] = times.load();
 }
 
+// The book's size from --contacts=N (taken out of the arguments) or ROLVEK_BENCH_CONTACTS.
+inline void takeContactCount(int& argc, char** argv)
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("ROLVEK_BENCH_CONTACTS", &ok);
+    if (ok && fromEnvironment > 0)
+        contactCountSetting() = fromEnvironment;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--contacts=")) {
+            const int n = arg.mid(11).toInt(&ok);
+            if (ok && n > 0)
+                contactCountSetting() = n;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+}
+
 // Runs the registered benchmarks with the program's identity of a benchmark run; benchmarks of
-// windows give QApplication.
+// windows give QApplication. The book's size is printed first.
 template <class Application = QCoreApplication> int runBenchmarks(int argc, char** argv)
 {
+    takeContactCount(argc, argv);
+    std::printf("contact book: %d contacts\n", contactCount());
+    std::fflush(stdout);
     Application app(argc, argv);
     program().AppFolder = QDir::tempPath() + "/";
     program().ExeName = "rolvek-bench";

@@ -260,6 +260,130 @@ void createIndex(const QString& column)
         CleanSQL("CREATE   INDEX PhoneDirectory_" + column + " " + "ON PhoneDirectory (" + column + " ASC)"));
 }
 
+// ---- The contacts listed at once (a local file) ----
+// A local file takes the rows of a phone kind of Contacts in one INSERT … SELECT into the table
+// without its indexes, which are built once at the end: row by row into live indexes is several
+// times slower. SQL gives most rows their final values; the few it cannot (a number with other
+// characters than digits, a name with other white space than blanks at its ends) are given them
+// by directoryNumber and the trimming of the rows written one by one, so every row is the same.
+
+// The indexes of the directory dropped for the load; those that were there.
+QStringList dropIndexes()
+{
+    QStringList dropped;
+    for (const QString& column : DirectoryIndexes) {
+        const QString name = "PhoneDirectory_" + column;
+        Recordset rs = DataConn.OpenRecordset("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                              CursorType::ForwardOnly, LockType::ReadOnly, {name});
+        if (rs.atEOF())
+            continue;
+        rs.Close();
+        DataConn.Execute("DROP INDEX " + name);
+        dropped << column;
+    }
+    return dropped;
+}
+
+// The characters QString::trimmed takes from the ends of a text besides the blank SQL trims.
+QString otherWhiteSpace()
+{
+    QString chars;
+    for (char32_t c = 1; c <= 0x3000; ++c)
+        if (c != ' ' && QChar::isSpace(c))
+            chars += QChar(char16_t(c));
+    return chars;
+}
+
+// Whether SQL alone would not make every row as a row by row listing does: a name with white
+// space other than blanks, or a phone column with characters other than digits, "-", "." and
+// blanks (after which a number is no plain string of digits). Rare; then the rows are finished.
+bool contactsNeedFinishing()
+{
+    QStringList conditions{"LastName GLOB ?", "FirstName GLOB ?"};
+    QVariantList params{"*[" + otherWhiteSpace() + "]*", "*[" + otherWhiteSpace() + "]*"};
+    for (const Source& source : sources()) {
+        if (QLatin1String(source.table) != QLatin1String("Contacts"))
+            continue;
+        for (const QString& column : source.numberColumns) {
+            conditions << column + " GLOB ?";
+            params << "*[^-0-9. ]*";
+        }
+    }
+    try {
+        Recordset rs = DataConn.OpenRecordset("SELECT COUNT(*) AS n FROM (SELECT 1 FROM Contacts WHERE " +
+                                                  conditions.join(" OR ") + " LIMIT 1)",
+                                              CursorType::ForwardOnly, LockType::ReadOnly, params);
+        return rs.fieldInt("n") > 0;
+    } catch (const RtError&) {
+        return true; // a column missing: the listing of its kinds says so
+    }
+}
+
+// The number as a row by row listing has it: longer than 2 characters (UTF-16), blanks trimmed.
+// Without finishing, the number has digits, "-", "." and blanks only.
+QString listedCondition(const QString& column, bool finishing)
+{
+    const QString trimmed = "TRIM(IFNULL(" + column + ", ''))";
+    if (!finishing)
+        return "LENGTH(" + trimmed + ") > 2";
+    return "(LENGTH(" + trimmed + ") > 2 OR (LENGTH(" + trimmed + ") = 2 AND (UNICODE(SUBSTR(" + trimmed +
+           ", 1, 1)) > 65535 OR UNICODE(SUBSTR(" + trimmed + ", 2, 1)) > 65535)))";
+}
+
+void listContactsAtOnce(const Source& source, bool finishing)
+{
+    if (tableMissing(source.table) ||
+        columnsMissing(source.table, QStringList{source.lastName, source.firstName} + source.numberColumns))
+        return;
+    QStringList parts;
+    for (const QString& column : source.numberColumns)
+        parts << "IFNULL(" + column + ", '')";
+    const QString joined = "REPLACE(REPLACE(REPLACE(" + parts.join(" || ") + ", '-', ''), '.', ''), ' ', '')";
+    // Ten digits read as a number above 0 as they do in Val. When rows are finished, only a number
+    // of digits alone gets its "1" here: the others get theirs from directoryNumber.
+    const QString aboveZero = finishing ? "d GLOB '*[1-9]*' AND NOT d GLOB '*[^0-9]*'" : "CAST(d AS INTEGER) > 0";
+    const QString sql = QString("INSERT INTO PhoneDirectory (LastName, FirstName, FullName, PhoneNumber, Type, TypeID) "
+                                "SELECT %1, %2, TRIM(IFNULL(%2, '') || ' ' || IFNULL(%1, '')), CASE WHEN "
+                                "LENGTH(d) = 10 AND %6 THEN '1' || d ELSE d END, ?, ? "
+                                "FROM (SELECT %1, %2, %3 AS d FROM %4 WHERE %5)")
+                            .arg(source.lastName, source.firstName, joined, source.table,
+                                 listedCondition(source.numberColumns.last(), finishing), aboveZero);
+    if (!Trap("frmPersonal:InsertIntoPhoneDirectory", [&] { DataConn.Execute(sql, {source.kind, source.typeId}); }))
+        throw AlreadyReported{};
+}
+
+// The codes of otherWhiteSpace, as a list for SQL.
+QString otherWhiteSpaceCodes()
+{
+    QStringList codes;
+    for (const QChar c : otherWhiteSpace())
+        codes << QString::number(c.unicode());
+    return codes.join(", ");
+}
+
+// The rows of the contacts whose number or full name SQL could not make: made here.
+void finishContactRows()
+{
+    const QString space = otherWhiteSpaceCodes();
+    Recordset rs = DataConn.OpenRecordset(
+        "SELECT rowid AS r, LastName, FirstName, PhoneNumber FROM PhoneDirectory WHERE TypeID BETWEEN 1 AND 6 AND "
+        "(PhoneNumber GLOB ? OR UNICODE(FullName) IN (" +
+            space + ") OR UNICODE(SUBSTR(FullName, -1)) IN (" + space + "))",
+        CursorType::Static, LockType::ReadOnly, {"*[^0-9]*"});
+    if (rs.atEOF())
+        return;
+    PreparedStatement update(DataConn, "UPDATE PhoneDirectory SET FullName = ?, PhoneNumber = ? WHERE rowid = ?");
+    const QString where = QStringLiteral("frmPersonal:InsertIntoPhoneDirectory");
+    for (; !rs.atEOF(); rs.MoveNext()) {
+        const QString last = rs.fieldTextOr("LastName");
+        const QString first = rs.fieldTextOr("FirstName");
+        const QString number = directoryNumber(rs.fieldTextOr("PhoneNumber"));
+        const QVariant row = rs.field("r");
+        if (!Trap(where, [&] { update.Execute({(first + " " + last).trimmed(), number, row}); }))
+            throw AlreadyReported{};
+    }
+}
+
 // The directory's numbers, compared as Jet compares text: without regard to case.
 QSet<QString> directoryNumbers()
 {
@@ -340,12 +464,21 @@ template <class Step> void rebuildStep(Step step)
 
 void rebuild()
 {
+    const bool atOnce = DataConn.isLocal();
+    const QStringList dropped = atOnce ? dropIndexes() : QStringList();
     DataConn.Execute(CleanSQL("DELETE FROM PhoneDirectory"));
     {
         SourceTables tables;
         DirectoryWriter writer;
-        for (const Source& source : sources())
-            rebuildStep([&] { listSource(source, tables, writer); });
+        const bool finishing = atOnce && contactsNeedFinishing();
+        for (const Source& source : sources()) {
+            if (atOnce && QLatin1String(source.table) == QLatin1String("Contacts"))
+                rebuildStep([&] { listContactsAtOnce(source, finishing); });
+            else
+                rebuildStep([&] { listSource(source, tables, writer); });
+            if (finishing && source.typeId == 6)
+                rebuildStep([] { finishContactRows(); });
+        }
     }
     try {
         RetVal = ImportAddressBook();
@@ -354,8 +487,13 @@ void rebuild()
         if (classify(e) == Next::Fatal)
             throw;
     }
-    for (const QString& index : DirectoryIndexes)
+    for (const QString& index : DirectoryIndexes) {
+        // An index dropped for the load is built again first; the rebuild's own statement then
+        // finds it there, as it did before the load, and the log says so as always.
+        if (dropped.contains(index))
+            rebuildStep([&] { createIndex(index); });
         rebuildStep([&] { createIndex(index); });
+    }
 }
 
 } // namespace

@@ -141,7 +141,11 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
 }
 
-frmPersonal::~frmPersonal() = default;
+// The list of every contact goes with the window: the next opening reads it anew.
+frmPersonal::~frmPersonal()
+{
+    sharedRecordsets().ContactsRecordset = Recordset();
+}
 
 frmPersonal* frmPersonal::open(QWidget* mainWindow)
 {
@@ -481,8 +485,9 @@ void frmPersonal::FindNext()
 }
 
 // The contacts whose column holds the text anywhere, the user's "*" standing for any text and
-// every other character, "%" and "_" among them, for itself. The text reaches the database only
-// as a bound pattern.
+// every other character, "%" and "_" among them, for itself; names compare without regard to case
+// or accents. Find and Find Next match it on the contacts as they are then, so a contact renamed
+// into or out of the match since the search is found or left out.
 bool frmPersonal::criterionForName(const QString& column, const QString& text)
 {
     QString escaped;
@@ -495,14 +500,7 @@ bool frmPersonal::criterionForName(const QString& column, const QString& text)
             escaped += '!';
         escaped += c;
     }
-    const QString pattern = "%" + escaped + "%";
-    Recordset ids = DataConn.OpenRecordset(
-        CleanSQL("SELECT ID FROM Contacts WHERE " + nameText(column) + " LIKE ? ESCAPE '!'" + nameOrder()),
-        CursorType::ForwardOnly, LockType::ReadOnly, {pattern});
-    QVariantList matches;
-    for (; !ids.atEOF(); ids.MoveNext())
-        matches << ids.field("ID");
-    FindCriteria = Criterion{"ID", CompareOp::In, matches};
+    FindCriteria = Criterion{column, CompareOp::NameLike, "%" + escaped + "%"};
     return true;
 }
 

@@ -9,8 +9,15 @@
 #include "phonebook/PhoneDirectory.h"
 #include "phonebook/frmPersonal.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace rolvek;
 using namespace std::chrono_literals;
@@ -42,6 +49,54 @@ QStringList logLines()
 {
     CloseAllDAO();
     return test::logEntries(program().AppFolder + program().ExeName + ".log");
+}
+
+QStringList directoryIndexes(Connection c)
+{
+    QStringList names;
+    Recordset rs = c.OpenRecordset(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PhoneDirectory' ORDER BY name",
+        CursorType::Static, LockType::ReadOnly);
+    for (; !rs.atEOF(); rs.MoveNext())
+        names << rs.fieldText("name");
+    return names;
+}
+
+// Whether another connection holds the file's write lock: a transaction begun without waiting
+// fails then. Plain SQLite through Qt, apart from the layer under test.
+bool writeLockHeldElsewhere(const QString& file)
+{
+    bool held = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "write_lock_probe");
+        db.setDatabaseName(QUrl::fromLocalFile(file).toString() + "?mode=rw");
+        db.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0");
+        if (db.open()) {
+            QSqlQuery q(db);
+            held = !q.exec("BEGIN IMMEDIATE");
+            if (!held)
+                q.exec("ROLLBACK");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("write_lock_probe");
+    return held;
+}
+
+// Run as a second process: the rebuild on the program folder's contacts database, as a copy of the
+// program would run it.
+int rebuildInFolder(const QString& folder)
+{
+    test::setProgramIdentity(folder);
+    MsgBoxScript::enable();
+    settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + "/RolvekDB.mdb" +
+                                ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+    DataConn.Open(settings().DataConnString);
+    std::printf("open\n");
+    std::fflush(stdout);
+    UpdatePhoneDirectory();
+    DataConn.Close();
+    return 0;
 }
 
 } // namespace
@@ -149,6 +204,12 @@ private Q_SLOTS:
                        {"FAXNumber", "555.9000 x7"},
                        {"PagerAreaCode", "312"},
                        {"PagerPhone", ""}},
+            // White space other than blanks at the ends of the names, a number with a sign, one of
+            // two characters beyond the Basic Multilingual Plane (four UTF-16 units: listed).
+            ContactRow{{"LastName", "Tab\t"},
+                       {"FirstName", "\u00a0Nb"},
+                       {"HomePhone", "+555123456"},
+                       {"WorkPhone", "\U0001F600\U0001F600"}},
         });
         QCOMPARE(UpdatePhoneDirectory(), 0);
         Recordset rs = m_fixture->contacts().OpenRecordset("SELECT quote(LastName) || ' ' || quote(FirstName) || ' ' "
@@ -161,7 +222,9 @@ private Q_SLOTS:
             rows << rs.fieldText("r");
         QCOMPARE(rows, (QStringList{
                            "'Ölund' NULL 'Ölund' '12175551234' 'Home Phone' 1 integer",
+                           "'Tab\t' '\u00a0Nb' 'Nb Tab' '1+555123456' 'Home Phone' 1 integer",
                            "'O''Neil ' ' Ann' 'Ann O''Neil' '555' 'Work Phone' 2 integer",
+                           "'Tab\t' '\u00a0Nb' 'Nb Tab' '\U0001F600\U0001F600' 'Work Phone' 2 integer",
                            "'Lee' 'Ann' 'Ann Lee' '13125559000x7' 'FAX Number' 3 integer",
                            "'' 'Zoë' 'Zoë' '5551212' 'Mobile Number' 5 integer",
                            "'' 'Zoë' 'Zoë' '0000000000' 'Voice Mail' 6 integer",
@@ -244,6 +307,59 @@ private Q_SLOTS:
         QVERIFY(settings().UOpt0);
         if (reportedAt.isEmpty())
             QVERIFY(logLines().contains(fault));
+    }
+
+    // Another copy of the program killed in the middle of its rebuild (held there by a trigger
+    // that does not end, after the indexes were dropped and the contacts listed): the directory
+    // and its indexes are the ones before, and the next rebuild goes through.
+    void killedRebuildLeavesTheOldDirectory()
+    {
+        QList<ContactRow> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << ContactRow{{"LastName", QString("Name%1").arg(i)},
+                               {"HomePhone", QString("555-%1").arg(i, 4, 10, QChar('0'))},
+                               {"WorkAreaCode", "312"},
+                               {"WorkPhone", "556-0000"}};
+        m_fixture->addContacts(rows);
+        UpdatePhoneDirectory();
+        const QStringList before = directory(m_fixture->contacts());
+        QCOMPARE(before.size(), 400);
+        const QStringList indexes = directoryIndexes(m_fixture->contacts());
+        QCOMPARE(indexes.size(), 3);
+        Connection c = m_fixture->contacts();
+        c.Execute("UPDATE Contacts SET HomePhone = '555-9999'");
+        c.Execute("CREATE TABLE Customers (LastName TEXT, FirstName TEXT, PhoneNumber TEXT, MobileNumber TEXT)");
+        c.Execute("INSERT INTO Customers VALUES ('Lee', 'Ann', '555-4444', NULL)");
+        c.Execute("CREATE TRIGGER Stall BEFORE INSERT ON PhoneDirectory WHEN NEW.TypeID = 7 BEGIN SELECT COUNT(*) "
+                  "FROM Contacts a, Contacts b, Contacts c, Contacts d, Contacts e; END");
+        c.Close();
+        DataConn.Close();
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {"--rebuild-directory", program().AppFolder});
+        QVERIFY(other.waitForReadyRead(20000));
+        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("open"));
+        const QString file = m_fixture->folder.file("RolvekDB.mdb");
+        QTRY_VERIFY_WITH_TIMEOUT(writeLockHeldElsewhere(file), 20000);
+        QTest::qWait(1000); // well into the rebuild, which the trigger holds
+        QVERIFY(writeLockHeldElsewhere(file));
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(directory(m_fixture->contacts()), before);
+        QCOMPARE(directoryIndexes(m_fixture->contacts()), indexes);
+        QCOMPARE(m_fixture->count("SELECT COUNT(*) AS n FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+        c = m_fixture->contacts();
+        c.Execute("DROP TRIGGER Stall");
+        c.Close();
+        DataConn.Open(settings().DataConnString);
+        UpdatePhoneDirectory();
+        const QStringList after = directory(m_fixture->contacts());
+        QCOMPARE(after.size(), 401);
+        QVERIFY(after.contains("1 5559999 Name0,|Name0"));
+        QCOMPARE(directoryIndexes(m_fixture->contacts()), indexes);
     }
 
     void importsAddOnlyNumbersTheDirectoryLacks()
@@ -415,5 +531,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPhoneDirectory)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--rebuild-directory")
+        return rebuildInFolder(QString::fromLocal8Bit(argv[2]));
+    TestPhoneDirectory test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_phonedirectory.moc"

@@ -246,6 +246,51 @@ private Q_SLOTS:
         verifyBrowsing();
     }
 
+    // Find Next matches the criterion on the contacts as they are now: a contact renamed out of
+    // the match since the search is left out, one renamed into it is found.
+    void findNextOnTheContactsAsTheyAreNow_data()
+    {
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("from"); // where Find Next starts
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList allLocated{
+            "All Records have been located.  Starting search at the beginning of the Recordset"};
+        QTest::newRow("out of the match") << "Smyth"
+                                          << "Jones"
+                                          << "Smith"
+                                          << "Smith" << allLocated;
+        QTest::newRow("into the match") << "Brown"
+                                        << "Smale"
+                                        << "Adams"
+                                        << "Smale" << QStringList();
+        QTest::newRow("into it, case aside") << "Zeta"
+                                             << "SMOLL"
+                                             << "Smyth"
+                                             << "SMOLL" << QStringList();
+    }
+    void findNextOnTheContactsAsTheyAreNow()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, newName);
+        QFETCH(QString, from);
+        search("Sm", 0);
+        QCOMPARE(lastName(), QString("Smith"));
+        moveTo(renamed);
+        press("modify");
+        editor().type("txtLastName", newName);
+        press("save");
+        QCOMPARE(boxes(), QStringList());
+        verifyBrowsing();
+        moveTo(from);
+        MsgBoxScript::clear();
+        press("findnext");
+        QTEST(lastName(), "next");
+        QTEST(boxes(), "boxes");
+        QCOMPARE(editor().status(), QString("Viewing matching search records"));
+    }
+
     // The contact found is deleted before Find Next: the one shown stays.
     void findNextWhenTheMatchesAreGone()
     {

@@ -323,6 +323,12 @@ void TestDbRecordset::findsForwardAndBackward_data()
     QTest::newRow("in a list, a number as a double") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{3.0}) << first << fwd << 0 << "Lee";
     QTest::newRow("in a list with a null") << "Codes" << int(CompareOp::In) << QVariant(QVariantList{QVariant(), 3}) << first << fwd << 0 << "Lee";
     QTest::newRow("in a list of accented case") << "FirstName" << int(CompareOp::In) << QVariant(QVariantList{"ÁNN", "cY"}) << first << fwd << 0 << "Abel";
+    QTest::newRow("name like, case and accents aside") << "LastName" << int(CompareOp::NameLike) << QVariant("%MÍ%") << first << fwd << 0 << "Smith";
+    QTest::newRow("name like, one character") << "LastName" << int(CompareOp::NameLike) << QVariant("_g_") << first << fwd << 0 << "Ngo";
+    QTest::newRow("name like, backward") << "LastName" << int(CompareOp::NameLike) << QVariant("%e%") << last << back << 0 << "Lee";
+    QTest::newRow("name like, escaped percent") << "LastName" << int(CompareOp::NameLike) << QVariant("%!%%") << first << fwd << 0 << "";
+    QTest::newRow("name like, a trailing escape") << "LastName" << int(CompareOp::NameLike) << QVariant("Lee!") << first << fwd << 0 << "";
+    QTest::newRow("name like, null never matches") << "FirstName" << int(CompareOp::NameLike) << QVariant("%") << first << fwd << 2 << "Smith";
     QTest::newRow("in a list of dates") << "DateOfLastUpdate" << int(CompareOp::In) << QVariant(QVariantList{QDate(2024, 5, 1)}) << first << fwd << 0 << "Smith";
     // clang-format on
 }

@@ -75,9 +75,7 @@ int compare(const QVariant& value, const QVariant& wanted)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-} // namespace
-
-bool likeMatches(const QString& text, const QString& pattern)
+QRegularExpression likeExpression(const QString& pattern)
 {
     QString re;
     for (const QChar c : pattern) {
@@ -88,10 +86,32 @@ bool likeMatches(const QString& text, const QString& pattern)
         else
             re += QRegularExpression::escape(QString(c));
     }
-    const QRegularExpression rx(QRegularExpression::anchoredPattern(re),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return rx.match(text).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The same data: a copy of a list or a text shares it.
+bool sameData(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList x = a.toList(), y = b.toList();
+        return x.size() == y.size() && x.constData() == y.constData();
+    }
+    if (a.typeId() == QMetaType::QString) {
+        const QString x = a.toString(), y = b.toString();
+        return x.size() == y.size() && x.constData() == y.constData();
+    }
+    return false;
+}
+
+} // namespace
+
+bool likeMatches(const QString& text, const QString& pattern)
+{
+    return likeExpression(pattern).match(text).hasMatch();
 }
 
 bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
@@ -104,6 +124,8 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
         return false;
     if (op == CompareOp::Like)
         return likeMatches(value.toString(), wanted.toString());
+    if (op == CompareOp::NameLike)
+        return nameLike(value.toString(), wanted.toString(), u'!');
     if (op == CompareOp::In)
         return CriterionMatcher(op, wanted)(value);
     const int c = compare(value, wanted);
@@ -129,7 +151,13 @@ bool meetsCriterion(const QVariant& value, CompareOp op, const QVariant& wanted)
 
 CriterionMatcher::CriterionMatcher(CompareOp op, const QVariant& wanted) : m_op(op), m_wanted(wanted)
 {
-    if (op != CompareOp::In || wanted.isNull())
+    if (wanted.isNull())
+        return;
+    if (op == CompareOp::NameLike)
+        m_namePattern.emplace(wanted.toString(), u'!');
+    if (op == CompareOp::Like)
+        m_like = likeExpression(wanted.toString());
+    if (op != CompareOp::In)
         return;
     for (const QVariant& one : wanted.toList()) {
         if (one.isNull())
@@ -147,8 +175,17 @@ CriterionMatcher::CriterionMatcher(CompareOp op, const QVariant& wanted) : m_op(
     }
 }
 
+bool CriterionMatcher::isFor(CompareOp op, const QVariant& wanted) const
+{
+    return op == m_op && (sameData(wanted, m_wanted) || wanted == m_wanted);
+}
+
 bool CriterionMatcher::operator()(const QVariant& value) const
 {
+    if (m_namePattern)
+        return !value.isNull() && m_namePattern->matches(value.toString());
+    if (m_like)
+        return !value.isNull() && m_like->match(value.toString()).hasMatch();
     if (m_op != CompareOp::In)
         return meetsCriterion(value, m_op, m_wanted);
     return !value.isNull() && !m_wanted.isNull() && inList(value);

@@ -86,11 +86,22 @@ std::vector<char32_t> folded(QStringView s)
     return out;
 }
 
-struct PatternItem
+using PatternItem = NameLikePattern::Item;
+
+// The text folded into the buffer, which is reused so that matching many texts allocates little.
+void foldInto(QStringView s, std::vector<char32_t>& out)
 {
-    enum Kind { Literal, One, Any } kind;
-    char32_t c = 0;
-};
+    out.clear();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
+        if (!isMark(c))
+            out.push_back(baseLetter(c));
+    }
+}
 
 // The pattern's wildcards and folded literals; false for an escape character with nothing after it.
 bool parsePattern(QStringView pattern, char32_t escape, std::vector<PatternItem>& items)
@@ -297,10 +308,21 @@ int compareNames(QStringView a, QStringView b)
 
 bool nameLike(QStringView text, QStringView pattern, QChar escape)
 {
-    std::vector<PatternItem> items;
-    if (!parsePattern(pattern, escape.unicode(), items))
+    return NameLikePattern(pattern, escape).matches(text);
+}
+
+NameLikePattern::NameLikePattern(QStringView pattern, QChar escape)
+    : m_valid(parsePattern(pattern, escape.unicode(), m_items))
+{
+}
+
+bool NameLikePattern::matches(QStringView text) const
+{
+    if (!m_valid)
         return false;
-    return matches(folded(text), items);
+    static thread_local std::vector<char32_t> buffer;
+    foldInto(text, buffer);
+    return rolvek::detail::matches(buffer, m_items);
 }
 
 void registerNameCollation(sqlite3* handle)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace rolvek::detail {
@@ -24,6 +26,26 @@ int compareNames(QStringView a, QStringView b);
 // either for itself) without regard to case or accents, as the collation compares: "øst" matches
 // "Øst", "muller" matches "Müller".
 bool nameLike(QStringView text, QStringView pattern, QChar escape = QChar());
+
+// A LIKE pattern of nameLike read once, for matching many texts.
+class NameLikePattern
+{
+public:
+    struct Item
+    {
+        enum Kind { Literal, One, Any } kind;
+        char32_t c = 0; // a Literal's folded letter
+    };
+
+    explicit NameLikePattern(QStringView pattern, QChar escape = QChar());
+    // False for a pattern that ends in its escape character; such a pattern matches nothing.
+    bool isValid() const { return m_valid; }
+    bool matches(QStringView text) const;
+
+private:
+    std::vector<Item> m_items;
+    bool m_valid = false;
+};
 
 // Registers the collation, and LIKE matching as nameLike has it, on an open SQLite connection:
 // SQLite's own LIKE folds the case of ASCII letters only.

@@ -6,6 +6,7 @@
 #include "platform/VbConvert.h"
 #include "platform/db/LocalFile.h"
 #include "platform/db/NameCollation.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/SelectShape.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <malloc.h>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -79,20 +81,28 @@ private:
     bool m_own = false;
 };
 
+// A row of a list: its values packed in one block, so that a long list holds little.
 struct Row
 {
     quint64 serial = 0;
-    QVariantList values;
+    detail::PackedValues values;
     QVariant rowid; // SQLite only
 };
+
+QVariantList valuesOf(const QSqlQuery& q, int fieldCount)
+{
+    QVariantList values;
+    values.reserve(fieldCount);
+    for (int i = 0; i < fieldCount; ++i)
+        values.append(normalised(q.value(i)));
+    return values;
+}
 
 // The values of the row a query stands on; the rowid column, where there is one, comes last.
 Row rowOf(const QSqlQuery& q, int fieldCount, bool hasRowid)
 {
     Row r;
-    r.values.reserve(fieldCount);
-    for (int i = 0; i < fieldCount; ++i)
-        r.values.append(normalised(q.value(i)));
+    r.values = valuesOf(q, fieldCount);
     if (hasRowid)
         r.rowid = q.value(fieldCount);
     return r;
@@ -155,12 +165,16 @@ void startAside(std::function<void()> work)
 }
 
 // A long list's rows are freed beside the user-interface thread: freeing tens of thousands of
-// values would hold up the events behind it.
+// values would hold up the events behind it. The memory they took goes back to the system, so a
+// long list read once does not keep the program large after its window has closed.
 void freeAside(QList<Row>&& rows)
 {
     QList<Row> dropped = std::move(rows);
     if (dropped.size() > Recordset::FirstPart && !asideWorkEnded)
-        startAside([dropped = std::move(dropped)]() mutable { dropped = {}; });
+        startAside([dropped = std::move(dropped)]() mutable {
+            dropped = {};
+            malloc_trim(0);
+        });
 }
 
 // The rest of a list read on a connection of its own, for the list to take on its own thread.
@@ -807,8 +821,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         QSqlQuery q = conn->run(select, {key}, false);
         if (!q.next())
             return;
-        for (int i = 0; i < names.size(); ++i)
-            r.values[i] = normalised(q.value(i));
+        r.values = valuesOf(q, int(names.size()));
         if (hasRowid)
             r.rowid = q.value(names.size());
     }
@@ -839,7 +852,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
 
     void beginEdit()
     {
-        edit = row().values;
+        edit = row().values.toList();
         changed = QList<bool>(names.size(), false);
         editMode = adEditInProgress;
     }
@@ -859,18 +872,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             rs.Update();
     }
 
-    // Find Next asks again with the same criterion: its matcher (an In list's hash sets) is kept.
-    std::optional<Criterion> lastFind;
+    // Find Next asks again with the same criterion: its matcher (an In list's hash sets, a
+    // pattern read once) is kept, and known again by the criterion's shared data.
     std::optional<detail::CriterionMatcher> lastMatcher;
 
     const detail::CriterionMatcher& matcherFor(const Criterion& c)
     {
-        const bool same = lastFind && lastFind->op == c.op &&
-                          (lastFind->value.constData() == c.value.constData() || lastFind->value == c.value);
-        if (!same) {
+        if (!lastMatcher || !lastMatcher->isFor(c.op, c.value))
             lastMatcher.emplace(c.op, c.value);
-            lastFind = c;
-        }
         return *lastMatcher;
     }
 

@@ -42,6 +42,9 @@ enum class CompareOp {
     IsNull, // value unused
     IsNotNull,
     In, // value: a QVariantList; equal to one of its values
+    // value: a LIKE pattern (% any text, _ one character, ! before any of the three for itself),
+    // matched without regard to case or accents, as names compare
+    NameLike,
 };
 
 // One condition on a column of the recordset: Find takes one, Filter all of a list (AND).
