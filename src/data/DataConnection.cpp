@@ -69,8 +69,8 @@ bool openOrAskForDatabase()
 
 void writeRegistryKey(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
-    if (!value.isEmpty() && GetSetting(appName, section, key) != value)
-        SaveSetting(appName, section, key, value);
+    if (!value.isEmpty() && GetSetting(appName, section, key) != value && !SaveSetting(appName, section, key, value))
+        TellSettingNotSaved(appName);
 }
 
 } // namespace
@@ -116,7 +116,8 @@ void GetDefaultDatabase()
         const int id = rs.fieldInt("ID");
         rs.Close();
         QString file = defaultDatabaseFile();
-        if (!QFileInfo::exists(file))
+        // A link that leads nowhere is tried all the same, so the user learns where it leads.
+        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
             return;
         if (BuildConnectString(id, file, settings().DefaultDbPassword, {}, {}) != 0)
             return;

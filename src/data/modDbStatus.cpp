@@ -263,6 +263,16 @@ QString databaseInUseMessage()
     return QStringLiteral("Database currently in use by someone else.  ") + "Please try again later.";
 }
 
+QString diskWriteFailedMessage(const RtError& error, const Connection& connection)
+{
+    const QString where = connection.isLocal() ? connection.databaseFile() : settings().DbLocation;
+    const QString first = error.number == Err::DiskFull
+                              ? QStringLiteral("There is not enough disk space to save the changes.")
+                              : QStringLiteral("The changes could not be written to the disk.");
+    return first + CrLf + "The database '" + where + "' is on a disk that is full or cannot be written." + CrLf +
+           "Nothing was saved: free some space on that disk, then save again.";
+}
+
 QString databaseUnavailableMessage()
 {
     return QStringLiteral("Database not currently available.  ") + CrLf + "Your " + program().ExeName +
@@ -350,6 +360,10 @@ QString contactsTableFault(const Connection& connection)
 {
     if (!connection.tableExists("Contacts"))
         return whichDatabase(connection) + " holds no Contacts table.";
+    // Read by the start before the main window shows: without them it could not go on.
+    for (const QString& table : {QStringLiteral("Rates"), QStringLiteral("Dialer")})
+        if (!connection.tableExists(table))
+            return whichDatabase(connection) + " is damaged: it holds no " + table + " table.";
     // The columns as a statement sees them, which every provider reports alike.
     const QStringList present =
         Connection(connection)

@@ -7,6 +7,7 @@
 namespace rolvek {
 
 class Connection;
+struct RtError;
 
 // A program or database version as three numbers; "4.3.9" and "4.03.0009" are the same version.
 struct ProgramVersion
@@ -38,6 +39,9 @@ VersionVerdict judgeVersion(const ProgramVersion& database, const ProgramVersion
 QString maintenanceMessage(bool networkDatabase);
 QString newVersionMessage(const QString& databaseVersion);
 QString databaseInUseMessage();
+// A save the disk refused (full, or failing to write): where the database lies, and that saving
+// again after making room works.
+QString diskWriteFailedMessage(const RtError& error, const Connection& connection);
 QString databaseUnavailableMessage();
 // A database whose INIFile has no status row for this program, or one whose version is no version.
 QString databaseNotSetUpMessage();
@@ -56,7 +60,7 @@ bool ValidateMDACVersion();
 void CheckUpdateFolder(QString& folder);
 
 // Why the database cannot be the contacts database: it has no table Contacts, or one that lacks
-// columns the program reads and writes. Empty when it can.
+// columns the program reads and writes, or no table Rates or Dialer. Empty when it can.
 QString contactsTableFault(const Connection& connection);
 // Opens the contacts database of the connection string (a local file must hold one of
 // `expectedTables`), refusing one whose Contacts table is missing or incomplete with 3343 and the

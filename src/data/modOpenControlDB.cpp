@@ -199,16 +199,27 @@ int OpenControlDatabase()
 
 short rtnSaveINIData(short group, short item)
 {
+    short result = 0;
     Trap("modOpenControlDB:rtnSaveINIData", [&] {
         Recordset row = ControlDb.OpenRecordset(settings().UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
                                                 CursorType::Keyset, LockType::Optimistic);
         row.MoveFirst();
         row.Edit();
         writeSettingsGroup(row, group, item, settings().UseINIFile);
-        row.Update();
+        try {
+            row.Update();
+        } catch (const RtError& e) {
+            // A full disk stores nothing and ends nothing: the values stay in the settings for the
+            // next save.
+            if (!isDiskWriteFailure(e))
+                throw;
+            row.CancelUpdate();
+            MsgBox(diskWriteFailedMessage(e, ControlDb), vbOKOnly | vbExclamation);
+            result = short(e.number);
+        }
         row.Close();
     });
-    return 0;
+    return result;
 }
 
 void LoadINIFileArrays()

@@ -107,6 +107,8 @@ int OpenControlDatabase();
 // Closes the control database; closing it when closed is no error.
 void closeControlDatabase();
 // Writes the fields of one group (and, for groups 2, 64 and 128, one item) into the settings row.
+// 0 when stored; a disk that refused the write is told and its error number returned, the settings
+// keeping the values for the next save.
 short rtnSaveINIData(short group, short item);
 void LoadINIFileArrays();
 short BoolValue(short value);

@@ -58,7 +58,8 @@ float GetPrinterLineOffsetSetting(const QString& deviceName)
 
 void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
 {
-    SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips));
+    if (!SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips)))
+        TellSettingNotSaved(program().ExeName);
     if (deviceName == printer().DeviceName())
         CheckPrinterDriver();
 }

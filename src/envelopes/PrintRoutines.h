@@ -50,6 +50,7 @@ void ShowPrinterError();
 
 // A printer's own correction of the line position in twips (negative moves the print up); 0 unless set.
 float GetPrinterLineOffsetSetting(const QString& deviceName);
+// A setting that cannot be saved (a full disk) is told, and the stored one stays.
 void SavePrinterLineOffsetSetting(const QString& deviceName, float twips);
 
 } // namespace rolvek

@@ -230,8 +230,9 @@ void DataWindow::clearForNew()
 
 bool DataWindow::explainUpdateError(const RtError& error)
 {
-    // Another user changed or deleted the row meanwhile, or held the database past the wait.
-    return ShowOtherUserRefusal(error);
+    // Another user changed or deleted the row meanwhile, or held the database past the wait, or
+    // the disk had no room for the change.
+    return ShowWriteRefusal(error, records(CurrentTab).ActiveConnection());
 }
 
 void DataWindow::recordSaved(int, bool) {}

@@ -106,7 +106,8 @@ protected:
     virtual void clearForNew();
     // The record's update failed with the error: true when the window told the user why (the
     // pending update is dropped, the typed values stay on screen for another try or a cancel),
-    // false for an unexpected error. By default the database in use is told (ShowOtherUserRefusal).
+    // false for an unexpected error. By default the database in use and a full disk are told
+    // (ShowWriteRefusal).
     // A write conflict on a changed record never comes here: the window reads the records again,
     // shows the record as the other user left it and tells which typed values were not saved.
     virtual bool explainUpdateError(const RtError& error);

@@ -72,9 +72,9 @@ bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& 
         try {
             deleteStep([&] { rs.Delete(); }, state, slot);
         } catch (const RtError& e) {
-            // Another user changed or deleted the row meanwhile, or holds the database: told, and
-            // nothing is deleted.
-            if (!ShowOtherUserRefusal(e))
+            // Another user changed or deleted the row meanwhile, or holds the database, or the disk
+            // has no room for the change: told, and nothing is deleted.
+            if (!ShowWriteRefusal(e, rs.ActiveConnection()))
                 throw;
             return;
         }
@@ -107,6 +107,20 @@ bool ShowDatabaseInUse(const RtError& error)
 bool ShowOtherUserRefusal(const RtError& error)
 {
     return ShowWriteConflict(error) || ShowDatabaseInUse(error);
+}
+
+bool ShowDiskWriteFailed(const RtError& error, const Connection& connection)
+{
+    if (!isDiskWriteFailure(error))
+        return false;
+    // The user's situation, not a fault of the program: once there is room the same save works.
+    MsgBox(diskWriteFailedMessage(error, connection), vbOKOnly | vbExclamation);
+    return true;
+}
+
+bool ShowWriteRefusal(const RtError& error, const Connection& connection)
+{
+    return ShowOtherUserRefusal(error) || ShowDiskWriteFailed(error, connection);
 }
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)

@@ -29,9 +29,14 @@ bool ShowWriteConflict(const RtError& error);
 // The database in use: another user held it past the wait (3051, 3261). Shows "Database currently in
 // use by someone else.  Please try again later." and returns true; false for any other error.
 bool ShowDatabaseInUse(const RtError& error);
+// The disk refused the write (full, or failing to write): tells where the database lies and that
+// saving again after making room works, and returns true; false for any other error.
+bool ShowDiskWriteFailed(const RtError& error, const Connection& connection);
 // A write another user stopped, a write conflict or the database in use, told; true when told.
 // Nothing was written: the caller drops the pending change and keeps the typed values for a retry.
 bool ShowOtherUserRefusal(const RtError& error);
+// ShowOtherUserRefusal, or the disk refused the write on the connection (ShowDiskWriteFailed).
+bool ShowWriteRefusal(const RtError& error, const Connection& connection);
 
 // The write conflict's own text, what became of the record, and each value the user typed that was
 // not stored ("description: value"), so that none is lost without a word.

@@ -90,7 +90,8 @@ QString CommPort::devicePath(const QString& settingsApp, int port)
 
 void CommPort::setDevicePath(const QString& settingsApp, int port, const QString& path)
 {
-    SaveSetting(settingsApp, PortSection, QString("COM%1").arg(port), path);
+    if (!SaveSetting(settingsApp, PortSection, QString("COM%1").arg(port), path))
+        TellSettingNotSaved(settingsApp);
 }
 
 void CommPort::setCommPort(int port)

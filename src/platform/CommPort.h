@@ -33,7 +33,7 @@ public:
 
     // The device of port n; empty for a number below 1.
     static QString devicePath(const QString& settingsApp, int port);
-    // Names the device of port n in the settings.
+    // Names the device of port n in the settings; a setting that cannot be saved is told.
     static void setDevicePath(const QString& settingsApp, int port, const QString& path);
 
     int commPort() const { return m_port; }

@@ -1,11 +1,13 @@
 #include "platform/Registry.h"
 
+#include "platform/MsgBox.h"
 #include "platform/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -17,6 +19,9 @@
 namespace rolvek {
 
 namespace {
+
+// How long a save waits for another copy's save of the same file.
+constexpr int LockWaitMs = 10000;
 
 // QSettings keeps a parsed copy of a file while its size and time stay: a rewrite of the same size
 // within the same millisecond gets a later time, so the next reader sees the new values.
@@ -49,19 +54,42 @@ QSettings programSettings(const QString& appName)
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", appName.isEmpty() ? "rolvek" : appName);
 }
 
+// The lock between processes saving the same settings file: hidden, beside the file.
+QString lockFileOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + "/." + info.fileName() + ".lock";
+}
+
+// The scratch folders an earlier save left beside the file when it was killed. Only called with
+// the file's lock held, so no save is using one.
+void removeScratchLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList({".settings-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(folder.filePath(name)).removeRecursively();
+}
+
 // QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
-// all went well. So the change is made on a scratch copy beside the file, read back under another
-// name (QSettings keeps what it wrote in memory), and only a copy that holds every value replaces
-// the file, through SafeFile. The settings hold the user's folders and connection: the file is
-// readable by the user alone.
+// all went well. So the change is made on a scratch copy, read back under another name (QSettings
+// keeps what it wrote in memory), and only a copy that holds every value replaces the file,
+// through SafeFile. The scratch lies in the temporary folder, where a save that is killed leaves
+// nothing in the user's settings folder. The whole change, from reading the file to replacing
+// it, holds the file's lock: two copies of the program saving at once each build on the other's
+// save. The settings hold the user's folders and connection: the file is readable by the user alone.
 bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
+    QLockFile lock(lockFileOf(path));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    removeScratchLeftovers(path);
     QFile old(path);
     if (old.exists() && !old.open(QIODevice::ReadOnly))
         return false;
-    const QTemporaryDir scratch(info.absolutePath() + "/.settings-XXXXXX");
+    const QTemporaryDir scratch(QDir::tempPath() + "/rolvek-settings-XXXXXX");
     const QString copy = scratch.filePath("changed.ini");
     const QString readBack = scratch.filePath("read.ini");
     if (!scratch.isValid() || !writeFileSafely(copy, old.isOpen() ? old.readAll() : QByteArray()))
@@ -87,13 +115,15 @@ bool changeSettingsFile(const QString& path, const std::function<void(QSettings&
     QFile bytes(readBack);
     if (!bytes.open(QIODevice::ReadOnly))
         return false;
-    const QDateTime before = info.lastModified();
-    const qint64 sizeBefore = info.exists() ? info.size() : -1;
+    const QFileInfo current(path);
+    const QDateTime before = current.lastModified();
+    const qint64 sizeBefore = current.exists() ? current.size() : -1;
     if (!writeFileSafely(path, bytes.readAll(), nullptr, QFile::ReadOwner | QFile::WriteOwner))
         return false;
     keepApartFromCachedCopy(path, before, sizeBefore);
     return true;
 }
+
 } // namespace
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
@@ -111,6 +141,29 @@ bool DeleteSetting(const QString& appName, const QString& section, const QString
 {
     return changeSettingsFile(programSettings(appName).fileName(),
                               [&](QSettings& s) { s.remove(settingsKey(section, key)); });
+}
+
+QString SettingsFileName(const QString& appName)
+{
+    return programSettings(appName).fileName();
+}
+
+void ClearSettingsLeftovers(const QString& appName)
+{
+    const QString path = SettingsFileName(appName);
+    if (!QFileInfo(path).absoluteDir().exists())
+        return;
+    QLockFile lock(lockFileOf(path));
+    if (lock.tryLock(LockWaitMs))
+        removeScratchLeftovers(path);
+}
+
+void TellSettingNotSaved(const QString& appName)
+{
+    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" +
+               "The disk may be full, or you may not have permission to change the file. " +
+               "Free some space or correct the permission, then set it again.",
+           vbOKOnly | vbExclamation);
 }
 
 namespace MachineRegistry {

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,42 @@ void syncFolder(const QString& folder)
     ::close(fd);
 }
 
+QString temporaryName(const QString& folder, const QString& fileName)
+{
+    return folder + "/." + fileName + "." + QString::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+}
+
+// The temporary files of writes to the same name that were killed before they finished: a file
+// whose writer still runs holds its lock and stays.
+void removeLeftovers(const QString& folder, const QString& fileName)
+{
+    const QRegularExpression pattern("^\\." + QRegularExpression::escape(fileName) + "\\.[0-9a-z]+\\.tmp$");
+    const QStringList names = QDir(folder).entryList({"." + fileName + ".*.tmp"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = encoded(folder + "/" + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// Gives the unnamed file of `fd` a name in the folder.
+bool nameUnnamedFile(int fd, const QString& name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded(name).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Without /proc: the same through the descriptor, which needs the right to do so.
+    return ::linkat(fd, "", AT_FDCWD, encoded(name).constData(), AT_EMPTY_PATH) == 0;
+}
+
 } // namespace
 
 SafeFile::SafeFile(const QString& fileName) : m_fileName(fileName) {}
@@ -89,13 +127,18 @@ bool SafeFile::open(OpenMode mode)
     if (target.isDir())
         return fail(QFileDevice::OpenError, "Cannot replace a folder", EISDIR);
     const QString folder = target.absolutePath();
+    removeLeftovers(folder, target.fileName());
+    // A file without a name until it is whole: a write that is killed leaves nothing in the folder.
+    m_fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = folder + "/." + target.fileName() + "." +
-                      QString::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        // A file system without unnamed files: a hidden name for the whole write.
+        m_temporary = temporaryName(folder, target.fileName());
         m_fd = ::open(encoded(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX); // marks the file as being written, for removeLeftovers
     if (m_fd < 0) {
         const int osError = errno;
         m_temporary.clear();
@@ -192,6 +235,17 @@ bool SafeFile::complete()
     if (written.st_size != m_extent)
         return fail(QFileDevice::WriteError,
                     QStringLiteral("Only %1 of %2 bytes were written").arg(written.st_size).arg(m_extent), EIO);
+    // The whole file gets its name only now, and keeps it only until the rename.
+    const QString folder = QFileInfo(m_target).absolutePath();
+    for (int attempt = 0; attempt < 100 && m_temporary.isEmpty(); ++attempt) {
+        const QString name = temporaryName(folder, QFileInfo(m_target).fileName());
+        if (nameUnnamedFile(m_fd, name))
+            m_temporary = name;
+        else if (errno != EEXIST)
+            return fail(QFileDevice::WriteError, "Cannot name the new file in " + folder, errno);
+    }
+    if (m_temporary.isEmpty())
+        return fail(QFileDevice::WriteError, "Cannot name the new file in " + folder, EEXIST);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -44,7 +44,9 @@ bool SqliteFileReader::open(OpenMode mode)
     if (!vfs)
         return fail("No file layer");
     // The layer keeps the name, with room after it for the parameters of a database's name.
-    m_name = sqlite3_create_filename(info.absoluteFilePath().toUtf8().constData(), "", "", 0, nullptr);
+    // The file itself where the name is a link: the layer opens no link, as SQLite's connections
+    // open the file the link leads to.
+    m_name = sqlite3_create_filename(info.canonicalFilePath().toUtf8().constData(), "", "", 0, nullptr);
     m_file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
     if (!m_name || !m_file) {
         closeFile();

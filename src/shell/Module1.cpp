@@ -18,6 +18,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
 #include "postage/PostalRates.h"
@@ -108,6 +109,7 @@ void Main()
         InitAppInfo();
         if (programEnded())
             return; // an earlier copy runs and has come forward
+        ClearSettingsLeftovers(program().ExeName);
         // The database password checks are the slowest steps of the start: they run beside the
         // splash window and are done by the time the databases open.
         settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");

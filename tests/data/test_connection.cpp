@@ -10,11 +10,17 @@
 #include "platform/db/Recordset.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rolvek;
 
@@ -53,6 +59,23 @@ void damageTables(const QString& path, const QString& statements)
         db.close();
     }
     QSqlDatabase::removeDatabase("damage");
+}
+
+const QString OtherUserArgument = "--open-as-other-user";
+
+// Opens the contacts file as the program does, answering Cancel to a refusal, and writes the texts
+// of the boxes shown to the output, one a line. Run as another user.
+int openAsOtherUser(const QString& file, const QString& password)
+{
+    test::Seams seams;
+    settings().DataConnString =
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Jet OLEDB:Database Password=" + password;
+    MsgBoxScript::queueAnswer(vbCancel);
+    const int result = OpenDataDatabase();
+    for (const MsgBoxRecord& box : MsgBoxScript::shown())
+        std::printf("%s\n", qPrintable(QString(box.text).replace("\r\n", " | ")));
+    CloseDataDatabase();
+    return result == 0 ? 0 : 3;
 }
 
 void clickCancel(QDialog* window)
@@ -131,6 +154,12 @@ private Q_SLOTS:
                                           << "The database file '%1' is damaged: its Contacts table lacks the columns City, EMailWork.";
         QTest::newRow("Contacts without a country code") << "ALTER TABLE Contacts DROP COLUMN FAXCountryCode"
                                           << "The database file '%1' is damaged: its Contacts table lacks the column FAXCountryCode.";
+        QTest::newRow("no Rates")         << "DROP TABLE Rates"
+                                          << "The database file '%1' is damaged: it holds no Rates table.";
+        QTest::newRow("no Dialer")        << "DROP TABLE Dialer"
+                                          << "The database file '%1' is damaged: it holds no Dialer table.";
+        QTest::newRow("dangling link")    << "dangling"  << "The database file '%1' is a link to '%1.moved', which does not exist.";
+        QTest::newRow("link to a text file") << "link to text" << "Unrecognized database format '%1'.";
         // clang-format on
     }
     // Each: the error and the way out; Cancel ends the program, and the file is as it was.
@@ -158,8 +187,15 @@ private Q_SLOTS:
             for (qsizetype i = pageSize; i < whole.size(); ++i)
                 whole[i] = char(0xA5);
             test::writeFile(fx.contactsFile(), whole);
-        } else if (damage.contains(' ')) { // statements another program ran on the file
+        } else if (damage.contains(' ') && !damage.startsWith("link")) { // statements another program ran on the file
             damageTables(fx.contactsFile(), damage);
+        } else if (damage == "dangling") { // the file moved away from under its link
+            QVERIFY(QFile::remove(fx.contactsFile()));
+            QVERIFY(QFile::link(fx.contactsFile() + ".moved", fx.contactsFile()));
+        } else if (damage == "link to text") {
+            test::writeFile(fx.contactsFile() + ".txt", "Name,Phone\nSmith,555-0100\n");
+            QVERIFY(QFile::remove(fx.contactsFile()));
+            QVERIFY(QFile::link(fx.contactsFile() + ".txt", fx.contactsFile()));
         } else {
             test::writeFile(fx.contactsFile(), "Name,Phone\nSmith,555-0100\n");
         }
@@ -182,6 +218,81 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fx.contactsFile() + "-wal"));
         // A connection that failed is not recorded.
         QCOMPARE(fx.storedConnection(), QString());
+    }
+
+    // A contacts file kept elsewhere (a synced folder) and linked into the program folder opens as
+    // the file itself: no box, and what the program saves lands in the file the link leads to.
+    void linkedContactsFileOpens()
+    {
+        test::DataFixture fx;
+        const QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath("Synced Book.mdb");
+        QVERIFY(QFile::rename(fx.contactsFile(), real));
+        QVERIFY(QFile::link(real, fx.contactsFile()));
+        const test::ScopedValue gate(data::services.databaseStatusGate, [] {});
+        QCOMPARE(OpenControlDatabase(), 0);
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        QCOMPARE(MsgBoxScript::shown().size(), 0);
+        QVERIFY(DataConn.isOpen());
+        DataConn.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES ('Linked', 'Lee')");
+        CloseDataDatabase();
+        QVERIFY(QFileInfo(fx.contactsFile()).isSymLink());
+        Connection check;
+        check.OpenLocal(real, settings().DefaultDbPassword, true);
+        QCOMPARE(check.OpenRecordset("SELECT COUNT(*) AS n FROM Contacts WHERE LastName = 'Linked'").fieldInt("n"), 1);
+    }
+
+    // A contacts file of another user: one this user may read but not change, one whose log files
+    // another user's copy of the program made, and one this user may not even read. The check runs
+    // as another user (nobody, through setpriv): the tests run as root, whom no mode bit stops, and
+    // a disk mounted read-only could not show the log files of another user. The opening says what
+    // is wrong, rather than the first save ending the program, and the file stays as it was.
+    void otherUsersFileIsToldAtTheOpening_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("logs");       // the log files left by the owner's copy, readable only
+        QTest::addColumn<QString>("message"); // %1: the file
+        const QString readOnly = "The database file '%1' can only be read: you need permission to change it (and the "
+                                 "files beside it whose names end in -wal and -shm).";
+        // clang-format off
+        QTest::newRow("file readable by all")   << 0644 << false << readOnly;
+        QTest::newRow("log files readable by all") << 0666 << true << readOnly;
+        QTest::newRow("file of the owner alone") << 0600 << false
+                                                 << "The database file '%1' cannot be opened: you need permission to use it.";
+        // clang-format on
+    }
+    void otherUsersFileIsToldAtTheOpening()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, logs);
+        QFETCH(QString, message);
+        QVERIFY2(::geteuid() == 0, "the test starts a process as another user, which needs root");
+        test::DataFixture fx;
+        const QString file = fx.contactsFile();
+        QVERIFY(::chmod(QFile::encodeName(fx.folder.path()).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+        // The owner's copy of the program still has the file open, so its log files stay.
+        Connection owner;
+        if (logs) {
+            owner.OpenLocal(file, settings().DefaultDbPassword);
+            owner.Execute("UPDATE Contacts SET City = City");
+            for (const QString& log : {file + "-wal", file + "-shm"}) {
+                QVERIFY2(QFile::exists(log), qPrintable(log));
+                QVERIFY(::chmod(QFile::encodeName(log).constData(), 0644) == 0);
+            }
+        }
+        const QByteArray bytes = test::fileBytes(file);
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                     OtherUserArgument, file, settings().DefaultDbPassword});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        const QStringList shown = QString::fromLocal8Bit(other.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(shown.value(0), message.arg(file) + " | " + RespondText);
+        QCOMPARE(other.exitCode(), 3);
+        QCOMPARE(test::fileBytes(file), bytes);
     }
 
     // A stored connection to a missing file: its error, then the notice, then the window.
@@ -377,5 +488,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConnection)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == OtherUserArgument)
+        return openAsOtherUser(args.value(2), args.value(3));
+    TestConnection test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_connection.moc"

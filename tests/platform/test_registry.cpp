@@ -4,14 +4,50 @@
 #include "platform/Registry.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace rolvek;
+
+namespace {
+
+const QString SaverArgument = "--save-settings";
+
+// Another copy of the program saving settings in the folder: `rounds` keys of its own, each read
+// back right after its save. Exit code 0 when every save was reported and read back.
+int runSaver(const QStringList& args)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, args.value(0));
+    const QString who = args.value(1);
+    const int rounds = args.value(2).toInt();
+    for (int i = 0; rounds == 0 || i < rounds; ++i) {
+        const QString key = who + QString::number(i % 1000);
+        if (!SaveSetting("rolvek", "Race", key, QString::number(i))) {
+            std::fprintf(stderr, "%s: save %d refused\n", qPrintable(who), i);
+            return 1;
+        }
+        if (GetSetting("rolvek", "Race", key) != QString::number(i)) {
+            std::fprintf(stderr, "%s: save %d read back as %s\n", qPrintable(who), i,
+                         qPrintable(GetSetting("rolvek", "Race", key)));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+QStringList hiddenEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 // The program's settings file holds its folders and connection: the user's alone.
 class TestRegistry : public QObject
@@ -78,7 +114,7 @@ private Q_SLOTS:
             QTest::addRow("%s, full", name)       << int(kind) << qint64(0)     << false;
             QTest::addRow("%s, 512 bytes", name)  << int(kind) << qint64(512)   << false;
             QTest::addRow("%s, 2 KiB", name)      << int(kind) << qint64(2048)  << false;
-            QTest::addRow("%s, 4 KiB", name)      << int(kind) << qint64(4096)  << false;
+            QTest::addRow("%s, 3 KiB", name)      << int(kind) << qint64(3072)  << false;
             QTest::addRow("%s, 64 KiB", name)     << int(kind) << qint64(65536) << true;
             // clang-format on
         }
@@ -115,7 +151,77 @@ private Q_SLOTS:
         QCOMPARE(test::fileBytes(file), old);
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Contacts"));
     }
+
+    // Two copies of the program saving the same settings file at once: each save rereads the file
+    // under the lock, so every reported save is there afterwards.
+    void twoCopiesSavingKeepEachOthersSaves()
+    {
+        QTemporaryDir config;
+        constexpr int Rounds = 60;
+        QList<QProcess*> copies;
+        for (const QString who : {"a", "b"}) {
+            auto* copy = new QProcess(this);
+            copy->setProcessChannelMode(QProcess::ForwardedChannels);
+            copy->start(QCoreApplication::applicationFilePath(),
+                        {SaverArgument, config.path(), who, QString::number(Rounds)});
+            copies << copy;
+        }
+        for (QProcess* copy : std::as_const(copies)) {
+            QVERIFY(copy->waitForFinished(120000));
+            QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy->exitCode(), 0);
+            delete copy;
+        }
+        const QSettings written(config.filePath("rolvek/rolvek.ini"), QSettings::IniFormat);
+        QStringList lost;
+        for (const QString who : {"a", "b"})
+            for (int i = 0; i < Rounds; ++i)
+                if (written.value("Race/" + who + QString::number(i)).toString() != QString::number(i))
+                    lost << who + QString::number(i);
+        QCOMPARE(lost, QStringList());
+        QCOMPARE(hiddenEntries(config.filePath("rolvek")), QStringList{"rolvek.ini"});
+    }
+
+    // A copy killed while it saves leaves nothing in the settings folder but the settings (and at
+    // most its stale lock, which the next save takes over); what earlier versions left there goes
+    // at the next start.
+    void killedSavesLeaveNothingAfterTheNextStart()
+    {
+        QTemporaryDir config;
+        QTemporaryDir scratch;
+        const QString folder = config.filePath("rolvek");
+        QDir().mkpath(folder + "/.settings-Ab12Cd");
+        test::writeFile(folder + "/.settings-Ab12Cd/changed.ini", "[Race]\n");
+        for (int kill = 0; kill < 8; ++kill) {
+            QProcess copy;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", scratch.path());
+            copy.setProcessEnvironment(env);
+            copy.start(QCoreApplication::applicationFilePath(), {SaverArgument, config.path(), "k", "0"});
+            QVERIFY(copy.waitForStarted());
+            QTest::qWait(150 + 37 * kill);
+            copy.kill();
+            QVERIFY(copy.waitForFinished());
+        }
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        const auto restore =
+            qScopeGuard([&] { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path()); });
+        ClearSettingsLeftovers("rolvek");
+        QCOMPARE(hiddenEntries(folder), QStringList{"rolvek.ini"});
+        QVERIFY(SaveSetting("rolvek", "Race", "after", "1"));
+        QCOMPARE(GetSetting("rolvek", "Race", "after"), QString("1"));
+        QVERIFY(!GetSetting("rolvek", "Race", "k0").isEmpty());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRegistry)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == SaverArgument)
+        return runSaver(args.mid(2));
+    TestRegistry test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_registry.moc"

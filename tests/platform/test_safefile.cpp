@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rolvek;
 
@@ -35,6 +41,19 @@ int modeOf(const QString& path)
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+const QString WriterArgument = "--write-and-die";
+
+// A report being written when the program is killed: half of the file out, then SIGKILL.
+int runKilledWriter(const QString& path)
+{
+    SafeFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(pattern(3 * 1024 * 1024, 'k'));
+    ::raise(SIGKILL);
+    return 2;
 }
 
 } // namespace
@@ -232,7 +251,55 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"folder"});
     }
+
+    // Killed in the middle of writing a report: beside the old file the user finds nothing.
+    void killedWriteLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Contacts.pdf");
+        test::writeFile(path, "old report");
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {WriterArgument, path});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(test::fileBytes(path), QByteArray("old report"));
+        QCOMPARE(othersIn(dir.path(), "Contacts.pdf"), QStringList());
+    }
+
+    // What a killed writer of an earlier run left beside the file goes with the next write of it;
+    // a file another writer is still writing, and other people's files, stay.
+    void earlierLeftoversGoWithTheNextWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Contacts.pdf");
+        const QString leftover = dir.filePath(".Contacts.pdf.1x2y3z.tmp");
+        const QString beingWritten = dir.filePath(".Contacts.pdf.4k5m6n.tmp");
+        const QStringList others{".Other.pdf.1x2y3z.tmp", "Contacts.pdf.tmp", "notes.tmp"};
+        test::writeFile(leftover, "cut");
+        test::writeFile(beingWritten, "growing");
+        for (const QString& name : others)
+            test::writeFile(dir.filePath(name), "theirs");
+        const int held = ::open(QFile::encodeName(beingWritten).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QVERIFY(writeFileSafely(path, "new report"));
+        ::close(held);
+        QCOMPARE(test::fileBytes(path), QByteArray("new report"));
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(beingWritten));
+        for (const QString& name : others)
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSafeFile)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == WriterArgument)
+        return runKilledWriter(args.value(2));
+    TestSafeFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_safefile.moc"

@@ -330,6 +330,12 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
         // Another program's database is recognised by its tables before WAL mode changes its header.
         if (!expectedTables.isEmpty() && !detail::holdsAnyTable(s.db, expectedTables))
             throw DbError(Err::UnrecognizedDatabaseFormat);
+        // Refused now rather than at the first save, which could only fail.
+        if (!readOnly && !detail::isWritableDatabase(s.db, file))
+            throw DbError(Err::CannotUpdateReadOnly,
+                          QString("The database file '%1' can only be read: you need permission to change it "
+                                  "(and the files beside it whose names end in -wal and -shm).")
+                              .arg(file));
         if (!readOnly) {
             execPragma(s.db, "PRAGMA journal_mode=WAL");
             execPragma(s.db, "PRAGMA synchronous=FULL");

@@ -13,6 +13,8 @@ QString DbError::standardText(int number)
 {
     static const QHash<int, QString> texts = {
         {Err::FileAlreadyExists, "File already exists"},
+        {Err::DiskFull, "Disk full"},
+        {Err::DiskWriteFailed, "Disk or network error."},
         {Err::ArgumentOutOfRange,
          "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."},
         {Err::CannotUpdateReadOnly, "Cannot update. Database or object is read-only."},

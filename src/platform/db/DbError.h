@@ -15,11 +15,13 @@ namespace rolvek {
 //              3044 a server that cannot be reached (refused, gone away, lost, timed out).
 namespace Err {
 constexpr int FileAlreadyExists = 58;       // a new database over an existing file
+constexpr int DiskFull = 61;                // the disk holding the database has no room left (SQLite FULL)
 constexpr int ArgumentOutOfRange = 3001;    // AbsolutePosition out of range, bad argument
 constexpr int CannotUpdateReadOnly = 3027;  // writing through a read-only connection or file
 constexpr int NoTransaction = 3034;         // commit or roll back without BeginTrans
 constexpr int DatabaseCorrupt = 3049;       // a page of the file cannot be read
 constexpr int DatabaseInUse = 3051;         // the file is held by someone else
+constexpr int DiskWriteFailed = 3043;       // a write or sync of the database file failed (SQLite IOERR)
 constexpr int InvalidPath = 3044;           // server or folder cannot be reached
 constexpr int UnknownDatabase = 3151;       // the server has no database of that name (for this login)
 constexpr int SyntaxError = 3075;           // the statement cannot be understood
@@ -59,5 +61,12 @@ inline bool isServerUnreachable(const RtError& e)
 // A write refused because the key or a unique index holds the value already, whichever way the
 // database said so: 3022, the server providers' 0x80040E21, or only in the text.
 bool isDuplicateKey(const RtError& e);
+
+// A write the disk refused (full, or failing to write or sync): nothing was stored, and the same
+// save works once there is room again.
+inline bool isDiskWriteFailure(const RtError& e)
+{
+    return e.number == Err::DiskFull || e.number == Err::DiskWriteFailed;
+}
 
 } // namespace rolvek

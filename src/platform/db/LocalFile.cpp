@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -16,6 +17,7 @@
 
 #include <nettle/pbkdf2.h>
 #include <openssl/rand.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <future>
@@ -231,15 +233,22 @@ QString fileOf(const QSqlDatabase& db)
 void checkLocalDatabaseFile(const QString& file)
 {
     const QFileInfo info(file);
+    if (info.isSymLink() && !info.exists())
+        throw DbError(
+            Err::CouldNotFindFile,
+            QString("The database file '%1' is a link to '%2', which does not exist.").arg(file, info.symLinkTarget()));
     if (!info.exists() || !info.isFile())
         throw DbError(Err::CouldNotFindFile, QString("Could not find file '%1'.").arg(file));
+    if (::access(QFile::encodeName(file).constData(), R_OK) != 0 && errno == EACCES)
+        throw DbError(Err::DatabaseInUse,
+                      QString("The database file '%1' cannot be opened: you need permission to use it.").arg(file));
     // Through SQLite's file layer: a connection of this process may have the file open already, and
     // closing a plain descriptor of it would drop that connection's locks. Another program would
     // then take itself for the last user, and delete the log the connection goes on writing to.
     SqliteFileReader f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(Err::DatabaseInUse,
-                      QString("The database file '%1' cannot be opened: you need permission to use it.").arg(file));
+                      QString("The database file '%1' cannot be opened: %2.").arg(file, f.errorString()));
     const QByteArray header = f.read(100);
     const qint64 size = f.size();
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
@@ -311,6 +320,24 @@ void storePassword(QSqlDatabase& db, const QString& password)
     q.addBindValue(derive(password, salt, iterations));
     q.addBindValue(iterations);
     check(q.exec());
+}
+
+bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    // SQLite opens a file it may not write for reading only, without a word.
+    if (!connection || sqlite3_db_readonly(connection, "main") != 0)
+        return false;
+    // The log files are shared by every user of the file: one left by another user that this one
+    // may not write lets nothing be saved.
+    for (const char* companion : {"-wal", "-shm"}) {
+        const QByteArray path = QFile::encodeName(file + QString::fromLatin1(companion));
+        if (::faccessat(AT_FDCWD, path.constData(), F_OK, AT_EACCESS) == 0 &&
+            ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+            return false;
+    }
+    return true;
 }
 
 QString localFileUri(const QString& file, bool readOnly)

@@ -22,6 +22,10 @@ bool isPasswordTable(const QString& table);
 // True when the file holds a table of one of the names (without regard to case).
 bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 
+// False when the connection on the file can only read it: the file, or a log file beside it,
+// may not be written by this user (or lies on a disk mounted read-only).
+bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
+
 // The name a connection opens a local file by: mode=rw never creates a missing file, unlike a plain open.
 QString localFileUri(const QString& file, bool readOnly);
 

@@ -72,8 +72,9 @@ public:
     {
         if (!m_own)
             return;
-        m_own = false;
+        // A commit the disk refused leaves the transaction open: leaving the scope rolls it back.
         m_conn.endWrite(true);
+        m_own = false;
     }
 
 private:

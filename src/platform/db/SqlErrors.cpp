@@ -49,6 +49,11 @@ DbError byText(const QString& text, int native)
         text.contains("cannot be null", Qt::CaseInsensitive) ||
         text.contains("Cannot insert the value NULL", Qt::CaseInsensitive))
         return DbError(Err::FieldCannotBeNull, {}, native);
+    // SQLite's words where the driver passes on no code (a failed commit).
+    if (text.contains("database or disk is full", Qt::CaseInsensitive))
+        return DbError(Err::DiskFull, {}, native);
+    if (text.contains("disk I/O error", Qt::CaseInsensitive))
+        return DbError(Err::DiskWriteFailed, {}, native);
     if (text.contains("database is locked", Qt::CaseInsensitive))
         return DbError(Err::DatabaseInUse, {}, native);
     if (text.contains("table is locked", Qt::CaseInsensitive) ||
@@ -99,6 +104,12 @@ DbError sqliteError(int code, const QString& text)
         return DbError(Err::TableLocked, {}, code);
     case 8: // READONLY
         return DbError(Err::CannotUpdateReadOnly, {}, code);
+    case 10: // IOERR: a write, sync, truncation or growth of the file or its log failed
+        if (code == 10 || code == 778 || code == 1034 || code == 1290 || code == 1546 || code == 4874)
+            return DbError(Err::DiskWriteFailed, {}, code);
+        break;
+    case 13: // FULL: no room left on the disk
+        return DbError(Err::DiskFull, {}, code);
     case 11: // CORRUPT: a database whose pages are damaged
         return DbError(Err::DatabaseCorrupt, {}, code);
     case 26: // NOTADB

@@ -1,0 +1,255 @@
+// The program folder on a small file system that fills up while the user works: a save the disk
+// refuses is told in the user's words, the window keeps its mode and every typed value, nothing
+// ends the program, and the same Save stores once there is room again. A real tmpfs where the test
+// may mount one (as root, as CI runs), else the preloaded fault-injecting library.
+#include "FrameworkFixture.h"
+#include "ScopedValue.h"
+#include "SmallDisk.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "common/InstallSettings.h"
+#include "common/ProgramIdentity.h"
+#include "data/SettingsRecord.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/PrintRoutines.h"
+#include "envelopes/frmEnvelope.h"
+#include "framework/ModalWindow.h"
+#include "framework/modFormControls.h"
+#include "phonebook/frmPersonal.h"
+#include "platform/MsgBox.h"
+#include "platform/ProgramClose.h"
+#include "platform/Registry.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "postage/frmStamps.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace rolvek;
+
+namespace {
+
+const QString NoRoomText = "There is not enough disk space to save the changes.";
+
+} // namespace
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempProgramFolder> m_source;
+    std::unique_ptr<test::SmallDisk> m_disk;
+    std::unique_ptr<test::Seams> m_seams;
+    std::unique_ptr<QWidget> m_icons;
+    QPointer<QWidget> m_window;
+    test::WindowDriver m_user;
+
+    QString contactsFile() const { return m_disk->file("RolvekDB.mdb"); }
+    QString controlFile() const { return m_disk->file("rolvek.CFG"); }
+
+    // A column of the rows that meet the condition, read by a connection of the test's own.
+    QString stored(const QString& sql, const QVariantList& params = {}) const
+    {
+        Connection c;
+        c.OpenLocal(contactsFile(), InstallSetting("Database", "DefaultDbPassword"), true);
+        Recordset rs = c.OpenRecordset(sql, CursorType::Static, LockType::ReadOnly, params);
+        return rs.atEOF() ? QString("<none>") : rs.field(0).toString();
+    }
+
+    // No room left from now on: the log of the database starts empty, so the next change needs new
+    // room on the disk.
+    void fillDisk(Connection& connection)
+    {
+        QSqlQuery(connection.database()).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        m_disk->leaveFree(0);
+    }
+
+    // The settings record as stored, into the settings.
+    void readStoredSettings() const
+    {
+        Connection c;
+        c.OpenLocal(controlFile(), InstallSetting("Database", "ControlDbPassword"), true);
+        Recordset rs = c.OpenRecordset(settings().UseINIFile ? "SELECT * FROM INIFile" : "SELECT * FROM INI",
+                                       CursorType::Static, LockType::ReadOnly);
+        if (settings().UseINIFile)
+            readNamedSettings(rs);
+        else
+            readPositionalSettings(rs);
+    }
+
+    // The box shown for the refused save: the words, and the database's place.
+    void verifyToldNoRoom(const QString& database)
+    {
+        const QStringList shown = test::WindowDriver::boxTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(NoRoomText), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(database), qPrintable(shown.first()));
+        QCOMPARE(m_seams->endCount(), 0);
+        MsgBoxScript::clear();
+    }
+
+    // Modify, a new value typed into the field and Save on a full disk: told, the window still in
+    // its mode with the typed value, nothing stored. With room again the same Save stores it.
+    void saveOnFullDiskThenWithRoom(const QString& field, const QString& typed, const QString& storedSql,
+                                    const QVariantList& params = {})
+    {
+        const QString before = stored(storedSql, params);
+        QVERIFY(before != typed);
+        m_user.press("modify");
+        m_user.type(field, typed);
+        fillDisk(DataConn);
+        m_user.press("save");
+        verifyToldNoRoom(contactsFile());
+        QVERIFY(m_user.editable(field));
+        QCOMPARE(m_user.text(field), typed);
+        m_disk->lift();
+        QCOMPARE(stored(storedSql, params), before);
+        m_user.press("save");
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QVERIFY(!m_user.editable(field));
+        QCOMPARE(stored(storedSql, params), typed);
+    }
+
+    void showWindow(QWidget* window)
+    {
+        m_window = window;
+        QVERIFY(m_window);
+        m_user.setWindow(m_window);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        MsgBoxScript::clear();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetFrameworkState();
+        m_source = std::make_unique<test::TempProgramFolder>();
+        m_disk = std::make_unique<test::SmallDisk>(test::SmallDisk::Tmpfs);
+        QVERIFY2(m_disk->isValid(), test::SmallDisk::NotReady);
+        for (const QString name : {"Installation.ini", "rolvek.CFG", "RolvekDB.mdb"})
+            QVERIFY(QFile::copy(m_source->file(name), m_disk->file(name)));
+        m_seams = std::make_unique<test::Seams>();
+        test::setProgramIdentity(m_disk->path());
+        settings().SqlType = 0;
+        settings().WildcardAny = "%";
+        settings().DbLocation = contactsFile();
+        ControlDb.OpenLocal(controlFile(), InstallSetting("Database", "ControlDbPassword"));
+        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + contactsFile() +
+                                    ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
+        DataConn = Connection();
+        DataConn.Open(settings().DataConnString);
+        sharedRecordsets() = SharedRecordsets();
+        frmPersonal::runState() = {};
+        m_icons = test::makeIconSource();
+        setIconStore(m_icons.get());
+        MsgBoxScript::clear();
+    }
+
+    void cleanup()
+    {
+        if (m_window)
+            closeByProgram(m_window);
+        delete m_window;
+        if (frmEnvelope::loaded())
+            delete frmEnvelope::loaded();
+        setIconStore(nullptr);
+        m_icons.reset();
+        sharedRecordsets() = SharedRecordsets();
+        DataConn.Close();
+        DataConn = Connection();
+        ControlDb.Close();
+        settings().DataConnString.clear();
+        m_seams.reset();
+        m_disk.reset();
+        m_source.reset();
+    }
+
+    void contactEditorKeepsTheTypedCity()
+    {
+        {
+            Connection c;
+            c.OpenLocal(contactsFile(), InstallSetting("Database", "DefaultDbPassword"));
+            c.Execute("INSERT INTO Contacts (LastName, FirstName, City) VALUES ('Adams', 'Bob', 'Shelbyville')");
+        }
+        showWindow(frmPersonal::open(m_icons.get()));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
+        saveOnFullDiskThenWithRoom("txtCity", "Springfield", "SELECT City FROM Contacts WHERE LastName = 'Adams'");
+    }
+
+    void stampInventoryKeepsTheTypedCount()
+    {
+        DataConn.Execute("DELETE FROM Stamps");
+        DataConn.Execute("INSERT INTO Stamps (Postage, Quantity) VALUES (1, 1200)");
+        showWindow(LoadForm<frmStamps>());
+        m_user.find<QTableWidget>("grdStamps")->setCurrentCell(0, 0);
+        saveOnFullDiskThenWithRoom("txtStampCount", "30", "SELECT Quantity FROM Stamps");
+    }
+
+    void envelopeSizesKeepTheTypedHeight()
+    {
+        m_window = frmEnvelope::showModeless(m_icons.get());
+        m_user.setWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        MsgBoxScript::clear();
+        const QString name = m_user.text("txtNewEnvelopeName");
+        saveOnFullDiskThenWithRoom("txtEnvHgt", "4.5", "SELECT Height FROM Envelopes WHERE Name = ?", {name});
+    }
+
+    // The settings record in the control database: the value stays in the settings, and the
+    // next save stores it.
+    void settingsRecordSaveIsToldAndRetried()
+    {
+        settings().UseINIFile = !ControlDb.tableExists("INI");
+        readStoredSettings();
+        const bool before = settings().UOpt0;
+        settings().UOpt0 = !before;
+        fillDisk(ControlDb);
+        QVERIFY(rtnSaveINIData(SettingsGroup::UserOptions, 0) != 0);
+        verifyToldNoRoom(controlFile());
+        QCOMPARE(settings().UOpt0, !before);
+        readStoredSettings();
+        QCOMPARE(settings().UOpt0, before);
+        settings().UOpt0 = !before;
+        m_disk->lift();
+        QCOMPARE(rtnSaveINIData(SettingsGroup::UserOptions, 0), short(0));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        readStoredSettings();
+        QCOMPARE(settings().UOpt0, !before);
+    }
+
+    // The settings file beside the user's other settings: a printer's line offset that cannot be
+    // saved is told, and the stored one stays.
+    void settingsFileSaveIsTold()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_disk->path());
+        SavePrinterLineOffsetSetting("Office Laser", -36);
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        m_disk->leaveFree(0);
+        SavePrinterLineOffsetSetting("Office Laser", 24);
+        const QStringList shown = test::WindowDriver::boxTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("The setting could not be saved in the settings file '" +
+                                          SettingsFileName(program().ExeName) + "'."),
+                 qPrintable(shown.first()));
+        MsgBoxScript::clear();
+        m_disk->lift();
+        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), -36.0f);
+        SavePrinterLineOffsetSetting("Office Laser", 24);
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), 24.0f);
+    }
+};
+
+QTEST_MAIN(TestFullDisk)
+#include "test_fulldisk.moc"
