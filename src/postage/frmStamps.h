@@ -56,7 +56,6 @@ private:
     // Puts StampsRecordset on the row of the grid's current stamp; false when there is none.
     bool findStampRow();
     void showStampCount();
-    void statusTextOnly();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;
