@@ -158,7 +158,7 @@ bool validate(QWidget* window, int tab)
 bool ErrorField(QWidget* control, bool required, const QString& description, int maxLength)
 {
     if (!canValidate(control)) {
-        MsgBox("Unable to Validate Data for " + controlName(control), vbOKOnly | vbExclamation);
+        MsgBox("Unable to Validate Data for " + controlName(control), vbOKOnly | vbExclamation | NoBeep);
         return false;
     }
     const QString fault = faultOf(control, required, description, maxLength);

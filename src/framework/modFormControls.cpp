@@ -308,63 +308,6 @@ QLabel* statusPanel(const QWidget* window, int n)
     return n >= 1 && n <= panels.size() ? panels.at(n - 1) : nullptr;
 }
 
-namespace {
-
-constexpr char FittedProperty[] = "statusTextFitted";
-
-// The width panel 1 leaves its text: its contents less its margins and the indent a framed label
-// keeps on the text's side.
-int statusTextRoom(const QLabel* panel)
-{
-    int indent = panel->indent();
-    if (indent < 0)
-        indent = panel->frameWidth() > 0 ? panel->fontMetrics().horizontalAdvance('x') / 2 : 0;
-    return panel->contentsRect().width() - 2 * panel->margin() - indent;
-}
-
-// A status text wider than panel 1 spans the bar: the other panels step aside until a text that
-// fits is shown (a small window leaves panel 1 too little room for its longer hints).
-void fitStatusText(QStatusBar* bar)
-{
-    const QList<QLabel*> panels = statusPanels(bar);
-    if (panels.size() < 2 || !bar->layout())
-        return;
-    QLabel* text = panels.first();
-    QString fitted = text->text() + '\n' + QString::number(bar->width());
-    for (const QLabel* other : panels.mid(1))
-        fitted += ' ' + QString::number(other->sizeHint().width());
-    if (bar->property(FittedProperty).toString() == fitted)
-        return;
-    bar->setProperty(FittedProperty, fitted);
-    const auto showOthers = [&panels](bool shown) {
-        for (QLabel* other : panels.mid(1))
-            other->setVisible(shown);
-    };
-    showOthers(true);
-    bar->layout()->activate();
-    if (text->fontMetrics().horizontalAdvance(text->text()) <= statusTextRoom(text))
-        return;
-    showOthers(false);
-    bar->layout()->activate();
-}
-
-// Fits the status text again whenever the bar is resized or its panels' texts change.
-class StatusTextFit : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-            fitStatusText(static_cast<QStatusBar*>(watched));
-        return false;
-    }
-};
-
-} // namespace
-
 QLabel* addStatusPanel(QStatusBar* bar)
 {
     const int n = int(statusPanels(bar).size()) + 1;
@@ -374,10 +317,9 @@ QLabel* addStatusPanel(QStatusBar* bar)
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     if (n == 1) {
-        // Panel 1 takes what the others leave; its text never pushes them aside.
+        // Panel 1 takes what the others leave; a text longer than that is cut, the other panels stay.
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar->addWidget(panel, 1);
-        bar->installEventFilter(new StatusTextFit(bar));
     } else
         bar->addPermanentWidget(panel);
     return panel;
@@ -393,7 +335,6 @@ void SetStatusBar(QWidget* window, const QString& message)
         panel = addStatusPanel(bar); // a status bar always has its first panel
     const QString text = cleanStatusText(message);
     panel->setText(text.isEmpty() ? StatusDefault : text);
-    fitStatusText(bar);
     panel->repaint();
     WriteLog(text);
     // A hint shown as a field takes the focus: the keys typed meanwhile belong after it.

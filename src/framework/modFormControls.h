@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowInUse.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -119,6 +121,8 @@ template <class W> W* LoadForm()
 {
     QPointer<W>& slot = formSlot<W>();
     if (!slot) {
+        // The boxes of its load are its own.
+        const WindowLoadScope loading;
         slot = new W;
         slot->setAttribute(Qt::WA_DeleteOnClose);
     }

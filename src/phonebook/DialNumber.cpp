@@ -186,6 +186,8 @@ CommPort& MSComm1()
 bool DialNumber(const QString& number, QWidget* caller)
 {
     bool dialled = false;
+    // The wait lets the user work in other windows: its boxes stay the caller's.
+    const BoxOwnerScope owner(caller);
     Trap("Module1:DialNumber", [&] { dialled = dial(number, caller ? &recordState(caller) : nullptr); });
     return dialled;
 }

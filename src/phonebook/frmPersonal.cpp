@@ -151,6 +151,7 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
 {
     QPointer<frmPersonal>& slot = formSlot<frmPersonal>();
     if (!slot) {
+        const WindowLoadScope loading;
         slot = new frmPersonal(mainWindow);
         slot->setAttribute(Qt::WA_DeleteOnClose);
         slot->Form_Load();
@@ -514,7 +515,7 @@ bool frmPersonal::criterionForPhone(const QString& text)
     else if (digits.size() != 8) {
         MsgBox("Invalid Phone Number entered.  Must be in the form 'AAA NNN-NNNN' where 'AAA' is the Area Code "
                "(if used) and 'NNN-NNNN' is the 7-digit phone number.",
-               vbOKOnly | vbExclamation);
+               vbOKOnly | vbExclamation | NoBeep);
         return false;
     }
     const QString number = digits.right(8);
@@ -650,7 +651,7 @@ void frmPersonal::showDuplicateName()
     MsgBox("A record for '" + m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text() +
                "' already exists in the database.\nPlease change the user name, or edit the existing record.\n"
                "Add Contact Process terminated.",
-           vbOKOnly | vbExclamation);
+           vbOKOnly | vbExclamation | NoBeep);
 }
 
 void frmPersonal::recordSaved(int tab, bool added)

@@ -9,7 +9,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 
@@ -76,55 +75,16 @@ int defaultIndex(int flags)
     return ((flags >> 8) & 3) + 1;
 }
 
-QString titleOrOwners(const QString& title)
+// The title a box bears and the window it stands over.
+BoxOwner ownerFor(const QString& title)
 {
-    return title.isEmpty() ? boxTitle() : title;
+    BoxOwner owner = boxOwner();
+    if (!title.isEmpty())
+        owner.title = title;
+    if (!owner.window || !owner.window->isVisible())
+        owner.window = QApplication::activeWindow();
+    return owner;
 }
-
-QStringList& scopeTitles()
-{
-    static QStringList titles;
-    return titles;
-}
-
-// The titled windows in use, the latest first.
-QList<QPointer<QWidget>>& windowsInUse()
-{
-    static QList<QPointer<QWidget>> windows;
-    return windows;
-}
-
-void forgetWindow(const QWidget* window)
-{
-    windowsInUse().removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
-}
-
-void putInUse(QWidget* window)
-{
-    forgetWindow(window);
-    windowsInUse().prepend(window);
-}
-
-// Keeps a titled window's place among the windows in use as it is shown, activated and hidden.
-class InUseWatch : public QObject
-{
-public:
-    explicit InUseWatch(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        // The window system may report an activation after the window has been hidden again.
-        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible()))
-            putInUse(m_window);
-        else if (event->type() == QEvent::Hide)
-            forgetWindow(m_window);
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-};
 
 // A window manager cuts a title wider than its box. It draws the title in a bold face of about the
 // desktop's own font, whatever font the program uses inside its windows: the box is as wide as its
@@ -144,9 +104,9 @@ void holdTitle(QMessageBox& mb)
                       grid->columnCount());
 }
 
-int showBox(const MsgBoxRecord& box)
+int showBox(const MsgBoxRecord& box, QWidget* parent)
 {
-    QMessageBox mb(QApplication::activeWindow());
+    QMessageBox mb(parent);
     mb.setWindowTitle(box.title);
     mb.setText(box.text);
     switch (box.icon) {
@@ -183,48 +143,6 @@ int showBox(const MsgBoxRecord& box)
 
 } // namespace
 
-void setWindowMsgTitle(QWidget* window, const QString& title)
-{
-    if (!window)
-        return;
-    // A window given its title before is watched already.
-    if (!window->property(MsgTitleProperty).isValid())
-        new InUseWatch(window);
-    window->setProperty(MsgTitleProperty, title);
-    putInUse(window);
-}
-
-QString windowMsgTitle(const QWidget* window)
-{
-    for (; window; window = window->parentWidget()) {
-        const QVariant title = window->property(MsgTitleProperty);
-        if (title.isValid())
-            return title.toString();
-    }
-    return {};
-}
-
-QString boxTitle()
-{
-    if (!scopeTitles().isEmpty())
-        return scopeTitles().last();
-    QString title = windowMsgTitle(QApplication::activeModalWidget());
-    forgetWindow(nullptr);
-    if (title.isEmpty() && !windowsInUse().isEmpty())
-        title = windowMsgTitle(windowsInUse().first());
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
-}
-
-BoxTitleScope::BoxTitleScope(const QString& title)
-{
-    scopeTitles().append(title);
-}
-
-BoxTitleScope::~BoxTitleScope()
-{
-    scopeTitles().removeLast();
-}
-
 int defaultAnswer(int flags)
 {
     const QList<int> answers = answersOf(flags & 7);
@@ -234,12 +152,15 @@ int defaultAnswer(int flags)
 int MsgBox(const QString& text, int flags, const QString& title)
 {
     MsgBoxRecord box;
-    box.title = titleOrOwners(title);
+    const BoxOwner owner = ownerFor(title);
+    box.title = owner.title;
     box.text = text;
     box.icon = flags & 0x70;
     box.buttons = flags & 7;
     box.defaultButton = defaultIndex(flags);
-    if (box.icon == vbExclamation)
+    box.windowName = owner.window ? owner.window->objectName() : QString();
+    box.beeped = box.icon == vbExclamation && !(flags & NoBeep);
+    if (box.beeped)
         QApplication::beep();
     Script& s = script();
     if (s.on) {
@@ -251,7 +172,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
         s.shown.append(box);
         return box.answer;
     }
-    return showBox(box);
+    return showBox(box, owner.window);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
@@ -259,7 +180,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     Script& s = script();
     if (s.on) {
         MsgBoxRecord box;
-        box.title = titleOrOwners(title);
+        const BoxOwner owner = ownerFor(title);
+        box.title = owner.title;
+        box.windowName = owner.window ? owner.window->objectName() : QString();
         box.text = prompt;
         QString answer = defaultText;
         if (!s.inputs.empty()) {
@@ -271,8 +194,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     }
     bool ok = false;
     const PointerLiftedForBox arrow;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrOwners(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const BoxOwner owner = ownerFor(title);
+    const QString text = QInputDialog::getText(owner.window, owner.title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 

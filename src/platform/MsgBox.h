@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/WindowInUse.h"
+
 class QWidget;
 
 namespace rolvek {
@@ -25,43 +27,19 @@ enum MsgBoxFlags : int {
     vbDefaultButton3 = 512,
     vbApplicationModal = 0,
     vbSystemModal = 4096,
+    // Ours: an exclamation box shown without its beep.
+    NoBeep = 0x100000,
 };
 
 // The answers a message box returns.
 enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
-// Shows a modal message box and returns the answer. An exclamation box beeps. Without a title the
-// box bears the title of the window it belongs to (boxTitle).
+// Shows a modal message box and returns the answer. An exclamation box beeps unless NoBeep is given.
+// Without a title the box bears the title of the window it belongs to and stands over it (boxOwner).
 int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = {});
 
 // Asks for a line of text; an empty text when the user cancels. Titled as MsgBox.
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
-
-// The property a window keeps its message title in.
-inline constexpr char MsgTitleProperty[] = "msgTitle";
-
-// Gives the window its message title and makes it the window in use: from then on it is the window in
-// use again whenever it is shown or activated, until it is hidden.
-void setWindowMsgTitle(QWidget* window, const QString& title);
-// The message title of the window, or of the nearest of its parents that has one; empty with none.
-QString windowMsgTitle(const QWidget* window);
-
-// The title of a box shown now without one: that of the innermost BoxTitleScope alive; else of the
-// active modal window; else of the titled window most recently framed, shown or activated and not
-// hidden since (the active window, under a window manager; the one just shown, before the window
-// system has activated it); else the application name.
-QString boxTitle();
-
-// While it lives, boxes shown without a title bear this one: the title of work done outside any window
-// (opening the control database, checking for updates), whatever window is in use meanwhile.
-class BoxTitleScope
-{
-public:
-    explicit BoxTitleScope(const QString& title);
-    ~BoxTitleScope();
-    BoxTitleScope(const BoxTitleScope&) = delete;
-    BoxTitleScope& operator=(const BoxTitleScope&) = delete;
-};
 
 // One box as it was shown.
 struct MsgBoxRecord
@@ -72,6 +50,8 @@ struct MsgBoxRecord
     int buttons = 0;       // vbOKOnly .. vbRetryCancel
     int defaultButton = 1; // 1, 2 or 3
     int answer = 0;
+    bool beeped = false;
+    QString windowName; // objectName of the window the box stands over
 };
 
 // Test seam: while scripted, boxes are not shown; each takes the next queued answer

@@ -138,7 +138,6 @@ void frmStamps::Form_Load()
     // The frame keeps the window's own size and centres it by that size.
     setWindowSize(this, twipsToPixels(WindowTwips));
     LoadDataWindow("Stamp Inventory", iconStore(), StampsToolbar, 0);
-    statusTextOnly();
     LoadStampGrid();
     // The opener is still the active window while this one loads.
     ReturnForm = QApplication::activeWindow();
@@ -148,15 +147,6 @@ void frmStamps::Form_Load()
         ReturnForm->hide();
     SetDefaultCursor();
     SetStatusBar(this, QString());
-}
-
-// The window is too narrow for its status texts beside the lock, date and time panels, which would step
-// aside for the longer ones and back for the shorter: its bar holds the text alone, in one place.
-void frmStamps::statusTextOnly()
-{
-    const QList<QLabel*> panels = statusPanels(m_ui->StatusBar1);
-    for (QLabel* panel : panels.mid(1))
-        delete panel;
 }
 
 void frmStamps::Form_Activate()

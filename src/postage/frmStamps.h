@@ -60,7 +60,6 @@ private:
     // tells the user and keeps the typed count when the stamp is gone.
     bool findChangedStamp();
     void showStampCount();
-    void statusTextOnly();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;

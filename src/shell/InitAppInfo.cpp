@@ -7,6 +7,7 @@
 #include "platform/EndProgram.h"
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowInUse.h"
 #include "shell/MainMenu.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ void setNames()
 {
     program().ExeName = QFileInfo(executablePath()).completeBaseName();
     program().ProgramTitle = InstallSetting("Program", "Title", program().ExeName);
+    setProgramBoxTitle(program().ProgramTitle);
 }
 
 // An earlier copy answers and comes forward, and this one ends; else this one answers later starts.

@@ -19,7 +19,9 @@
 #include "platform/EndProgram.h"
 #include "platform/ProgramClose.h"
 #include "platform/MainForm.h"
+#include "platform/Pause.h"
 #include "platform/Twips.h"
+#include "platform/WindowInUse.h"
 #include "platform/WindowFrame.h"
 #include "postage/frmPostage.h"
 #include "postage/frmSetup.h"
@@ -65,9 +67,6 @@ public:
     using QObject::QObject;
     QPointer<QWidget> previous;
     QPointer<QWidget> current;
-    // The message title of the last titled window that was active before the current one, kept
-    // after that window is gone.
-    QString previousTitle;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -77,8 +76,6 @@ protected:
         } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
                    static_cast<QWidget*>(watched)->isWindow() && watched != current) {
             previous = current;
-            if (const QString title = MsgTitle(current); !title.isEmpty())
-                previousTitle = title;
             current = static_cast<QWidget*>(watched);
         }
         return false;
@@ -216,45 +213,43 @@ void MainMenu::loadIconStore()
 
 void MainMenu::connectHandlers()
 {
-    connect(m_ui->cmdExit, &QToolButton::clicked, this, &MainMenu::cmdExit_Click);
-    connect(m_ui->mnuExit, &QAction::triggered, this, &MainMenu::mnuExit_Click);
-    connect(m_ui->cmdPostage, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdPostage, [] { mnuPostage_Click(); }); });
-    connect(m_ui->mnuPostage, &QAction::triggered, this, &MainMenu::mnuPostage_Click);
-    connect(m_ui->cmdStamps, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdStamps, [] { mnuStamps_Click(); }); });
-    connect(m_ui->mnuStamps, &QAction::triggered, this, &MainMenu::mnuStamps_Click);
-    connect(m_ui->cmdSetup, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdSetup, [] { frmSetup::showAsIs(); }); });
-    connect(m_ui->mnuModem, &QAction::triggered, this, [] { frmSetup::showModemOnly(); });
-    connect(m_ui->mnuRates, &QAction::triggered, this, [] { frmSetup::showRatesOnly(); });
-    connect(m_ui->mnuSetupPrinter, &QAction::triggered, this, &MainMenu::mnuSetupPrinter_Click);
-    connect(m_ui->cmdEnvelopes, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); }); });
-    connect(m_ui->mnuEnvelopes, &QAction::triggered, this, &MainMenu::mnuEnvelopes_Click);
-    connect(m_ui->cmdDialer, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdDialer, [this] { mnuDialer_Click(); }); });
-    connect(m_ui->mnuDialer, &QAction::triggered, this, &MainMenu::mnuDialer_Click);
-    connect(m_ui->mnuContents, &QAction::triggered, this, &MainMenu::mnuContents_Click);
-    connect(m_ui->mnuWeb1, &QAction::triggered, this, &MainMenu::mnuWeb1_Click);
-    connect(m_ui->mnuWeb2, &QAction::triggered, this, &MainMenu::mnuWeb2_Click);
-    connect(m_ui->mnuUpdateCheck, &QAction::triggered, this, [] { mnuUpdateCheck_Click(false); });
-    connect(m_ui->mnuAutoUpdate, &QAction::triggered, this,
-            [this] { RetVal = rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
-    connect(m_ui->mnuSupport, &QAction::triggered, this, [] { RetVal = SendSupportEMail(); });
-    connect(m_ui->mnuAbout, &QAction::triggered, this, [this] { frmAbout::showFor(this); });
-    connect(m_ui->mnuAddress, &QAction::triggered, this, &MainMenu::mnuAddress_Click);
-    connect(m_ui->cmdAddress, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdAddress, [this] { mnuAddress_Click(); }); });
-    connect(m_ui->mnuOneEnvelope, &QAction::triggered, this, &MainMenu::mnuOneEnvelope_Click);
-    connect(m_ui->mnuPhonebook, &QAction::triggered, this, &MainMenu::mnuPhonebook_Click);
-    connect(m_ui->cmdPhonebook, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdPhonebook, [this] { mnuPhonebook_Click(); }); });
+    // Every button and menu item runs as one command of the window (runCommand).
+    const auto onClick = [this](QToolButton* b, std::function<void()> handler) {
+        connect(b, &QToolButton::clicked, this, [this, b, handler = std::move(handler)] { runCommand(b, handler); });
+    };
+    const auto onChoice = [this](QAction* item, std::function<void()> handler) {
+        connect(item, &QAction::triggered, this,
+                [this, handler = std::move(handler)] { runCommand(nullptr, handler); });
+    };
+    onClick(m_ui->cmdExit, [this] { mnuExit_Click(); });
+    onChoice(m_ui->mnuExit, [this] { mnuExit_Click(); });
+    onClick(m_ui->cmdPostage, [] { mnuPostage_Click(); });
+    onChoice(m_ui->mnuPostage, [] { mnuPostage_Click(); });
+    onClick(m_ui->cmdStamps, [] { mnuStamps_Click(); });
+    onChoice(m_ui->mnuStamps, [] { mnuStamps_Click(); });
+    onClick(m_ui->cmdSetup, [] { frmSetup::showAsIs(); });
+    onChoice(m_ui->mnuModem, [] { frmSetup::showModemOnly(); });
+    onChoice(m_ui->mnuRates, [] { frmSetup::showRatesOnly(); });
+    onChoice(m_ui->mnuSetupPrinter, [this] { mnuSetupPrinter_Click(); });
+    onClick(m_ui->cmdEnvelopes, [this] { mnuEnvelopes_Click(); });
+    onChoice(m_ui->mnuEnvelopes, [this] { mnuEnvelopes_Click(); });
+    onClick(m_ui->cmdDialer, [this] { mnuDialer_Click(); });
+    onChoice(m_ui->mnuDialer, [this] { mnuDialer_Click(); });
+    onChoice(m_ui->mnuContents, [this] { mnuContents_Click(); });
+    onChoice(m_ui->mnuWeb1, [this] { mnuWeb1_Click(); });
+    onChoice(m_ui->mnuWeb2, [this] { mnuWeb2_Click(); });
+    onChoice(m_ui->mnuUpdateCheck, [] { mnuUpdateCheck_Click(false); });
+    onChoice(m_ui->mnuAutoUpdate, [this] { RetVal = rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
+    onChoice(m_ui->mnuSupport, [] { RetVal = SendSupportEMail(); });
+    onChoice(m_ui->mnuAbout, [this] { frmAbout::showFor(this); });
+    onChoice(m_ui->mnuAddress, [this] { mnuAddress_Click(); });
+    onClick(m_ui->cmdAddress, [this] { mnuAddress_Click(); });
+    onChoice(m_ui->mnuOneEnvelope, [this] { mnuOneEnvelope_Click(); });
+    onChoice(m_ui->mnuPhonebook, [this] { mnuPhonebook_Click(); });
+    onClick(m_ui->cmdPhonebook, [this] { mnuPhonebook_Click(); });
     // The report window, modal; its errors and its result are the report window's own.
-    connect(m_ui->cmdReport, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdReport, [] { ShowReportMenu("MainMenu"); }); });
-    connect(m_ui->cmdLabels, &QToolButton::clicked, this,
-            [this] { runDisabled(m_ui->cmdLabels, [this] { cmdLabels_Click(); }); });
+    onClick(m_ui->cmdReport, [] { ShowReportMenu("MainMenu"); });
+    onClick(m_ui->cmdLabels, [this] { cmdLabels_Click(); });
 }
 
 void MainMenu::setDescriptions()
@@ -285,8 +280,7 @@ void MainMenu::Form_Activate()
 {
     m_activating = true;
     Trap("MainMenu:Form_Activate", [this] {
-        const QString from = activationWatch()->previousTitle;
-        ShowLoadingStatus(from.isEmpty() ? MsgTitle(this) : from);
+        ShowLoadingStatus(titleComingFrom(this));
         SetStatusBar(this, "Please select an item from the menu bar");
         SetDefaultCursor();
     });
@@ -298,11 +292,15 @@ void MainMenu::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activating)
         return;
+    noteWindowInUse(this);
+    const WindowUse use = windowInUse();
     const QWidget* from = activationWatch()->previous;
-    // A feature window that stood in for this one is often gone by the time the window system
-    // activates this one again: its showing this window again counts, not who was active.
-    if (m_shownAgain || (from != this && isProgramForm(from)))
+    // A feature window that stood in for this one, or that stood beside it and closed, is often gone
+    // by the time the window system activates this one: coming into use again counts, not who was active.
+    const bool backInUse = use.window == this && use.turn != m_activationTurn;
+    if (backInUse || m_shownAgain || (from != this && isProgramForm(from)))
         Form_Activate();
+    m_activationTurn = use.turn;
     m_shownAgain = false;
 }
 
@@ -322,16 +320,23 @@ void MainMenu::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainMenu::runDisabled(QToolButton* b, const std::function<void()>& handler)
+void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
 {
-    b->setEnabled(false);
+    if (m_commandRunning)
+        return; // it came in while another command ran, in its pauses or the load of its window
+    const QPointer<MainMenu> self(this);
+    m_commandRunning = true;
+    if (b)
+        b->setEnabled(false);
     handler();
-    b->setEnabled(true);
-}
-
-void MainMenu::cmdExit_Click()
-{
-    runDisabled(m_ui->cmdExit, [this] { mnuExit_Click(); });
+    // What the command's pauses held back for this window comes in now, and is dropped with the rest.
+    if (self)
+        DoEvents();
+    if (!self)
+        return;
+    if (b)
+        b->setEnabled(true);
+    m_commandRunning = false;
 }
 
 void MainMenu::mnuExit_Click()

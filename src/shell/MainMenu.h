@@ -53,7 +53,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
-    void cmdExit_Click();
     void mnuExit_Click();
     void mnuEnvelopes_Click();
     void mnuPhonebook_Click();
@@ -76,11 +75,15 @@ private:
     void setDescriptions();
     void connectHandlers();
     void showAddressingWindow(const QString& activity, bool optionsFrame);
-    // A button stays disabled while its handler runs.
-    void runDisabled(QToolButton* button, const std::function<void()>& handler);
+    // One command at a time: a button stays disabled while its handler runs, and a click or menu
+    // choice that comes in meanwhile is dropped.
+    void runCommand(QToolButton* button, const std::function<void()>& handler);
 
     std::unique_ptr<Ui::MainMenu> m_ui;
     bool m_activating = false;
+    bool m_commandRunning = false;
+    // The turn in use (windowInUse) this window last answered with its activation.
+    quint64 m_activationTurn = 0;
     // Shown (at start-up, or again after a window that hid it) and not active since.
     bool m_shownAgain = false;
 };

@@ -53,7 +53,7 @@ void openDatabases(QWidget* splash)
     // Until the main window loads, the start's boxes (a contacts database not found, a server not
     // reached) bear the title of the initialization; the splash keeps its caption.
     if (splash)
-        setWindowMsgTitle(splash, program().ProgramTitle + " - Initialization");
+        setStartWindowMsgTitle(splash, program().ProgramTitle + " - Initialization");
     RetVal = rtnOpenNetworkDatabase();
 }
 
@@ -101,40 +101,48 @@ void registerShellServices()
 
 void Main()
 {
-    QPointer<SplashScreen> splash;
-    Trap("Module1:Main", [&] {
-        // Until the splash window shows, the start's boxes belong to no window.
-        std::optional<BoxTitleScope> starting(std::in_place, "Program initialization");
-        SplashScreen::readBackgroundAhead();
-        InitAppInfo();
+    Trap("Module1:Main", [] {
+        {
+            // Until the splash window shows, the start's boxes belong to no window.
+            const BoxTitleScope starting("Program initialization");
+            SplashScreen::readBackgroundAhead();
+            InitAppInfo();
+        }
         if (programEnded())
             return; // an earlier copy runs and has come forward
         ClearSettingsLeftovers(program().ExeName);
-        // The database password checks are the slowest steps of the start: they run beside the
-        // splash window and are done by the time the databases open.
-        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
-        checkDatabasePasswordsAhead(settings().DefaultDbPassword);
-        registerShellServices();
-        settings().UseDefaultDb = true;
-        SetWaitCursor();
-        awaitFontConfiguration();
-        splash = LoadForm<SplashScreen>();
-        splash->show();
-        starting.reset();
-        DoEvents();
-        setFieldColours();
-        openDatabases(splash);
-        if (!programEnded()) {
-            LoadPostalRates(Ounces(), false);
-            LoadDialerSetup();
-        }
-        MainMenu* mainWindow = MainMenu::instance();
-        mainWindow->show();
-        DoEvents();
-        SetDefaultCursor();
-        if (splash)
-            splash->close();
+        StartProgram();
     });
+}
+
+void StartProgram()
+{
+    QPointer<SplashScreen> splash;
+    std::optional<BoxTitleScope> starting(std::in_place, "Program initialization");
+    // The database password checks are the slowest steps of the start: they run beside the
+    // splash window and are done by the time the databases open.
+    settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
+    checkDatabasePasswordsAhead(settings().DefaultDbPassword);
+    registerShellServices();
+    settings().UseDefaultDb = true;
+    SetWaitCursor();
+    awaitFontConfiguration();
+    splash = LoadForm<SplashScreen>();
+    splash->show();
+    starting.reset();
+    DoEvents();
+    setFieldColours();
+    openDatabases(splash);
+    if (!programEnded()) {
+        LoadPostalRates(Ounces(), false);
+        LoadDialerSetup();
+    }
+    MainMenu* mainWindow = MainMenu::instance();
+    mainWindow->show();
+    DoEvents();
+    SetDefaultCursor();
+    if (splash)
+        splash->close();
 }
 
 } // namespace rolvek

@@ -192,40 +192,55 @@ private Q_SLOTS:
             QCOMPARE(panels[2]->text(), QString());
     }
 
-    // A small window leaves the status text little room: a text wider than its panel spans the bar
-    // while it shows, and the other panels come back with a text that fits.
-    void statusTextTooWideForItsPanelSpansTheBar()
+    // A small window leaves the status text little room: a text wider than its panel is cut there,
+    // and the lock, date and time panels keep their places beside it.
+    void statusTextTooWideForItsPanelIsCut_data()
     {
+        QTest::addColumn<QSize>("twips");
+        QTest::addColumn<bool>("straightIntoPanel");
+        // clang-format off
+        QTest::newRow("small window, through SetStatusBar") << QSize(5880, 3495) << false;
+        QTest::newRow("small window, put into the panel")   << QSize(5880, 3495) << true;
+        QTest::newRow("preset 1, through SetStatusBar")     << QSize(9630, 7260) << false;
+        // clang-format on
+    }
+    void statusTextTooWideForItsPanelIsCut()
+    {
+        QFETCH(QSize, twips);
+        QFETCH(bool, straightIntoPanel);
         FramedWindow w;
         setWindowFrame(&w, FixedFrame);
         SetupFormFrame(&w, "Envelope Maintenance", 1);
-        setWindowSize(&w, twipsToPixels(QSize(5880, 3495)));
+        setWindowSize(&w, twipsToPixels(twips));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QList<QLabel*> panels = statusPanels(w.findChild<QStatusBar*>("StatusBar1"));
-        const QString hint = "Enter the current Postal rate for the first ounce of postage (e.g., .32)";
-        const auto othersShown = [&panels] {
-            return std::all_of(panels.begin() + 1, panels.end(), [](const QLabel* p) { return p->isVisible(); });
+        QStatusBar* bar = w.findChild<QStatusBar*>("StatusBar1");
+        const QList<QLabel*> panels = statusPanels(bar);
+        const QString hint = "Enter the current Postal rate for the first ounce of postage (e.g., .32) "
+                             "and the rate of each ounce after it";
+        const auto panelsKept = [&] {
+            for (const QLabel* p : panels.mid(1)) {
+                if (!p->isVisible() || p->width() < p->sizeHint().width() || p->geometry().right() >= bar->width())
+                    return false;
+            }
+            return panels.first()->geometry().right() < panels.at(1)->geometry().left();
         };
-        const auto holdsItsText = [&panels] {
-            const QLabel* text = panels.first();
-            return text->fontMetrics().horizontalAdvance(text->text()) <= text->contentsRect().width();
-        };
-        QVERIFY(othersShown());
+        QVERIFY(panelsKept());
+        const QString date = panels.at(3)->text();
 
-        SetStatusBar(&w, hint);
+        if (straightIntoPanel)
+            panels.first()->setText(hint);
+        else
+            SetStatusBar(&w, hint);
+        QTest::qWait(20);
         QCOMPARE(panels.first()->text(), hint);
-        QVERIFY(holdsItsText());
-        QVERIFY(std::none_of(panels.begin() + 1, panels.end(), [](const QLabel* p) { return p->isVisible(); }));
+        QVERIFY(panels.first()->fontMetrics().horizontalAdvance(hint) > panels.first()->contentsRect().width());
+        QVERIFY(panelsKept());
+        QCOMPARE(panels.at(3)->text(), date);
+        QVERIFY(!panels.at(4)->text().isEmpty());
 
         SetStatusBar(&w, "Ready");
-        QVERIFY(othersShown());
-        QVERIFY(holdsItsText());
-
-        // A text put straight into the panel is fitted as soon as the bar lays it out.
-        panels.first()->setText(hint);
-        QTRY_VERIFY(!othersShown());
-        QVERIFY(holdsItsText());
+        QVERIFY(panelsKept());
     }
 
     void designedPanelsAreKept_data()

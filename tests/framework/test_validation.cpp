@@ -162,6 +162,9 @@ private slots:
         // A listed button passes, with a notice, once the rows before it have passed.
         const QStringList passed = tab == 1 ? QStringList{"Unable to Validate Data for cmdLookup"} : QStringList{};
         QCOMPARE(boxTexts(), message.isEmpty() ? passed : QStringList{message});
+        // The notice of a control that cannot be validated comes without a beep; a failure beeps.
+        for (const MsgBoxRecord& shown : MsgBoxScript::shown())
+            QCOMPARE(shown.beeped, !shown.text.startsWith("Unable to Validate Data for "));
         if (message.isEmpty())
             return;
         const MsgBoxRecord box = MsgBoxScript::shown().first();

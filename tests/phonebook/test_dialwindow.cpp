@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -346,6 +347,31 @@ private Q_SLOTS:
         QCOMPARE(d.status(), QString());
         QCOMPARE(d.search()->text(), QString());
         QTRY_VERIFY(d.search()->hasFocus());
+    }
+
+    // A click on another window of the program during the modem's wait leaves the call's boxes with
+    // the dialer: titled by it and standing over it.
+    void theWaitsBoxesStayWithTheDialer()
+    {
+        DialFixture fx;
+        fx.addContacts({contact("Young", "Yvonne", "555-7777")});
+        fx.modem.setDialReply(FakeModem::echoThen("OK", 500));
+        OpenDialer d;
+        d.click(1, 2);
+        QWidget setup;
+        setup.setObjectName("frmSetup");
+        setWindowMsgTitle(&setup, "Setup Postage/Com");
+        bool clicked = false;
+        QTimer::singleShot(100, &setup, [&] {
+            setup.show();
+            setup.activateWindow();
+            clicked = QTest::qWaitForWindowActive(&setup);
+            QTest::mouseClick(&setup, Qt::LeftButton);
+        });
+        QTest::mouseClick(d.dialButton(), Qt::LeftButton);
+        QVERIFY(clicked);
+        QCOMPARE(test::boxesShown(), QStringList{Title + "|" + test::PickUp + "|" + QString::number(vbInformation)});
+        QCOMPARE(MsgBoxScript::last().windowName, QString("frmDial"));
     }
 
     // Nothing is chosen yet: Dial does nothing, whatever the grid's current cell holds.

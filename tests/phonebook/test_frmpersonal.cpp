@@ -547,6 +547,7 @@ private Q_SLOTS:
                                    "Please change the user name, or edit the existing record.\n"
                                    "Add Contact Process terminated."));
         QCOMPARE(box.icon, int(vbExclamation));
+        QVERIFY(!box.beeped);
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(m_fixture->contactCount(), 2);
         QCOMPARE(m_fixture->stored("Cole", "FirstName").toString(), QString("Dan"));

@@ -173,15 +173,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("beeps"); // the box of a number of the wrong form comes without a beep
         // clang-format off
-        QTest::newRow("no such name") << "Sm*q" << 0 << nothingFound("Sm%q");
-        QTest::newRow("a statement of SQL") << "' OR 1=1 --" << 0 << nothingFound("' OR 1=1 --");
-        QTest::newRow("percent in a name") << "%" << 0 << nothingFound("%");
-        QTest::newRow("apostrophe alone") << "'" << 1 << nothingFound("'");
-        QTest::newRow("unknown number") << "212 555-0000" << 2 << nothingFound("212 555-0000");
-        QTest::newRow("number of another area") << "415 555-9876" << 2 << nothingFound("415 555-9876");
-        QTest::newRow("twelve characters") << "212-555-1234" << 2 << InvalidPhone;
-        QTest::newRow("seven characters") << "555 1234" << 2 << InvalidPhone;
+        QTest::newRow("no such name") << "Sm*q" << 0 << nothingFound("Sm%q") << true;
+        QTest::newRow("a statement of SQL") << "' OR 1=1 --" << 0 << nothingFound("' OR 1=1 --") << true;
+        QTest::newRow("percent in a name") << "%" << 0 << nothingFound("%") << true;
+        QTest::newRow("apostrophe alone") << "'" << 1 << nothingFound("'") << true;
+        QTest::newRow("unknown number") << "212 555-0000" << 2 << nothingFound("212 555-0000") << true;
+        QTest::newRow("number of another area") << "415 555-9876" << 2 << nothingFound("415 555-9876") << true;
+        QTest::newRow("twelve characters") << "212-555-1234" << 2 << InvalidPhone << false;
+        QTest::newRow("seven characters") << "555 1234" << 2 << InvalidPhone << false;
         // clang-format on
     }
     void nothingFoundReturnsToTheContactShownBefore()
@@ -192,6 +193,7 @@ private Q_SLOTS:
         const MsgBoxRecord box = MsgBoxScript::last();
         QTEST(box.text, "message");
         QCOMPARE(box.icon, int(vbExclamation));
+        QTEST(box.beeped, "beeps");
         QCOMPARE(box.title, QString("Kestrove Maintenance"));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(lastName(), QString("Brown"));

@@ -4,12 +4,18 @@
 #include "WindowDriver.h"
 
 #include "common/FieldColours.h"
+#include "data/modOpenControlDB.h"
 #include "platform/Twips.h"
 #include "postage/StampCombinationModel.h"
+#include "framework/ModalWindow.h"
+#include "framework/modFormControls.h"
 #include "postage/frmPostage.h"
+#include "postage/frmSetup.h"
+#include "postage/frmStamps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +23,7 @@
 #include <QStatusBar>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -520,6 +527,73 @@ private Q_SLOTS:
         open();
         m_window->close();
         QTRY_VERIFY(!m_window);
+    }
+    // A window loading over a modal window owns the boxes of its load: the calculator opened from the
+    // addressing window, and the setup window and the stamp inventory opened from that calculator.
+    void theBoxesOfALoadOverAModalWindowAreItsOwn()
+    {
+        ControlDb.OpenLocal(m_fx->folder.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        const std::unique_ptr<QWidget> icons = test::makeIconStore();
+        setIconStore(icons.get());
+        m_fx->setStamps({});
+        DataConn.Execute("DELETE FROM Dialer");
+        QDialog addresser;
+        addresser.setObjectName("frmAddress");
+        setWindowMsgTitle(&addresser, "Envelope Addresser");
+        addresser.setWindowModality(Qt::ApplicationModal);
+        addresser.show();
+        QVERIFY(QTest::qWaitForWindowActive(&addresser));
+        MsgBoxScript::clear();
+
+        // Inside the calculator's modal loop: Edit Rates, then Inventory, each closed again. A timer
+        // does not fire inside its own handler: the windows opened from it are closed by another.
+        bool done = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && (modal->objectName() == "frmSetup" || modal->objectName() == "frmStamps"))
+                modal->close();
+        });
+        closer.start(50);
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            frmPostage* calculator = formSlot<frmPostage>();
+            if (done || !calculator || QApplication::activeModalWidget() != calculator)
+                return;
+            done = true;
+            QTest::mouseClick(calculator->findChild<QToolButton*>("cmdRates"), Qt::LeftButton);
+            QTest::mouseClick(calculator->findChild<QToolButton*>("cmdEdit"), Qt::LeftButton);
+            if (formSlot<frmPostage>())
+                formSlot<frmPostage>()->close();
+        });
+        user.start(50);
+        frmPostage::showForItem(false, true);
+        QVERIFY(done);
+        // The stamp inventory took the calculator's place; its Return brings the calculator back.
+        if (formSlot<frmStamps>())
+            formSlot<frmStamps>()->close();
+        if (formSlot<frmPostage>())
+            formSlot<frmPostage>()->close();
+        QTRY_VERIFY(!formLoaded<frmStamps>() && !formLoaded<frmPostage>() && !formLoaded<frmSetup>());
+        closer.stop();
+        user.stop();
+        addresser.close();
+
+        QStringList seen;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            seen << box.title + "|" + box.text;
+        const QStringList expected{"Calculate Postage|No Stamp Inventory Information",
+                                   "Setup Postage/Com|Please select 'setup' from the main menu to enter Modem Setup "
+                                   "information",
+                                   "Stamp Inventory|No Stamp Inventory Information"};
+        qsizetype at = -1;
+        for (const QString& box : expected) {
+            const qsizetype found = seen.indexOf(box, at + 1);
+            QVERIFY2(found > at, qPrintable(box + " not in order among: " + seen.join(" / ")));
+            at = found;
+        }
+        setIconStore(nullptr);
+        ControlDb.Close();
     }
 };
 

@@ -15,6 +15,7 @@
 #include "postage/frmPostage.h"
 #include "postage/frmStamps.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -438,8 +439,8 @@ private Q_SLOTS:
         QVERIFY(m_user.offered("cancel"));
     }
 
-    // From the first showing through browse, add and modify, the status bar keeps one layout: its
-    // panels stay where they were, and each text shows whole.
+    // From the first showing through browse, add and modify, the status bar keeps one layout: the
+    // five panels stay where they were, and a hint longer than the text's panel is cut there.
     void theStatusPanelsKeepOnePlace()
     {
         open();
@@ -458,7 +459,10 @@ private Q_SLOTS:
         };
         QCoreApplication::processEvents();
         const QStringList first = layout();
-        QVERIFY(!first.isEmpty());
+        QCOMPARE(first.size(), 5);
+        const QList<QLabel*> panels = statusPanels(bar);
+        QVERIFY(panels.last()->geometry().right() < bar->width());
+        QCOMPARE(panels.at(3)->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         const QList<QPair<const char*, std::function<void()>>> steps{
             {"the grid", [this] { grid()->setFocus(); }},
             {"new", [this] { m_user.press("new"); }},
@@ -475,11 +479,14 @@ private Q_SLOTS:
         for (const auto& [what, step] : steps) {
             step();
             QCoreApplication::processEvents();
-            QCOMPARE(layout(), first);
-            QLabel* text = statusPanels(bar).first();
-            QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->contentsRect().width(),
-                     qPrintable(QString("%1: \"%2\" cut").arg(what, text->text())));
+            QVERIFY2(layout() == first, what);
         }
+        grid()->clearFocus();
+        grid()->setFocus();
+        QCOMPARE(panels.first()->text(), QString("To modify Stamp Count, double click on entry"));
+        QVERIFY(panels.first()->fontMetrics().horizontalAdvance(panels.first()->text()) >
+                panels.first()->contentsRect().width());
+        QCOMPARE(layout(), first);
     }
 
     // More values than the grid's height holds: the last row in view shows whole, above no part row.

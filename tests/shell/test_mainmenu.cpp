@@ -25,6 +25,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/frmLogoff.h"
 
+#include "QueuedInput.h"
 #include "ScopedValue.h"
 #include "TestSupport.h"
 
@@ -632,23 +633,31 @@ private Q_SLOTS:
         DataConn.Close();
     }
 
-    // Each feature window that stands in for the main window shows it again at its Return, and the
-    // main window then invites a choice from its menu, whatever the window left in its status bar.
+    // Each feature window shows the main window again at its Return, or leaves it showing beside it;
+    // the main window's activation then names the window it comes back from ("Loading <its title>
+    // Screen") and invites a choice from its menu, whatever the window left in its status bar.
     void featureWindowsReturnToTheMenuInvitation_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("hidesMain");
+        QTest::addColumn<QString>("loading");
         // clang-format off
-        QTest::newRow("contact editor")  << "cmdPhonebook" << "frmPersonal";
-        QTest::newRow("dialer")          << "cmdDialer"    << "frmDial";
-        QTest::newRow("stamp inventory") << "cmdStamps"    << "frmStamps";
-        QTest::newRow("label window")    << "cmdLabels"    << "frmLabels";
+        QTest::newRow("contact editor")  << "cmdPhonebook" << "frmPersonal" << true  << "Loading Kestrove Maintenance Screen";
+        QTest::newRow("dialer")          << "cmdDialer"    << "frmDial"     << true  << "Loading Personal Phone List Screen";
+        QTest::newRow("stamp inventory") << "cmdStamps"    << "frmStamps"   << true  << "Loading Stamp Inventory Screen";
+        QTest::newRow("label window")    << "cmdLabels"    << "frmLabels"   << true  << "Loading Label Addresser Screen";
+        QTest::newRow("envelope sizes")  << "cmdEnvelopes" << "frmEnvelope" << false << "Loading Envelope Maintenance Screen";
+        QTest::newRow("calculator")      << "cmdPostage"   << "frmPostage"  << false << "Loading Calculate Postage Screen";
+        QTest::newRow("setup window")    << "cmdSetup"     << "frmSetup"    << false << "Loading Setup Postage/Com Screen";
         // clang-format on
     }
     void featureWindowsReturnToTheMenuInvitation()
     {
         QFETCH(QString, button);
         QFETCH(QString, window);
+        QFETCH(bool, hidesMain);
+        QFETCH(QString, loading);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowActive(mainWindow));
@@ -662,14 +671,113 @@ private Q_SLOTS:
                 feature = w;
         QVERIFY(feature);
         QVERIFY(QTest::qWaitForWindowActive(feature));
-        QVERIFY(!mainWindow->isVisible());
+        QCOMPARE(mainWindow->isVisible(), !hidesMain);
         SetStatusBar(mainWindow, QString()); // what a feature window's load may leave there
         QCOMPARE(statusPanel(mainWindow, 1)->text(), StatusDefault);
+        const qsizetype before = logEntries().count(loading);
         feature->close();
         QTRY_VERIFY(!feature);
+        if (!hidesMain)
+            mainWindow->activateWindow(); // what the window manager does as the window beside it closes
         QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         QTRY_COMPARE(statusPanel(mainWindow, 1)->text(), QString("Please select an item from the menu bar"));
+        const QStringList log = logEntries();
+        QCOMPARE(log.count(loading), before + 1);
+        QCOMPARE(log.mid(log.size() - 2), (QStringList{loading, "Please select an item from the menu bar"}));
         QCOMPARE(m_seams->endCount(), ends);
+        DataConn.Close();
+        ControlDb.Close();
+    }
+
+    // One command of the main window at a time: what the user clicks or chooses on the main window
+    // while the contact editor loads is dropped, and the editor alone opens. Back from it, the main
+    // window names it and invites a choice.
+    void commandsDuringTheEditorsLoadAreDropped_data()
+    {
+        QTest::addColumn<QString>("control"); // a button clicked, or a menu item chosen
+        // clang-format off
+        QTest::newRow("Dialer")                << "cmdDialer";
+        QTest::newRow("Stamp Inventory")       << "cmdStamps";
+        QTest::newRow("Envelopes")             << "cmdEnvelopes";
+        QTest::newRow("Calculate Postage")     << "cmdPostage";
+        QTest::newRow("SETUP")                 << "cmdSetup";
+        QTest::newRow("Mailing Labels")        << "cmdLabels";
+        QTest::newRow("Address an Envelope")   << "cmdAddress";
+        QTest::newRow("REPORTS")               << "cmdReport";
+        QTest::newRow("EXIT")                  << "cmdExit";
+        QTest::newRow("Phonebook again")       << "cmdPhonebook";
+        QTest::newRow("menu, Dial")            << "mnuDialer";
+        QTest::newRow("menu, Print One")       << "mnuOneEnvelope";
+        QTest::newRow("menu, Setup Modem")     << "mnuModem";
+        QTest::newRow("menu, Exit")            << "mnuExit";
+        // clang-format on
+    }
+    void commandsDuringTheEditorsLoadAreDropped()
+    {
+        QFETCH(QString, control);
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        const int ends = m_seams->endCount();
+        QCOMPARE(OpenControlDatabase(), 0);
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        const QStringList others{"frmDial",  "frmStamps", "frmEnvelope", "frmPostage",
+                                 "frmSetup", "frmLabels", "frmAddress",  "frmReports"};
+        // A modal window that opened all the same is closed again, so that a failure does not hang.
+        QStringList opened;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && others.contains(modal->objectName())) {
+                opened << modal->objectName();
+                modal->close();
+            }
+        });
+        closer.start(100);
+        // The user's click comes while the first status text of the load shows.
+        bool sent = false;
+        QTimer::singleShot(0, this, [&] {
+            sent = true;
+            if (control.startsWith("cmd"))
+                test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
+            else
+                mainWindow->findChild<QAction*>(control)->trigger();
+        });
+        QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPhonebook"), Qt::LeftButton);
+        QVERIFY(sent);
+        test::deliverQueuedInput();
+        QTest::qWait(50);
+        closer.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (others.contains(w->objectName()) && w->isVisible())
+                opened << w->objectName();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(m_seams->endCount(), ends);
+        QPointer<QWidget> editor;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmPersonal" && w->isVisible())
+                editor = w;
+        QVERIFY(editor);
+        QVERIFY(!mainWindow->isVisible());
+        for (QToolButton* b : mainWindow->findChildren<QToolButton*>())
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+
+        editor->close();
+        QTRY_VERIFY(!editor);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QTRY_COMPARE(statusPanel(mainWindow, 1)->text(), QString("Please select an item from the menu bar"));
+        const QStringList log = logEntries();
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{"Loading Kestrove Maintenance Screen", "Please select an item from the menu bar"}));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (others.contains(w->objectName()))
+                w->close();
+        QTRY_VERIFY(std::none_of(others.begin(), others.end(), [](const QString& name) {
+            const QList<QWidget*> all = QApplication::topLevelWidgets();
+            return std::any_of(all.begin(), all.end(),
+                               [&](QWidget* w) { return w->objectName() == name && w->isVisible(); });
+        }));
         DataConn.Close();
         ControlDb.Close();
     }

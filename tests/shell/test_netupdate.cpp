@@ -137,6 +137,21 @@ private Q_SLOTS:
         QCOMPARE(n.seams.endCount(), 1);
     }
 
+    // The logoff has unloaded every window before the update runs: its boxes bear the program's title.
+    void afterTheLogoffTheBoxesBearTheProgramsTitle()
+    {
+        Net n;
+        n.inUse.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(n.inUse.window()));
+        frmLogoff logoff;
+        logoff.DoLogoff();
+        QTRY_VERIFY(!n.inUse.window()->isVisible());
+        UpdateApplication(false);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().title, QString("Rolvek Address Book"));
+        QVERIFY(MsgBoxScript::last().text.startsWith("rolvek will be updated to the current version automatically."));
+    }
+
     // A network folder made from the installation image holds databases and their journals:
     // none of them is listed, whatever its name, and the user's own are never replaced.
     void copyListLeavesDatabasesOut_data()

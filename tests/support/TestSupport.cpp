@@ -59,6 +59,7 @@ void setProgramIdentity(const QString& programFolder, const ProgramIdentity& ide
     program().AppFolder = programFolder.endsWith('/') ? programFolder : programFolder + "/";
     program().ExeName = "rolvek";
     program().ProgramTitle = identity.title;
+    setProgramBoxTitle(identity.title);
     program().VersionText = identity.version;
     program().ExeFileDate = identity.fileDate;
 }

@@ -1,0 +1,235 @@
+#include "platform/WindowInUse.h"
+
+#include "platform/MainForm.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <optional>
+#include <vector>
+
+namespace rolvek {
+
+namespace {
+
+constexpr char StartWindowProperty[] = "startWindow";
+
+// A scope alive: a fixed title, or a window (for a load, the first window titled inside it).
+struct Scope
+{
+    enum class Kind { Title, Owner, Load } kind;
+    QString title;
+    QPointer<QWidget> window;
+    QPointer<QWidget> modalAtStart;
+};
+
+struct State
+{
+    std::vector<Scope> scopes;
+    // The titled windows in use, the latest first.
+    QList<QPointer<QWidget>> inUse;
+    WindowUse current;
+    WindowUse before;
+    quint64 turns = 0;
+    QString programTitle;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// The start window gives way for good once the main window is there.
+bool takesPart(const QWidget* window)
+{
+    return window && !(window->property(StartWindowProperty).toBool() && mainForm());
+}
+
+void forgetWindow(const QWidget* window)
+{
+    state().inUse.removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
+}
+
+void putInUse(QWidget* window, bool titled)
+{
+    if (!takesPart(window))
+        return;
+    State& s = state();
+    forgetWindow(window);
+    s.inUse.prepend(window);
+    const QString title = windowMsgTitle(window);
+    if (s.current.window == window && !titled) {
+        s.current.title = title;
+        return;
+    }
+    if (s.current.window != window)
+        s.before = s.current;
+    s.current = {window, title, titled, ++s.turns};
+}
+
+// Keeps a titled window's place among the windows in use as it is shown, activated and hidden.
+class InUseWatch : public QObject
+{
+public:
+    explicit InUseWatch(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The window system may report an activation after the window has been hidden again.
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible()))
+            putInUse(m_window, false);
+        else if (event->type() == QEvent::Hide)
+            forgetWindow(m_window);
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// The owner a scope names now, if any.
+std::optional<BoxOwner> ownerOf(const Scope& scope)
+{
+    if (scope.kind == Scope::Kind::Title)
+        return BoxOwner{scope.title, nullptr};
+    const QString title = windowMsgTitle(scope.window);
+    if (title.isEmpty())
+        return std::nullopt;
+    // A window opened modally inside the scope owns its own boxes.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != scope.modalAtStart && modal != scope.window) {
+        if (const QString own = windowMsgTitle(modal); !own.isEmpty())
+            return BoxOwner{own, modal};
+    }
+    return BoxOwner{title, scope.window};
+}
+
+void pushScope(Scope::Kind kind, const QString& title, QWidget* window)
+{
+    state().scopes.push_back({kind, title, window, QApplication::activeModalWidget()});
+}
+
+void popScope()
+{
+    state().scopes.pop_back();
+}
+
+} // namespace
+
+void setWindowMsgTitle(QWidget* window, const QString& title)
+{
+    if (!window)
+        return;
+    // A window given its title before is watched already.
+    if (!window->property(MsgTitleProperty).isValid())
+        new InUseWatch(window);
+    window->setProperty(MsgTitleProperty, title);
+    // The window a load scope waits for.
+    for (auto it = state().scopes.rbegin(); it != state().scopes.rend(); ++it) {
+        if (it->kind == Scope::Kind::Load && !it->window) {
+            it->window = window;
+            break;
+        }
+    }
+    putInUse(window, true);
+}
+
+QString windowMsgTitle(const QWidget* window)
+{
+    for (; window; window = window->parentWidget()) {
+        const QVariant title = window->property(MsgTitleProperty);
+        if (title.isValid())
+            return title.toString();
+    }
+    return {};
+}
+
+void setStartWindowMsgTitle(QWidget* window, const QString& title)
+{
+    if (!window)
+        return;
+    window->setProperty(StartWindowProperty, true);
+    setWindowMsgTitle(window, title);
+}
+
+void setProgramBoxTitle(const QString& title)
+{
+    state().programTitle = title;
+}
+
+void noteWindowInUse(QWidget* window)
+{
+    if (window && window->property(MsgTitleProperty).isValid())
+        putInUse(window, false);
+}
+
+BoxOwner boxOwner()
+{
+    const State& s = state();
+    for (auto it = s.scopes.rbegin(); it != s.scopes.rend(); ++it) {
+        if (auto owner = ownerOf(*it))
+            return *owner;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (const QString title = windowMsgTitle(modal); !title.isEmpty())
+        return {title, modal};
+    forgetWindow(nullptr);
+    for (const QPointer<QWidget>& window : s.inUse) {
+        if (!takesPart(window))
+            continue;
+        if (const QString title = windowMsgTitle(window); !title.isEmpty())
+            return {title, nullptr};
+    }
+    return {s.programTitle.isEmpty() ? QCoreApplication::applicationName() : s.programTitle, nullptr};
+}
+
+QString boxTitle()
+{
+    return boxOwner().title;
+}
+
+BoxTitleScope::BoxTitleScope(const QString& title)
+{
+    pushScope(Scope::Kind::Title, title, nullptr);
+}
+
+BoxTitleScope::~BoxTitleScope()
+{
+    popScope();
+}
+
+BoxOwnerScope::BoxOwnerScope(QWidget* window)
+{
+    pushScope(Scope::Kind::Owner, {}, window);
+}
+
+BoxOwnerScope::~BoxOwnerScope()
+{
+    popScope();
+}
+
+WindowLoadScope::WindowLoadScope()
+{
+    pushScope(Scope::Kind::Load, {}, nullptr);
+}
+
+WindowLoadScope::~WindowLoadScope()
+{
+    popScope();
+}
+
+WindowUse windowInUse()
+{
+    return state().current;
+}
+
+QString titleComingFrom(const QWidget* window)
+{
+    const State& s = state();
+    const WindowUse& from = s.current.window == window && !s.current.titled ? s.before : s.current;
+    return from.title.isEmpty() ? windowMsgTitle(window) : from.title;
+}
+
+} // namespace rolvek

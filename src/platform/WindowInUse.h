@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace rolvek {
+
+// The window in use: the window a box shown without a title belongs to, and the window the main
+// window names when the user comes back to it. A window takes part once it has a message title.
+
+// The property a window keeps its message title in.
+inline constexpr char MsgTitleProperty[] = "msgTitle";
+
+// Gives the window its message title and makes it the window in use: from then on it is the window in
+// use again whenever it is shown or activated, until it is hidden.
+void setWindowMsgTitle(QWidget* window, const QString& title);
+// The message title of the window, or of the nearest of its parents that has one; empty with none.
+QString windowMsgTitle(const QWidget* window);
+
+// As setWindowMsgTitle, for the window that stands for the start of the program: it is in use only
+// until the main window is registered (setMainForm), whatever the window system activates later.
+void setStartWindowMsgTitle(QWidget* window, const QString& title);
+
+// The title of the boxes that no window is left to own (after every window has been unloaded).
+void setProgramBoxTitle(const QString& title);
+
+// Makes a titled window the window in use now, as its showing or activation does; nothing for a
+// window without a title.
+void noteWindowInUse(QWidget* window);
+
+// Whom a box shown now without a title belongs to: its title and the window to centre it on (none:
+// the active window).
+struct BoxOwner
+{
+    QString title;
+    QPointer<QWidget> window;
+};
+
+// The rule, first match:
+// 1. the innermost scope alive (BoxTitleScope, BoxOwnerScope, WindowLoadScope) that names a title;
+//    a window opened modally inside a window's scope owns its own boxes;
+// 2. the active modal window;
+// 3. the titled window most recently titled, shown or activated and not hidden since (the start
+//    window only until the main window is registered);
+// 4. the program's title (setProgramBoxTitle), else the application name.
+BoxOwner boxOwner();
+QString boxTitle();
+
+// While it lives, boxes shown without a title bear this one: the title of work done outside any window
+// (opening the control database, checking for updates), whatever window is in use meanwhile.
+class BoxTitleScope
+{
+public:
+    explicit BoxTitleScope(const QString& title);
+    ~BoxTitleScope();
+    BoxTitleScope(const BoxTitleScope&) = delete;
+    BoxTitleScope& operator=(const BoxTitleScope&) = delete;
+};
+
+// While it lives, boxes shown without a title belong to the window: a procedure of that window that
+// lets events run (a wait) keeps its boxes when the user clicks another window meanwhile.
+class BoxOwnerScope
+{
+public:
+    explicit BoxOwnerScope(QWidget* window);
+    ~BoxOwnerScope();
+    BoxOwnerScope(const BoxOwnerScope&) = delete;
+    BoxOwnerScope& operator=(const BoxOwnerScope&) = delete;
+};
+
+// A window loading: the first window given its title while the scope lives owns the boxes shown
+// meanwhile, over the modal window it loads from and the window the user clicks during its load.
+class WindowLoadScope
+{
+public:
+    WindowLoadScope();
+    ~WindowLoadScope();
+    WindowLoadScope(const WindowLoadScope&) = delete;
+    WindowLoadScope& operator=(const WindowLoadScope&) = delete;
+};
+
+// One turn of a window in use: the window (null once gone), its title then, and whether it came into
+// use by being given its title (its load) rather than shown or activated. `turn` numbers the turns.
+struct WindowUse
+{
+    QPointer<QWidget> window;
+    QString title;
+    bool titled = false;
+    quint64 turn = 0;
+};
+// The window in use now, kept after it is gone.
+WindowUse windowInUse();
+// The title a window names as it comes into use again: that of the window in use before it (which
+// may be gone by now); its own when it was given its title since (its load), or with none before.
+QString titleComingFrom(const QWidget* window);
+
+} // namespace rolvek
