@@ -251,6 +251,7 @@ void frmStamps::mnuModify_Click()
             return;
         }
         m_changing = Currency::fromVariant(records(0).field("Postage"));
+        m_readCount = records(0).field("Quantity");
         m_ui->StampValueLabel->setText("Stamp Value:");
         {
             const BrowseModeHold browse(this, 0); // filling the fields is no change of the user's
@@ -280,16 +281,24 @@ bool frmStamps::findChangedStamp()
         return false;
     if (!stamps.atBOF() && !stamps.atEOF() && Currency::fromVariant(stamps.field("Postage")) == m_changing)
         return true;
+    bool found = false;
     if (!(stamps.atBOF() && stamps.atEOF())) {
-        for (stamps.MoveFirst(); !stamps.atEOF(); stamps.MoveNext()) {
-            if (Currency::fromVariant(stamps.field("Postage")) == m_changing)
-                return true;
+        for (stamps.MoveFirst(); !found && !stamps.atEOF();) {
+            found = Currency::fromVariant(stamps.field("Postage")) == m_changing;
+            if (!found)
+                stamps.MoveNext();
         }
     }
-    MsgBox(writeConflictMessage("The stamp of " + dollarsText(m_changing.cents()) + " is no longer in the inventory.",
-                                true, {"Stamp Count: " + m_ui->txtStampCount->text()}),
-           vbOKOnly | vbExclamation);
-    m_ui->txtStampCount->setFocus();
+    // Read anew, the row no longer shows another user's change as a conflict: it is told here.
+    const bool changed = found && stamps.field("Quantity") != m_readCount;
+    if (found && !changed)
+        return true;
+    const QStringList unsaved{"Stamp Count: " + m_ui->txtStampCount->text()};
+    MsgBox(writeConflictMessage(DbError::standardText(Err::RowNotFound), !found, unsaved), vbOKOnly | vbExclamation);
+    if (changed)
+        DisplayFields(0); // as the other user stored it
+    else
+        m_ui->txtStampCount->setFocus(); // the count stays for the user to keep elsewhere
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "postage/PostageMath.h"
 
 #include <QPointer>
+#include <QVariant>
 
 #include <memory>
 
@@ -56,15 +57,17 @@ private:
     bool typedEntryFits();
     // Puts StampsRecordset on the row of the grid's current stamp; false when there is none.
     bool findStampRow();
-    // Puts StampsRecordset on the stamp being changed, wherever another window left the shared set;
-    // tells the user and keeps the typed count when the stamp is gone.
+    // Puts StampsRecordset on the stamp being changed, wherever another window left the shared set.
+    // False after telling the user when another user deleted it (the typed count stays) or changed it
+    // since it was read (it then shows as stored).
     bool findChangedStamp();
     void showStampCount();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;
     QString StampCriteria;
-    Currency m_changing; // the value of the stamp being changed
+    Currency m_changing;  // the value of the stamp being changed
+    QVariant m_readCount; // its count as read when the change began
 };
 
 } // namespace rolvek

@@ -98,10 +98,13 @@ bool ensurePlainUpdatesDir()
 }
 
 // Everything in the folder goes: files, links (never what they point to) and unpacked folders.
-void clearUpdatesDir()
+// False when there is no plain folder to download into.
+bool clearUpdatesDir()
 {
-    if (!ensurePlainUpdatesDir())
-        return; // nothing is cleared, and nothing can be downloaded into it either
+    if (!ensurePlainUpdatesDir()) {
+        WriteLog("modUpdates: no plain folder " + updatesDir() + " to download into");
+        return false;
+    }
     QDir dir(updatesDir());
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -110,6 +113,7 @@ void clearUpdatesDir()
         else
             QFile::remove(entry.filePath());
     }
+    return true;
 }
 
 // Nothing unverified stays behind: the download is deleted and the user is told why.
@@ -303,7 +307,8 @@ void startInstaller(const QString& program, const QStringList& args)
 // The automatic download; true when an installer was started (the program has then ended).
 bool automaticUpdate()
 {
-    clearUpdatesDir();
+    if (!clearUpdatesDir())
+        return false;
     const std::optional<SignedManifest> fetched = fetchManifest();
     if (!fetched)
         return false;

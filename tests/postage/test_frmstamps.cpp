@@ -31,6 +31,8 @@ namespace {
 const QStringList BrowseKeys{"new", "modify", "delete", "return"};
 const QStringList UntouchedKeys{"cancel", "return"};
 const QStringList EditKeys{"save", "cancel", "return"};
+const QString Conflict = "Row cannot be located for updating. Some values may have been changed since it was last "
+                         "read.\n\n";
 
 } // namespace
 
@@ -242,7 +244,8 @@ private Q_SLOTS:
 
     // The calculator opened again reopens the shared stamps at its load and leaves them past the last
     // row: the inventory's save still finds the stamp being changed. One another program (the sqlite3
-    // shell) deleted meanwhile is told, and the typed count stays for the user.
+    // shell) deleted meanwhile is told, and the typed count stays for the user; one it changed is told
+    // and shown as stored.
     void aSaveAfterTheCalculatorReopenedTheStamps_data()
     {
         QTest::addColumn<QString>("theirs");
@@ -250,6 +253,7 @@ private Q_SLOTS:
         QTest::newRow("reopened only")          << "";
         QTest::newRow("another one changed")    << "UPDATE Stamps SET Quantity = 3 WHERE Postage = 0.37";
         QTest::newRow("this one deleted")       << "DELETE FROM Stamps WHERE Postage = 1";
+        QTest::newRow("this one changed")       << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1";
         // clang-format on
     }
     void aSaveAfterTheCalculatorReopenedTheStamps()
@@ -271,13 +275,20 @@ private Q_SLOTS:
         QCOMPARE(m_fx->seams.endCount(), 0);
         if (theirs.startsWith("DELETE")) {
             QCOMPARE(test::WindowDriver::boxTexts(),
-                     QStringList{"The stamp of $1.00 is no longer in the inventory.\n\nAnother user deleted this "
-                                 "record while you were changing it. Your changes were not saved:\nStamp Count: 30"});
+                     QStringList{Conflict + "Another user deleted this record while you were changing it. Your "
+                                            "changes were not saved:\nStamp Count: 30"});
             QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
             QCOMPARE(m_user.offeredKeys(), EditKeys);
             QCOMPARE(m_user.text("txtStampCount"), QString("30"));
             QVERIFY(m_user.editable("txtStampCount"));
             QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {37, 7}, {1250, 0}}));
+        } else if (theirs.contains("Postage = 1")) {
+            QCOMPARE(test::WindowDriver::boxTexts(),
+                     QStringList{Conflict + "Another user changed this record while you were changing it; it now "
+                                            "shows as they saved it. Your changes were not saved:\nStamp Count: 30"});
+            QCOMPARE(m_user.offeredKeys(), BrowseKeys);
+            QCOMPARE(rows().at(2), QString("$1.00|5"));
+            QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {37, 7}, {100, 5}, {1250, 0}}));
         } else {
             QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
             QCOMPARE(m_user.offeredKeys(), BrowseKeys);
