@@ -12,6 +12,7 @@
 #include "data/modDbStatus.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "framework/FormFrame.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
@@ -128,6 +129,9 @@ void StartProgram()
     SetWaitCursor();
     awaitFontConfiguration();
     splash = LoadForm<SplashScreen>();
+    // The splash stands for the start until the main window loads (which may be while the control
+    // database opens), however late the window system activates it.
+    setStartWindowMsgTitle(splash, MsgTitle(splash));
     splash->show();
     starting.reset();
     DoEvents();

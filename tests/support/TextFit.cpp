@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -278,6 +279,10 @@ QStringList textFitFaults(const QWidget* window)
     QStringList faults;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window))
+            continue;
+        // The status text's panel keeps its width beside the lock, date and time panels: a longer
+        // text is cut there by design.
+        if (qobject_cast<const QStatusBar*>(w->parentWidget()) && w->objectName() == "Panel1")
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(w))
             checkLabel(label, faults);
