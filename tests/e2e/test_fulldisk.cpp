@@ -10,6 +10,7 @@
 
 #include "common/InstallSettings.h"
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/SettingsRecord.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -18,6 +19,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmPersonal.h"
+#include "platform/CommPort.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/Registry.h"
@@ -253,20 +255,49 @@ private Q_SLOTS:
         QCOMPARE(settings().UOpt0, !before);
     }
 
-    // The settings file beside the user's other settings: a printer's line offset that cannot be
-    // saved is told, and the stored one stays.
+    // The settings file beside the user's other settings: a printer's line offset, a serial port's
+    // device or the database's folders that cannot be saved are told, and the stored value stays.
+    void settingsFileSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("printer line offset") << "offset";
+        QTest::newRow("serial port") << "port";
+        QTest::newRow("database folder") << "folder";
+    }
     void settingsFileSaveIsTold()
     {
+        QFETCH(QString, setting);
         const QString home = QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", "x").fileName())
                                  .absoluteDir()
                                  .absolutePath();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_disk->path());
         const auto restore = qScopeGuard(
             [&] { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QFileInfo(home).path()); });
-        SavePrinterLineOffsetSetting("Office Laser", -36);
+        // Saves the value through the program's own routine, and reads back what is stored.
+        const auto save = [&](const QString& value) {
+            if (setting == "offset")
+                SavePrinterLineOffsetSetting("Office Laser", value.toFloat());
+            else if (setting == "port")
+                CommPort::setDevicePath(program().ExeName, 2, value);
+            else {
+                settings().DbLocation = value;
+                WriteRegistryKeys(program().ExeName, "Directories");
+            }
+        };
+        const auto storedValue = [&] {
+            if (setting == "offset")
+                return QString::number(GetPrinterLineOffsetSetting("Office Laser"));
+            if (setting == "port")
+                return CommPort::devicePath(program().ExeName, 2);
+            return GetSetting(program().ExeName, "Directories", "ADIR");
+        };
+        const QString first = setting == "offset" ? "-36" : setting == "port" ? "/dev/ttyUSB0" : "/home/user/Book.mdb";
+        const QString second = setting == "offset" ? "24" : setting == "port" ? "/dev/ttyACM1" : "/media/user/Book.mdb";
+        save(first);
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(storedValue(), first);
         m_disk->leaveFree(0);
-        SavePrinterLineOffsetSetting("Office Laser", 24);
+        save(second);
         const QStringList shown = test::WindowDriver::boxTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith("The setting could not be saved in the settings file '" +
@@ -274,10 +305,10 @@ private Q_SLOTS:
                  qPrintable(shown.first()));
         MsgBoxScript::clear();
         m_disk->lift();
-        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), -36.0f);
-        SavePrinterLineOffsetSetting("Office Laser", 24);
+        QCOMPARE(storedValue(), first);
+        save(second);
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
-        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), 24.0f);
+        QCOMPARE(storedValue(), second);
     }
 };
 
