@@ -9,9 +9,13 @@
 #include "platform/Registry.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -284,6 +288,19 @@ private Q_SLOTS:
         const QByteArray bytes = test::fileBytes(file);
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Under the sanitizers their reports go where the other user may write, and are moved to
+        // the run's report folder afterwards.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QString asan = env.value("ASAN_OPTIONS");
+        static const QRegularExpression logPath("log_path=([^:]*)");
+        const QString reports = QFileInfo(logPath.match(asan).captured(1)).absolutePath();
+        if (logPath.match(asan).hasMatch())
+            env.insert("ASAN_OPTIONS", asan.replace(logPath, "log_path=" + fx.folder.file("asan")));
+        other.setProcessEnvironment(env);
+        const auto keepReports = qScopeGuard([&] {
+            for (const QString& name : QDir(fx.folder.path()).entryList({"asan*"}))
+                QFile::rename(fx.folder.file(name), reports + "/" + name);
+        });
         other.start("setpriv",
                     {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
                      OtherUserArgument, file, settings().DefaultDbPassword});

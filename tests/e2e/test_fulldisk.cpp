@@ -10,6 +10,7 @@
 
 #include "common/InstallSettings.h"
 #include "common/ProgramIdentity.h"
+#include "data/DataConnection.h"
 #include "data/SettingsRecord.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -18,6 +19,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmPersonal.h"
+#include "platform/CommPort.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/Registry.h"
@@ -26,6 +28,8 @@
 #include "postage/frmStamps.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QSettings>
 #include <QSqlQuery>
@@ -38,7 +42,21 @@ using namespace rolvek;
 
 namespace {
 
-const QString NoRoomText = "There is not enough disk space to save the changes.";
+// How the disk refuses: a tmpfs that is full, the same on the injected disk, and a disk whose syncs
+// fail with room to spare. The row's name says which.
+enum class Refusal { Full, SyncFails };
+
+void addRefusalRows()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("told"); // the first line of the box
+    const QString noRoom = "There is not enough disk space to save the changes.";
+    // clang-format off
+    QTest::newRow("tmpfs, full")           << int(Refusal::Full)      << noRoom;
+    QTest::newRow("injected, full")        << int(Refusal::Full)      << noRoom;
+    QTest::newRow("injected, sync fails")  << int(Refusal::SyncFails) << QString("The changes could not be written to the disk.");
+    // clang-format on
+}
 
 } // namespace
 
@@ -66,12 +84,15 @@ private:
         return rs.atEOF() ? QString("<none>") : rs.field(0).toString();
     }
 
-    // No room left from now on: the log of the database starts empty, so the next change needs new
-    // room on the disk.
+    // From now on the disk refuses as the row says. The log of the database starts empty, so the
+    // next change needs new room on the disk.
     void fillDisk(Connection& connection)
     {
         QSqlQuery(connection.database()).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        m_disk->leaveFree(0);
+        if (Refusal(*static_cast<int*>(QTest::qData("refusal", qMetaTypeId<int>()))) == Refusal::SyncFails)
+            m_disk->leaveFree(1 << 20, true);
+        else
+            m_disk->leaveFree(0);
     }
 
     // The settings record as stored, into the settings.
@@ -92,7 +113,8 @@ private:
     {
         const QStringList shown = test::WindowDriver::boxTexts();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(NoRoomText), qPrintable(shown.first()));
+        const QString told = *static_cast<QString*>(QTest::qData("told", qMetaTypeId<QString>()));
+        QVERIFY2(shown.first().startsWith(told), qPrintable(shown.first()));
         QVERIFY2(shown.first().contains(database), qPrintable(shown.first()));
         QCOMPARE(m_seams->endCount(), 0);
         MsgBoxScript::clear();
@@ -135,7 +157,8 @@ private Q_SLOTS:
     {
         test::resetFrameworkState();
         m_source = std::make_unique<test::TempProgramFolder>();
-        m_disk = std::make_unique<test::SmallDisk>(test::SmallDisk::Tmpfs);
+        const bool injected = QByteArray(QTest::currentDataTag()).startsWith("injected");
+        m_disk = std::make_unique<test::SmallDisk>(injected ? test::SmallDisk::Injected : test::SmallDisk::Tmpfs);
         QVERIFY2(m_disk->isValid(), test::SmallDisk::NotReady);
         for (const QString name : {"Installation.ini", "rolvek.CFG", "RolvekDB.mdb"})
             QVERIFY(QFile::copy(m_source->file(name), m_disk->file(name)));
@@ -175,6 +198,7 @@ private Q_SLOTS:
         m_source.reset();
     }
 
+    void contactEditorKeepsTheTypedCity_data() { addRefusalRows(); }
     void contactEditorKeepsTheTypedCity()
     {
         {
@@ -187,6 +211,7 @@ private Q_SLOTS:
         saveOnFullDiskThenWithRoom("txtCity", "Springfield", "SELECT City FROM Contacts WHERE LastName = 'Adams'");
     }
 
+    void stampInventoryKeepsTheTypedCount_data() { addRefusalRows(); }
     void stampInventoryKeepsTheTypedCount()
     {
         DataConn.Execute("DELETE FROM Stamps");
@@ -196,6 +221,7 @@ private Q_SLOTS:
         saveOnFullDiskThenWithRoom("txtStampCount", "30", "SELECT Quantity FROM Stamps");
     }
 
+    void envelopeSizesKeepTheTypedHeight_data() { addRefusalRows(); }
     void envelopeSizesKeepTheTypedHeight()
     {
         m_window = frmEnvelope::showModeless(m_icons.get());
@@ -208,6 +234,7 @@ private Q_SLOTS:
 
     // The settings record in the control database: the value stays in the settings, and the
     // next save stores it.
+    void settingsRecordSaveIsToldAndRetried_data() { addRefusalRows(); }
     void settingsRecordSaveIsToldAndRetried()
     {
         settings().UseINIFile = !ControlDb.tableExists("INI");
@@ -228,15 +255,49 @@ private Q_SLOTS:
         QCOMPARE(settings().UOpt0, !before);
     }
 
-    // The settings file beside the user's other settings: a printer's line offset that cannot be
-    // saved is told, and the stored one stays.
+    // The settings file beside the user's other settings: a printer's line offset, a serial port's
+    // device or the database's folders that cannot be saved are told, and the stored value stays.
+    void settingsFileSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("printer line offset") << "offset";
+        QTest::newRow("serial port") << "port";
+        QTest::newRow("database folder") << "folder";
+    }
     void settingsFileSaveIsTold()
     {
+        QFETCH(QString, setting);
+        const QString home = QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", "x").fileName())
+                                 .absoluteDir()
+                                 .absolutePath();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_disk->path());
-        SavePrinterLineOffsetSetting("Office Laser", -36);
+        const auto restore = qScopeGuard(
+            [&] { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QFileInfo(home).path()); });
+        // Saves the value through the program's own routine, and reads back what is stored.
+        const auto save = [&](const QString& value) {
+            if (setting == "offset")
+                SavePrinterLineOffsetSetting("Office Laser", value.toFloat());
+            else if (setting == "port")
+                CommPort::setDevicePath(program().ExeName, 2, value);
+            else {
+                settings().DbLocation = value;
+                WriteRegistryKeys(program().ExeName, "Directories");
+            }
+        };
+        const auto storedValue = [&] {
+            if (setting == "offset")
+                return QString::number(GetPrinterLineOffsetSetting("Office Laser"));
+            if (setting == "port")
+                return CommPort::devicePath(program().ExeName, 2);
+            return GetSetting(program().ExeName, "Directories", "ADIR");
+        };
+        const QString first = setting == "offset" ? "-36" : setting == "port" ? "/dev/ttyUSB0" : "/home/user/Book.mdb";
+        const QString second = setting == "offset" ? "24" : setting == "port" ? "/dev/ttyACM1" : "/media/user/Book.mdb";
+        save(first);
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(storedValue(), first);
         m_disk->leaveFree(0);
-        SavePrinterLineOffsetSetting("Office Laser", 24);
+        save(second);
         const QStringList shown = test::WindowDriver::boxTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith("The setting could not be saved in the settings file '" +
@@ -244,10 +305,10 @@ private Q_SLOTS:
                  qPrintable(shown.first()));
         MsgBoxScript::clear();
         m_disk->lift();
-        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), -36.0f);
-        SavePrinterLineOffsetSetting("Office Laser", 24);
+        QCOMPARE(storedValue(), first);
+        save(second);
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
-        QCOMPARE(GetPrinterLineOffsetSetting("Office Laser"), 24.0f);
+        QCOMPARE(storedValue(), second);
     }
 };
 
