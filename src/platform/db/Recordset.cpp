@@ -86,7 +86,16 @@ struct Row
 {
     quint64 serial = 0;
     detail::PackedValues values;
-    QVariant rowid; // SQLite only
+    // SQLite's rowid (SQLite only), kept as a number: a QVariant would take three times the room.
+    qint64 rowidNumber = 0;
+    bool hasRowidNumber = false;
+
+    QVariant rowid() const { return hasRowidNumber ? QVariant(qlonglong(rowidNumber)) : QVariant(); }
+    void setRowid(const QVariant& v)
+    {
+        hasRowidNumber = v.isValid() && !v.isNull();
+        rowidNumber = hasRowidNumber ? v.toLongLong() : 0;
+    }
 };
 
 QVariantList valuesOf(const QSqlQuery& q, int fieldCount)
@@ -104,7 +113,7 @@ Row rowOf(const QSqlQuery& q, int fieldCount, bool hasRowid)
     Row r;
     r.values = valuesOf(q, fieldCount);
     if (hasRowid)
-        r.rowid = q.value(fieldCount);
+        r.setRowid(q.value(fieldCount));
     return r;
 }
 
@@ -518,9 +527,9 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         QHash<qint64, quint64> serials;
         serials.reserve(rows.size());
         for (const Row& r : std::as_const(rows))
-            serials.insert(r.rowid.toLongLong(), r.serial);
+            serials.insert(r.rowidNumber, r.serial);
         for (Row& r : rest) {
-            r.serial = serials.value(r.rowid.toLongLong(), 0);
+            r.serial = serials.value(r.rowidNumber, 0);
             if (r.serial == 0)
                 r.serial = nextSerial();
         }
@@ -596,7 +605,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString keyOf(const Row& r) const
     {
         if (hasRowid)
-            return r.rowid.toString();
+            return r.rowid().toString();
         QStringList key;
         for (int f : keyFields)
             key << (r.values.value(f).isNull() ? QString("\\N") : r.values.value(f).toString());
@@ -653,7 +662,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString rowCondition(const Row& r, QVariantList& where) const
     {
         if (hasRowid) {
-            where << r.rowid;
+            where << r.rowid();
             return "rowid = ?";
         }
         QList<int> fields = keyFields;
@@ -693,7 +702,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString keyCondition(const Row& r, QVariantList& where) const
     {
         if (hasRowid) {
-            where << r.rowid;
+            where << r.rowid();
             return shape.qualifier + ".rowid = ?";
         }
         QStringList parts;
@@ -823,7 +832,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             return;
         r.values = valuesOf(q, int(names.size()));
         if (hasRowid)
-            r.rowid = q.value(names.size());
+            r.setRowid(q.value(names.size()));
     }
 
     QVariant serverInsertId() const
