@@ -148,6 +148,8 @@ void BM_EditorRest(benchmark::State& state)
         }
         list = Recordset();
         const double inlineFree = millisecondsOf([&] { rows = {}; });
+        // The list freed beside this thread has gone before the next opening is timed.
+        longestEventWait(std::max(300, bench::contactCount() / 500), [] {});
         waits.add(ours, inlineWait);
         frees.add(oursFree, inlineFree);
     }

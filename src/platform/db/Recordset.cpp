@@ -87,7 +87,16 @@ struct Row
 {
     quint64 serial = 0;
     detail::PackedValues values;
-    QVariant rowid; // SQLite only
+    // SQLite's rowid (SQLite only), kept as a number: a QVariant would take three times the room.
+    qint64 rowidNumber = 0;
+    bool hasRowidNumber = false;
+
+    QVariant rowid() const { return hasRowidNumber ? QVariant(qlonglong(rowidNumber)) : QVariant(); }
+    void setRowid(const QVariant& v)
+    {
+        hasRowidNumber = v.isValid() && !v.isNull();
+        rowidNumber = hasRowidNumber ? v.toLongLong() : 0;
+    }
 };
 
 QVariantList valuesOf(const QSqlQuery& q, int fieldCount)
@@ -105,7 +114,7 @@ Row rowOf(const QSqlQuery& q, int fieldCount, bool hasRowid)
     Row r;
     r.values = valuesOf(q, fieldCount);
     if (hasRowid)
-        r.rowid = q.value(fieldCount);
+        r.setRowid(q.value(fieldCount));
     return r;
 }
 
@@ -519,9 +528,9 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         QHash<qint64, quint64> serials;
         serials.reserve(rows.size());
         for (const Row& r : std::as_const(rows))
-            serials.insert(r.rowid.toLongLong(), r.serial);
+            serials.insert(r.rowidNumber, r.serial);
         for (Row& r : rest) {
-            r.serial = serials.value(r.rowid.toLongLong(), 0);
+            r.serial = serials.value(r.rowidNumber, 0);
             if (r.serial == 0)
                 r.serial = nextSerial();
         }
@@ -597,7 +606,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString keyOf(const Row& r) const
     {
         if (hasRowid)
-            return r.rowid.toString();
+            return r.rowid().toString();
         QStringList key;
         for (int f : keyFields)
             key << (r.values.value(f).isNull() ? QString("\\N") : r.values.value(f).toString());
@@ -654,7 +663,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString rowCondition(const Row& r, QVariantList& where) const
     {
         if (hasRowid) {
-            where << r.rowid;
+            where << r.rowid();
             return "rowid = ?";
         }
         QList<int> fields = keyFields;
@@ -694,7 +703,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QString keyCondition(const Row& r, QVariantList& where) const
     {
         if (hasRowid) {
-            where << r.rowid;
+            where << r.rowid();
             return shape.qualifier + ".rowid = ?";
         }
         QStringList parts;
@@ -824,7 +833,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             return;
         r.values = valuesOf(q, int(names.size()));
         if (hasRowid)
-            r.rowid = q.value(names.size());
+            r.setRowid(q.value(names.size()));
     }
 
     QVariant serverInsertId() const
