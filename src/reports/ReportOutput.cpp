@@ -23,7 +23,7 @@ namespace {
 constexpr int CantShowNonModal = 401;
 
 // Text columns and lines of the text output, in twips: 12 characters to the inch, 270 twips a line.
-constexpr double TwipsPerColumn = 120;
+constexpr double TwipsPerColumn = TextColumnTwips;
 constexpr double TwipsPerTextLine = 270;
 
 QPageLayout pageLayoutOf(const ActiveReport& report)

@@ -890,6 +890,82 @@ private Q_SLOTS:
                  qPrintable(QString("%1 against %2 px").arg(inkWidth(names[0])).arg(inkWidth(names[1]))));
     }
 
+    // The lists order names as they print them: a name stored with blanks before it stands where its
+    // letters put it.
+    void namesSortAsPrinted()
+    {
+        for (const char* last : {"Zed", "  Spaced", "AARON", "Mills"})
+            f().addContact({{"LastName", last},
+                            {"FirstName", "Al"},
+                            {"Street", "1 Elm"},
+                            {"HomePhone", "555-0001"},
+                            {"Codes", 1}});
+        for (const auto& [number, name] :
+             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
+              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+            const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("order-%1.pdf").arg(number))));
+            int at = -1;
+            for (const char* printed : {"AARON, Al", "Mills, Al", "Spaced, Al", "Zed, Al"}) {
+                const int next = text.indexOf(printed);
+                QVERIFY2(next > at, qPrintable(QString(name) + ": " + printed + " out of order in\n" + text));
+                at = next;
+            }
+        }
+    }
+
+    // A work number with its extension in the address list's first phone slot (no home number) is
+    // printed whole, on paper and in the text file.
+    void aWorkNumberWithItsExtensionIsWholeInTheFirstSlot()
+    {
+        f().addContact({{"LastName", "Adams"},
+                        {"FirstName", "Amy"},
+                        {"Street", "1 Elm"},
+                        {"WorkAreaCode", "540"},
+                        {"WorkPhone", "555-8801"},
+                        {"WorkExtension", "5"}});
+        f().addContact({{"LastName", "Brown"},
+                        {"FirstName", "Bob"},
+                        {"Street", "2 Elm"},
+                        {"HomePhone", "555-0002"},
+                        {"WorkAreaCode", "540"},
+                        {"WorkPhone", "555-8802"},
+                        {"WorkExtension", "1234"}});
+        const QString pdf = reportPdf(ReportNumbers::AddressList, "Address List", m_out.filePath("extension.pdf"));
+        const QString text = pdfText(pdf);
+        QVERIFY2(QRegularExpression("Work Phone: +540 555-8801 X5\n").match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(QRegularExpression("Work Phone: +540 555-8802 X1234\n").match(text).hasMatch(), qPrintable(text));
+        std::shared_ptr<ActiveReport> r = prepareReport(ReportNumbers::AddressList, "Address List");
+        QVERIFY(r->Run(false));
+        const QString file = reportText(*r);
+        QVERIFY2(file.contains("540 555-8801 X5\n") && file.contains("540 555-8802 X1234\n"), qPrintable(file));
+    }
+
+    // A surname too long for the name's box is cut so that the first name starts in view, in every list,
+    // on paper and in the text file.
+    void aVeryLongSurnameLeavesTheFirstNameInView()
+    {
+        const QString surname = "Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissen"; // 57 letters
+        QCOMPARE(surname.size(), 57);
+        f().addContact({{"LastName", surname},
+                        {"FirstName", "Hubert"},
+                        {"Street", "1 Elm"},
+                        {"HomePhone", "555-0001"},
+                        {"Codes", 1}});
+        for (const auto& [number, name] :
+             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
+              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+            const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("long-%1.pdf").arg(number))));
+            const QRegularExpressionMatch printed = QRegularExpression("(Wolfe[a-z]*), (H[a-z]*)").match(text);
+            QVERIFY2(printed.hasMatch(), qPrintable(QString(name) + ":\n" + text));
+            QVERIFY2(surname.startsWith(printed.captured(1)) && printed.captured(1).size() >= 10,
+                     qPrintable(printed.captured(0)));
+            QVERIFY2(printed.captured(2).size() >= 3, qPrintable(printed.captured(0)));
+            std::shared_ptr<ActiveReport> r = prepareReport(number, name);
+            QVERIFY(r->Run(false));
+            QVERIFY2(reportText(*r).contains(printed.captured(1) + ", H"), qPrintable(reportText(*r)));
+        }
+    }
+
     void aTextFileThatCannotBeWrittenSaysSo()
     {
         addListContacts();
