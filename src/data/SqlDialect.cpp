@@ -193,18 +193,23 @@ QString CleanSQL(const QString& statement)
 
 QString nameOrderFor(short sqlType)
 {
+    return nameOrderFor(sqlType, "LastName", "FirstName");
+}
+
+QString nameOrderFor(short sqlType, const QString& last, const QString& first)
+{
     switch (sqlType) {
     case SqlDialects::MySql:
-        return " ORDER BY COALESCE(LastName, '') COLLATE " + QString(MySqlNameCollation) +
-               ", COALESCE(FirstName, '') COLLATE " + MySqlNameCollation +
+        return " ORDER BY COALESCE(" + last + ", '') COLLATE " + QString(MySqlNameCollation) + ", COALESCE(" + first +
+               ", '') COLLATE " + MySqlNameCollation +
                ", LastName COLLATE utf8mb4_bin, FirstName COLLATE utf8mb4_bin, ID";
     case SqlDialects::SqlServer:
     case SqlDialects::Oracle:
-        return " ORDER BY LastName, FirstName"; // the server's own collation decides
+        return " ORDER BY " + last + ", " + first; // the server's own collation decides
     default: {
         // The local file: SQLite with the program's name collation.
         const QString collate = QString(" COLLATE ") + detail::NameCollation;
-        return " ORDER BY IFNULL(LastName, '')" + collate + ", IFNULL(FirstName, '')" + collate +
+        return " ORDER BY IFNULL(" + last + ", '')" + collate + ", IFNULL(" + first + ", '')" + collate +
                ", LastName COLLATE BINARY, FirstName COLLATE BINARY, ID";
     }
     }

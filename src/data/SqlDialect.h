@@ -38,6 +38,8 @@ QString CleanSQL(const QString& statement);
 // first, each without regard to case or accents and a Null name as a blank one; the exact texts
 // break a tie of both, and the ID a tie of those, so the list has one order every time.
 QString nameOrderFor(short sqlType);
+// The same order over name expressions of the caller's (the names trimmed, as a list prints them).
+QString nameOrderFor(short sqlType, const QString& last, const QString& first);
 // The same for the current SqlType.
 QString nameOrder();
 // A text column as the name order compares it, for a LIKE on it that ignores case and accents as

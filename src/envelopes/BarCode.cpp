@@ -156,11 +156,11 @@ void DrawPostnetBars(const QString& bars, float line, float column)
     }
 }
 
-void DrawFIMBars(float line, float column)
+void DrawFIMBars(float line, float column, double highestTop)
 {
     Printer& p = printer();
     SetPrintLine(line);
-    const double top = p.CurrentY();
+    const double top = std::max(p.CurrentY(), highestTop);
     SetPrintColumn(column);
     const double x = p.CurrentX();
     p.setDrawWidth(penAt300Dpi(FimPixels));
@@ -171,10 +171,12 @@ void DrawFIMBars(float line, float column)
 void PrintFIMCode(const CodePositions& envelope, const FeedOffsets& feed)
 {
     printer().setScaleMode(vbTwips);
-    // The tray lifts the envelope to the top of the page, above which the stored row would put the
-    // mark: it starts at the page's top then, whole on the envelope's edge.
-    const float line = std::max(envelope.FIMCodeRow + feed.FeedLineOffset, 0.0f);
-    DrawFIMBars(line, envelope.FIMCodeCol + feed.FeedColumnOffset);
+    // The tray lifts the envelope to the top of the paper, above which the stored row would put the
+    // mark: it starts as high as the printer draws then, whole on the envelope's edge. That is the
+    // paper's top, not the inside of the printer's border, which lies below the envelope's edge.
+    Printer& p = printer();
+    const double paperTop = p.Origin() == PrinterOrigin::Paper ? 0.0 : -p.drawAreaOffsetTwips().y();
+    DrawFIMBars(envelope.FIMCodeRow + feed.FeedLineOffset, envelope.FIMCodeCol + feed.FeedColumnOffset, paperTop);
 }
 
 void PrintBarCode(const CodePositions& envelope, const QString& bars, const FeedOffsets& feed)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 
 namespace rolvek {
 
@@ -83,8 +84,9 @@ void PrintFIMCode(const CodePositions& envelope, const FeedOffsets& feed);
 void PrintBarCode(const CodePositions& envelope, const QString& bars, const FeedOffsets& feed);
 
 // The drawing itself, at a line and column in tenths of an inch (PrinterLineOffset applies), in the
-// printer's current scale, which the sizes take as twips.
+// printer's current scale, which the sizes take as twips. The FIM's top stands no higher than
+// highestTop, in the printer's scale.
 void DrawPostnetBars(const QString& bars, float line, float column);
-void DrawFIMBars(float line, float column);
+void DrawFIMBars(float line, float column, double highestTop = -std::numeric_limits<double>::infinity());
 
 } // namespace rolvek

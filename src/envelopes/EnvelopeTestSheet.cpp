@@ -198,8 +198,8 @@ bool PrintTestSheet(const Recordset& rs)
         try {
             drawSheet(row, start.page);
             printed = true;
-        } catch (const RtError&) {
-            ShowPrinterError();
+        } catch (const RtError& e) {
+            ShowPrinterError(e);
         }
     }
     if (!printed)

@@ -2,8 +2,10 @@
 
 #include "common/FatalError.h"
 #include "common/ProgramIdentity.h"
+#include "common/RunLog.h"
 #include "common/Trap.h"
 #include "platform/CommonDialog.h"
+#include "platform/FileWriteError.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/Registry.h"
@@ -121,6 +123,17 @@ void ShowPrinterError()
            vbExclamation | vbOKOnly);
 }
 
+void ShowPrinterError(const RtError& error)
+{
+    if (!isFileWriteError(error)) {
+        ShowPrinterError();
+        return;
+    }
+    const QString text = "The PDF file could not be written.\r\n" + error.description;
+    MsgBox(text, vbExclamation | vbOKOnly);
+    WriteLog(text);
+}
+
 PrinterStart InitPrinter(int orientation)
 {
     PrinterStart start;
@@ -143,8 +156,8 @@ PrinterStart InitPrinter(int orientation)
         p.setCurrentY(0);
         p.setCurrentX(0);
         CheckPrinterDriver();
-    } catch (const RtError&) {
-        ShowPrinterError();
+    } catch (const RtError& e) {
+        ShowPrinterError(e);
         start.answer = 9;
     }
     return start;

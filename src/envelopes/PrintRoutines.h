@@ -4,6 +4,8 @@
 
 namespace rolvek {
 
+struct RtError;
+
 // The current printer as the printing routines use it: one for the program, as the printer is.
 struct PrinterSetup
 {
@@ -47,6 +49,9 @@ void SetPrintColumn(float column);
 
 // The printer error message, shown with the exclamation icon under MsgTitle.
 void ShowPrinterError();
+// The message for a failed print: a PDF file that could not be written says so and where, as the
+// reports' PDF does; any other failure gives the printer error message.
+void ShowPrinterError(const RtError& error);
 
 // A printer's own correction of the line position in twips (negative moves the print up); 0 unless set.
 float GetPrinterLineOffsetSetting(const QString& deviceName);

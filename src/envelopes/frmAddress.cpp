@@ -18,6 +18,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
+#include "platform/FileWriteError.h"
 #include "platform/CommonDialog.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
@@ -663,15 +664,16 @@ void frmAddress::cmdPrint_Click()
 void frmAddress::printOnPage(const EnvelopeSize& envelope, const EnvelopeContent& content)
 {
     Printer& p = printer();
-    const int failed = Ignoring({Err::PrinterError}, [&] {
+    try {
         p.setOrientation(vbPRORLandscape);
         const ZipBarCode code = BuildZipBarCode(0, content.addressLines, envelope.codes);
         PrintEnvelope(envelope, feedChosen(), content, code);
         p.EndDoc();
-    });
-    if (failed) {
+    } catch (const RtError& e) {
+        if (e.number != Err::PrinterError && !isFileWriteError(e))
+            throw;
         p.KillDoc();
-        ShowPrinterError();
+        ShowPrinterError(e);
     }
 }
 

@@ -353,7 +353,7 @@ bool LabelSheet::drawRun(const LabelStock& stock, const LabelQueue& queue, Label
     } catch (const RtError& e) {
         p.KillDoc();
         WriteLog("Label printing failed: " + e.description);
-        ShowPrinterError();
+        ShowPrinterError(e);
         return false;
     }
 }

@@ -89,7 +89,7 @@ void PrintTemplateLabel(const QString& stockName, const ReturnLines& returnLines
         doc.DoPrint(0, "0");
     } catch (const RtError& e) {
         WriteLog("Template label printing failed: " + e.description);
-        ShowPrinterError();
+        ShowPrinterError(e);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Printer.h"
 
+#include "platform/FileWriteError.h"
+#include "platform/FontCoverage.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
@@ -391,7 +393,7 @@ void Printer::beginDocument()
     case PrinterTarget::Pdf: {
         doc->file = std::make_unique<SafeFile>(m_target.fileName);
         if (m_target.fileName.isEmpty() || !doc->file->open(QIODevice::WriteOnly))
-            printerError("cannot write " + m_target.fileName + ": " + doc->file->errorString());
+            throw fileWriteError(*doc->file, m_target.fileName);
         doc->pdf = std::make_unique<QPdfWriter>(doc->file.get());
         doc->pdf->setResolution(m_target.resolution);
         doc->pdf->setPageLayout(pageLayout());
@@ -466,7 +468,7 @@ void Printer::saveImages() const
     for (int i = 0; i < m_images.size(); ++i) {
         SafeFile file(pageFileName(m_target.fileName, i));
         if (!file.open(QIODevice::WriteOnly) || !m_images[i].save(&file, "PNG") || !file.commit())
-            printerError("cannot write " + file.fileName() + ": " + file.errorString());
+            throw fileWriteError(file, file.fileName());
     }
 }
 
@@ -486,7 +488,8 @@ void Printer::Print(const QString& text, PrintAdvance advance)
     doc.painter.setFont(m_font);
     doc.painter.setPen(Qt::black);
     const double ascent = metricsAt(m_font, resolution()).ascent();
-    const QStringList lines = textLines(text);
+    // A character no installed font has would print as nothing: it prints as the replacement mark.
+    const QStringList lines = textLines(printableText(text));
     for (int i = 0; i < lines.size(); ++i) {
         const QPointF at = toDevice(m_xTwips, m_yTwips);
         doc.painter.drawText(QPointF(at.x(), at.y() + ascent), lines[i]);
@@ -558,7 +561,7 @@ void Printer::EndDoc()
     if (!doc->painter.end())
         printerError("the document could not be finished");
     if (doc->file && !doc->file->commit())
-        printerError("cannot write " + m_target.fileName + ": " + doc->file->errorString());
+        throw fileWriteError(*doc->file, m_target.fileName);
 }
 
 void Printer::KillDoc()

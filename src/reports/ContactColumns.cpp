@@ -1,6 +1,10 @@
 #include "reports/ContactColumns.h"
 
 #include "common/TextRoutines.h"
+#include "reports/ReportOutput.h"
+#include "reports/ReportPdfWriter.h"
+
+#include <algorithm>
 
 namespace rolvek {
 
@@ -32,6 +36,35 @@ QVariant joinPresent(const QList<JoinPart>& parts)
 QVariant contactName(const QVariant& lastName, const QVariant& firstName)
 {
     return joinPresent({{lastName, {}}, {firstName, ", "}});
+}
+
+QVariant fittedContactName(const QVariant& lastName, const QVariant& firstName, const QFont& font, double width)
+{
+    const QVariant name = contactName(lastName, firstName);
+    const QString last = presentText(lastName);
+    const QString first = presentText(firstName);
+    // The text output gives the box a column a character.
+    const qsizetype columns = qsizetype(width / TextColumnTwips);
+    if (last.isEmpty() || first.isEmpty() ||
+        (name.toString().size() <= columns && ReportPdfWriter::textWidthTwips(font, name.toString()) <= width + 0.5))
+        return name;
+    // The first name keeps up to half the box; the surname is cut to what is left, on paper and in
+    // the columns of the text output.
+    const QString tail = ", " + first;
+    const double room = width - std::min(ReportPdfWriter::textWidthTwips(font, tail), width / 2);
+    const qsizetype roomColumns = columns - std::min(tail.size(), columns / 2);
+    const std::vector<double> widths = ReportPdfWriter::characterWidthsTwips(font, last);
+    double used = 0;
+    qsizetype keep = 0;
+    for (qsizetype i = 0; i < last.size(); ++i) {
+        used += widths[std::size_t(i)];
+        if (used > room + 0.5)
+            break;
+        // A letter stays whole, with its marks and both halves of a surrogate pair.
+        if (i + 1 == last.size() || (!last[i + 1].isLowSurrogate() && !last[i + 1].isMark()))
+            keep = i + 1;
+    }
+    return QVariant(last.left(std::clamp<qsizetype>(std::min(keep, roomColumns), 1, last.size())) + tail);
 }
 
 QVariant cityStateZip(const QVariant& city, const QVariant& state, const QVariant& zip)

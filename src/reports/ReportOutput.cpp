@@ -1,5 +1,6 @@
 #include "reports/ReportOutput.h"
 
+#include "platform/FileWriteError.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "reports/ActiveReport.h"
@@ -19,12 +20,10 @@ namespace rolvek {
 
 namespace {
 
-constexpr int DiskFull = 61;
-constexpr int PathFileAccessError = 75;
 constexpr int CantShowNonModal = 401;
 
 // Text columns and lines of the text output, in twips: 12 characters to the inch, 270 twips a line.
-constexpr double TwipsPerColumn = 120;
+constexpr double TwipsPerColumn = TextColumnTwips;
 constexpr double TwipsPerTextLine = 270;
 
 QPageLayout pageLayoutOf(const ActiveReport& report)
@@ -32,41 +31,17 @@ QPageLayout pageLayoutOf(const ActiveReport& report)
     return QPageLayout(report.PageSettings.PaperSize, report.PageSettings.Orientation, QMarginsF(0, 0, 0, 0));
 }
 
-// The device's own words where it has them, else what kind of failure it was.
-QString failureText(const SafeFile& file)
-{
-    const QString text = file.errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
-        return text;
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return "There is no room left on the device";
-    case QFileDevice::OpenError:
-        return "The file could not be created";
-    case QFileDevice::PermissionsError:
-        return "Permission denied";
-    default:
-        return "The file could not be written in full";
-    }
-}
-
-RtError fileError(const SafeFile& file, const QString& fileName)
-{
-    const int number = file.error() == QFileDevice::ResourceError ? DiskFull : PathFileAccessError;
-    return RtError(number, fileName + ": " + failureText(file));
-}
-
 void openForWriting(SafeFile& file, const QString& fileName)
 {
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
-        throw fileError(file, fileName);
+        throw fileWriteError(file, fileName);
 }
 
 // A write that failed on the way (a full disk) shows here; the old file stays as it was.
 void commit(SafeFile& file, const QString& fileName)
 {
     if (!file.commit())
-        throw fileError(file, fileName);
+        throw fileWriteError(file, fileName);
 }
 
 // Draws every page of the report on a painter that is already drawing on a paged device.
@@ -125,7 +100,7 @@ void printToImages(ActiveReport& report, const PrinterTarget& target)
         SafeFile file(name);
         const QByteArray format = info.suffix().isEmpty() ? QByteArray("PNG") : info.suffix().toLatin1();
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit())
-            throw fileError(file, name);
+            throw fileWriteError(file, name);
     });
 }
 
@@ -143,12 +118,10 @@ struct TextPiece
 // The characters of a text that the printed page shows: those whose middle lies inside the box.
 QString printedPart(const ReportDrawItem& item)
 {
-    std::vector<double> widths;
+    const std::vector<double> widths = ReportPdfWriter::characterWidthsTwips(item.font, item.text);
     double total = 0;
-    for (const QChar c : item.text) {
-        widths.push_back(ReportPdfWriter::textWidthTwips(item.font, QString(c)));
-        total += widths.back();
-    }
+    for (const double w : widths)
+        total += w;
     if (total <= item.rect.width() + 0.5)
         return item.text;
     double x = item.rect.left();

@@ -26,6 +26,8 @@ void printReport(ActiveReport& report, const PrinterTarget& target);
 void exportReportPdf(ActiveReport& report, const QString& fileName);
 // A text file of the pages' texts in their places, a form feed between pages, through SafeFile.
 void exportReportText(ActiveReport& report, const QString& fileName);
+// The text output's columns, in twips: 12 characters to the inch.
+inline constexpr double TextColumnTwips = 120;
 // The pages as text, as the text file holds them.
 QString reportText(ActiveReport& report);
 

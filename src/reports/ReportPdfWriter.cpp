@@ -2,13 +2,17 @@
 
 #include "reports/ReportPage.h"
 
-#include <QFontInfo>
+#include "platform/FontCoverage.h"
+
+#include <QGlyphRun>
 #include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <zlib.h>
 
@@ -80,19 +84,26 @@ void putHex4(QByteArray& out, quint32 v)
     out.append(digits[v & 0xf]);
 }
 
-// A TrueType font as the toolkit finds it for a report font: its tables, glyphs and metrics.
+// A font as the toolkit finds it for a report font or as the fallback for a character: its tables,
+// glyphs and metrics. Only a TrueType font can be embedded (valid); the glyphs of any other are
+// drawn as outlines.
 class FontProgram
 {
 public:
-    explicit FontProgram(const QFont& font) : m_raw(QRawFont::fromFont(font))
+    explicit FontProgram(const QRawFont& raw) : m_raw(raw)
     {
         for (const char* tag : {"head", "hhea", "maxp", "loca", "glyf", "hmtx", "cvt ", "fpgm", "prep", "name"})
             m_tables[tag] = m_raw.fontTable(tag);
         const QByteArray& head = m_tables["head"];
         const QByteArray& hhea = m_tables["hhea"];
         valid = m_raw.isValid() && head.size() >= 54 && hhea.size() >= 36 && !m_tables["glyf"].isEmpty();
-        if (!valid)
+        if (!valid) {
+            if (m_raw.isValid() && m_raw.pixelSize() > 0) {
+                unitsPerEm = std::max(1, int(m_raw.unitsPerEm()));
+                ascent = int(std::lround(m_raw.ascent() * unitsPerEm / m_raw.pixelSize()));
+            }
             return;
+        }
         unitsPerEm = std::max<int>(1, be16(head, 18));
         for (int i = 0; i < 4; ++i)
             bbox[i] = s16(head, 36 + 2 * i);
@@ -108,7 +119,7 @@ public:
                 last = be16(hmtx, 4 * g);
             m_advances[std::size_t(g)] = last;
         }
-        postScriptName = nameOf(font);
+        postScriptName = nameOf();
     }
 
     bool valid = false;
@@ -120,6 +131,7 @@ public:
     QByteArray postScriptName;
 
     int advance(quint32 glyph) const { return glyph < m_advances.size() ? m_advances[glyph] : 0; }
+    const QRawFont& raw() const { return m_raw; }
 
     // The glyph of each code point of the text.
     void glyphsOf(const QString& text, std::vector<quint32>& glyphs) const
@@ -234,7 +246,7 @@ private:
         return file + body;
     }
 
-    QByteArray nameOf(const QFont& font) const
+    QByteArray nameOf() const
     {
         const QByteArray& name = m_tables.at("name");
         const int count = be16(name, 2);
@@ -258,7 +270,7 @@ private:
             if (!text.isEmpty())
                 return text;
         }
-        return QFontInfo(font).family().remove(' ').toLatin1();
+        return m_raw.familyName().remove(' ').toLatin1();
     }
 
     QRawFont m_raw;
@@ -266,26 +278,247 @@ private:
     std::vector<quint16> m_advances;
 };
 
-// The font programs of the fonts reports use, found once in the program's run.
-const FontProgram& fontProgram(const QFont& font)
+// The font programs of the fonts reports use, found once in the program's run; the same program
+// serves every size.
+const FontProgram& programOf(const QRawFont& raw)
 {
     static QMutex lock;
     static QHash<QString, std::shared_ptr<FontProgram>> programs;
-    // The same font program serves every size.
-    QFont sized(font);
-    sized.setPointSize(12);
+    const QString key = raw.familyName() + '\n' + raw.styleName() + '\n' + QString::number(raw.weight()) + '\n' +
+                        QString::number(int(raw.style()));
     const QMutexLocker locker(&lock);
-    std::shared_ptr<FontProgram>& program = programs[sized.key()];
+    std::shared_ptr<FontProgram>& program = programs[key];
     if (!program)
-        program = std::make_shared<FontProgram>(font);
+        program = std::make_shared<FontProgram>(raw);
     return *program;
 }
 
-// A text in one font: its glyphs as the content stream shows them, and its width in font units.
+const FontProgram& fontProgram(const QFont& font)
+{
+    QFont sized(font);
+    sized.setPointSize(12);
+    return programOf(QRawFont::fromFont(sized));
+}
+
+// The report's fonts met so far, each looked up once: a control's texts share its font, which compares
+// equal at once.
+class FontsSeen
+{
+public:
+    const FontProgram& programFor(const QFont& font)
+    {
+        for (const auto& [seen, program] : m_fonts)
+            if (seen == font)
+                return *program;
+        const FontProgram& program = fontProgram(font);
+        m_fonts.emplace_back(font, &program);
+        return program;
+    }
+
+private:
+    std::vector<std::pair<QFont, const FontProgram*>> m_fonts;
+};
+
+// The texts the program's report fonts draw from their own glyphs alone, one glyph a character and no
+// shaping: the Latin, Greek, Cyrillic and Armenian letters but not the combining marks.
+bool simpleCharacter(char16_t c)
+{
+    return c < 0x0590 && (c < 0x0300 || c > 0x036f);
+}
+
+bool drawnByItself(const FontProgram& program, const QString& text, std::vector<quint32>& glyphs)
+{
+    if (!program.valid)
+        return false;
+    for (const QChar c : text)
+        if (!simpleCharacter(c.unicode()))
+            return false;
+    program.glyphsOf(text, glyphs);
+    if (glyphs.size() != std::size_t(text.size()))
+        return false;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i] == 0 && text[qsizetype(i)].unicode() >= 0x20)
+            return false;
+    return true;
+}
+
+// Shaping works at this size, in pixels: positions come out in thousandths of the font size.
+constexpr int LayoutPixels = 1000;
+
+// A glyph of a shaped text: its font, its number, and where it stands from the text's start on the
+// baseline, in thousandths of the font size (y downwards).
+struct PlacedGlyph
+{
+    const FontProgram* program;
+    quint32 glyph;
+    double x;
+    double y;
+};
+
+// The glyphs of one character as a reader sees it (a letter with its marks, a syllable), and the text
+// they stand for as it was written.
+struct ShapedPiece
+{
+    std::vector<PlacedGlyph> glyphs;
+    QString text;
+    QString shown; // what was laid out: the replacement mark for a character no font has
+    // By glyph, the character of `shown` that the font maps to it, or empty.
+    std::vector<QString> characters;
+    // Copied out, the glyphs read as the text only when it is given with them: where they are not
+    // one a character, in the order written.
+    bool spelled = false;
+};
+
+// Which glyph of a piece draws which of its characters, by the fonts' own character maps.
+void matchCharacters(ShapedPiece& piece)
+{
+    std::vector<QString> characters;
+    for (qsizetype i = 0; i < piece.shown.size(); ++i) {
+        const bool pair = piece.shown[i].isHighSurrogate() && i + 1 < piece.shown.size();
+        characters.push_back(piece.shown.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+    std::vector<quint32> found;
+    std::vector<bool> taken(characters.size(), false);
+    int last = -1;
+    bool inOrder = true;
+    for (const PlacedGlyph& g : piece.glyphs) {
+        QString match;
+        for (std::size_t c = 0; c < characters.size() && match.isNull(); ++c) {
+            if (taken[c])
+                continue;
+            g.program->glyphsOf(characters[c], found);
+            if (found.size() == 1 && found[0] == g.glyph && g.glyph != 0) {
+                taken[c] = true;
+                match = characters[c];
+                inOrder = inOrder && int(c) > last;
+                last = int(c);
+            }
+        }
+        piece.characters.push_back(match);
+    }
+    bool all = piece.glyphs.size() == characters.size();
+    for (const bool t : taken)
+        all = all && t;
+    if (piece.glyphs.size() == 1 && piece.characters[0].isNull() && piece.glyphs[0].glyph != 0) {
+        // One glyph for several characters (a ligature, a letter with its accent made one).
+        piece.characters[0] = piece.shown;
+        all = characters.size() == 1;
+    }
+    piece.spelled = piece.shown != piece.text || !all || !inOrder;
+}
+
+// A text the toolkit lays out as it prints it: every character from the report's font where it has
+// it, else from the installed font that fontconfig finds for it, joined and ordered as its script
+// needs; a character no installed font has becomes the replacement mark. Returns the width in
+// thousandths of the font size.
+double shape(const QFont& font, const QString& text, std::vector<ShapedPiece>* pieces)
+{
+    // What is laid out, and where each of its characters starts in the text as written.
+    QString printable;
+    std::vector<qsizetype> written;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString one = text.mid(i, pair ? 2 : 1);
+        const QString shown = printableText(one);
+        for (qsizetype k = 0; k < shown.size(); ++k)
+            written.push_back(i);
+        printable += shown;
+        if (pair)
+            ++i;
+    }
+    written.push_back(text.size());
+    QFont sized(font);
+    sized.setPixelSize(LayoutPixels);
+    sized.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(printable, sized);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return 0;
+    }
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    if (pieces) {
+        const double baseline = line.y() + line.ascent();
+        for (int from = 0; from < printable.size();) {
+            int to = from + 1;
+            while (to < printable.size() && !layout.isValidCursorPosition(to))
+                ++to;
+            ShapedPiece piece;
+            piece.text = text.mid(written[std::size_t(from)], written[std::size_t(to)] - written[std::size_t(from)]);
+            piece.shown = printable.mid(from, to - from);
+            for (const QGlyphRun& run : layout.glyphRuns(from, to - from)) {
+                const FontProgram& program = programOf(run.rawFont());
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                    piece.glyphs.push_back({&program, glyphs[i], positions[i].x(), positions[i].y() - baseline});
+            }
+            // The runs of a piece come font by font in no set order: its glyphs go left to right.
+            std::stable_sort(piece.glyphs.begin(), piece.glyphs.end(),
+                             [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.x < b.x; });
+            matchCharacters(piece);
+            pieces->push_back(std::move(piece));
+            from = to;
+        }
+    }
+    return line.naturalTextWidth();
+}
+
+double sizeOf(const QFont& font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+}
+
+// How wide a text is, in thousandths of the font size, as the writer prints it.
+double widthOf(const FontProgram& program, const QFont& font, const QString& text, std::vector<quint32>& glyphs)
+{
+    if (drawnByItself(program, text, glyphs)) {
+        long long width = 0;
+        for (quint32 g : glyphs)
+            width += program.advance(g);
+        return double(width) * 1000 / program.unitsPerEm;
+    }
+    return shape(font, text, nullptr) * 1000.0 / LayoutPixels;
+}
+
+// A glyph string as the content stream shows it: two bytes a glyph in a literal string.
+void putGlyph(QByteArray& out, quint32 glyph)
+{
+    for (const char byte : {char((glyph >> 8) & 0xff), char(glyph & 0xff)}) {
+        switch (byte) {
+        case '(':
+        case ')':
+        case '\\':
+            out.append('\\');
+            out.append(byte);
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        default:
+            out.append(byte);
+        }
+    }
+}
+
+// A text in one font: its glyphs as the content stream shows them, and its width in thousandths of
+// the font size. A text that needs other fonts or shaping keeps its placed glyphs instead.
 struct MeasuredText
 {
-    QByteArray glyphs; // hexadecimal glyph numbers
-    long long width = 0;
+    QByteArray glyphs; // the string of the Tj, brackets included
+    double width = 0;
+    std::vector<ShapedPiece> pieces;
+    bool shaped = false;
 };
 
 // A font as this file uses it: the glyphs drawn so far and the text each stands for.
@@ -294,7 +527,14 @@ struct PdfFont
     const FontProgram* program = nullptr;
     QByteArray name; // resource name, /F1 …
     std::vector<bool> used;
-    std::map<quint32, uint> unicode; // glyph to the code point it was drawn for
+    std::vector<QString> unicode; // by glyph: the text it was drawn for
+};
+
+// The texts measured in one report font, with what they draw.
+struct FontUse
+{
+    QFont font;
+    PdfFont* pdf = nullptr;
     QHash<QString, MeasuredText> measured;
 };
 
@@ -313,6 +553,7 @@ struct ReportPdfWriter::Impl
     std::vector<quint32> glyphs;
     QHash<const FontProgram*, PdfFont> fonts;
     std::vector<const FontProgram*> fontOrder;
+    std::vector<std::unique_ptr<FontUse>> uses;
     QHash<qint64, std::pair<QByteArray, int>> images; // by the picture's cache key: name and object
     QByteArray content;
     QByteArray compressed;
@@ -372,9 +613,8 @@ struct ReportPdfWriter::Impl
         write("\nendstream\nendobj\n");
     }
 
-    PdfFont& fontFor(const QFont& font)
+    PdfFont& pdfFontOf(const FontProgram* program)
     {
-        const FontProgram* program = &fontProgram(font);
         auto it = fonts.find(program);
         if (it != fonts.end())
             return *it;
@@ -385,37 +625,70 @@ struct ReportPdfWriter::Impl
         return *fonts.insert(program, f);
     }
 
-    const MeasuredText& measure(PdfFont& font, const QString& text)
+    // A control's font is looked up once: its texts' fonts compare equal at once.
+    FontUse& useOf(const QFont& font)
     {
-        auto it = font.measured.find(text);
-        if (it != font.measured.end())
+        for (const std::unique_ptr<FontUse>& use : uses)
+            if (use->font == font)
+                return *use;
+        auto use = std::make_unique<FontUse>();
+        use->font = font;
+        use->pdf = &pdfFontOf(&fontProgram(font));
+        uses.push_back(std::move(use));
+        return *uses.back();
+    }
+
+    static void markUsed(PdfFont& font, quint32 glyph)
+    {
+        if (glyph >= font.used.size()) {
+            font.used.resize(glyph + 1);
+            font.unicode.resize(glyph + 1);
+        }
+        font.used[glyph] = true;
+    }
+
+    const MeasuredText& measure(FontUse& use, const QString& text)
+    {
+        auto it = use.measured.find(text);
+        if (it != use.measured.end())
             return *it;
-        if (font.measured.size() >= MeasuredTextsKept)
-            font.measured.clear();
+        if (use.measured.size() >= MeasuredTextsKept)
+            use.measured.clear();
         MeasuredText m;
-        font.program->glyphsOf(text, glyphs);
-        std::vector<uint> codePoints;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                codePoints.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
-                ++i;
-            } else {
-                codePoints.push_back(c.unicode());
+        PdfFont& font = *use.pdf;
+        const FontProgram& program = *font.program;
+        if (drawnByItself(program, text, glyphs)) {
+            long long width = 0;
+            m.glyphs.reserve(qsizetype(glyphs.size() * 2 + 2));
+            m.glyphs.append('(');
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                const quint32 g = glyphs[i];
+                putGlyph(m.glyphs, g);
+                width += program.advance(g);
+                markUsed(font, g);
+                if (g != 0 && font.unicode[g].isNull())
+                    font.unicode[g] = text[qsizetype(i)];
+            }
+            m.glyphs.append(')');
+            m.width = double(width) * 1000 / program.unitsPerEm;
+            return *use.measured.insert(text, m);
+        }
+        m.shaped = true;
+        m.width = shape(use.font, text, &m.pieces) * 1000.0 / LayoutPixels;
+        // A glyph that is a character by itself stands for it; the glyphs of a character drawn in
+        // several are given its text as a whole where they are drawn.
+        for (const ShapedPiece& piece : m.pieces) {
+            for (std::size_t i = 0; i < piece.glyphs.size(); ++i) {
+                const PlacedGlyph& g = piece.glyphs[i];
+                if (!g.program->valid)
+                    continue;
+                PdfFont& drawn = pdfFontOf(g.program);
+                markUsed(drawn, g.glyph);
+                if (!piece.characters[i].isNull() && drawn.unicode[g.glyph].isNull())
+                    drawn.unicode[g.glyph] = piece.characters[i];
             }
         }
-        m.glyphs.reserve(qsizetype(glyphs.size() * 4));
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            const quint32 g = glyphs[i];
-            putHex4(m.glyphs, g);
-            m.width += font.program->advance(g);
-            if (g >= font.used.size())
-                font.used.resize(g + 1);
-            font.used[g] = true;
-            if (i < codePoints.size())
-                font.unicode.emplace(g, codePoints[i]);
-        }
-        return *font.measured.insert(text, m);
+        return *use.measured.insert(text, m);
     }
 
     double x(double twips) const { return twips / TwipsPerPoint; }
@@ -452,14 +725,114 @@ struct ReportPdfWriter::Impl
         state.open = false;
     }
 
+    void setFont(const PdfFont& font, double size, TextState& state)
+    {
+        if (state.font == &font && state.size == size)
+            return;
+        content.append(font.name);
+        content.append(' ');
+        putNumber(content, size);
+        content.append(" Tf\n");
+        state.font = &font;
+        state.size = size;
+    }
+
+    void moveTo(double px, double py, TextState& state)
+    {
+        px = std::round(px * 100) / 100;
+        py = std::round(py * 100) / 100;
+        putNumber(content, px - state.x);
+        content.append(' ');
+        putNumber(content, py - state.y);
+        content.append(" Td ");
+        state.x = px;
+        state.y = py;
+    }
+
+    // A glyph of a font that cannot be embedded, drawn as its outline (after the text object).
+    void putOutline(const PlacedGlyph& g, double size, double left, double baseline)
+    {
+        QRawFont raw = g.program->raw();
+        raw.setPixelSize(LayoutPixels);
+        const QPainterPath path = raw.pathForGlyph(g.glyph);
+        if (path.isEmpty())
+            return;
+        const double scale = size / LayoutPixels;
+        const auto point = [&](const QPointF& p) {
+            putNumber(content, x(left) + (g.x + p.x()) * scale);
+            content.append(' ');
+            putNumber(content, y(baseline) - (g.y + p.y()) * scale);
+            content.append(' ');
+        };
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                point(e);
+                content.append("m ");
+            } else if (e.isLineTo()) {
+                point(e);
+                content.append("l ");
+            } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+                point(e);
+                point(path.elementAt(i + 1));
+                point(path.elementAt(i + 2));
+                content.append("c ");
+                i += 2;
+            }
+        }
+        content.append("f\n");
+    }
+
+    void putShaped(const MeasuredText& text, double size, double left, double baseline, TextState& state)
+    {
+        if (!state.open) {
+            content.append("BT\n");
+            state.open = true;
+            state.x = state.y = 0;
+        }
+        bool outlines = false;
+        for (const ShapedPiece& piece : text.pieces) {
+            // Glyphs that join or reorder a character's parts copy out as the character written.
+            const bool spelled = piece.spelled;
+            if (spelled) {
+                content.append("/Span << /ActualText ");
+                content.append(textString(piece.text));
+                content.append(" >> BDC\n");
+            }
+            for (const PlacedGlyph& g : piece.glyphs) {
+                if (!g.program->valid) {
+                    outlines = true;
+                    continue;
+                }
+                setFont(fonts[g.program], size, state);
+                moveTo(x(left) + g.x * size / LayoutPixels, y(baseline) - g.y * size / LayoutPixels, state);
+                content.append('(');
+                putGlyph(content, g.glyph);
+                content.append(") Tj\n");
+            }
+            if (spelled)
+                content.append("EMC\n");
+        }
+        if (!outlines)
+            return;
+        endText(state);
+        content.append("q 0 g\n");
+        for (const ShapedPiece& piece : text.pieces)
+            for (const PlacedGlyph& g : piece.glyphs)
+                if (!g.program->valid)
+                    putOutline(g, size, left, baseline);
+        content.append("Q\n");
+    }
+
     void putText(const ReportDrawItem& item, TextState& state)
     {
-        PdfFont& font = fontFor(item.font);
-        if (!font.program->valid)
+        FontUse& use = useOf(item.font);
+        const PdfFont& font = *use.pdf;
+        const MeasuredText& text = measure(use, item.text);
+        if (!font.program->valid && !text.shaped)
             return;
-        const MeasuredText& text = measure(font, item.text);
-        const double size = item.font.pointSizeF() > 0 ? item.font.pointSizeF() : item.font.pixelSize() * 0.75;
-        const double width = double(text.width) * size / font.program->unitsPerEm * TwipsPerPoint;
+        const double size = sizeOf(item.font);
+        const double width = text.width * size / 1000 * TwipsPerPoint;
         double left = item.rect.left();
         if (item.alignment & Qt::AlignRight)
             left = item.rect.right() - width;
@@ -474,31 +847,22 @@ struct ReportPdfWriter::Impl
             content.append('\n');
         }
         const TextState outer = state;
-        if (!state.open) {
-            content.append("BT\n");
-            state.open = true;
-            state.x = state.y = 0;
+        if (text.shaped) {
+            putShaped(text, size, left, baseline, state);
+        } else {
+            if (!state.open) {
+                content.append("BT\n");
+                state.open = true;
+                state.x = state.y = 0;
+            }
+            setFont(font, size, state);
+            moveTo(x(left), y(baseline), state);
+            content.append(text.glyphs);
+            content.append(" Tj\n");
         }
-        if (state.font != &font || state.size != size) {
-            content.append(font.name);
-            content.append(' ');
-            putNumber(content, size);
-            content.append(" Tf\n");
-            state.font = &font;
-            state.size = size;
-        }
-        const double px = std::round(x(left) * 100) / 100;
-        const double py = std::round(y(baseline) * 100) / 100;
-        putNumber(content, px - state.x);
-        content.append(' ');
-        putNumber(content, py - state.y);
-        content.append(" Td <");
-        content.append(text.glyphs);
-        content.append("> Tj\n");
-        state.x = px;
-        state.y = py;
         if (cut) {
-            content.append("ET Q\n");
+            endText(state);
+            content.append("Q\n");
             // What Q puts back: the font from before the cut text.
             state = outer;
             state.open = false;
@@ -598,21 +962,19 @@ struct ReportPdfWriter::Impl
                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                          "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
-        std::vector<std::pair<quint32, uint>> entries(font.unicode.begin(), font.unicode.end());
+        std::vector<quint32> entries;
+        for (quint32 g = 0; g < font.unicode.size(); ++g)
+            if (!font.unicode[g].isEmpty())
+                entries.push_back(g);
         for (std::size_t from = 0; from < entries.size(); from += 100) {
             const std::size_t to = std::min(entries.size(), from + 100);
             map.append(QByteArray::number(qulonglong(to - from)) + " beginbfchar\n");
             for (std::size_t i = from; i < to; ++i) {
                 map.append('<');
-                putHex4(map, entries[i].first);
+                putHex4(map, entries[i]);
                 map.append("> <");
-                const uint c = entries[i].second;
-                if (c > 0xffff) {
-                    putHex4(map, QChar::highSurrogate(c));
-                    putHex4(map, QChar::lowSurrogate(c));
-                } else {
-                    putHex4(map, c);
-                }
+                for (const QChar c : font.unicode[entries[i]])
+                    putHex4(map, c.unicode());
                 map.append(">\n");
             }
             map.append("endbfchar\n");
@@ -627,7 +989,7 @@ struct ReportPdfWriter::Impl
         const FontProgram& program = *font.program;
         const auto units = [&](int v) { return QByteArray::number(std::lround(v * 1000.0 / program.unitsPerEm)); };
         QByteArray tag;
-        const uint hash = qHash(font.name) ^ uint(index * 7919) ^ uint(font.unicode.size());
+        const uint hash = qHash(font.name) ^ uint(index * 7919) ^ uint(font.used.size());
         for (int i = 0; i < 6; ++i)
             tag.append(char('A' + (hash >> (i * 4)) % 26));
         const QByteArray baseFont = "/" + tag + "+" + program.postScriptName;
@@ -737,16 +1099,32 @@ bool ReportPdfWriter::finish()
 
 double ReportPdfWriter::textWidthTwips(const QFont& font, const QString& text)
 {
-    const FontProgram& program = fontProgram(font);
-    if (!program.valid)
-        return 0;
-    std::vector<quint32> glyphs;
-    program.glyphsOf(text, glyphs);
-    long long width = 0;
-    for (quint32 g : glyphs)
-        width += program.advance(g);
-    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-    return double(width) * size / program.unitsPerEm * TwipsPerPoint;
+    // Kept to the end of the run: the fonts must not outlive the toolkit.
+    thread_local FontsSeen& seen = *new FontsSeen;
+    thread_local std::vector<quint32> glyphs;
+    return widthOf(seen.programFor(font), font, text, glyphs) * sizeOf(font) / 1000 * TwipsPerPoint;
+}
+
+std::vector<double> ReportPdfWriter::characterWidthsTwips(const QFont& font, const QString& text)
+{
+    thread_local FontsSeen& seen = *new FontsSeen;
+    thread_local std::vector<quint32> glyphs;
+    const FontProgram& program = seen.programFor(font);
+    const double scale = sizeOf(font) / 1000 * TwipsPerPoint;
+    std::vector<double> widths(std::size_t(text.size()), 0.0);
+    if (drawnByItself(program, text, glyphs)) {
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            widths[i] = program.advance(glyphs[i]) * 1000.0 / program.unitsPerEm * scale;
+        return widths;
+    }
+    // Each character on its own; a surrogate pair counts at its first half.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        widths[std::size_t(i)] = widthOf(program, font, text.mid(i, pair ? 2 : 1), glyphs) * scale;
+        if (pair)
+            ++i;
+    }
+    return widths;
 }
 
 } // namespace rolvek

@@ -35,6 +35,9 @@ public:
 
     // How wide a text is in a font, in twips, as this writer prints it.
     static double textWidthTwips(const QFont& font, const QString& text);
+    // How wide each character of a text is, in twips, one entry a UTF-16 unit (the second half of a
+    // surrogate pair counts nothing).
+    static std::vector<double> characterWidthsTwips(const QFont& font, const QString& text);
 
 private:
     struct Impl;

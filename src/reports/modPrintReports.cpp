@@ -29,9 +29,12 @@ using Inputs = std::span<const QVariant>;
 
 // The stored columns are read as they are and joined here, so that a missing part leaves the
 // others standing (the database's own + would make the whole column Null).
-void addNameColumn(ReportDataControl& data)
+void addNameColumn(ReportDataControl& data, const ReportControl& field)
 {
-    data.addComputedColumn("Name", {"LastName", "FirstName"}, [](Inputs in) { return contactName(in[0], in[1]); });
+    const QFont font = field.Font;
+    const double width = field.Width;
+    data.addComputedColumn("Name", {"LastName", "FirstName"},
+                           [font, width](Inputs in) { return fittedContactName(in[0], in[1], font, width); });
 }
 
 void addPhoneColumns(ReportDataControl& data)
@@ -66,9 +69,10 @@ std::shared_ptr<ActiveReport> newLayout(short reportNumber)
     }
 }
 
-void addComputedColumns(short reportNumber, ReportDataControl& data)
+void addComputedColumns(short reportNumber, ActiveReport& report)
 {
-    addNameColumn(data);
+    ReportDataControl& data = report.DataControl1;
+    addNameColumn(data, report.controlNamed("txtName"));
     if (reportNumber == ReportNumbers::ChristmasList)
         return;
     addPhoneColumns(data);
@@ -123,18 +127,20 @@ void openPreview(const std::shared_ptr<ActiveReport>& report, bool& blocking, bo
 // the lookup and the dialer.
 QString reportStatement(short reportNumber)
 {
+    // In the order of the names as the lists print them: without the blanks around them.
+    const QString nameOrder = nameOrderFor(settings().SqlType, "Trim(LastName)", "Trim(FirstName)");
     switch (reportNumber) {
     case ReportNumbers::AddressList:
         return "SELECT LastName, FirstName, Street, City, State, Zip, " + PhoneColumns + "FROM Contacts " +
-               "WHERE Trim(Street) <> '' AND " + ActiveContactsCondition + nameOrder();
+               "WHERE Trim(Street) <> '' AND " + ActiveContactsCondition + nameOrder;
     case ReportNumbers::PhoneList:
         return "SELECT LastName, FirstName, " + PhoneColumns + "FROM Contacts " +
                "WHERE (Trim(HomePhone) <> '' OR Trim(WorkPhone) <> '' OR Trim(FAXNumber) <> '' " +
                "OR Trim(PagerPhone) <> '' OR Trim(Carphone) <> '' OR Trim(VoiceMail) <> '') AND " +
-               ActiveContactsCondition + nameOrder();
+               ActiveContactsCondition + nameOrder;
     case ReportNumbers::ChristmasList:
         return QString("SELECT Codes, LastName, FirstName ") + "FROM Contacts " +
-               "WHERE (Codes = 1 OR Codes = 9) AND " + ActiveContactsCondition + nameOrder();
+               "WHERE (Codes = 1 OR Codes = 9) AND " + ActiveContactsCondition + nameOrder;
     default:
         return {};
     }
@@ -163,7 +169,7 @@ std::shared_ptr<ActiveReport> prepareReport(short ReportType, const QString& rep
         data.DatabaseName.clear();
         data.Filter.clear();
         data.Sort.clear();
-        addComputedColumns(ReportType, data);
+        addComputedColumns(ReportType, *report);
     });
     runStep([&] {
         report->controlNamed("lblReportDate").Caption =

@@ -35,9 +35,10 @@ rptAddressList::rptAddressList() : ContactListReport("rptAddressList", 10815, 27
     {
         double captionLeft, captionWidth, top, numberWidth;
     };
-    // Slot 2 is wider, so that a work number with its extension fits when it lands there.
+    // Slots 1 and 2 are wider, so that a work number with its extension fits where it lands (slot 1
+    // when there is no home number).
     const Slot places[] = {
-        {7110, 1440, 0, 1440}, {6390, 2160, 270, 2160}, {7110, 1440, 540, 1440}, {7110, 1440, 810, 1440}};
+        {6390, 2160, 0, 2160}, {6390, 2160, 270, 2160}, {7110, 1440, 540, 1440}, {7110, 1440, 810, 1440}};
     for (int i = 1; i <= 4; ++i) {
         const Slot& s = places[i - 1];
         m_lblPhone[i] = &Detail.addLabel(QString("lblPhone%1").arg(i), s.captionLeft, s.top, s.captionWidth, QString(),

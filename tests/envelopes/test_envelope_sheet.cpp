@@ -317,8 +317,8 @@ private Q_SLOTS:
         QVERIFY(!wordAt(pdfWords(pdf), "|...|....|....|", points(72 * 144, 0)).text.isEmpty());
     }
 
-    // The sheet printed into a PDF file over an earlier one on a full disk: the printer's message,
-    // and the earlier file stays byte for byte until there is room for the whole sheet.
+    // The sheet printed into a PDF file over an earlier one on a full disk: the file could not be
+    // written, and where; the earlier file stays byte for byte until there is room for the whole sheet.
     void aFullDiskKeepsTheEarlierSheet_data() { SmallDisk::addRoomRows(); }
     void aFullDiskKeepsTheEarlierSheet()
     {
@@ -349,7 +349,8 @@ private Q_SLOTS:
         QVERIFY(!printed);
         QCOMPARE(fileBytes(pdf), earlier);
         QCOMPARE(MsgBoxScript::shown().size(), 1);
-        QCOMPARE(MsgBoxScript::last().text, PrinterErrorText);
+        QCOMPARE(MsgBoxScript::last().text,
+                 "The PDF file could not be written.\r\n" + pdf + ": No space left on device");
     }
 
     // A Null position or a printer that fails: a message, no page.
@@ -360,7 +361,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         // clang-format off
         QTest::newRow("Null FIM line") << "No FIM line" << false << "The test sheet cannot be printed:\r\nthe Envelope's FIM Code Line is not " "specified.\r\nCorrect the Envelope Definition and try again.\r\n";
-        QTest::newRow("printer fails") << "#10" << true << PrinterErrorText;
+        QTest::newRow("no such printer") << "#10" << true << PrinterErrorText;
+        QTest::newRow("no such folder for the PDF") << "#10" << false << "The PDF file could not be written.\r\n%1: ";
         // clang-format on
     }
     void stopsWithAMessage()
@@ -368,13 +370,22 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, failingPrinter);
         QFETCH(QString, message);
-        const QString pdf = failingPrinter ? m_out.filePath("no such folder/sheet.pdf") : m_out.filePath("null.pdf");
+        const QString pdf = m_out.filePath(message.contains("%1") ? "no such folder/sheet.pdf" : "null.pdf");
         printer().KillDoc();
-        printer().setTarget(PrinterTarget::pdf(pdf));
+        if (failingPrinter) {
+            PrinterTarget missing;
+            missing.deviceName = "No Such Printer";
+            printer().setTarget(missing);
+        } else {
+            printer().setTarget(PrinterTarget::pdf(pdf));
+        }
         MsgBoxScript::clear();
         QVERIFY(!PrintTestSheet(rowNamed(name)));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
-        QCOMPARE(MsgBoxScript::last().text, message);
+        if (message.contains("%1"))
+            QVERIFY2(MsgBoxScript::last().text.startsWith(message.arg(pdf)), qPrintable(MsgBoxScript::last().text));
+        else
+            QCOMPARE(MsgBoxScript::last().text, message);
         QCOMPARE(MsgBoxScript::last().title, QString("Envelope Maintenance"));
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!printer().documentOpen());

@@ -4,6 +4,7 @@
 #include "test_addressing_fixture.h"
 
 #include "PdfReadBack.h"
+#include "SmallDisk.h"
 
 #include "envelopes/BarCode.h"
 #include "envelopes/EnvelopePrint.h"
@@ -14,6 +15,7 @@
 #include "platform/Printer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -248,6 +250,97 @@ private Q_SLOTS:
         QCOMPARE(int(areasInside(areas, fimRegion).size()), 5);
     }
 
+    // An addressee in another script prints from a font that has its letters and copies out of the PDF
+    // as typed; a character no installed font has prints as a mark of its own.
+    void addresseesInOtherScriptsPrint_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<uint>("letter"); // a character of the name that no Latin font has
+        // clang-format off
+        QTest::newRow("Chinese") << u8"王小明" << 0x660Eu;
+        QTest::newRow("Greek") << u8"Αλέξανδρος Παππάς" << 0x3B1u;
+        QTest::newRow("Cyrillic") << u8"Дмитрий Иванов" << 0x434u;
+        QTest::newRow("Arabic") << u8"محمد علي" << 0x645u;
+        QTest::newRow("Hebrew") << u8"דוד כהן" << 0x5D3u;
+        QTest::newRow("Devanagari") << u8"अनिल शर्मा" << 0x928u;
+        QTest::newRow("combining accents") << u8"Zoe\u0308 Rene\u0301e" << 0x308u;
+        QTest::newRow("emoji") << u8"Sam \U0001F600 Lee" << 0x1F600u;
+        QTest::newRow("no font has it") << u8"Sam \u0378 Lee" << 0x378u;
+        // clang-format on
+    }
+    void addresseesInOtherScriptsPrint()
+    {
+        QFETCH(QString, name);
+        QFETCH(uint, letter);
+        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83});
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        w->findChild<QLineEdit*>("MLine_1")->setText(name);
+        const QString file = usePdf(QString("script-%1").arg(QString(QTest::currentDataTag()).replace(' ', '_')));
+        print(*w);
+        if (name.startsWith("Sam ")) {
+            // The middle of "Sam … Lee" prints: ink between the two words.
+            const QImage page = pdfPageImage(file, Dpi);
+            const QList<PdfWord> words = pdfWords(file);
+            const PdfWord* first = findWord(words, "Sam");
+            const PdfWord* last = findWord(words, "Lee");
+            QVERIFY(first && last);
+            const auto px = [](double points) { return int(points * Dpi / 72); };
+            const QRect between(px(first->box.right()) + 2, px(first->box.top()) - Dpi / 20,
+                                px(last->box.left()) - px(first->box.right()) - 4, px(first->box.height()) + Dpi / 10);
+            QVERIFY2(!areasInside(darkAreas(page), between).isEmpty(), "the middle of the name prints nothing");
+        }
+        // As a reader reads it: without poppler's direction marks, the joined forms of Arabic letters
+        // taken as the letters.
+        static const QRegularExpression marks("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]");
+        const QString text = pdfText(file).remove(marks).normalized(QString::NormalizationForm_KC);
+        const bool covered = !runTool("fc-list", {QString(":charset=%1").arg(letter, 0, 16)}).trimmed().isEmpty();
+        const QString printed = covered ? name : QString(name).replace(QChar(letter), QChar(0xFFFD));
+        // The toolkit's PDF engine gives each glyph the first character of the font's basic plane that
+        // maps to it, in the order drawn: a reordered vowel sign reads where it is drawn, a character
+        // beyond that plane reads as nothing. The glyphs print all the same.
+        QEXPECT_FAIL("Devanagari", "the toolkit's PDF text of a reordered vowel sign", Continue);
+        QEXPECT_FAIL("emoji", "the toolkit's PDF text of a character beyond the basic plane", Continue);
+        QVERIFY2(text.contains(printed.normalized(QString::NormalizationForm_KC)), qPrintable(text));
+        for (const QByteArray& line : runTool("pdffonts", {file}).split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                QVERIFY2(line.contains(" yes "), line.constData());
+    }
+
+    // An envelope PDF on a full disk: the file could not be written, and where; the old file stays.
+    void aPdfOnAFullDiskSaysWhereItCouldNotBeWritten()
+    {
+        SmallDisk disk(SmallDisk::Tmpfs);
+        QCOMPARE(disk.kind(), SmallDisk::Tmpfs);
+        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83});
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        const QString pdf = disk.file("envelope.pdf");
+        const QByteArray old(30000, 'x');
+        {
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(old) == old.size());
+        }
+        printer().KillDoc();
+        printer().setTarget(PrinterTarget::pdf(pdf, QPageSize(QPageSize::Letter), Dpi));
+        disk.leaveFree(0);
+        print(*w);
+        disk.lift();
+        QStringList shown;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            shown << box.text;
+        // The load prompt, then what went wrong.
+        QVERIFY2(shown.size() == 2 && shown[0] == "Load Envelope into Printer", qPrintable(shown.join("\n--\n")));
+        QCOMPARE(MsgBoxScript::last().text,
+                 "The PDF file could not be written.\r\n" + pdf + ": No space left on device");
+        QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(disk.path()).entryList({".envelope.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!printer().documentOpen());
+    }
+
     // The tray lifts the envelope to the top of the page: the FIM starts there, its bars whole.
     void trayFimStartsAtTheTopOfThePage()
     {
@@ -266,29 +359,37 @@ private Q_SLOTS:
         }
     }
 
-    // Printed on the PDF printer of the print dialog in centre feed, every installed size carries its
+    // Printed on the PDF printer of the print dialog in every feed, every installed size carries its
     // FIM and bar code where the postal service reads them: the FIM's right bar 2 in +- 1/8 from the
     // envelope's right edge, its bars from within 1/8 in of the top edge to 5/8 in +- 1/8 below it;
     // the bars in the bar code clear zone (4 3/4 in from the right edge, 5/8 in from the bottom),
-    // the leftmost 3 1/2 to 4 1/4 in from the right edge. The envelope lies against the page's right
-    // edge, halfway down.
+    // the leftmost 3 1/2 to 4 1/4 in from the right edge. The envelope lies where its feed puts it:
+    // centred against the page's right edge, lifted to the top by the tray, or low and to the left
+    // in the right feed.
     void pdfPrinterPutsTheMarksWhereThePostOfficeReadsThem_data()
     {
         QTest::addColumn<QVariantList>("envelope"); // as the installation ships them
-        // clang-format off
-        QTest::newRow("#10")        << QVariantList{4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83};
-        QTest::newRow("#6 3/4")     << QVariantList{3.625, 6.5, 24.375, 45, 39.5, 75.5, 54.625, 72, 22.375, 83};
-        QTest::newRow("6 x 9")      << QVariantList{6, 9, 12.5, 20, 39.5, 63, 66.5, 72, 10.5, 83};
-        QTest::newRow("A2")         << QVariantList{4.375, 5.75, 20.625, 53, 39.5, 79.5, 58.375, 72, 18.625, 83};
-        QTest::newRow("Full Sheet") << QVariantList{8.5, 11, 0, 0, 39.5, 53, 79, 72, 0, 0};
-        // clang-format on
+        QTest::addColumn<int>("feed");
+        const QList<std::pair<const char*, QVariantList>> sizes = {
+            {"#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83}},
+            {"#6 3/4", {3.625, 6.5, 24.375, 45, 39.5, 75.5, 54.625, 72, 22.375, 83}},
+            {"6 x 9", {6, 9, 12.5, 20, 39.5, 63, 66.5, 72, 10.5, 83}},
+            {"A2", {4.375, 5.75, 20.625, 53, 39.5, 79.5, 58.375, 72, 18.625, 83}},
+            {"Full Sheet", {8.5, 11, 0, 0, 39.5, 53, 79, 72, 0, 0}},
+        };
+        const char* feeds[] = {"centre feed", "tray", "right feed"};
+        for (const auto& [name, envelope] : sizes)
+            for (int feed = 0; feed < 3; ++feed)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(name, feeds[feed]))) << envelope << feed;
     }
     void pdfPrinterPutsTheMarksWhereThePostOfficeReadsThem()
     {
         QFETCH(QVariantList, envelope);
+        QFETCH(int, feed);
         m_db->addEnvelope("Installed", envelope);
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
         auto w = filledWindow();
+        w->findChild<QRadioButton*>(QString("optPrinter_%1").arg(feed))->setChecked(true);
         const QString file =
             m_out.filePath(QString("pdfprinter-%1.pdf")
                                .arg(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]"), "_")));
@@ -298,10 +399,11 @@ private Q_SLOTS:
         print(*w);
         const QList<QRect> areas = darkAreas(pdfPageImage(file, Dpi));
         const auto inches = [](double px) { return px / Dpi; };
-        const double right = 11;
         const double height = envelope[0].toDouble();
-        const double top = (8.5 - height) / 2;
-        const double bottom = (8.5 + height) / 2;
+        const FeedOffsets shift = rolvek::feedOffsets(EnvelopeFeed(feed), height, envelope[1].toDouble());
+        const double right = 11 + shift.FeedColumnOffset / 10.0;
+        const double top = (8.5 - height) / 2 + shift.FeedLineOffset / 10.0;
+        const double bottom = top + height;
 
         const QList<QRect> fim = fimBars(areas, Dpi);
         if (envelope[8].toDouble() > 0) {
@@ -309,7 +411,8 @@ private Q_SLOTS:
             const double fromRight = right - inches(fim.last().right() + 1);
             QVERIFY2(qAbs(fromRight - 2) <= 0.125, qPrintable(QString("FIM %1 in from the right").arg(fromRight)));
             for (const QRect& bar : fim) {
-                QVERIFY(inches(bar.top()) - top <= 0.125);
+                const double start = inches(bar.top()) - top;
+                QVERIFY2(start >= -0.01 && start <= 0.125, qPrintable(QString("FIM starts %1 in down").arg(start)));
                 const double end = inches(bar.bottom() + 1) - top;
                 QVERIFY2(qAbs(end - 0.625) <= 0.125, qPrintable(QString("FIM ends %1 in down").arg(end)));
             }

@@ -1,4 +1,5 @@
 #include "LabelReadBack.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "envelopes/FontSpec.h"
@@ -6,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,8 +25,6 @@ const QString RoomText =
 const QString PlaceOneText = "Used Labels must be marked beginning at the bottom of the page\r\n"
                              "Marking this label indicates that there are no labels to print!\r\n"
                              "Please mark the used labels correctly, or use a new sheet of labels.";
-const QString PrinterErrorText = "A printer error has occurred.\r\nMake sure the proper printer has been selected and "
-                                 "that your printer is ready\r\n";
 const QString CountZipText =
     "Invalid Zip Code Specified!\r\nIf present, zip code must be either\r\n5 or 9-digits in length\r\n";
 // The installed sheet stock's positions, in tenths of an inch.
@@ -475,16 +475,45 @@ private Q_SLOTS:
         QVERIFY(!printer().documentOpen());
     }
 
+    // A PDF that cannot be written says so and where; the queue, the marks and the old file stay.
+    void printerFailureKeepsQueueAndPlaces_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("no such folder") << false;
+        QTest::newRow("full disk") << true;
+    }
     void printerFailureKeepsQueueAndPlaces()
     {
+        QFETCH(bool, fullDisk);
         Seams seams;
-        printToPdf(m_out.filePath("no such folder/labels.pdf"));
+        SmallDisk disk(SmallDisk::Tmpfs);
+        QString pdf = m_out.filePath("no such folder/labels.pdf");
+        const QByteArray old(20000, 'x');
+        if (fullDisk) {
+            QCOMPARE(disk.kind(), SmallDisk::Tmpfs);
+            pdf = disk.file("labels.pdf");
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(old) == old.size());
+            earlier.close();
+            disk.leaveFree(0);
+        }
+        printToPdf(pdf);
         LabelSheet sheet = makeSheet();
         markUsed(sheet, {10});
         m_buttons.clear();
         LabelQueue queue = entries(3);
         QVERIFY(!printLabels(sheet, queue));
-        QCOMPARE(shownTexts(), QStringList({countQuestion(3), PrinterErrorText}));
+        disk.lift();
+        const QStringList shown = shownTexts();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], countQuestion(3));
+        QVERIFY2(shown[1].startsWith("The PDF file could not be written.\r\n" + pdf + ": "), qPrintable(shown[1]));
+        if (fullDisk) {
+            QVERIFY2(shown[1].contains("No space left on device"), qPrintable(shown[1]));
+            QFile kept(pdf);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), old);
+        }
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(seams.endCount(), 0);
         QCOMPARE(queue.size(), 3);

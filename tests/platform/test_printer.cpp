@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         using Action = PrinterAction;
         // clang-format off
-        QTest::newRow("PDF in a missing folder") << Action([](Printer& p, const QString& dir) { p.setTarget(PrinterTarget::pdf(dir + "/no/such/folder/out.pdf")); p.Print("x"); }) << int(Err::PrinterError);
+        QTest::newRow("PDF in a missing folder") << Action([](Printer& p, const QString& dir) { p.setTarget(PrinterTarget::pdf(dir + "/no/such/folder/out.pdf")); p.Print("x"); }) << 75;
         QTest::newRow("printer that does not exist") << Action([](Printer& p, const QString&) { PrinterTarget t; t.deviceName = "No Such Printer"; p.setTarget(t); p.Line(0, 0, 100, 100); }) << int(Err::PrinterError);
         QTest::newRow("orientation 3") << Action([](Printer& p, const QString&) { p.setOrientation(3); }) << int(Err::InvalidPropertyValue);
         QTest::newRow("DrawWidth 0") << Action([](Printer& p, const QString&) { p.setDrawWidth(0); }) << int(Err::InvalidPropertyValue);

@@ -129,6 +129,39 @@ QStringList leftBehind(const QString& folder, const QString& name)
     return QDir(folder).entryList({"." + name + ".*"}, QDir::Files | QDir::Hidden);
 }
 
+// The families fontconfig finds for a character, as pdffonts names them (without blanks).
+QStringList familiesWith(char32_t c)
+{
+    QStringList families;
+    const QByteArray listed = runTool("fc-list", {QString(":charset=%1").arg(uint(c), 0, 16), "family"});
+    for (const QByteArray& line : listed.split('\n'))
+        for (const QByteArray& family : line.split(','))
+            if (!family.trimmed().isEmpty())
+                families << QString::fromUtf8(family.trimmed()).remove(' ');
+    return families;
+}
+
+// A PDF's text as a reader reads it: poppler marks the direction of right-to-left words with
+// embedding marks, which are no part of the name.
+QString readText(const QString& pdf)
+{
+    static const QRegularExpression marks("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]");
+    return pdfText(pdf).remove(marks);
+}
+
+// The fonts pdffonts lists: name, type, whether embedded.
+QList<QStringList> pdfFonts(const QString& pdf)
+{
+    QList<QStringList> fonts;
+    const QList<QByteArray> lines = runTool("pdffonts", {pdf}).split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList fields = QString::fromUtf8(lines[i]).split(' ', Qt::SkipEmptyParts);
+        if (fields.size() >= 6)
+            fonts << QStringList{fields[0], fields[1] + " " + fields[2], fields[fields.size() - 5]};
+    }
+    return fonts;
+}
+
 } // namespace
 
 class TestPrintReports : public QObject
@@ -779,6 +812,158 @@ private Q_SLOTS:
             if (w.text == "Contact")
                 ++names;
         QCOMPARE(names, 2000);
+    }
+
+    // Names in other scripts print from a font that has their letters, embedded, and copy out of the
+    // PDF as they were typed; a character no installed font has shows a mark of its own.
+    void namesInOtherScriptsPrintAndCopyOutAsTyped_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<uint>("letter"); // one character that needs a font of its script
+        // clang-format off
+        QTest::newRow("Chinese") << u8"小明" << 0x660Eu;
+        QTest::newRow("Greek") << u8"Αλέξανδρος" << 0x3B1u;
+        QTest::newRow("Cyrillic") << u8"Дмитрий" << 0x434u;
+        QTest::newRow("Arabic") << u8"محمد" << 0x645u;
+        QTest::newRow("Hebrew") << u8"דוד" << 0x5D3u;
+        QTest::newRow("Devanagari") << u8"अनिल" << 0x928u;
+        QTest::newRow("combining accents") << u8"Zoe\u0308 Rene\u0301e" << 0x308u;
+        QTest::newRow("emoji") << u8"Sam \U0001F600" << 0x1F600u;
+        // clang-format on
+    }
+    void namesInOtherScriptsPrintAndCopyOutAsTyped()
+    {
+        QFETCH(QString, first);
+        QFETCH(uint, letter);
+        f().addContact({{"LastName", "AARON"},
+                        {"FirstName", first},
+                        {"Street", "1 Elm"},
+                        {"HomePhone", "555-0001"},
+                        {"Codes", 1}});
+        f().addContact({{"LastName", "Baker"}, {"FirstName", "Bo"}, {"Street", "2 Elm"}, {"HomePhone", "555-0002"}});
+        const QStringList families = familiesWith(letter);
+        QVERIFY2(!families.isEmpty(), "no installed font has the letter: install the program's fonts");
+        for (const auto& [number, name] :
+             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
+              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+            const QString pdf =
+                reportPdf(number, name, m_out.filePath(QString("%1-%2.pdf").arg(name).arg(QTest::currentDataTag())));
+            const QString text = readText(pdf);
+            QVERIFY2(text.contains("AARON, " + first), qPrintable(name + QString(":\n") + text));
+            bool fromItsScript = false;
+            for (const QStringList& font : pdfFonts(pdf)) {
+                QCOMPARE(font[1], QString("CID TrueType"));
+                QVERIFY2(font[2] == "yes", qPrintable(font.join(' ')));
+                for (const QString& family : families)
+                    fromItsScript = fromItsScript || font[0].contains(family);
+            }
+            QVERIFY2(fromItsScript, qPrintable(QString(name) + ": no font of " + families.join(", ")));
+        }
+    }
+
+    void aCharacterNoFontHasPrintsAsAMarkOfItsOwn()
+    {
+        // Unassigned: no font has it.
+        const QString first = QString("Ux") + QChar(0x0378) + "x";
+        QVERIFY(familiesWith(0x0378).isEmpty());
+        f().addContact({{"LastName", "AARON"}, {"FirstName", first}, {"Street", "1 Elm"}});
+        f().addContact({{"LastName", "AARON"}, {"FirstName", "Uxx"}, {"Street", "2 Elm"}});
+        const QString pdf = reportPdf(ReportNumbers::AddressList, "Address List", m_out.filePath("missing.pdf"));
+        QVERIFY2(pdfText(pdf).contains("AARON, " + first), qPrintable(pdfText(pdf)));
+        // The name with the missing letter is wider by a mark that prints.
+        QList<QRectF> names{{}, {}};
+        for (const PdfWord& w : pdfWords(pdf))
+            if (w.text.startsWith("Ux"))
+                names[w.text == "Uxx" ? 1 : 0] = w.box;
+        QVERIFY2(!names[0].isEmpty() && !names[1].isEmpty(), qPrintable(pdfText(pdf)));
+        const QImage page = pdfPageImage(pdf, 300);
+        const auto inkWidth = [&](const QRectF& box) {
+            const QList<QRect> ink =
+                areasInside(darkAreas(page), QRect(int(box.left() * 300 / 72) - 2, int(box.top() * 300 / 72) - 4,
+                                                   int(box.width() * 300 / 72) + 60, int(box.height() * 300 / 72) + 8));
+            int right = 0;
+            for (const QRect& a : ink)
+                right = std::max(right, a.right());
+            return right - int(box.left() * 300 / 72);
+        };
+        QVERIFY2(inkWidth(names[0]) > inkWidth(names[1]) + 10,
+                 qPrintable(QString("%1 against %2 px").arg(inkWidth(names[0])).arg(inkWidth(names[1]))));
+    }
+
+    // The lists order names as they print them: a name stored with blanks before it stands where its
+    // letters put it.
+    void namesSortAsPrinted()
+    {
+        for (const char* last : {"Zed", "  Spaced", "AARON", "Mills"})
+            f().addContact({{"LastName", last},
+                            {"FirstName", "Al"},
+                            {"Street", "1 Elm"},
+                            {"HomePhone", "555-0001"},
+                            {"Codes", 1}});
+        for (const auto& [number, name] :
+             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
+              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+            const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("order-%1.pdf").arg(number))));
+            int at = -1;
+            for (const char* printed : {"AARON, Al", "Mills, Al", "Spaced, Al", "Zed, Al"}) {
+                const int next = text.indexOf(printed);
+                QVERIFY2(next > at, qPrintable(QString(name) + ": " + printed + " out of order in\n" + text));
+                at = next;
+            }
+        }
+    }
+
+    // A work number with its extension in the address list's first phone slot (no home number) is
+    // printed whole, on paper and in the text file.
+    void aWorkNumberWithItsExtensionIsWholeInTheFirstSlot()
+    {
+        f().addContact({{"LastName", "Adams"},
+                        {"FirstName", "Amy"},
+                        {"Street", "1 Elm"},
+                        {"WorkAreaCode", "540"},
+                        {"WorkPhone", "555-8801"},
+                        {"WorkExtension", "5"}});
+        f().addContact({{"LastName", "Brown"},
+                        {"FirstName", "Bob"},
+                        {"Street", "2 Elm"},
+                        {"HomePhone", "555-0002"},
+                        {"WorkAreaCode", "540"},
+                        {"WorkPhone", "555-8802"},
+                        {"WorkExtension", "1234"}});
+        const QString pdf = reportPdf(ReportNumbers::AddressList, "Address List", m_out.filePath("extension.pdf"));
+        const QString text = pdfText(pdf);
+        QVERIFY2(QRegularExpression("Work Phone: +540 555-8801 X5\n").match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(QRegularExpression("Work Phone: +540 555-8802 X1234\n").match(text).hasMatch(), qPrintable(text));
+        std::shared_ptr<ActiveReport> r = prepareReport(ReportNumbers::AddressList, "Address List");
+        QVERIFY(r->Run(false));
+        const QString file = reportText(*r);
+        QVERIFY2(file.contains("540 555-8801 X5\n") && file.contains("540 555-8802 X1234\n"), qPrintable(file));
+    }
+
+    // A surname too long for the name's box is cut so that the first name starts in view, in every list,
+    // on paper and in the text file.
+    void aVeryLongSurnameLeavesTheFirstNameInView()
+    {
+        const QString surname = "Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissen"; // 57 letters
+        QCOMPARE(surname.size(), 57);
+        f().addContact({{"LastName", surname},
+                        {"FirstName", "Hubert"},
+                        {"Street", "1 Elm"},
+                        {"HomePhone", "555-0001"},
+                        {"Codes", 1}});
+        for (const auto& [number, name] :
+             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
+              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+            const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("long-%1.pdf").arg(number))));
+            const QRegularExpressionMatch printed = QRegularExpression("(Wolfe[a-z]*), (H[a-z]*)").match(text);
+            QVERIFY2(printed.hasMatch(), qPrintable(QString(name) + ":\n" + text));
+            QVERIFY2(surname.startsWith(printed.captured(1)) && printed.captured(1).size() >= 10,
+                     qPrintable(printed.captured(0)));
+            QVERIFY2(printed.captured(2).size() >= 3, qPrintable(printed.captured(0)));
+            std::shared_ptr<ActiveReport> r = prepareReport(number, name);
+            QVERIFY(r->Run(false));
+            QVERIFY2(reportText(*r).contains(printed.captured(1) + ", H"), qPrintable(reportText(*r)));
+        }
     }
 
     void aTextFileThatCannotBeWrittenSaysSo()
