@@ -46,8 +46,10 @@ void cmdAddress_Click(QWidget* editor, const ContactFields& contact, QWidget* ma
     QPointer<QWidget> guard(editor);
     editor->hide();
     frmAddress::showModalFor(addressee);
-    if (guard)
+    if (guard) {
         guard->show();
+        guard->activateWindow();
+    }
     if (mainWindow)
         mainWindow->hide();
 }
