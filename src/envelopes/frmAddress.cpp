@@ -123,11 +123,11 @@ void frmAddress::showModal(frmAddress* window)
     ShowModal(window);
 }
 
-void frmAddress::showModalFor(const Addressee& addressee)
+frmAddress* frmAddress::loadFor(const Addressee& addressee)
 {
     frmAddress* window = load();
     window->takeAddressee(addressee);
-    ShowModal(window);
+    return window;
 }
 
 // The check boxes are set before the lines: their handler recomposes the lines from the lookup's

@@ -502,6 +502,8 @@ private Q_SLOTS:
         int row = -1;
         int column = -1;
         const std::optional<AddressChoice> chosen = openLookup([&] {
+            lookup()->activateWindow();
+            QTest::qWaitForWindowActive(lookup());
             grid()->setFocus(Qt::TabFocusReason);
             for (int i = 0; i < 8 && !(grid()->currentIndex().row() == 1 && currentColumn() == 1); ++i)
                 QTest::keyClick(grid(), Qt::Key(key));
