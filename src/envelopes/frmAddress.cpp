@@ -124,11 +124,11 @@ void frmAddress::showModal(frmAddress* window)
     ShowModal(window);
 }
 
-void frmAddress::showModalFor(const Addressee& addressee)
+frmAddress* frmAddress::loadFor(const Addressee& addressee)
 {
     frmAddress* window = load();
     window->takeAddressee(addressee);
-    ShowModal(window);
+    return window;
 }
 
 // The check boxes are set before the lines: their handler recomposes the lines from the lookup's
@@ -402,6 +402,8 @@ void frmAddress::LoadEnvelopes()
         envelopes.Open("SELECT * FROM Envelopes", DataConn, CursorType::Dynamic, LockType::Optimistic);
         for (envelopes.atEOF() ? void() : envelopes.MoveFirst(); !envelopes.atEOF(); envelopes.MoveNext())
             m_ui->EnvelopeName->addItem(envelopes.fieldTextOr("Name"));
+        // Filled, the list stands on no envelope until one is chosen.
+        m_ui->EnvelopeName->setCurrentIndex(-1);
         if (m_ui->EnvelopeName->count() == 0) {
             MsgBox("No Envelope Information\nStart by adding new envelope information", vbInformation | vbOKOnly);
         }
@@ -461,10 +463,13 @@ void frmAddress::LoadPreferences()
         Recordset& preferences = sharedRecordsets().PreferencesRecordset;
         closeQuietly(preferences);
         preferences.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
-        // Without a row the first return address stays chosen, and the fonts as they are.
+        // Without a row the first return address is chosen and no envelope, or the first envelope
+        // when there is no return address; the fonts stay as they are.
         if (preferences.atEOF()) {
             if (m_ui->Rtitle->count() > 0)
                 m_returnAddress->select(0);
+            else if (m_ui->EnvelopeName->count() > 0)
+                m_ui->EnvelopeName->setCurrentIndex(0);
             return;
         }
         m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));

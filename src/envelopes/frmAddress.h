@@ -49,8 +49,8 @@ public:
     static frmAddress* load();
     // Shows the window modally and returns when it has been unloaded.
     static void showModal(frmAddress* window);
-    // Loads the window on the caller's addressee and shows it modally until it is unloaded.
-    static void showModalFor(const Addressee& addressee);
+    // The window loaded (its load may tell the user of empty lists) and given the caller's addressee.
+    static frmAddress* loadFor(const Addressee& addressee);
 
     // The frame of the home and office choice, which printing one envelope from the main window does
     // without.

@@ -22,6 +22,7 @@
 #include "platform/db/DbError.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
@@ -234,7 +235,9 @@ void frmEnvelope::installHints()
 
 bool frmEnvelope::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
+    // The window coming up, or back from a box, keeps the status text it shows (the record's
+    // position); a field the user moves to shows its hint.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
         SetStatusBar(this, fieldHints().value(watched->objectName()));
     return QMainWindow::eventFilter(watched, event);
 }

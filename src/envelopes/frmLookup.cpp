@@ -37,23 +37,6 @@ QString lookupSql()
 const QColor Teal(0x00, 0x80, 0x80);
 constexpr int HelpContextLookup = 1450;
 
-bool isMoveKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLookup>())
@@ -74,6 +57,12 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     connect(m_ui->Grid1, &QTableView::clicked, this, &frmLookup::Grid1_Click);
     connect(m_ui->Grid1, &QTableView::doubleClicked, this, [this] { SelectAddress(); });
     connect(m_ui->SearchText, &QLineEdit::textChanged, this, &frmLookup::SearchText_Change);
+    // A row made current with the keys (Tab, the arrows) is chosen as a click chooses it.
+    connect(m_ui->Grid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && m_ui->Grid1->hasFocus())
+                    m_chosen = true;
+            });
     m_ui->Grid1->installEventFilter(this);
     m_ui->SearchText->installEventFilter(this);
     installEnterToTab(m_ui->SearchText);
@@ -270,9 +259,6 @@ bool frmLookup::eventFilter(QObject* watched, QEvent* event)
             SelectAddress();
             return true;
         }
-        // A move with the keys chooses the cell it lands on.
-        if (isMoveKey(key->key()))
-            m_chosen = true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -37,17 +37,22 @@ QString officeCityLine(const ContactFields& c)
     return c.companyCity + ", " + c.companyState + "  " + c.companyZip;
 }
 
-// Hides the editor while the addressing window is open on the contact's address.
+// Hides the editor while the addressing window is open on the contact's address. The window is
+// loaded first: a box its load shows then closes over the editor, not over no window at all, which
+// would end the program.
 void cmdAddress_Click(QWidget* editor, const ContactFields& contact, QWidget* mainWindow, int index)
 {
     Addressee addressee;
     addressee.lines = ContactAddressLines(contact, index);
     addressee.addressChoiceOffered = false;
+    frmAddress* address = frmAddress::loadFor(addressee);
     QPointer<QWidget> guard(editor);
     editor->hide();
-    frmAddress::showModalFor(addressee);
-    if (guard)
+    frmAddress::showModal(address);
+    if (guard) {
         guard->show();
+        guard->activateWindow();
+    }
     if (mainWindow)
         mainWindow->hide();
 }

@@ -22,6 +22,7 @@
 #include "postage/LoadDialerSetup.h"
 #include "postage/frmSetup.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -177,6 +178,10 @@ void frmDial::setUpGrid()
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setWordWrap(false);
+    // Tab leaves the grid for the buttons; Ctrl+Tab and the arrows move inside it.
+    grid->setTabKeyNavigation(false);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { chooseByKeyboard(current); });
 }
 
 void frmDial::Form_Load()
@@ -273,13 +278,47 @@ void frmDial::Grid1_DblClick()
 bool frmDial::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->Grid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             dialWhenEnabled();
             return true;
         }
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && keyEvent->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool back = key == Qt::Key_Backtab || keyEvent->modifiers().testFlag(Qt::ShiftModifier);
+            moveInGrid(back ? -1 : 1);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The cell after (or before) the current one, row by row.
+void frmDial::moveInGrid(int step)
+{
+    QTableView* grid = m_ui->Grid1;
+    const int columns = m_list->columnCount();
+    const int cells = m_list->rowCount() * columns;
+    if (cells == 0)
+        return;
+    const QModelIndex current = grid->currentIndex();
+    const int at = current.isValid() ? current.row() * columns + current.column() : -1;
+    const int next = qBound(0, at + step, cells - 1);
+    grid->setCurrentIndex(m_list->index(next / columns, next % columns));
+}
+
+// A number the keys move onto is chosen as a click chooses it; a name or an extension is no number.
+void frmDial::chooseByKeyboard(const QModelIndex& current)
+{
+    if (!current.isValid() || !m_ui->Grid1->hasFocus() || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const int column = current.column();
+    m_numberChosen = (column == ColHome || column == ColWork || column == ColMobile) &&
+                     !m_list->cellText(current.row(), column).isEmpty();
+    if (!m_numberChosen)
+        return;
+    m_kind = column == ColHome ? "Home" : column == ColWork ? "Work" : "Mobile";
+    showSelection(m_list->cellText(current.row(), ColName));
 }
 
 void frmDial::showSelection(const QString& name)

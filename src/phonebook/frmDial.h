@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 
 #include <memory>
@@ -51,6 +52,8 @@ private:
     void setUpGrid();
     void loadContacts();
     void dialWhenEnabled();
+    void moveInGrid(int step);
+    void chooseByKeyboard(const QModelIndex& current);
     void showSelection(const QString& name);
     QString currentCellText() const;
 

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace rolvek {
 
@@ -136,6 +137,7 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     ConnectContactActions(
         this, [this] { return contactFields(); }, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmPersonal::noteActiveWindow);
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
     connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
@@ -288,18 +290,24 @@ void frmPersonal::LoadFields()
 void frmPersonal::changeEvent(QEvent* event)
 {
     DataWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (!isActiveWindow()) {
-        m_leftFor = QApplication::activeWindow();
-        return;
-    }
     // Coming back from a message box is no activation; the first showing and a return from
     // another window of the program are.
-    if (m_activatedOnce && !isProgramWindow(m_leftFor))
+    if (m_activatedOnce && !m_leftForProgramWindow)
         return;
     m_activatedOnce = true;
+    m_leftForProgramWindow = false;
     Form_Activate();
+}
+
+// Noted as the other window comes up: the search dialog is gone by the time the editor is active
+// again, and the addressing window is opened only once the editor has been hidden.
+void frmPersonal::noteActiveWindow()
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != this && isProgramWindow(active))
+        m_leftForProgramWindow = true;
 }
 
 void frmPersonal::Form_Activate()
@@ -604,9 +612,13 @@ void frmPersonal::showRecord(int tab)
         case Kind::Combo:
             RetVal = SetComboElement(m_ui->cboCodes, rs.field(column), 0);
             break;
-        default:
-            findChild<QLineEdit*>(f.control)->setText(rs.fieldTextOr(column));
+        default: {
+            // A text longer than its box shows from its start.
+            auto* line = findChild<QLineEdit*>(f.control);
+            line->setText(rs.fieldTextOr(column));
+            line->setCursorPosition(0);
             break;
+        }
         }
         if (column == "LastName")
             m_ui->fraWork->setTitle(m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text());

@@ -81,6 +81,7 @@ private slots:
 private:
     void Form_Load();
     void Form_Activate();
+    void noteActiveWindow();
     void LoadFields();
     void showDuplicateName();
     void placeControls();
@@ -104,7 +105,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     int m_previousTab = 0;
     bool m_activatedOnce = false;
-    QPointer<QWidget> m_leftFor; // the window that took the activation from the editor
+    // Another window of the program has been active since the editor was last activated.
+    bool m_leftForProgramWindow = false;
 };
 
 } // namespace rolvek

@@ -156,6 +156,13 @@ void frmSetup::showRecord(int)
     LoadFields();
 }
 
+// Save is on from the start: the stored settings shown are saved, and checked, as they stand.
+void frmSetup::DisplayFields(int tab, bool searchNote)
+{
+    DataWindow::DisplayFields(tab, searchNote);
+    EnableDisableToolbars(this, true, ToolbarItem::Save, tab);
+}
+
 void frmSetup::LoadFields()
 {
     Trap("frmSetup:LoadFields", [this] {
@@ -200,7 +207,7 @@ void frmSetup::mnuSave()
         // The modem part is stored first, whatever the rates' checks find afterwards.
         if (!m_ui->Modem_Frame->isHidden() && !saveModem())
             return;
-        if (!m_ui->Rates_Frame->isHidden() && !(typedRatesFit() && UpdateFields()))
+        if (!m_ui->Rates_Frame->isHidden() && !(typedRatesFit() && storeRates()))
             return;
         SetDefaultCursor();
         // Everything shown is stored: nothing is left to ask about.
@@ -260,6 +267,24 @@ bool frmSetup::typedRatesFit()
         m_rates.Close();
         return refuse("A new Effective date must be entered", m_ui->txtEffDate, program().ProgramTitle);
     }
+    return true;
+}
+
+// The typed set as a new row of Rates, under the save's own trap; a refusal the window explains
+// ends the save with nothing stored.
+bool frmSetup::storeRates()
+{
+    m_rates.AddNew();
+    writeRecord(0);
+    try {
+        m_rates.Update();
+    } catch (const RtError& e) {
+        if (!explainUpdateError(e))
+            throw;
+        m_rates.CancelUpdate();
+        return false;
+    }
+    recordSaved(0, true);
     return true;
 }
 

@@ -48,6 +48,7 @@ protected:
     void showRecord(int tab) override;
     void writeRecord(int tab) override;
     bool isDefaultsForm(int tab) const override;
+    void DisplayFields(int tab, bool searchNote = false) override;
     bool explainUpdateError(const RtError& error) override;
     void recordSaved(int tab, bool added) override;
 
@@ -58,6 +59,7 @@ private:
     bool saveModem();
     // The typed rates are a set the table takes, dated after every stored set; tells the user otherwise.
     bool typedRatesFit();
+    bool storeRates();
     bool refuse(const QString& message, QWidget* field, const QString& title = {});
     void txtEffDate_LostFocus();
 

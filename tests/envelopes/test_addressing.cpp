@@ -485,6 +485,44 @@ private Q_SLOTS:
         QVERIFY(address->isVisible());
     }
 
+    // A row made current with the keys is a choice: Tab into the grid and on until a contact's
+    // home address is current, then the toolbar's Return hands that address over.
+    void aRowReachedWithTheKeysIsAChoice_data()
+    {
+        QTest::addColumn<int>("key");
+        // clang-format off
+        QTest::newRow("Tab")        << int(Qt::Key_Tab);
+        QTest::newRow("arrow down") << int(Qt::Key_Down);
+        // clang-format on
+    }
+    void aRowReachedWithTheKeysIsAChoice()
+    {
+        QFETCH(int, key);
+        m_db->addContact(Smith);
+        int row = -1;
+        int column = -1;
+        const std::optional<AddressChoice> chosen = openLookup([&] {
+            lookup()->activateWindow();
+            QTest::qWaitForWindowActive(lookup());
+            grid()->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 8 && !(grid()->currentIndex().row() == 1 && currentColumn() == 1); ++i)
+                QTest::keyClick(grid(), Qt::Key(key));
+            if (key == Qt::Key_Down)
+                QTest::keyClick(grid(), Qt::Key_Right);
+            row = grid()->currentIndex().row();
+            column = currentColumn();
+            ToolbarButton(lookup(), "return")->trigger();
+            if (lookup()->isVisible())
+                lookup()->ReturnToMainMenu();
+        });
+        QCOMPARE(row, 1);
+        QCOMPARE(column, 1);
+        QCOMPARE(texts(), QStringList());
+        QVERIFY(chosen.has_value());
+        QVERIFY(chosen->home);
+        QCOMPARE(chosen->entry[4], QString("John Smith"));
+    }
+
     void nothingChosenIsRefused()
     {
         openLookup([&] {

@@ -22,6 +22,7 @@
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QTimer>
@@ -589,6 +590,37 @@ private Q_SLOTS:
         QCOMPARE(fieldMaxLength(m_user.find("txtNewEnvelopeName")), 50);
     }
 
+    // Tab goes from the name over the automatic-layout box to the height, in add mode as in
+    // modify mode, and the box takes a key: Space ticks it.
+    void tabReachesTheAutomaticLayoutBox_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("from");
+        // clang-format off
+        QTest::newRow("new")    << "new"    << "txtNewEnvelopeName";
+        QTest::newRow("modify") << "modify" << "txtNewEnvelopeName";
+        QTest::newRow("browse") << ""       << "chkAutoCalc";
+        // clang-format on
+    }
+    void tabReachesTheAutomaticLayoutBox()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, from);
+        if (!command.isEmpty())
+            m_user.press(command);
+        m_user.find(from)->setFocus(Qt::TabFocusReason);
+        if (from == "txtNewEnvelopeName") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString("chkAutoCalc"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(m_user.find<QCheckBox>("chkAutoCalc")->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // Browsing, the locked fields take no Tab: the box is the window's one stop.
+        QCOMPARE(QApplication::focusWidget()->objectName(), command.isEmpty() ? "chkAutoCalc" : "txtEnvHgt");
+        QVERIFY(m_user.find<QCheckBox>("chkAutoCalc")->isChecked());
+    }
+
     void fieldsShowTheirHints_data()
     {
         QTest::addColumn<QString>("name");
@@ -604,6 +636,7 @@ private Q_SLOTS:
     void fieldsShowTheirHints()
     {
         QFETCH(QString, name);
+        m_user.focus("txtColRet"); // moving there from another field: the box has the focus at the opening
         m_user.focus(name);
         QTEST(m_user.status(), "hint");
     }

@@ -82,10 +82,13 @@ private:
         printer().setOrientation(vbPRORPortrait);
         return file;
     }
-    // An addressing window with a return address, the envelope and the addressee filled in.
+    // An addressing window with a return address, the envelope and the addressee filled in; the
+    // user chooses the envelope, as no preference chooses one.
     std::unique_ptr<frmAddress> filledWindow()
     {
         auto w = std::make_unique<frmAddress>();
+        if (auto* envelopes = w->findChild<QComboBox*>("EnvelopeName"); envelopes->count() > 0)
+            envelopes->setCurrentIndex(0);
         const QStringList addressee = {"John Smith", "12 Elm St", "Springfield, IL  62701-1234", " ", " "};
         for (int n = 1; n <= 5; ++n)
             w->findChild<QLineEdit*>(QString("MLine_%1").arg(n))->setText(addressee[n - 1]);

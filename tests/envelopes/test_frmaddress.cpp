@@ -10,8 +10,10 @@
 #include "common/ProgramIdentity.h"
 #include "envelopes/FontSpec.h"
 #include "envelopes/frmAddress.h"
+#include "envelopes/frmEnvelope.h"
 #include "framework/ModalWindow.h"
 #include "framework/Services.h"
+#include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
@@ -26,6 +28,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -602,6 +605,82 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QStringList faults = test::frameCaptionFaults(&w).filter("QGroupBox " + frame + ":");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Without a Preferences row (as installed) the first return address is chosen and no envelope,
+    // so Print asks for one; with no return address stored, the first envelope is chosen.
+    void noPreferencesChoosesNoEnvelopeBesideAReturnAddress_data()
+    {
+        QTest::addColumn<bool>("withReturnAddress");
+        QTest::addColumn<QString>("envelope");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("return addresses stored") << true  << ""    << "No Envelope Size has been Selected!";
+        QTest::newRow("no return address")       << false << "#10" << "No Return Address has been Selected!";
+        // clang-format on
+    }
+    void noPreferencesChoosesNoEnvelopeBesideAReturnAddress()
+    {
+        QFETCH(bool, withReturnAddress);
+        QFETCH(QString, message);
+        m_db->addEnvelope("#10");
+        m_db->addEnvelope("A2");
+        if (withReturnAddress)
+            m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St"});
+        frmAddress w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Form_Activate(); // and again as its activation reloads the lists
+        QTEST(combo(&w, "EnvelopeName")->currentText(), "envelope");
+        QCOMPARE(combo(&w, "Rtitle")->currentText(), withReturnAddress ? QString("Home") : QString("<none>"));
+        MsgBoxScript::clear();
+        QTest::mouseClick(w.findChild<QWidget*>("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(texts(), QStringList{message});
+    }
+
+    // The size editor already open beside the main window comes up modal over the addressing
+    // window from its envelope-sizes button, takes the user's clicks, and the typed addressee
+    // lines are there when it has closed.
+    void openSizeEditorComesUpModalOverTheAddressingWindow()
+    {
+        m_db->addEnvelope("#10");
+        m_db->addReturnAddress("Home", {"Ann"});
+        const TempProgramFolder program;
+        const ScopedValue folder(rolvek::program().AppFolder, program.path());
+        ControlDb.OpenLocal(program.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
+        QPointer<frmEnvelope> beside = frmEnvelope::showModeless(m_icons.get());
+        QVERIFY(QTest::qWaitForWindowExposed(beside));
+        QVERIFY(!beside->isModal());
+        frmAddress* address = frmAddress::load();
+        const QStringList typed{"Bob Cole", "9 Elm St", "Salem, OR  97301", "", ""};
+        bool editorModal = false;
+        bool editorTookClick = false;
+        QStringList linesAfter;
+        runWhenShown(
+            [address] { return address->isVisible() && QApplication::activeModalWidget() == address; },
+            [&] {
+                for (int n = 1; n <= 5; ++n)
+                    QTest::keyClicks(line(address, "MLine", n), typed.value(n - 1));
+                runWhenShown(
+                    [&] { return beside && beside->isVisible() && QApplication::activeModalWidget() == beside; },
+                    [&] {
+                        editorModal = beside->isModal();
+                        // A click on its toolbar is taken: Return closes it.
+                        QWidget* button =
+                            beside->findChild<QToolBar*>("Toolbar1")->widgetForAction(ToolbarButton(beside, "return"));
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        editorTookClick = !beside || !beside->isVisible();
+                    });
+                QTest::mouseClick(address->findChild<QWidget*>("cmdEnvelopeSizes"), Qt::LeftButton);
+                for (int n = 1; n <= 5; ++n)
+                    linesAfter << line(address, "MLine", n)->text();
+                address->close();
+            });
+        frmAddress::showModal(address);
+        QVERIFY(editorModal);
+        QVERIFY(editorTookClick);
+        QTRY_VERIFY(!beside);
+        QCOMPARE(linesAfter, typed);
     }
 
     void printLabelIsNotSupported()

@@ -7,6 +7,7 @@
 #include "platform/MainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -372,6 +373,45 @@ private Q_SLOTS:
         QVERIFY(clicked);
         QCOMPARE(test::boxesShown(), QStringList{Title + "|" + test::PickUp + "|" + QString::number(vbInformation)});
         QCOMPARE(MsgBoxScript::last().windowName, QString("frmDial"));
+    }
+
+    // Tab takes the focus out of the grid to the buttons, round to the grid again; Ctrl+Tab and the
+    // arrows move inside it, and a number they reach is the one Dial dials.
+    void tabLeavesTheGridAndTheKeysMoveInside()
+    {
+        DialFixture fx;
+        fx.addContacts({contact("Adams", "Ann", "555-1111", "555-2222"), contact("Baker", "Bo", "555-3333")});
+        fx.modem.setDialReply(FakeModem::echoThen("OK"));
+        OpenDialer d;
+        d.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.window));
+        d.grid()->setFocus(Qt::TabFocusReason);
+        d.grid()->setCurrentIndex(d.index(0, 0));
+        QStringList reached;
+        for (int i = 0; i < 8 && reached.value(reached.size() - 1) != "Grid1"; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached.last(), QString("Grid1"));
+        for (const char* button : {"cmdDial", "cmdModem", "cmdDone"})
+            QVERIFY2(reached.contains(button), qPrintable(reached.join(' ')));
+        QCOMPARE(d.currentRow(), 0);
+        QCOMPARE(d.currentColumn(), 0); // Tab moved no cell
+        QTest::keyClick(d.grid(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(d.currentColumn(), 1);
+        QTest::keyClick(d.grid(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(d.currentColumn(), 2);
+        QTest::keyClick(d.grid(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(d.currentColumn(), 1);
+        QTest::keyClick(d.grid(), Qt::Key_Down);
+        QCOMPARE(d.currentRow(), 1);
+        QCOMPARE(d.status(), QString("Home number selected: \nBo Baker\n505 555-3333"));
+        for (int i = 0; i < 8 && QApplication::focusWidget() != d.dialButton(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.dialButton());
+        QTest::keyClick(d.dialButton(), Qt::Key_Space);
+        QVERIFY(fx.modem.waitForCommands(2));
+        QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-3333;", "ATH"}));
     }
 
     // Nothing is chosen yet: Dial does nothing, whatever the grid's current cell holds.

@@ -1,7 +1,10 @@
 // The rate and modem setup window: what it checks, what it stores, and the calculator's use of it.
 #include "PostageFixture.h"
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
+#include "common/InstallSettings.h"
+#include "common/Services.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
@@ -203,6 +206,45 @@ private Q_SLOTS:
             LoadDialerSetup();
             QCOMPARE(dialerSetup().DialComPort, QString::number(port));
         }
+    }
+
+    // Save is there from the start: pressed on the window as it opens, with the installed Dialer
+    // row that holds no local area code, it checks what is shown.
+    void saveAsOpenedChecksTheStoredSetup()
+    {
+        open(true, true);
+        QCOMPARE(m_user.text("txtAreaCode"), QString());
+        QVERIFY(m_user.offered("save"));
+        m_user.press("save");
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, QString("Invalid or missing Area Code"));
+        QCOMPARE(MsgBoxScript::last().title, QString("Setup Postage/Com"));
+        QCOMPARE(QApplication::focusWidget(), m_user.find("txtAreaCode"));
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_user.offered("save"));
+    }
+
+    // A failure the save does not expect while it stores the rates is reported at the save.
+    void anUnexpectedStoreErrorIsReportedAtTheSave()
+    {
+        DataConn.Execute("CREATE TRIGGER RefuseRates BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'disk "
+                         "controller fault'); END");
+        // The report's unloading of every window ends with this one; the test's own stay.
+        const test::ScopedValue unload(common::services.unloadAllForms,
+                                       std::function<void()>([this] { closeByProgram(m_window); }));
+        open(true, false);
+        const int before = storedRates();
+        m_user.type("txt1stOunce", ".80");
+        m_user.type("txt2ndOunce", ".30");
+        m_user.type("txtOversize", ".50");
+        m_user.type("txtEffDate", "01/01/2031");
+        m_user.press("save");
+        QCOMPARE(m_fx->seams.endCount(), 1);
+        QCOMPARE(MsgBoxScript::shown().value(0).text.section("\r\n", 0, 0),
+                 QString("Unexpected Error in SetupCom:mnuSave"));
+        if (!DataConn.isOpen())
+            DataConn.OpenLocal(m_fx->folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        QCOMPARE(storedRates(), before);
     }
 
     // With both frames the modem is stored first, whatever the rates' checks then find.

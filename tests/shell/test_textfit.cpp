@@ -18,6 +18,7 @@
 #include "reports/frmReports.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "framework/FieldStates.h"
 #include "framework/modFormControls.h"
 #include "platform/Help.h"
 #include "platform/WindowFrame.h"
@@ -34,8 +35,16 @@
 #include "TextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QFont>
@@ -46,6 +55,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace rolvek;
@@ -254,20 +264,113 @@ QStringList tabOrderFaults(QWidget* window)
     return faults;
 }
 
-// The same on every page of the window's tab controls.
-QStringList tabOrderFaultsOnEveryPage(QWidget* window)
+// A check's faults on every page of the window's tab controls.
+QStringList onEveryPage(QWidget* window, const std::function<QStringList(QWidget*)>& check)
 {
-    QStringList faults = tabOrderFaults(window);
+    QStringList faults = check(window);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         const int shown = tabs->currentIndex();
         for (int page = 0; page < tabs->count(); ++page) {
             if (page == shown)
                 continue;
             tabs->setCurrentIndex(page);
-            faults << tabOrderFaults(window);
+            faults << check(window);
         }
         tabs->setCurrentIndex(shown);
     }
+    return faults;
+}
+
+// ---- Tab reaches every control ----
+
+// A control the user works with from the keyboard: shown, enabled, and no field locked for browsing
+// (which keeps only the click). Toolbar buttons, a grid's corner button and a tab strip's scroll
+// arrows are the mouse's.
+bool wantsTab(const QWidget* w, const QWidget* window)
+{
+    if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() || w->focusProxy() || isLocked(w))
+        return false;
+    const QWidget* parent = w->parentWidget();
+    if (qobject_cast<const QToolBar*>(parent) || qobject_cast<const QAbstractItemView*>(parent) ||
+        qobject_cast<const QTabBar*>(parent) || qobject_cast<const QComboBox*>(parent))
+        return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+        return !rich->isReadOnly();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
+}
+
+// The controls the user works with, as the window shows them now.
+QList<QWidget*> wantedControls(QWidget* window)
+{
+    QList<QWidget*> wanted;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (wantsTab(w, window))
+            wanted << w;
+    return wanted;
+}
+
+// Tab comes to an option button's group as one stop, on its chosen button; the arrows go on within.
+bool reached(const QWidget* w, const QList<QWidget*>& visited)
+{
+    if (visited.contains(w))
+        return true;
+    const auto* option = qobject_cast<const QRadioButton*>(w);
+    if (!option || !option->autoExclusive())
+        return false;
+    for (const QWidget* other : visited) {
+        const auto* sibling = qobject_cast<const QRadioButton*>(other);
+        if (sibling && sibling->autoExclusive() && sibling->parentWidget() == option->parentWidget())
+            return true;
+    }
+    return false;
+}
+
+// Where Tab, pressed from the control the window puts the focus in, never comes to a control the
+// user works with: a control without a tab stop, or one Tab does not get past (a grid that takes
+// Tab for its own cells, a tab strip with nothing after it). A text's links take a press each.
+QStringList tabReachFaults(QWidget* window)
+{
+    if (wantedControls(window).isEmpty())
+        return {};
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {"the window did not become active"};
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) {
+        const QList<QWidget*> chain = tabChain(window);
+        focus = chain.isEmpty() ? wantedControls(window).constFirst() : chain.constFirst();
+        focus->setFocus(Qt::TabFocusReason);
+    }
+    QList<QWidget*> visited{focus};
+    QStringList walk{nameOf(focus)};
+    const auto allReached = [&] {
+        const QList<QWidget*> wanted = wantedControls(window);
+        return std::all_of(wanted.begin(), wanted.end(), [&](const QWidget* w) { return reached(w, visited); });
+    };
+    for (int step = 0; step < 200 && !allReached(); ++step) {
+        QWidget* at = QApplication::focusWidget();
+        if (!at || at->window() != window)
+            break;
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (!next || visited.contains(next))
+            continue;
+        visited << next;
+        walk << nameOf(next);
+    }
+    // What is still shown at the end: leaving a field may hide what it filled in.
+    QStringList faults;
+    for (QWidget* w : wantedControls(window))
+        if (!reached(w, visited))
+            faults << QString("Tab never reaches %1").arg(nameOf(w));
+    if (!faults.isEmpty())
+        faults.prepend("Tab goes " + walk.join(" → "));
     return faults;
 }
 
@@ -372,7 +475,19 @@ private Q_SLOTS:
     void tabFollowsReadingOrder()
     {
         QFETCH(int, row);
-        const QStringList faults = faultsShown(row, [](QWidget* window) { return tabOrderFaultsOnEveryPage(window); });
+        const QStringList faults =
+            faultsShown(row, [](QWidget* window) { return onEveryPage(window, tabOrderFaults); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Tab, pressed on and on from where the window puts the focus, comes to every control the user
+    // works with.
+    void tabReachesEveryControl_data() { windowAsDesigned_data(); }
+    void tabReachesEveryControl()
+    {
+        QFETCH(int, row);
+        const QStringList faults =
+            faultsShown(row, [](QWidget* window) { return onEveryPage(window, tabReachFaults); });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

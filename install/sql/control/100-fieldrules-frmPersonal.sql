@@ -1,6 +1,8 @@
 -- Field rules of the contact editor. The last name is required (class 0: editable while editing,
 -- painted as a required field); every other field is optional (class 4: open while editing,
 -- highlighted). Every data control has its row with its tab, so showing a contact blanks it first.
+-- The action buttons of both tabs keep their tab stop in every mode (class 32 on all tabs), so Tab
+-- reaches them while the fields are locked for browsing.
 -- The sizes are the widths of the Contacts columns.
 
 INSERT INTO FormFieldsDisabled (ID, FormName, FieldName, TabNumber, DisableOn, FieldSize, FieldSequence, Description, HelpContextID, ToolTipText) VALUES
@@ -41,4 +43,7 @@ INSERT INTO FormFieldsDisabled (ID, FormName, FieldName, TabNumber, DisableOn, F
  (1034, 'frmPersonal', 'txtFAXAreaCode', 1, 4, 5, 34, 'FAX Number Area Code', 1104, NULL),
  (1035, 'frmPersonal', 'txtFAXNumber', 1, 4, 20, 35, 'FAX Number', 1104, NULL),
  (1036, 'frmPersonal', 'txtFAXExtension', 1, 4, 10, 36, 'FAX Number Extension', 1104, NULL),
- (1037, 'frmPersonal', 'txtWorkEmail', 1, 4, 80, 37, 'Work Email Address', 1102, NULL);
+ (1037, 'frmPersonal', 'txtWorkEmail', 1, 4, 80, 37, 'Work Email Address', 1102, NULL),
+ (1038, 'frmPersonal', 'cmdAddress', -1, 32, NULL, 38, NULL, NULL, NULL),
+ (1039, 'frmPersonal', 'cmdCopy', -1, 32, NULL, 39, NULL, NULL, NULL),
+ (1040, 'frmPersonal', 'cmdDial', -1, 32, NULL, 40, NULL, NULL, NULL);

@@ -1,7 +1,8 @@
 -- Field rules of the envelope size editor frmEnvelope. The name is typed only for a new envelope
 -- (a stored envelope keeps its name); the size and the eight positions open in modify and add mode
--- and are required there. The check box for the automatic layout has no rule: it is the user's
--- switch in every mode and is never stored.
+-- and are required there. The check box for the automatic layout is the user's switch in every
+-- mode and is never stored: its row only keeps its tab stop (class 32), on every tab so that no
+-- display clears it.
 
 INSERT INTO FormFieldsDisabled (ID, FormName, FieldName, TabNumber, DisableOn, FieldSize, FieldSequence, Description, HelpContextID, ToolTipText) VALUES
  (2000, 'frmEnvelope', '<form>', 0, 0, NULL, 0, NULL, 1300, NULL),
@@ -15,4 +16,5 @@ INSERT INTO FormFieldsDisabled (ID, FormName, FieldName, TabNumber, DisableOn, F
  (2008, 'frmEnvelope', 'txtColBar', 0, 0, 10, 8, 'Bar Code Column', 1305, 'Bar code column in 1/10 inches; 0 for none'),
  (2009, 'frmEnvelope', 'txtRowBar', 0, 0, 10, 9, 'Bar Code Line', 1305, 'Bar code line in 1/10 inches; 0 for none'),
  (2010, 'frmEnvelope', 'txtColFIM', 0, 0, 10, 10, 'FIM Code Column', 1306, 'FIM column in 1/10 inches; 0 for none'),
- (2011, 'frmEnvelope', 'txtRowFIM', 0, 0, 10, 11, 'FIM Code Line', 1306, 'FIM line in 1/10 inches; 0 for none');
+ (2011, 'frmEnvelope', 'txtRowFIM', 0, 0, 10, 11, 'FIM Code Line', 1306, 'FIM line in 1/10 inches; 0 for none'),
+ (2012, 'frmEnvelope', 'chkAutoCalc', -1, 32, NULL, 12, NULL, NULL, NULL);
