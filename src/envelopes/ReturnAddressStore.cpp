@@ -85,8 +85,8 @@ bool StoreReturnAddress(bool newEntry, const QString& oldDescription, const QStr
         addresses.CancelUpdate();
         if (!newEntry && e.number == Err::RowNotFound)
             throw; // the caller reads the entry again and shows it with what was typed
-        if (ShowOtherUserRefusal(e))
-            return false; // another user changed or removed the entry meanwhile, or holds the database
+        if (ShowWriteRefusal(e, addresses.ActiveConnection()))
+            return false; // another user holds the database, or the disk refused the write
         if (!isDuplicateKey(e))
             throw;
         showStoredAlready(description);
