@@ -20,8 +20,11 @@ namespace rolvek {
 
 namespace {
 
-// How long a save waits for another copy's save of the same file.
-constexpr int LockWaitMs = 10000;
+// A save holds the lock for milliseconds: one older than this was left by a copy that was killed
+// before it could write its process number into it. A save waits a little longer than that for
+// another copy's save of the same file.
+constexpr int LockStaleMs = 10000;
+constexpr int LockWaitMs = 15000;
 
 // QSettings keeps a parsed copy of a file while its size and time stay: a rewrite of the same size
 // within the same millisecond gets a later time, so the next reader sees the new values.
@@ -83,6 +86,7 @@ bool changeSettingsFile(const QString& path, const std::function<void(QSettings&
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
     QLockFile lock(lockFileOf(path));
+    lock.setStaleLockTime(LockStaleMs);
     if (!lock.tryLock(LockWaitMs))
         return false;
     removeScratchLeftovers(path);
@@ -153,8 +157,10 @@ void ClearSettingsLeftovers(const QString& appName)
     const QString path = SettingsFileName(appName);
     if (!QFileInfo(path).absoluteDir().exists())
         return;
+    // The start does not wait: a copy saving now, or the next save, clears them.
     QLockFile lock(lockFileOf(path));
-    if (lock.tryLock(LockWaitMs))
+    lock.setStaleLockTime(LockStaleMs);
+    if (lock.tryLock(0))
         removeScratchLeftovers(path);
 }
 

@@ -182,16 +182,14 @@ private Q_SLOTS:
         QCOMPARE(hiddenEntries(config.filePath("rolvek")), QStringList{"rolvek.ini"});
     }
 
-    // A copy killed while it saves leaves nothing in the settings folder but the settings (and at
-    // most its stale lock, which the next save takes over); what earlier versions left there goes
-    // at the next start.
-    void killedSavesLeaveNothingAfterTheNextStart()
+    // A copy killed while it saves leaves nothing in the settings folder but the settings once the
+    // next save has run (a lock it left is taken over); what earlier versions left there goes at
+    // the next start.
+    void killedSavesLeaveNothingAfterTheNextSave()
     {
         QTemporaryDir config;
         QTemporaryDir scratch;
         const QString folder = config.filePath("rolvek");
-        QDir().mkpath(folder + "/.settings-Ab12Cd");
-        test::writeFile(folder + "/.settings-Ab12Cd/changed.ini", "[Race]\n");
         for (int kill = 0; kill < 8; ++kill) {
             QProcess copy;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -206,11 +204,15 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
         const auto restore =
             qScopeGuard([&] { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path()); });
-        ClearSettingsLeftovers("rolvek");
-        QCOMPARE(hiddenEntries(folder), QStringList{"rolvek.ini"});
         QVERIFY(SaveSetting("rolvek", "Race", "after", "1"));
+        QCOMPARE(hiddenEntries(folder).join(", "), QString("rolvek.ini"));
         QCOMPARE(GetSetting("rolvek", "Race", "after"), QString("1"));
         QVERIFY(!GetSetting("rolvek", "Race", "k0").isEmpty());
+        // An earlier version's scratch folder, left by a kill, goes at the start.
+        QDir().mkpath(folder + "/.settings-Ab12Cd");
+        test::writeFile(folder + "/.settings-Ab12Cd/changed.ini", "[Race]\n");
+        ClearSettingsLeftovers("rolvek");
+        QCOMPARE(hiddenEntries(folder).join(", "), QString("rolvek.ini"));
     }
 };
 
