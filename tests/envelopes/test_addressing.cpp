@@ -501,9 +501,10 @@ private Q_SLOTS:
         m_db->addContact(Smith);
         int row = -1;
         int column = -1;
+        bool active = false;
         const std::optional<AddressChoice> chosen = openLookup([&] {
             lookup()->activateWindow();
-            QTest::qWaitForWindowActive(lookup());
+            active = QTest::qWaitForWindowActive(lookup());
             grid()->setFocus(Qt::TabFocusReason);
             for (int i = 0; i < 8 && !(grid()->currentIndex().row() == 1 && currentColumn() == 1); ++i)
                 QTest::keyClick(grid(), Qt::Key(key));
@@ -515,6 +516,7 @@ private Q_SLOTS:
             if (lookup()->isVisible())
                 lookup()->ReturnToMainMenu();
         });
+        QVERIFY(active);
         QCOMPARE(row, 1);
         QCOMPARE(column, 1);
         QCOMPARE(texts(), QStringList());
