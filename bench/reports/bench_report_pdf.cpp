@@ -1,19 +1,24 @@
-// The address list of 10,000 and of 100,000 generated contacts written as a PDF file by rolvek's
-// report engine and, in the same run, by a ReportLab script that draws the same rows in the same
-// layout, the two taking turns. Each writer runs as a process of its own, so that time, peak memory
+// The three lists of 10,000 and of 100,000 generated contacts written as a PDF file by rolvek's
+// report engine and, in the same run, by the limit: a small program that runs the same statement on
+// the same file with the same ICU name order through the sqlite3 C API and writes the same pages'
+// texts through zlib, and nothing else. The address list is also drawn by a ReportLab script in the
+// same layout. The writers take turns; each runs as a process of its own, so that time, peak memory
 // and file size are measured alike. Each size runs on two books: the benchmark's own, and one from an
 // independent generator (independent_contacts.py) with names, streets and phone numbers of the
-// lengths a real book holds. The time ratio is the median of the ratios of each pair of runs,
+// lengths a real book holds. Each time ratio is the median of the ratios of each pair of runs,
 // printed with the load average.
 //
-//   cmake --build build --target bench_report_pdf && build/bench/bench_report_pdf
-//   (ROLVEK_BENCH_OUT=<folder> keeps the databases and the PDF files there;
+//   cmake --build build --target bench_report_pdf && build/bench/bench_report_pdf [--contacts=N[,N...]]
+//   (--contacts, or ROLVEK_BENCH_CONTACTS=N[,N...], sets the book sizes, 10000,100000 by default;
+//    ROLVEK_BENCH_OUT=<folder> keeps the databases and the PDF files there;
 //    ROLVEK_BENCH_RUNS=<n> runs each writer n times per size, 5 by default)
 
 #include "DatabaseMaker.h"
 #include "PairedRuns.h"
 #include "data/modOpenControlDB.h"
 #include "platform/db/Connection.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/NameCollation.h"
 #include "reports/ActiveReport.h"
 #include "reports/ReportOutput.h"
 #include "reports/modPrintReports.h"
@@ -25,6 +30,9 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +49,39 @@ using namespace rolvek;
 
 namespace {
 
-constexpr int ContactCounts[] = {10000, 100000};
+// The book sizes: --contacts=N[,N...] or ROLVEK_BENCH_CONTACTS, else 10,000 and 100,000.
+std::vector<int>& contactCounts()
+{
+    static std::vector<int> counts{10000, 100000};
+    return counts;
+}
+
+bool setContactCounts(const QString& list)
+{
+    std::vector<int> counts;
+    for (const QString& item : list.split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = item.trimmed().toInt(&ok);
+        if (!ok || n <= 0)
+            return false;
+        counts.push_back(n);
+    }
+    if (counts.empty())
+        return false;
+    contactCounts() = counts;
+    return true;
+}
+
+// The lists, by report number, and their layouts' heights in twips (report header, page header,
+// detail, page footer) on a Letter page with the margins the program sets (360 top, 720 bottom).
+struct ListLayout
+{
+    const char* name;
+    double pageHeader, detail, pageFooter;
+};
+constexpr ListLayout Lists[] = {
+    {"Address List", 345, 1095, 600}, {"Phone List", 705, 270, 600}, {"Christmas List", 705, 360, 1290}};
+constexpr double ReportHeaderHeight = 810, TopMargin = 360, BottomMargin = 720, LetterHeight = 15840;
 
 // The books the lists are drawn from: the benchmark's own generator, and the independent one.
 const char* const Books[] = {"own", "independent"};
@@ -147,59 +187,77 @@ std::map<std::string, bench::PairedTimes>& pairedTimes()
     return t;
 }
 
-std::string key(const std::string& book, int contacts)
+std::string key(int list, const std::string& book, int contacts)
 {
-    return book + "/" + std::to_string(contacts);
+    return std::to_string(list) + "/" + book + "/" + std::to_string(contacts);
 }
 
-std::vector<std::string> writerArgs(const std::string& writer, const QString& db, const QString& pdf)
+std::vector<std::string> writerArgs(const std::string& writer, int list, const QString& db, const QString& pdf)
 {
     if (writer == "rolvek")
-        return {fixture().self, "--write-pdf", db.toStdString(), pdf.toStdString()};
+        return {fixture().self, "--write-pdf", std::to_string(list), db.toStdString(), pdf.toStdString()};
+    if (writer == "limit")
+        return {fixture().self, "--write-limit", std::to_string(list), db.toStdString(), pdf.toStdString()};
     return {"/usr/bin/python3", REPORTLAB_SCRIPT, db.toStdString(), pdf.toStdString()};
 }
 
 // One run of one writer, added to its figures; the time the run took, 0 when the writer failed.
-double runWriter(const std::string& writer, const std::string& book, int contacts)
+double runWriter(const std::string& writer, int list, const std::string& book, int contacts)
 {
-    const QString pdf = fixture().dir.filePath(
-        QString("%1-%2-%3.pdf").arg(QString::fromStdString(writer), QString::fromStdString(book)).arg(contacts));
-    const Run run = runProcess(writerArgs(writer, fixture().db(book, contacts), pdf), pdf);
+    const QString pdf = fixture().dir.filePath(QString("%1-%2-%3-%4.pdf")
+                                                   .arg(QString::fromStdString(writer))
+                                                   .arg(list)
+                                                   .arg(QString::fromStdString(book))
+                                                   .arg(contacts));
+    const Run run = runProcess(writerArgs(writer, list, fixture().db(book, contacts), pdf), pdf);
     if (run.seconds == 0)
         return 0;
-    Run& total = results()[writer + "/" + key(book, contacts)];
+    Run& total = results()[writer + "/" + key(list, book, contacts)];
     total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
     total.fileKilobytes = run.fileKilobytes;
     return run.seconds;
 }
 
-// Each iteration runs both writers, ours and ReportLab's in turn, so that the machine's load falls
-// alike on both; the benchmark reports ours.
-void BM_AddressListPdf(benchmark::State& state)
+// The paired times against the limit of each list, book and size.
+std::map<std::string, bench::PairedTimes>& limitTimes()
+{
+    static std::map<std::string, bench::PairedTimes> t;
+    return t;
+}
+
+// Each iteration runs the writers in turn, ours, the limit and (for the address list) ReportLab's, so
+// that the machine's load falls alike on all; the benchmark reports ours.
+void BM_ListPdf(benchmark::State& state)
 {
     const int contacts = int(state.range(0));
     const std::string book = Books[state.range(1)];
-    bench::PairedTimes& times = pairedTimes()[key(book, contacts)];
+    const int list = int(state.range(2));
+    const bool reportLab = list == 0;
+    const std::string k = key(list, book, contacts);
     for (auto _ : state) {
-        const double ours = runWriter("rolvek", book, contacts);
-        const double theirs = runWriter("reportlab", book, contacts);
-        if (ours == 0 || theirs == 0) {
+        const double ours = runWriter("rolvek", list, book, contacts);
+        const double limit = runWriter("limit", list, book, contacts);
+        const double theirs = reportLab ? runWriter("reportlab", list, book, contacts) : 1;
+        if (ours == 0 || limit == 0 || theirs == 0) {
             state.SkipWithError("a writer failed");
             return;
         }
         state.SetIterationTime(ours);
-        times.add(ours, theirs);
+        limitTimes()[k].add(ours, limit);
+        if (reportLab)
+            pairedTimes()[k].add(ours, theirs);
     }
-    const Run& ours = results()["rolvek/" + key(book, contacts)];
-    const Run& theirs = results()["reportlab/" + key(book, contacts)];
-    state.SetLabel(book + " book");
+    const Run& ours = results()["rolvek/" + k];
+    state.SetLabel(std::string(Lists[list].name) + ", " + book + " book");
     state.counters["peak_MB"] = ours.peakMegabytes;
     state.counters["file_KB"] = ours.fileKilobytes;
-    state.counters["reportlab_s"] = times.peer();
-    state.counters["reportlab_peak_MB"] = theirs.peakMegabytes;
-    state.counters["reportlab_file_KB"] = theirs.fileKilobytes;
-    state.counters["ratio"] = times.ratio();
-    state.counters["load"] = times.load();
+    state.counters["limit_s"] = limitTimes()[k].peer();
+    state.counters["ratio_limit"] = limitTimes()[k].ratio();
+    if (reportLab) {
+        state.counters["reportlab_s"] = pairedTimes()[k].peer();
+        state.counters["ratio_reportlab"] = pairedTimes()[k].ratio();
+    }
+    state.counters["load"] = limitTimes()[k].load();
 }
 
 // The book of the independent generator, in a database of the same tables.
@@ -212,17 +270,176 @@ bool generateIndependentContacts(const QString& db, int contactCount)
     return filled.seconds > 0;
 }
 
-// The child: one address list into one PDF file.
+// The child: one list into one PDF file.
 int writePdf(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    settings().DataConnString = connectionString(QString::fromLocal8Bit(argv[2]));
-    std::shared_ptr<ActiveReport> report = prepareReport(0, "Address List");
+    settings().DataConnString = connectionString(QString::fromLocal8Bit(argv[3]));
+    const short list = short(std::atoi(argv[2]));
+    std::shared_ptr<ActiveReport> report = prepareReport(list, Lists[list].name);
     if (!report->Run(false))
         return 1;
-    exportReportPdf(*report, QString::fromLocal8Bit(argv[3]));
+    exportReportPdf(*report, QString::fromLocal8Bit(argv[4]));
     std::printf("%d pages\n", report->pageCount());
+    return 0;
+}
+
+// The limit's output: each page's texts as content, compressed by one z_stream reset per page.
+class LimitWriter
+{
+public:
+    explicit LimitWriter(FILE* out) : m_out(out) { deflateInit(&m_zip, Z_DEFAULT_COMPRESSION); }
+    ~LimitWriter() { deflateEnd(&m_zip); }
+    void text(double x, double y, const char* s, int length)
+    {
+        char place[48];
+        m_page.append(place, std::snprintf(place, sizeof place, "%.2f %.2f Td (", x, y));
+        for (int i = 0; i < length; ++i) {
+            if (s[i] == '(' || s[i] == ')' || s[i] == '\\')
+                m_page.push_back('\\');
+            m_page.push_back(s[i]);
+        }
+        m_page.append(") Tj\n");
+    }
+    void text(double x, double y, const std::string& s) { text(x, y, s.data(), int(s.size())); }
+    void endPage()
+    {
+        deflateReset(&m_zip);
+        m_packed.resize(deflateBound(&m_zip, uLong(m_page.size())));
+        m_zip.next_in = reinterpret_cast<Bytef*>(m_page.data());
+        m_zip.avail_in = uInt(m_page.size());
+        m_zip.next_out = reinterpret_cast<Bytef*>(m_packed.data());
+        m_zip.avail_out = uInt(m_packed.size());
+        deflate(&m_zip, Z_FINISH);
+        std::fwrite(m_packed.data(), 1, m_packed.size() - m_zip.avail_out, m_out);
+        m_page.clear();
+    }
+
+private:
+    FILE* m_out;
+    z_stream m_zip{};
+    std::string m_page;
+    std::string m_packed;
+};
+
+// A column's text trimmed of blanks, as the lists print it.
+std::string columnText(sqlite3_stmt* row, int column)
+{
+    const char* s = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    if (!s)
+        return {};
+    std::string t(s, std::size_t(sqlite3_column_bytes(row, column)));
+    const std::size_t from = t.find_first_not_of(' ');
+    if (from == std::string::npos)
+        return {};
+    return t.substr(from, t.find_last_not_of(' ') - from + 1);
+}
+
+std::string joined(const std::string& a, const char* separator, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    return b.empty() ? a : a + separator + b;
+}
+
+// The limit: the list's statement on the file through the sqlite3 C API with the program's name
+// order, each row's texts joined as the list prints them and written page by page through zlib; the
+// page count is written once at the end, as ours does.
+int writeLimit(char** argv)
+{
+    const int list = std::atoi(argv[2]);
+    const QString statement = detail::withNameCollation(jetToSqlite(reportStatement(short(list))));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(argv[3], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    detail::registerNameCollation(db);
+    sqlite3_stmt* row = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &row, nullptr) != SQLITE_OK)
+        return 1;
+    FILE* out = std::fopen(argv[4], "wb");
+    if (!out)
+        return 1;
+    const ListLayout& layout = Lists[list];
+    const double footerTop = LetterHeight - BottomMargin - layout.pageFooter;
+    int page = 1;
+    int pages = 0;
+    {
+        LimitWriter writer(out);
+        double y = TopMargin + ReportHeaderHeight + layout.pageHeader;
+        int onPage = 0;
+        writer.text(0, 0, layout.name);
+        const auto finishPage = [&] {
+            writer.text(90, footerTop, layout.name);
+            writer.text(4500, footerTop, "Page " + std::to_string(page) + " of ");
+            writer.endPage();
+            ++page;
+            y = TopMargin + layout.pageHeader;
+            onPage = 0;
+        };
+        const auto column = [&](const char* name) {
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                if (qstricmp(sqlite3_column_name(row, c), name) == 0)
+                    return c;
+            return -1;
+        };
+        const int last = column("LastName"), first = column("FirstName");
+        const int street = column("Street"), city = column("City"), state = column("State"), zip = column("Zip");
+        const int codes = column("Codes"), ext = column("WorkExtension");
+        const char* const phones[][2] = {{"HomeAreaCode", "HomePhone"},
+                                         {"WorkAreaCode", "WorkPhone"},
+                                         {"PagerAreaCode", "PagerPhone"},
+                                         {"CarPhoneAreaCode", "CarPhone"}};
+        int phoneColumns[4][2];
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 2; ++k)
+                phoneColumns[p][k] = column(phones[p][k]);
+        const char* const captions[] = {"Home Phone:", "Work Phone:", "Pager:", "Mobile Phone:"};
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            if (onPage > 0 && y + layout.detail > footerTop)
+                finishPage();
+            writer.text(1440, y, joined(columnText(row, last), ", ", columnText(row, first)));
+            std::string numbers[4];
+            for (int p = 0; p < 4; ++p) {
+                const std::string number =
+                    phoneColumns[p][1] >= 0 ? columnText(row, phoneColumns[p][1]) : std::string();
+                if (!number.empty())
+                    numbers[p] = joined(columnText(row, phoneColumns[p][0]), " ", number);
+            }
+            if (ext >= 0 && !numbers[1].empty() && !columnText(row, ext).empty())
+                numbers[1] += " X" + columnText(row, ext);
+            if (list == 0) {
+                writer.text(1440, y + 270, columnText(row, street));
+                writer.text(
+                    1440, y + 540,
+                    joined(joined(columnText(row, city), ", ", columnText(row, state)), "  ", columnText(row, zip)));
+                int slot = 0;
+                for (int p = 0; p < 4; ++p) {
+                    if (numbers[p].empty())
+                        continue;
+                    writer.text(7110, y + 270 * slot, captions[p]);
+                    writer.text(8640, y + 270 * slot, numbers[p]);
+                    ++slot;
+                }
+            } else if (list == 1) {
+                for (int p = 0; p < 4; ++p)
+                    writer.text(3780 + 1800 * p, y, numbers[p]);
+            } else {
+                writer.text(540, y, columnText(row, codes));
+            }
+            y += layout.detail;
+            ++onPage;
+        }
+        finishPage();
+        pages = page - 1;
+        writer.text(5760, footerTop, std::to_string(pages));
+        writer.endPage();
+    }
+    std::fclose(out);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    std::printf("%d pages\n", pages);
     return 0;
 }
 
@@ -236,11 +453,32 @@ int runsPerSize()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--write-pdf")
+    if (argc == 5 && std::string(argv[1]) == "--write-pdf")
         return writePdf(argc, argv);
-    QCoreApplication app(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--write-limit")
+        return writeLimit(argv);
+    if (!qEnvironmentVariableIsEmpty("ROLVEK_BENCH_CONTACTS") &&
+        !setContactCounts(qEnvironmentVariable("ROLVEK_BENCH_CONTACTS"))) {
+        std::fprintf(stderr, "ROLVEK_BENCH_CONTACTS: a list of contact counts, such as 1000,10000\n");
+        return 2;
+    }
+    // --contacts=N[,N...] is ours; every other argument goes to the benchmark library.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--contacts=", 0) == 0) {
+            if (!setContactCounts(QString::fromStdString(a.substr(11)))) {
+                std::fprintf(stderr, "--contacts=N[,N...]: a list of contact counts\n");
+                return 2;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    QCoreApplication app(count, args.data());
     fixture().self = QCoreApplication::applicationFilePath().toStdString();
-    for (int contacts : ContactCounts) {
+    for (int contacts : contactCounts()) {
         for (int book = 0; book < 2; ++book) {
             const QString db = fixture().db(Books[book], contacts);
             QFile::remove(db);
@@ -248,31 +486,42 @@ int main(int argc, char** argv)
                 generateContacts(db, contacts);
             else if (!generateIndependentContacts(db, contacts))
                 return 1;
-            benchmark::RegisterBenchmark("BM_AddressListPdf", BM_AddressListPdf)
-                ->Args({contacts, book})
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(runsPerSize());
+            for (int list = 0; list < 3; ++list)
+                benchmark::RegisterBenchmark("BM_ListPdf", BM_ListPdf)
+                    ->Args({contacts, book, list})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(runsPerSize());
         }
     }
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| book | contacts | rolvek | ReportLab | rolvek / ReportLab (time: median of paired ratios) | load "
-                "|\n|---|---|---|---|---|---|\n");
-    for (int contacts : ContactCounts) {
-        for (const char* book : Books) {
-            const bench::PairedTimes& times = pairedTimes()[key(book, contacts)];
-            const Run ours = results()["rolvek/" + key(book, contacts)];
-            const Run theirs = results()["reportlab/" + key(book, contacts)];
-            if (times.pairs() == 0)
-                continue;
-            std::printf("| %s | %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB, %.2f MB | time %.2f, memory %.2f, "
-                        "file %.2f | %.2f-%.2f |\n",
-                        book, contacts, times.ours(), ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6, times.peer(),
-                        theirs.peakMegabytes, theirs.fileKilobytes * 1024 / 1e6, times.ratio(),
-                        ours.peakMegabytes / theirs.peakMegabytes, ours.fileKilobytes / theirs.fileKilobytes,
-                        times.loadAtStart(), times.loadAtEnd());
+    std::printf(
+        "\n| list | book | contacts | rolvek | limit | ReportLab | rolvek / limit | rolvek / ReportLab | memory "
+        "rolvek / ReportLab | load |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    for (int contacts : contactCounts()) {
+        for (int list = 0; list < 3; ++list) {
+            for (const char* book : Books) {
+                const std::string k = key(list, book, contacts);
+                const bench::PairedTimes& limit = limitTimes()[k];
+                if (limit.pairs() == 0)
+                    continue;
+                const Run ours = results()["rolvek/" + k];
+                const Run limitRun = results()["limit/" + k];
+                std::printf("| %s | %s | %d | %.2f s, %.0f MiB, %.2f MB | %.2f s, %.0f MiB | ", Lists[list].name, book,
+                            contacts, limit.ours(), ours.peakMegabytes, ours.fileKilobytes * 1024 / 1e6, limit.peer(),
+                            limitRun.peakMegabytes);
+                const bench::PairedTimes& reportLab = pairedTimes()[k];
+                const Run theirs = results()["reportlab/" + k];
+                if (reportLab.pairs() > 0)
+                    std::printf("%.2f s, %.0f MiB | %.2f | %.2f | %.2f | %.2f-%.2f |\n", reportLab.peer(),
+                                theirs.peakMegabytes, limit.ratio(), reportLab.ratio(),
+                                ours.peakMegabytes / theirs.peakMegabytes, limit.loadAtStart(), limit.loadAtEnd());
+                else
+                    std::printf("- | %.2f | - | - | %.2f-%.2f |\n", limit.ratio(), limit.loadAtStart(),
+                                limit.loadAtEnd());
+            }
         }
     }
     return 0;

@@ -54,17 +54,35 @@ bool ActiveReport::Run(bool)
     m_ran = true;
     openData();
     ActiveReport_ReportStart();
-    if (m_unloaded)
-        return false;
-    m_pageCount = layOut(nullptr);
-    return true;
+    return !m_unloaded;
+}
+
+int ActiveReport::pageCount()
+{
+    if (!m_ran || m_unloaded)
+        return 0;
+    if (!m_counted) {
+        m_pageCount = layOut(nullptr);
+        m_counted = true;
+    }
+    return m_pageCount;
 }
 
 void ActiveReport::renderPages(const ReportPageSink& deliver)
 {
     if (!m_ran || m_unloaded)
         return;
+    pageCount();
     layOut(&deliver);
+}
+
+int ActiveReport::renderPagesCountedAtTheEnd(const ReportPageSink& deliver)
+{
+    if (!m_ran || m_unloaded)
+        return 0;
+    m_pageCount = layOut(&deliver);
+    m_counted = true;
+    return m_pageCount;
 }
 
 std::vector<ReportPage> ActiveReport::pages()
@@ -105,7 +123,9 @@ int ActiveReport::layOut(const ReportPageSink* deliver)
 {
     Layout layout;
     layout.deliver = deliver;
-    layout.pageCount = formatPageNumber(m_pageCount);
+    // Unknown yet: the output fills it in at its end.
+    if (m_counted)
+        layout.pageCount = formatPageNumber(m_pageCount);
     try {
         DataControl1.MoveFirst();
     } catch (const RtError& e) {

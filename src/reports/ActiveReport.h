@@ -64,11 +64,15 @@ public:
     ReportControl* control(const QString& name);
     ReportControl& controlNamed(const QString& name);
 
-    // Starts the report and counts its pages, once (later calls return at once). False when the report
-    // unloaded itself at its start, so that there is nothing to show.
+    // Starts the report, once (later calls return at once). False when the report unloaded itself at
+    // its start, so that there is nothing to show.
     bool Run(bool unused = false);
     // After Run: lays the pages out from the first row on and hands each to `deliver` as it is done.
+    // The page count is known on the first page (counted first, when not yet known).
     void renderPages(const ReportPageSink& deliver);
+    // The same in one pass, for an output that fills the page count in at its end: the page-count
+    // texts are left empty. Returns the number of pages.
+    int renderPagesCountedAtTheEnd(const ReportPageSink& deliver);
     // After Run: every page, held at once (for a short report, or to look at the layout).
     std::vector<ReportPage> pages();
     // From the report's own events: it ends itself and shows nothing.
@@ -77,8 +81,8 @@ public:
 
     // The page being laid out (1 for the first).
     int pageNumber() const { return m_pageNumber; }
-    // After Run: the number of pages.
-    int pageCount() const { return m_pageCount; }
+    // After Run: the number of pages (counted now, when not yet known).
+    int pageCount();
 
 protected:
     // Runs when the report starts, before the first page.
@@ -99,6 +103,7 @@ private:
     bool m_unloaded = false;
     int m_pageNumber = 0;
     int m_pageCount = 0;
+    bool m_counted = false;
 };
 
 // The page count as the page footers show it ("1,234").

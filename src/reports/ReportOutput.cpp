@@ -314,8 +314,9 @@ void exportReportPdf(ActiveReport& report, const QString& fileName)
     SafeFile file(fileName);
     openForWriting(file, fileName);
     ReportPdfWriter pdf(file, report.PageSettings.paperTwips(), report.documentName);
-    report.renderPages([&pdf](const ReportPage& page) { pdf.addPage(page); });
-    pdf.finish();
+    // One pass over the rows: the page count goes in at the end.
+    const int pages = report.renderPagesCountedAtTheEnd([&pdf](const ReportPage& page) { pdf.addPage(page); });
+    pdf.finish(formatPageNumber(pages));
     commit(file, fileName);
 }
 

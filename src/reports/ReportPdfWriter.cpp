@@ -554,6 +554,16 @@ struct ReportPdfWriter::Impl
     QHash<const FontProgram*, PdfFont> fonts;
     std::vector<const FontProgram*> fontOrder;
     std::vector<std::unique_ptr<FontUse>> uses;
+    // The page-count texts drawn before the count is known: each a form filled in at the end.
+    struct PageCountForm
+    {
+        FontUse* use;
+        QSizeF box; // twips
+        Qt::Alignment alignment;
+        QByteArray name;
+        int id;
+    };
+    std::vector<PageCountForm> pageCountForms;
     QHash<qint64, std::pair<QByteArray, int>> images; // by the picture's cache key: name and object
     QByteArray content;
     QByteArray compressed;
@@ -824,8 +834,61 @@ struct ReportPdfWriter::Impl
         content.append("Q\n");
     }
 
+    // A page count not known yet: a form of its own, the same on every page, written at the end.
+    void putPageCount(const ReportDrawItem& item, TextState& state)
+    {
+        FontUse& use = useOf(item.font);
+        const PageCountForm* form = nullptr;
+        for (const PageCountForm& f : pageCountForms)
+            if (f.use == &use && f.box == item.rect.size() && f.alignment == item.alignment)
+                form = &f;
+        if (!form) {
+            const QByteArray name = "/Pc" + QByteArray::number(qulonglong(pageCountForms.size() + 1));
+            pageCountForms.push_back({&use, item.rect.size(), item.alignment, name, newObject()});
+            form = &pageCountForms.back();
+        }
+        endText(state);
+        content.append("q 1 0 0 1 ");
+        putNumber(content, x(item.rect.left()));
+        content.append(' ');
+        putNumber(content, y(item.rect.bottom()));
+        content.append(" cm " + form->name + " Do Q\n");
+    }
+
+    void writePageCountForms(const QString& count)
+    {
+        for (const PageCountForm& form : pageCountForms) {
+            const MeasuredText& text = measure(*form.use, count);
+            const PdfFont& font = *form.use->pdf;
+            const double size = sizeOf(form.use->font);
+            const double width = text.width * size / 1000 * TwipsPerPoint;
+            double left = 0;
+            if (form.alignment & Qt::AlignRight)
+                left = form.box.width() - width;
+            else if (form.alignment & Qt::AlignHCenter)
+                left = (form.box.width() - width) / 2;
+            const double baseline = double(font.program->ascent) * size / font.program->unitsPerEm * TwipsPerPoint;
+            QByteArray stream = "BT " + font.name + " ";
+            putNumber(stream, size);
+            stream.append(" Tf ");
+            putNumber(stream, left / TwipsPerPoint);
+            stream.append(' ');
+            putNumber(stream, (form.box.height() - baseline) / TwipsPerPoint);
+            stream.append(" Td " + (text.shaped ? QByteArray("()") : text.glyphs) + " Tj ET\n");
+            QByteArray box;
+            putNumber(box, form.box.width() / TwipsPerPoint);
+            box.append(' ');
+            putNumber(box, form.box.height() / TwipsPerPoint);
+            writeStream(form.id, stream, " /Type /XObject /Subtype /Form /BBox [0 0 " + box + "] /Resources 3 0 R");
+        }
+    }
+
     void putText(const ReportDrawItem& item, TextState& state)
     {
+        if (item.pageCount && item.text.isEmpty()) {
+            putPageCount(item, state);
+            return;
+        }
         FontUse& use = useOf(item.font);
         const PdfFont& font = *use.pdf;
         const MeasuredText& text = measure(use, item.text);
@@ -1036,8 +1099,9 @@ struct ReportPdfWriter::Impl
         return hex + ">";
     }
 
-    bool finish()
+    bool finish(const QString& pageCount)
     {
+        writePageCountForms(pageCount);
         QByteArray resources = "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
         int index = 0;
         for (const FontProgram* key : fontOrder) {
@@ -1049,6 +1113,8 @@ struct ReportPdfWriter::Impl
         resources.append(" >> /XObject <<");
         for (const auto& [name, id] : images)
             resources.append(" " + name + " " + QByteArray::number(id) + " 0 R");
+        for (const PageCountForm& form : pageCountForms)
+            resources.append(" " + form.name + " " + QByteArray::number(form.id) + " 0 R");
         resources.append(" >> >>");
         startObject(3);
         write(resources + "\nendobj\n");
@@ -1092,9 +1158,9 @@ void ReportPdfWriter::addPage(const ReportPage& page)
     m_impl->addPage(page);
 }
 
-bool ReportPdfWriter::finish()
+bool ReportPdfWriter::finish(const QString& pageCount)
 {
-    return m_impl->finish();
+    return m_impl->finish(pageCount);
 }
 
 double ReportPdfWriter::textWidthTwips(const QFont& font, const QString& text)

@@ -30,8 +30,9 @@ public:
     ReportPdfWriter& operator=(const ReportPdfWriter&) = delete;
 
     void addPage(const ReportPage& page);
-    // Writes the fonts, the page list and the file's tables. False when the device failed on the way.
-    bool finish();
+    // Writes the fonts, the page list and the file's tables, with the page count for the page-count
+    // texts that were handed over empty. False when the device failed on the way.
+    bool finish(const QString& pageCount = {});
 
     // How wide a text is in a font, in twips, as this writer prints it.
     static double textWidthTwips(const QFont& font, const QString& text);

@@ -1,4 +1,5 @@
 #include "LabelReadBack.h"
+#include "PdfReadBack.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
@@ -520,6 +521,45 @@ private Q_SLOTS:
         QCOMPARE(tagsOf(sheet), QString("0000000002"));
         QVERIFY(m_buttons.isEmpty());
         QVERIFY(!printer().documentOpen());
+    }
+
+    // Addressees in other scripts print on the sheet from fonts that have their letters, and a letter
+    // no installed font has prints as the replacement mark.
+    void addresseesInOtherScriptsPrint()
+    {
+        Seams seams;
+        const QStringList names = {u8"王小明",    u8"Αλέξανδρος",         u8"Дмитрий",  u8"דוד כהן",
+                                   u8"Zoe\u0308", u8"Sam \U0001F600 Lee", u8"Ux\u0378x"};
+        LabelQueue queue;
+        for (const QString& name : names)
+            queue << AddressLines{QString(), name, "12 Oak Street", "Springfield IL 62704", QString(), QString()};
+        const QString pdf = m_out.filePath("scripts.pdf");
+        printToPdf(pdf);
+        LabelSheet sheet = makeSheet();
+        QVERIFY(printLabels(sheet, queue));
+        static const QRegularExpression marks("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]");
+        const QString text = pdfText(pdf).remove(marks);
+        for (const QString& name : {names[0], names[1], names[2], names[3], names[4]})
+            QVERIFY2(text.contains(name), qPrintable(name + " in\n" + text));
+        QVERIFY2(text.contains(QString("Ux") + QChar(0xFFFD) + "x"), qPrintable(text));
+        // The emoji prints between its neighbours.
+        const QList<PdfWord> words = pdfWords(pdf);
+        const PdfWord* sam = nullptr;
+        const PdfWord* lee = nullptr;
+        for (const PdfWord& w : words) {
+            if (w.text == "Sam")
+                sam = &w;
+            if (w.text == "Lee" && sam && qAbs(w.box.top() - sam->box.top()) < 2)
+                lee = &w;
+        }
+        QVERIFY(sam && lee);
+        const auto px = [](double points) { return int(points * Dpi / 72); };
+        const QRect between(px(sam->box.right()) + 2, px(sam->box.top()) - Dpi / 20,
+                            px(lee->box.left()) - px(sam->box.right()) - 4, px(sam->box.height()) + Dpi / 10);
+        QVERIFY2(!areasInside(darkAreas(pdfPageImage(pdf, Dpi)), between).isEmpty(), "the emoji prints nothing");
+        for (const QByteArray& line : runTool("pdffonts", {pdf}).split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                QVERIFY2(line.contains(" yes "), line.constData());
     }
 
     // An addressee block near the left edge: "TO:" goes to the edge of the page in the left column only;

@@ -141,6 +141,11 @@ QStringList familiesWith(char32_t c)
     return families;
 }
 
+// The three lists, by number and name.
+const std::pair<short, const char*> TheLists[] = {{ReportNumbers::AddressList, "Address List"},
+                                                  {ReportNumbers::PhoneList, "Phone List"},
+                                                  {ReportNumbers::ChristmasList, "Christmas List"}};
+
 // A PDF's text as a reader reads it: poppler marks the direction of right-to-left words with
 // embedding marks, which are no part of the name.
 QString readText(const QString& pdf)
@@ -843,9 +848,7 @@ private Q_SLOTS:
         f().addContact({{"LastName", "Baker"}, {"FirstName", "Bo"}, {"Street", "2 Elm"}, {"HomePhone", "555-0002"}});
         const QStringList families = familiesWith(letter);
         QVERIFY2(!families.isEmpty(), "no installed font has the letter: install the program's fonts");
-        for (const auto& [number, name] :
-             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
-              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+        for (const auto& [number, name] : TheLists) {
             const QString pdf =
                 reportPdf(number, name, m_out.filePath(QString("%1-%2.pdf").arg(name).arg(QTest::currentDataTag())));
             const QString text = readText(pdf);
@@ -900,9 +903,7 @@ private Q_SLOTS:
                             {"Street", "1 Elm"},
                             {"HomePhone", "555-0001"},
                             {"Codes", 1}});
-        for (const auto& [number, name] :
-             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
-              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+        for (const auto& [number, name] : TheLists) {
             const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("order-%1.pdf").arg(number))));
             int at = -1;
             for (const char* printed : {"AARON, Al", "Mills, Al", "Spaced, Al", "Zed, Al"}) {
@@ -951,9 +952,7 @@ private Q_SLOTS:
                         {"Street", "1 Elm"},
                         {"HomePhone", "555-0001"},
                         {"Codes", 1}});
-        for (const auto& [number, name] :
-             {std::pair{ReportNumbers::AddressList, "Address List"}, std::pair{ReportNumbers::PhoneList, "Phone List"},
-              std::pair{ReportNumbers::ChristmasList, "Christmas List"}}) {
+        for (const auto& [number, name] : TheLists) {
             const QString text = pdfText(reportPdf(number, name, m_out.filePath(QString("long-%1.pdf").arg(number))));
             const QRegularExpressionMatch printed = QRegularExpression("(Wolfe[a-z]*), (H[a-z]*)").match(text);
             QVERIFY2(printed.hasMatch(), qPrintable(QString(name) + ":\n" + text));

@@ -53,6 +53,21 @@ int compareNamesCallback(void*, int leftBytes, const void* left, int rightBytes,
                         QStringView(static_cast<const QChar*>(right), rightBytes / 2));
 }
 
+// The same order on the file's own UTF-8 text, without turning each name into UTF-16 first.
+int compareNamesUtf8Callback(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const UCollator* collator = nameCollator();
+    const char* a = static_cast<const char*>(left);
+    const char* b = static_cast<const char*>(right);
+    if (!collator)
+        return compareNames(QString::fromUtf8(a, leftBytes), QString::fromUtf8(b, rightBytes));
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult c = ucol_strcollUTF8(collator, a, leftBytes, b, rightBytes, &status);
+    if (U_FAILURE(status))
+        return compareNames(QString::fromUtf8(a, leftBytes), QString::fromUtf8(b, rightBytes));
+    return c == UCOL_LESS ? -1 : c == UCOL_GREATER ? 1 : 0;
+}
+
 // ---- LIKE ----
 
 // A letter as a match compares it: its base letter (the first of its canonical decomposition) in
@@ -329,6 +344,7 @@ void registerNameCollation(sqlite3* handle)
 {
     constexpr int TextRule = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     if (!handle ||
+        sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr, compareNamesUtf8Callback) != SQLITE_OK ||
         sqlite3_create_collation(handle, NameCollation, SQLITE_UTF16, nullptr, compareNamesCallback) != SQLITE_OK ||
         sqlite3_create_function(handle, "like", 2, TextRule, nullptr, likeCallback, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_function(handle, "like", 3, TextRule, nullptr, likeCallback, nullptr, nullptr) != SQLITE_OK)
