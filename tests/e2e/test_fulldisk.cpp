@@ -15,6 +15,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/PrintRoutines.h"
+#include "envelopes/frmAddress.h"
 #include "envelopes/frmEnvelope.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
@@ -108,14 +109,15 @@ private:
             readPositionalSettings(rs);
     }
 
-    // The box shown for the refused save: the words, and the database's place.
-    void verifyToldNoRoom(const QString& database)
+    // The box shown for the refused save, after the questions asked before it: the words, and the
+    // database's place.
+    void verifyToldNoRoom(const QString& database, int asked = 0)
     {
         const QStringList shown = test::WindowDriver::boxTexts();
-        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.size(), asked + 1);
         const QString told = *static_cast<QString*>(QTest::qData("told", qMetaTypeId<QString>()));
-        QVERIFY2(shown.first().startsWith(told), qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains(database), qPrintable(shown.first()));
+        QVERIFY2(shown.last().startsWith(told), qPrintable(shown.last()));
+        QVERIFY2(shown.last().contains(database), qPrintable(shown.last()));
         QCOMPARE(m_seams->endCount(), 0);
         MsgBoxScript::clear();
     }
@@ -230,6 +232,46 @@ private Q_SLOTS:
         MsgBoxScript::clear();
         const QString name = m_user.text("txtNewEnvelopeName");
         saveOnFullDiskThenWithRoom("txtEnvHgt", "4.5", "SELECT Height FROM Envelopes WHERE Name = ?", {name});
+    }
+
+    // A chosen return address with a changed line, stored over the entry: the question and the
+    // description asked, then the refusal; the window keeps the typed lines for the next try.
+    void returnAddressKeepsTheTypedLines_data() { addRefusalRows(); }
+    void returnAddressKeepsTheTypedLines()
+    {
+        const QString storedLines = "SELECT Line1 || '|' || Line2 FROM ReturnAddresses WHERE Description = 'Home'";
+        DataConn.Execute("DELETE FROM ReturnAddresses");
+        DataConn.Execute(
+            "INSERT INTO ReturnAddresses (Description, Line1, Line2) VALUES ('Home', 'Ann Lee', '1 Main St')");
+        DataConn.Execute("INSERT INTO ReturnAddresses (Description, Line1) VALUES ('Office', 'Acme')");
+        auto* window = LoadForm<frmAddress>();
+        showWindow(window);
+        m_user.choose("Rtitle", "Office");
+        m_user.choose("Rtitle", "Home");
+        QCOMPARE(m_user.text("RLine_2"), QString("1 Main St"));
+        m_user.type("RLine_2", "2 New St");
+        QVERIFY(window->returnAddressChanged());
+        const auto storeAsHome = [window] {
+            MsgBoxScript::clear();
+            MsgBoxScript::queueAnswer(vbYes);
+            MsgBoxScript::queueInput(QString("Home"));
+            window->TestReturnAddress();
+        };
+        fillDisk(DataConn);
+        storeAsHome();
+        verifyToldNoRoom(contactsFile(), 2);
+        QCOMPARE(m_user.text("Rtitle"), QString("Home"));
+        QCOMPARE(m_user.text("RLine_1"), QString("Ann Lee"));
+        QCOMPARE(m_user.text("RLine_2"), QString("2 New St"));
+        QVERIFY(window->returnAddressChanged());
+        m_disk->lift();
+        QCOMPARE(stored(storedLines), QString("Ann Lee|1 Main St"));
+        storeAsHome();
+        QCOMPARE(test::WindowDriver::boxTexts().size(), 2); // the questions, no refusal
+        QCOMPARE(m_seams->endCount(), 0);
+        QVERIFY(!window->returnAddressChanged());
+        QCOMPARE(stored(storedLines), QString("Ann Lee|2 New St"));
+        QCOMPARE(m_user.text("RLine_2"), QString("2 New St"));
     }
 
     // The settings record in the control database: the value stays in the settings, and the
