@@ -8,6 +8,7 @@
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
+#include "EventWait.h"
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "data/SqlDialect.h"
@@ -61,37 +62,10 @@ void BM_OpenEditor(benchmark::State& state)
             shown = editor->findChild<QLineEdit*>("txtLastName")->text();
             closeByProgram(editor);
             delete editor;
-            ContactsRecordset = Recordset();
+            sharedRecordsets().ContactsRecordset = Recordset();
         });
     state.counters["open_ms"] = bench::median(opened);
     state.SetLabel(shown.toStdString());
-}
-
-// How long the event loop is kept from its events while it runs for spanMs: a chain of queued
-// probes, each timed from its posting to its handling. `start` runs first, as an event.
-double longestEventWait(int spanMs, const std::function<void()>& start)
-{
-    QObject context;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 posted = 0;
-    double longest = 0;
-    std::function<void()> probe = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, (now - posted) / 1e6);
-        if (now >= qint64(spanMs) * 1000000) {
-            loop.quit();
-            return;
-        }
-        posted = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, start, Qt::QueuedConnection);
-    posted = clock.nsecsElapsed();
-    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    loop.exec();
-    return longest;
 }
 
 // Longer than the rest of 50,000 contacts takes to be read and to join the list, on a busy machine
@@ -118,18 +92,19 @@ void BM_EditorRest(benchmark::State& state)
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
         editor->grab();
         // The editor's own read of the rest, started once it is up.
-        const double ours = longestEventWait(RestSpanMs, [] {});
+        const double ours = bench::longestEventWait(RestSpanMs, [] {});
         state.SetIterationTime(ours / 1e3);
-        lastMoves.push_back(millisecondsOf([] { ContactsRecordset.MoveLast(); })); // nothing left to wait for
-        counted = ContactsRecordset.RecordCount();
+        lastMoves.push_back(
+            millisecondsOf([] { sharedRecordsets().ContactsRecordset.MoveLast(); })); // nothing left to wait for
+        counted = sharedRecordsets().ContactsRecordset.RecordCount();
         closeByProgram(editor);
         delete editor;
-        const double oursFree = millisecondsOf([] { ContactsRecordset = Recordset(); });
+        const double oursFree = millisecondsOf([] { sharedRecordsets().ContactsRecordset = Recordset(); });
 
         // The same rest read on this thread, as one event, and the same rows freed here.
         Recordset list;
         list.Open(BrowseSql, DataConn);
-        const double inlineWait = longestEventWait(RestSpanMs, [&] { list.readRest(); });
+        const double inlineWait = bench::longestEventWait(RestSpanMs, [&] { list.readRest(); });
         std::vector<QVariantList> rows;
         for (list.MoveFirst(); !list.atEOF(); list.MoveNext()) {
             QVariantList values;

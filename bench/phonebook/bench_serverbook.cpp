@@ -8,6 +8,7 @@
 //   cmake --build build --target bench_serverbook && build/bench/bench_serverbook
 
 #include "DatabaseMaker.h"
+#include "EventWait.h"
 #include "MainWindowStandIn.h"
 #include "PairedRuns.h"
 #include "common/ProgramIdentity.h"
@@ -15,6 +16,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmLookup.h"
+#include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/Pause.h"
@@ -26,11 +28,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -159,30 +161,6 @@ double millisecondsOf(const std::function<void()>& work)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The longest an event waits behind others while the loop runs for spanMs: queued probes.
-double longestEventWait(int spanMs)
-{
-    QObject context;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 posted = clock.nsecsElapsed();
-    double longest = 0;
-    std::function<void()> probe = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, (now - posted) / 1e6);
-        if (now >= qint64(spanMs) * 1000000) {
-            loop.quit();
-            return;
-        }
-        posted = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    loop.exec();
-    return longest;
-}
-
 // One step three ways in every iteration: on the server, on the local file, in the client.
 void threeWays(benchmark::State& state, const char* step, const std::function<void()>& open,
                const std::function<void()>& close, const QString& statement)
@@ -237,15 +215,22 @@ void BM_EditorFirstRecord(benchmark::State& state)
 
 void BM_Lookup(benchmark::State& state)
 {
-    std::unique_ptr<frmLookup> window;
+    mainWindow(); // the icon store its frame takes its buttons from
+    // Opened modally as the windows open it, and closed by the user once it shows its list.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible())
+            formSlot<frmLookup>()->ReturnToMainMenu();
+    });
     threeWays(
         state, "lookup",
         [&] {
-            window = std::make_unique<frmLookup>();
-            window->show();
-            QCoreApplication::processEvents();
+            closer.start();
+            frmLookup::showModal();
+            closer.stop();
         },
-        [&] { window.reset(); },
+        [] {},
         "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND (IsInactive = 0 OR "
         "IsInactive IS NULL) ORDER BY LastName, FirstName");
 }
@@ -277,7 +262,7 @@ void BM_EditorRestOnServer(benchmark::State& state)
         b.use(true);
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow().get());
         editor->grab();
-        const double wait = longestEventWait(8000);
+        const double wait = bench::longestEventWait(8000, [] {});
         state.SetIterationTime(wait / 1e3);
         waits.push_back(wait);
         counted = sharedRecordsets().ContactsRecordset.RecordCount();

@@ -192,6 +192,23 @@ struct RestAside
     }
 };
 
+// Every row of the statement on a connection of the worker's own; false when it failed part way.
+bool readWhole(QSqlDatabase& db, const QString& sql, const QVariantList& params, int fieldCount, bool withRowid,
+               QList<Row>& rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        return false;
+    while (q.next())
+        rows.append(rowOf(q, fieldCount, withRowid));
+    return q.lastError().type() == QSqlError::NoError;
+}
+
 // The statement run whole on a connection of its own to the same file, in one read. What goes
 // wrong here is left to the list, which reads the rest itself when it needs it and reports that.
 void readRestOf(const QString& file, bool readOnly, int lockWait, const QString& sql, const QVariantList& params,
@@ -209,17 +226,7 @@ void readRestOf(const QString& file, bool readOnly, int lockWait, const QString&
         if (db.open()) {
             try {
                 detail::registerNameCollation(db);
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (q.prepare(sql)) {
-                    for (const QVariant& p : params)
-                        q.addBindValue(p);
-                    if (q.exec()) {
-                        while (q.next())
-                            rows.append(rowOf(q, fieldCount, true));
-                        whole = q.lastError().type() == QSqlError::NoError;
-                    }
-                }
+                whole = readWhole(db, sql, params, fieldCount, true, rows);
             } catch (const DbError&) {
             }
             db.close();
@@ -241,17 +248,7 @@ void readServerRestOf(const QString& connectionString, int loginTimeout, int com
         QSqlDatabase db;
         detail::setUpMySql(db, name, resolveConnectionString(connectionString), loginTimeout, commandTimeout);
         if (db.open()) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (q.prepare(sql)) {
-                for (const QVariant& p : params)
-                    q.addBindValue(p);
-                if (q.exec()) {
-                    while (q.next())
-                        rows.append(rowOf(q, fieldCount, false));
-                    whole = q.lastError().type() == QSqlError::NoError;
-                }
-            }
+            whole = readWhole(db, sql, params, fieldCount, false, rows);
             db.close();
         }
     }
