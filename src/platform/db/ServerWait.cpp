@@ -10,7 +10,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace rolvek::detail {
 
@@ -45,6 +49,53 @@ private:
     QPointer<QStatusBar> m_bar;
 };
 
+// One thread that runs the statements while the user-interface thread waits: handing a statement
+// over costs far less than a thread of its own each, which a rebuild of many rows would feel.
+class StatementThread
+{
+public:
+    StatementThread() : m_thread([this] { work(); }) { m_thread.detach(); }
+
+    std::future<bool> run(const std::function<bool()>& statement)
+    {
+        std::packaged_task<bool()> task(statement);
+        std::future<bool> answer = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return answer;
+    }
+
+    // Lives to the end of the process: the thread may still be waiting for work as it ends.
+    static StatementThread& instance()
+    {
+        static StatementThread* one = new StatementThread;
+        return *one;
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::packaged_task<bool()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<bool()>> m_tasks;
+    std::thread m_thread;
+};
+
 } // namespace
 
 bool answerOf(const std::function<bool()>& statement)
@@ -52,7 +103,7 @@ bool answerOf(const std::function<bool()>& statement)
     QCoreApplication* app = QCoreApplication::instance();
     if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread())
         return statement();
-    std::future<bool> answer = std::async(std::launch::async, statement);
+    std::future<bool> answer = StatementThread::instance().run(statement);
     if (answer.wait_for(quietWait) == std::future_status::ready)
         return answer.get();
     const WaitNotice notice;
