@@ -10,6 +10,7 @@
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
+#include "EventWait.h"
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "data/SqlDialect.h"
@@ -69,33 +70,6 @@ void BM_OpenEditor(benchmark::State& state)
     state.SetLabel(shown.toStdString());
 }
 
-// How long the event loop is kept from its events while it runs for spanMs: a chain of queued
-// probes, each timed from its posting to its handling. `start` runs first, as an event.
-double longestEventWait(int spanMs, const std::function<void()>& start)
-{
-    QObject context;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 posted = 0;
-    double longest = 0;
-    std::function<void()> probe = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, (now - posted) / 1e6);
-        if (now >= qint64(spanMs) * 1000000) {
-            loop.quit();
-            return;
-        }
-        posted = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, start, Qt::QueuedConnection);
-    posted = clock.nsecsElapsed();
-    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    loop.exec();
-    return longest;
-}
-
 // Longer than the rest of the book takes to be read and to join the list, on a busy machine too
 // (2.5 s for 50,000 contacts); movelast_ms, near nothing, shows that it had joined.
 int restSpanMs()
@@ -124,7 +98,7 @@ void BM_EditorRest(benchmark::State& state)
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
         editor->grab();
         // The editor's own read of the rest, started once it is up.
-        const double ours = longestEventWait(restSpanMs(), [] {});
+        const double ours = bench::longestEventWait(restSpanMs(), [] {});
         state.SetIterationTime(ours / 1e3);
         lastMoves.push_back(millisecondsOf([] { sharedRecordsets().ContactsRecordset.MoveLast(); })); // all there
         counted = sharedRecordsets().ContactsRecordset.RecordCount();
@@ -132,13 +106,13 @@ void BM_EditorRest(benchmark::State& state)
         closeByProgram(editor);
         // The window goes, and its list with it.
         const double oursFree = millisecondsOf([&] { delete editor; });
-        longestEventWait(300, [] {}); // the list freed beside this thread meanwhile
+        bench::longestEventWait(300, [] {}); // the list freed beside this thread meanwhile
         keptMiB.push_back(bench::residentMiB() - before);
 
         // The same rest read on this thread, as one event, and the same rows freed here.
         Recordset list;
         list.Open(BrowseSql, DataConn);
-        const double inlineWait = longestEventWait(restSpanMs(), [&] { list.readRest(); });
+        const double inlineWait = bench::longestEventWait(restSpanMs(), [&] { list.readRest(); });
         std::vector<QVariantList> rows;
         for (list.MoveFirst(); !list.atEOF(); list.MoveNext()) {
             QVariantList values;
@@ -149,7 +123,7 @@ void BM_EditorRest(benchmark::State& state)
         list = Recordset();
         const double inlineFree = millisecondsOf([&] { rows = {}; });
         // The list freed beside this thread has gone before the next opening is timed.
-        longestEventWait(std::max(300, bench::contactCount() / 500), [] {});
+        bench::longestEventWait(std::max(300, bench::contactCount() / 500), [] {});
         waits.add(ours, inlineWait);
         frees.add(oursFree, inlineFree);
     }

@@ -2,6 +2,7 @@
 
 #include "common/RunLog.h"
 #include "platform/MsgBox.h"
+#include "platform/db/ServerWait.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +13,18 @@ namespace {
 
 // Told during the current pass of the event loop: the steps after the first of one action stay quiet.
 bool g_told = false;
+
+// The step that told may still be waiting for the server on a later statement, letting events run:
+// it is over only once that wait has ended.
+void forgetTellingAfterThisStep()
+{
+    QTimer::singleShot(waitingForServer() ? 50 : 0, QCoreApplication::instance(), [] {
+        if (waitingForServer())
+            forgetTellingAfterThisStep();
+        else
+            g_told = false;
+    });
+}
 
 } // namespace
 
@@ -29,7 +42,7 @@ void TellServerUnreachable(const QString& where)
     g_told = true;
     MsgBox(serverUnreachableMessage(), vbOKOnly | vbExclamation);
     if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { g_told = false; });
+        forgetTellingAfterThisStep();
     else
         g_told = false;
 }

@@ -15,10 +15,15 @@ namespace {
 
 const QString KeychainReference = QStringLiteral("@rolvek-keychain@");
 const QString InstallationReference = QStringLiteral("@rolvek-installation@");
+// Stands where a password was that no keyring took: the next start asks for it instead of trying
+// the server without it.
+const QString NotKeptReference = QStringLiteral("@rolvek-not-kept@");
 
 // The keychain did not take a password in this run and the user was told so: the run stores none
 // after it, so what the user was told stays true.
 bool g_keychainRefused = false;
+// The connection strings restored in this run that lack a password no keyring kept.
+QStringList g_lackingPassword;
 
 // One keychain entry per control database and key.
 QString secretName(const QString& key)
@@ -59,7 +64,7 @@ void tellNoKeychain()
 {
     g_keychainRefused = true;
     WriteLog("No keychain answered; the database password was not stored");
-    MsgBox("The desktop's keychain did not answer, so the database password was not stored.\r\n"
+    MsgBox("The desktop's keyring did not answer, so the database password was not stored.\r\n"
            "It will be asked for again at the next start.",
            vbInformation);
 }
@@ -68,7 +73,7 @@ void tellNoKeychain()
 bool waitForKeychain()
 {
     WriteLog("The keychain has not answered yet");
-    return MsgBox("The desktop's keychain has not answered yet: it may be asking for its own password.\r\n"
+    return MsgBox("The desktop's keyring has not answered yet: it may be asking for its own password.\r\n"
                   "Answer it, then choose Retry.  Cancel goes on without storing the database password.",
                   vbRetryCancel | vbExclamation) == vbRetry;
 }
@@ -78,7 +83,7 @@ QString reference(const QString& key, const QString& password)
     if (!settings().DefaultDbPassword.isEmpty() && password == settings().DefaultDbPassword)
         return InstallationReference;
     if (g_keychainRefused)
-        return {};
+        return NotKeptReference;
     bool waited = false;
     const auto waitLonger = [&waited] {
         waited = true;
@@ -87,17 +92,19 @@ QString reference(const QString& key, const QString& password)
     if (ProtectedText::store(secretName(key), password, waitLonger) == ProtectedText::Status::Ok) {
         // Told after the question, so the user knows how the wait ended.
         if (waited)
-            MsgBox("The database password was stored in the desktop's keychain.", vbInformation);
+            MsgBox("The database password was stored in the desktop's keyring.", vbInformation);
         return KeychainReference;
     }
     tellNoKeychain();
-    return {};
+    return NotKeptReference;
 }
 
 QString secret(const QString& key, const QString& ref)
 {
     if (ref == InstallationReference)
         return settings().DefaultDbPassword;
+    if (ref == NotKeptReference)
+        return {};
     const ProtectedText::ReadResult read = ProtectedText::read(secretName(key));
     if (read.status != ProtectedText::Status::Ok)
         WriteLog("The stored database password could not be read from the keychain");
@@ -106,7 +113,7 @@ QString secret(const QString& key, const QString& ref)
 
 bool isReference(const QString& value)
 {
-    return value == KeychainReference || value == InstallationReference;
+    return value == KeychainReference || value == InstallationReference || value == NotKeptReference;
 }
 
 } // namespace
@@ -127,14 +134,23 @@ void forgetKeychainRefusal()
     g_keychainRefused = false;
 }
 
+bool storedPasswordWasNotKept(const QString& connectString)
+{
+    return !connectString.isEmpty() && g_lackingPassword.contains(connectString);
+}
+
 QString restoreConnectString(const QString& stored)
 {
     QString connectString = stored;
+    bool lacking = false;
     for (const QString& key : PasswordKeys) {
         const QString ref = ParseDBConnect(connectString, key);
+        lacking = lacking || ref == NotKeptReference;
         if (isReference(ref))
             connectString = withValue(connectString, key, ref, secret(key, ref));
     }
+    if (lacking && !g_lackingPassword.contains(connectString))
+        g_lackingPassword << connectString;
     return connectString;
 }
 

@@ -5,6 +5,8 @@
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
+#include "data/ConnectSecrets.h"
+#include "data/ConnectString.h"
 #include "data/DatabaseLocation.h"
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
@@ -17,6 +19,8 @@
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
+
+#include <utility>
 
 namespace rolvek {
 
@@ -48,9 +52,21 @@ bool askAgainForLocation()
 // Opens the contacts database, asking for a location until one opens. False when the program ended.
 bool openOrAskForDatabase()
 {
+    // Without a keyring the password was not kept: told once, and asked for in the window, rather
+    // than the server refusing the log-in first.
+    bool askForPassword = storedPasswordWasNotKept(settings().DataConnString);
+    if (askForPassword)
+        MsgBox("The database password could not be kept, as no keyring answered.\r\n"
+               "Please type it in the database window.",
+               vbInformation | vbOKOnly);
     for (;;) {
-        if (!settings().DbLocation.isEmpty()) {
-            if (OpenDataDatabase() == 0)
+        if (!settings().DbLocation.isEmpty() && !std::exchange(askForPassword, false)) {
+            int result = OpenDataDatabase();
+            // A server that cannot be reached yet: OK tries the stored connection again, as the box
+            // says; the database window would only ask for what is stored already.
+            while (result == Err::InvalidPath && isOdbcConnectString(settings().DataConnString) && !programEnded())
+                result = OpenDataDatabase();
+            if (result == 0)
                 return true;
             if (programEnded())
                 return false;

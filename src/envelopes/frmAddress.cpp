@@ -421,12 +421,12 @@ bool frmAddress::ValidReturnAddress(const QString& description)
     return m_returnAddress->fitsLimits(description);
 }
 
-void frmAddress::TestReturnAddress()
+bool frmAddress::TestReturnAddress()
 {
     ReturnAddressPicker& picker = *m_returnAddress;
     if (!picker.ReturnAddrChanged)
-        return;
-    Trap("frmAddress:TestReturnAddress", [this, &picker] {
+        return true;
+    return Trap("frmAddress:TestReturnAddress", [this, &picker] {
         if (!picker.isSelected()) {
             if (MsgBox("Do you want to Add this new record to the Return Address Database?\n", vbQuestion | vbYesNo) !=
                 vbYes) {
@@ -636,7 +636,9 @@ std::optional<EnvelopeSize> frmAddress::chosenEnvelope()
 void frmAddress::cmdPrint_Click()
 {
     Trap("frmAddress:cmdPrint_Click", [this] {
-        TestReturnAddress();
+        // A server that cannot be reached has been told: nothing more is asked or printed.
+        if (!TestReturnAddress())
+            return;
         if (m_ui->EnvelopeName->currentIndex() < 0) {
             MsgBox("No Envelope Size has been Selected!", vbExclamation | vbOKOnly);
             m_ui->EnvelopeName->setFocus();

@@ -61,7 +61,8 @@ public:
     void LoadPreferences();
     void SavePreferences();
     void ShowSelectedFonts();
-    void TestReturnAddress();
+    // False when the return address could not be saved (the server could not be reached).
+    bool TestReturnAddress();
     // Whether the description and lines may be stored; the refusal message when not.
     bool ValidReturnAddress(const QString& description);
     // Runs what the window's activation runs: the lists and preferences again, with the choices kept.

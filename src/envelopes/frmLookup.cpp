@@ -131,7 +131,7 @@ void frmLookup::Form_Load()
 
 void frmLookup::LoadAddressFile()
 {
-    Trap("LoadAddressFile", [this] {
+    m_addressesPending = !Trap("LoadAddressFile", [this] {
         m_chosen = false;
         Recordset rs;
         rs.Open(lookupSql(), DataConn, CursorType::Static, LockType::ReadOnly);
@@ -154,6 +154,10 @@ void frmLookup::chooseCell(int row, int column)
 
 void frmLookup::Grid1_Click()
 {
+    if (m_addressesPending) {
+        LoadAddressFile();
+        return;
+    }
     const QModelIndex current = m_ui->Grid1->currentIndex();
     const int row = std::max(current.row(), 1);
     int column = std::max(current.column(), 1);
@@ -180,6 +184,8 @@ void frmLookup::ShowSelectedAddress()
 
 void frmLookup::SearchText_Change(const QString& text)
 {
+    if (m_addressesPending)
+        LoadAddressFile();
     if (text.isEmpty())
         return;
     for (int n = 1; n <= AddressCount; ++n) {
@@ -194,6 +200,10 @@ void frmLookup::SearchText_Change(const QString& text)
 
 void frmLookup::SelectAddress()
 {
+    if (m_addressesPending) {
+        LoadAddressFile();
+        return;
+    }
     const QModelIndex current = m_ui->Grid1->currentIndex();
     const int row = current.row();
     if (!m_chosen || row < 1 || row > AddressCount) {

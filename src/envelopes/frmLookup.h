@@ -75,6 +75,8 @@ private:
     std::optional<AddressChoice> m_choice;
     QString m_kind;
     // A cell has been chosen by a click, a move or a search hit since the list was loaded.
+    // The list could not be read while the server was away: it is read at the next use of the window.
+    bool m_addressesPending = false;
     bool m_chosen = false;
     // The window whose unsaved changes leaving without a choice abandons; this one when none is given.
     QPointer<QWidget> m_caller;

@@ -654,7 +654,9 @@ bool frmLabels::ValidFieldsLabel(bool useTemplate)
 {
     if (!useTemplate && recordState(this).DataChanged)
         cmdAddList_Click();
-    TestReturnAddress();
+    // A server that cannot be reached has been told: nothing more is asked or printed.
+    if (!TestReturnAddress())
+        return false;
     if (m_ui->cboLabelName->currentIndex() < 0) {
         showMessage("No Label Size has been Selected!", vbExclamation);
         m_ui->cboLabelName->setFocus();
@@ -746,12 +748,12 @@ bool frmLabels::rtnReturnAddrLength()
     return m_returnAddress->fitsLimits(m_returnAddress->description());
 }
 
-void frmLabels::TestReturnAddress()
+bool frmLabels::TestReturnAddress()
 {
     ReturnAddressPicker& picker = *m_returnAddress;
     if (!picker.ReturnAddrChanged)
-        return;
-    Trap("TestReturnAddress", [this, &picker] {
+        return true;
+    return Trap("TestReturnAddress", [this, &picker] {
         const QString description = picker.description();
         const bool newEntry = !picker.isSelected();
         const QString question = newEntry ? "Do you want to Add this new record to the Return Address Database?\r\n"

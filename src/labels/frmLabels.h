@@ -42,7 +42,8 @@ public:
 
     void LoadLabels();
     void LoadPreferences();
-    void TestReturnAddress();
+    // False when the return address could not be saved (the server could not be reached).
+    bool TestReturnAddress();
     // Whether the return address may be stored; the refusal message when not.
     bool rtnReturnAddrLength();
     // The checks before a print; true when it may go on.

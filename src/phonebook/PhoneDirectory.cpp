@@ -106,6 +106,9 @@ enum class Next { GoOn, Fatal };
 
 Next classify(const RtError& e)
 {
+    // A server that cannot be reached is told, and the rebuild runs again once it is back.
+    if (isServerUnreachable(e) && !DataConn.isLocal())
+        throw e;
     // A server names an index that exists already a duplicate key.
     if (isDuplicateKey(e)) {
         WriteLog(e.description);
@@ -556,9 +559,22 @@ int ImportCoverLetterContacts()
                          });
 }
 
+namespace {
+
+// The one phone directory of the database lacks a rebuild that the server's outage cut short.
+bool g_rebuildPending = false;
+
+} // namespace
+
+bool PhoneDirectoryRebuildPending()
+{
+    return g_rebuildPending;
+}
+
 int UpdatePhoneDirectory()
 {
     // One transaction: a rebuild that ends early leaves the directory as it was.
+    g_rebuildPending = false;
     Trap("frmPersonal:UpdatePhoneDirectory", [] {
         try {
             Transaction transaction(DataConn);
@@ -569,6 +585,7 @@ int UpdatePhoneDirectory()
         } catch (const AlreadyReported&) {
             // the report has been made
         } catch (const RtError& e) {
+            g_rebuildPending = isServerUnreachable(e) && !DataConn.isLocal();
             // Another user held the database past the wait: told, and the old directory stays.
             if (!ShowDatabaseInUse(e))
                 throw;

@@ -16,7 +16,10 @@ void splitCoverLetterName(const QString& fullName, QString& firstName, QString& 
 // Empties PhoneDirectory and fills it again from the six phone kinds of Contacts, the optional
 // tables Customers and OtherPhoneDirectory and the two imports, then makes sure its three indexes
 // exist. All of it is one transaction: a rebuild that fails leaves the directory as it was.
+// A rebuild cut short because the server could not be reached is told, and stays pending: it runs
+// again at the next use of the directory (the editor's next opening or save).
 int UpdatePhoneDirectory();
+bool PhoneDirectoryRebuildPending();
 
 // Adds one row to PhoneDirectory.
 void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName, const QString& fullName,

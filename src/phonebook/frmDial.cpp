@@ -193,7 +193,7 @@ void frmDial::Form_Load()
         setUpGrid();
         m_DialCount = 0;
         m_numberChosen = false;
-        loadContacts();
+        readContacts();
         MSComm1().setInputLen(0);
         if (QWidget* main = mainForm())
             main->hide();
@@ -218,6 +218,16 @@ void frmDial::loadContacts()
     const bool searchable = m_DialCount >= SearchFromEntries;
     m_ui->SearchLabel->setVisible(searchable);
     m_ui->SearchText->setVisible(searchable);
+}
+
+bool frmDial::readContacts()
+{
+    m_contactsPending = false;
+    if (Ignoring({Err::InvalidPath}, [this] { loadContacts(); }) == 0)
+        return true;
+    m_contactsPending = true;
+    TellServerUnreachable("frmDial:loadContacts");
+    return false;
 }
 
 void frmDial::Form_Activate()
@@ -247,6 +257,10 @@ QString frmDial::currentCellText() const
 
 void frmDial::cmdDial_Click()
 {
+    if (m_contactsPending) {
+        Trap("frmDial:cmdDial_Click", [this] { readContacts(); });
+        return;
+    }
     // Until a number is chosen there is nothing to dial.
     if (!m_numberChosen)
         return;
@@ -328,6 +342,10 @@ void frmDial::showSelection(const QString& name)
 
 void frmDial::Grid1_Click(int row, int column)
 {
+    if (m_contactsPending) {
+        Trap("frmDial:Grid1_Click", [this] { readContacts(); });
+        return;
+    }
     QTableView* grid = m_ui->Grid1;
     const int r = qMax(row, 0); // the header row stands for the first row
     int c = column;
@@ -348,6 +366,8 @@ void frmDial::Grid1_Click(int row, int column)
 
 void frmDial::SearchText_Change(const QString& text)
 {
+    if (m_contactsPending && !readContacts())
+        return;
     if (text.isEmpty())
         return;
     const QList<DialEntry>& entries = m_list->entries();

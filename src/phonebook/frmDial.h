@@ -51,6 +51,9 @@ private:
     void connectHandlers();
     void setUpGrid();
     void loadContacts();
+    // Reads the list; a server that cannot be reached is told, and the list is read again at the
+    // next use of the window (a click in the list, a search). False while it is not read.
+    bool readContacts();
     void dialWhenEnabled();
     void moveInGrid(int step);
     void chooseByKeyboard(const QModelIndex& current);
@@ -59,8 +62,9 @@ private:
 
     std::unique_ptr<Ui::frmDial> m_ui;
     DialList* m_list;
-    QString m_kind;              // "Home", "Work" or "Mobile": the kind of the chosen number
-    bool m_numberChosen = false; // a click or a search has chosen a phone cell
+    QString m_kind;                 // "Home", "Work" or "Mobile": the kind of the chosen number
+    bool m_numberChosen = false;    // a click or a search has chosen a phone cell
+    bool m_contactsPending = false; // the list could not be read while the server was away
     int m_DialCount = 0;
     int m_DialIndex = 0;
 };

@@ -161,6 +161,8 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
     if (!slot)
         return slot;
     ShowForm(slot);
+    if (PhoneDirectoryRebuildPending())
+        RetVal = UpdatePhoneDirectory();
     // The first contact shows at once; the rest of the list is read beside the window once it is
     // up, so keys typed meanwhile wait for nothing. A failure there comes back on the move that needs it.
     QTimer::singleShot(0, slot, [] { sharedRecordsets().ContactsRecordset.readRestAside(); });
@@ -668,7 +670,7 @@ void frmPersonal::showDuplicateName()
 
 void frmPersonal::recordSaved(int tab, bool added)
 {
-    if (runState().PhoneChanged && settings().rebuildsPhoneDirectory())
+    if ((runState().PhoneChanged && settings().rebuildsPhoneDirectory()) || PhoneDirectoryRebuildPending())
         RetVal = UpdatePhoneDirectory();
     if (added) {
         state().RecBookmark[tab] = records(tab).Bookmark();

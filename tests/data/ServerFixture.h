@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace rolvek::test {
 
 struct MariaDbServer
@@ -137,6 +139,10 @@ public:
         QProcess::execute(sourceDir() + "/scripts/test-servers/mariadb-stop", {m_scratch.path()});
         m_running = false;
     }
+    // The server stops answering and keeps its connections, as behind a dropped network; it
+    // answers again on resume().
+    bool pause() { return signal(SIGSTOP); }
+    bool resume() { return signal(SIGCONT); }
 
     // The database of the server as its own user reaches it.
     QString userConnection() const
@@ -146,6 +152,15 @@ public:
     }
 
 private:
+    bool signal(int number) const
+    {
+        QFile file(m_scratch.path() + "/mariadb/pid");
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
+        return pid > 0 && ::kill(pid, number) == 0;
+    }
+
     QTemporaryDir m_scratch;
     MariaDbServer m_server;
     bool m_started = false;

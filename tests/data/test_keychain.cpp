@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("stored");
         // clang-format off
-        QTest::newRow("waited for") << int(vbRetry) << "The database password was stored in the desktop's keychain." << true;
-        QTest::newRow("not waited for") << int(vbCancel) << "The desktop's keychain did not answer, so the database password was not stored.\r\nIt will be asked for again at the next start." << false;
+        QTest::newRow("waited for") << int(vbRetry) << "The database password was stored in the desktop's keyring." << true;
+        QTest::newRow("not waited for") << int(vbCancel) << "The desktop's keyring did not answer, so the database password was not stored.\r\nIt will be asked for again at the next start." << false;
         // clang-format on
     }
     // The keychain answers only after the program stopped waiting for it, as it does when it asks
@@ -53,14 +53,15 @@ private Q_SLOTS:
 
         const QList<MsgBoxRecord> boxes = MsgBoxScript::shown();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].text, QString("The desktop's keychain has not answered yet: it may be asking for its own "
+        QCOMPARE(boxes[0].text, QString("The desktop's keyring has not answered yet: it may be asking for its own "
                                         "password.\r\nAnswer it, then choose Retry.  Cancel goes on without storing "
                                         "the database password."));
         QCOMPARE(boxes[0].buttons, int(vbRetryCancel));
         QCOMPARE(boxes[1].text, told);
         QVERIFY(!protectedForm.contains("late-pw"));
         QCOMPARE(restoreConnectString(protectedForm) == connection, stored);
-        QCOMPARE(ParseDBConnect(protectedForm, "PWD=").isEmpty(), !stored);
+        QCOMPARE(ParseDBConnect(restoreConnectString(protectedForm), "PWD=").isEmpty(), !stored);
+        QCOMPARE(storedPasswordWasNotKept(restoreConnectString(protectedForm)), !stored);
     }
 
     void storeReadRemove()

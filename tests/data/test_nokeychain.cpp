@@ -1,7 +1,10 @@
 #include "DataFixture.h"
 #include "ScopedValue.h"
 
+#include "FreshRun.h"
+
 #include "data/ConnectSecrets.h"
+#include "data/ConnectString.h"
 #include "data/DataConnection.h"
 #include "data/Services.h"
 #include "platform/MsgBox.h"
@@ -33,10 +36,10 @@ private Q_SLOTS:
         settings().ControlDbPath = fx.controlFile();
         const QString connection = "UID=sa;PWD=s3cret;DRIVER={SQL Server};SERVER=db;DATABASE=book;";
         const QString stored = protectConnectString(connection);
-        QCOMPARE(stored, QString("UID=sa;PWD=;DRIVER={SQL Server};SERVER=db;DATABASE=book;"));
+        QCOMPARE(stored, QString("UID=sa;PWD=@rolvek-not-kept@;DRIVER={SQL Server};SERVER=db;DATABASE=book;"));
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::last().text,
-                 QString("The desktop's keychain did not answer, so the database password "
+                 QString("The desktop's keyring did not answer, so the database password "
                          "was not stored.\r\nIt will be asked for again at the next start."));
         QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
         QVERIFY(!MsgBoxScript::last().text.contains("s3cret"));
@@ -44,6 +47,41 @@ private Q_SLOTS:
         protectConnectString("DRIVER=MySQL ODBC Driver;SERVER=s;DATABASE=b;UID=u;PWD=other;OPTION=165932");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QVERIFY(!test::fileBytes(fx.folder.file("rolvek.log")).contains("s3cret"));
+    }
+
+    // A server connection whose password no keyring kept: the next start says so once and asks
+    // for the password in the database window, without trying the server first.
+    void nextStartAsksForThePasswordOnce()
+    {
+        test::DataFixture fx;
+        QCOMPARE(OpenControlDatabase(), 0);
+        settings().ProviderIndex = 5;
+        settings().dbConnect = "DRIVER=MySQL ODBC Driver;SERVER=localhost;SOCKET=" + fx.folder.file("no.sock") +
+                               ";DATABASE=book;UID=u;PWD=s3cret;OPTION=165932";
+        rtnSaveINIData(SettingsGroup::DataConnection, 0);
+        QVERIFY(!test::fileBytes(fx.controlFile()).contains("s3cret"));
+        test::startAgain();
+        QCOMPARE(OpenControlDatabase(), 0);
+        QVERIFY(settings().DataConnString.contains("PWD=;"));
+        MsgBoxScript::clear();
+        int windows = 0;
+        const test::ScopedValue window(
+            data::services.showDatabaseWindow, std::function<void()>([&] {
+                ++windows;
+                // The user connects in the window.
+                QString file = fx.contactsFile();
+                QCOMPARE(BuildConnectString(Providers::Jet40, file, settings().DefaultDbPassword, {}, {}), 0);
+                settings().DbLocation = file;
+                settings().ProviderID = Providers::Jet40;
+            }));
+        const test::ScopedValue gate(data::services.databaseStatusGate, std::function<void()>([] {}));
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        QCOMPARE(windows, 1);
+        QStringList boxes;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            boxes << box.text;
+        QCOMPARE(boxes, QStringList{"The database password could not be kept, as no keyring answered.\r\n"
+                                    "Please type it in the database window."});
     }
 
     // The installation's default password needs no keychain.

@@ -3,30 +3,53 @@
 #include "common/InstallSettings.h"
 #include "common/ServerOutage.h"
 #include "data/DataConnection.h"
+#include "data/Services.h"
 #include "data/ConnectString.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
+#include "envelopes/AddressListModel.h"
+#include "envelopes/frmAddress.h"
+#include "envelopes/frmLookup.h"
+#include "framework/modFormControls.h"
 #include "framework/RecordState.h"
 #include "phonebook/PhoneDirectory.h"
+#include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/CommonDialog.h"
+#include "platform/MainForm.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerWait.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
 #include "shell/MainMenu.h"
 
+#include "../envelopes/test_addressing_fixture.h"
+#include "FreshRun.h"
+#include "ScopedValue.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
 #include <QPointer>
 #include <QtTest>
 
+#include <QThread>
+
 #include <functional>
+#include <future>
 
 using namespace rolvek;
 
@@ -58,6 +81,8 @@ private Q_SLOTS:
         test::setProgramIdentity(m_folder.path());
         settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
         QCOMPARE(OpenControlDatabase(), 0);
+        // The bound on a statement, short so that a server that does not answer is met quickly.
+        Connection::setDefaultCommandTimeout(commandBound);
         QString database = server.database;
         QCOMPARE(BuildConnectString(Providers::OdbcDriver, database, server.password, server.socket, server.user), 0);
         QCOMPARE(int(settings().SqlType), int(SqlDialects::MySql));
@@ -119,6 +144,176 @@ private Q_SLOTS:
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
         QCOMPARE(storedCount("Vogel"), 1);
         QCOMPARE(storedText("Vogel", "Street"), QString("7 Typed Street"));
+    }
+
+    // The server stops answering (paused, as behind a dropped network): the Save waits no longer
+    // than the bound on a statement, the window keeps running its events meanwhile with the busy
+    // pointer and says it waits, then the outage is told once and the contact stays typed; once
+    // the server answers again the next Save stores it once.
+    void saveWhileTheServerDoesNotAnswer()
+    {
+        test::WindowDriver w(openEditor());
+        w.press("new");
+        typeContact(w, "Stille", "Pia", "5 Silent Street");
+        bool busy = false;
+        QStringList told;
+        QTimer probe;
+        probe.setInterval(100);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            busy =
+                busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            if (auto* bar = m_editor->findChild<QStatusBar*>("StatusBar1"))
+                told << bar->currentMessage();
+        });
+        QVERIFY(m_server.pause());
+        auto resume = qScopeGuard([this] { m_server.resume(); });
+        probe.start();
+        QElapsedTimer waited;
+        waited.start();
+        w.press("save");
+        const qint64 ms = waited.elapsed();
+        probe.stop();
+        QVERIFY(m_server.resume());
+        QVERIFY2(ms < 4 * 1000 * commandBound, qPrintable(QString("the save waited %1 ms").arg(ms)));
+        QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
+        QVERIFY2(told.contains(QString::fromLatin1(detail::serverWaitText)), qPrintable(told.join("|")));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+        QCOMPARE(w.text("txtLastName"), QString("Stille"));
+        QCOMPARE(w.text("txtStreet"), QString("5 Silent Street"));
+
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        w.press("save");
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
+        QCOMPARE(storedCount("Stille"), 1);
+    }
+
+    // Started while the server is down: OK in the box tries the stored connection again, as the box
+    // says, until the server is back; the database window, which would ask for the password
+    // again, never opens.
+    void startedWhileTheServerIsDown()
+    {
+        m_server.stop();
+        test::startAgain();
+        QCOMPARE(OpenControlDatabase(), 0);
+        int windows = 0;
+        const test::ScopedValue window(data::services.showDatabaseWindow, std::function<void()>([&] { ++windows; }));
+        const test::ScopedValue gate(data::services.databaseStatusGate, std::function<void()>([] {}));
+        MsgBoxScript::clear();
+        // Every box takes OK, its default; the server comes back meanwhile.
+        std::future<bool> back = std::async(std::launch::async, [this] {
+            QThread::msleep(500);
+            return m_server.start();
+        });
+        QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        QVERIFY(back.get());
+        QVERIFY(DataConn.isOpen());
+        QCOMPARE(windows, 0);
+        QVERIFY(!MsgBoxScript::shown().isEmpty());
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            QVERIFY2(box.text.endsWith("Respond 'OK' to try again, or 'CANCEL' to exit program"), qPrintable(box.text));
+    }
+
+    // An envelope printed while the server is down, with a new return address typed: the outage
+    // is told once and the print stops there, without a second, wrong box.
+    void envelopePrintDuringTheOutage()
+    {
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("INSERT INTO Envelopes (Name, Height, Width, RAddrRow, RAddrCol, AddrRow, AddrCol, BarCodeRow, "
+                  "BarCodeCol, FIMCodeRow, FIMCodeCol) VALUES ('Outage #10', 4.125, 9.5, 3, 3, 20, 40, 34, 40, 0, 0)");
+        frmAddress w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* envelope = w.findChild<QComboBox*>("EnvelopeName");
+        envelope->setCurrentIndex(envelope->findText("Outage #10"));
+        QVERIFY(envelope->currentIndex() >= 0);
+        auto* title = w.findChild<QComboBox*>("Rtitle");
+        title->lineEdit()->selectAll();
+        QTest::keyClick(title->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(title->lineEdit(), "Cabin");
+        QTest::keyClicks(w.findChild<QLineEdit*>("RLine_1"), "Ann Lee");
+        m_server.stop();
+        MsgBoxScript::clear();
+        MsgBoxScript::queueAnswer(vbYes); // add the new return address
+        QTest::mouseClick(w.findChild<QAbstractButton*>("cmdPrint"), Qt::LeftButton);
+        QStringList boxes = test::WindowDriver::boxTexts();
+        QVERIFY2(!boxes.isEmpty() && boxes.first().startsWith("Do you want to Add"), qPrintable(boxes.join("|")));
+        boxes.removeFirst();
+        QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
+        QCOMPARE(w.findChild<QLineEdit*>("RLine_1")->text(), QString("Ann Lee"));
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+    }
+
+    // A phone directory rebuild cut short by the outage is told, and runs again at the directory's
+    // next use once the server is back: the editor's next opening.
+    void directoryRebuildCutShortRunsAgain()
+    {
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("DELETE FROM PhoneDirectory");
+        m_server.stop();
+        UpdatePhoneDirectory();
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        QCOMPARE(storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'"), 0);
+        openEditor();
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QCOMPARE(storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'"), 1);
+    }
+
+    // The dialer opened while the server is down tells it once, and reads its list at its next use
+    // once the server is back: a click in its list.
+    void dialerOpenedDuringTheOutage()
+    {
+        m_server.stop();
+        auto window = std::make_unique<frmDial>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        auto* grid = window->findChild<QTableView*>("Grid1");
+        QVERIFY(grid->model()->index(0, 0).data().toString().isEmpty()); // the empty list's one blank row
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QVERIFY2(grid->model()->index(0, 0).data().toString().contains("Ostermann"),
+                 qPrintable(grid->model()->index(0, 0).data().toString()));
+        window.reset();
+        if (QWidget* main = mainForm())
+            main->show();
+    }
+
+    // The address lookup opened while the server is down tells it once, and reads its list at its
+    // next use once the server is back: Enter in its list.
+    void lookupOpenedDuringTheOutage()
+    {
+        m_server.stop();
+        QStringList atOpen, afterUse;
+        int rows = -1;
+        test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                           [&] {
+                               frmLookup* w = formSlot<frmLookup>();
+                               atOpen = test::WindowDriver::boxTexts();
+                               if (!m_server.start())
+                                   qWarning("the server did not start again");
+                               QCoreApplication::processEvents();
+                               MsgBoxScript::clear();
+                               QTest::keyClick(w->findChild<QTableView*>("Grid1"), Qt::Key_Return);
+                               afterUse = test::WindowDriver::boxTexts();
+                               rows = w->addressList()->rowCount();
+                               w->ReturnToMainMenu();
+                           });
+        frmLookup::showModal();
+        QCOMPARE(atOpen, QStringList{serverUnreachableMessage()});
+        QVERIFY2(afterUse.isEmpty(), qPrintable(afterUse.join("\n")));
+        QVERIFY(rows >= 2); // the heading and Ostermann
     }
 
     // The server restarted while the contact was typed: the Save stores it at once.
@@ -252,6 +447,7 @@ private:
         return stored(lastName).fieldTextOr(column);
     }
 
+    static constexpr int commandBound = 2; // seconds
     test::PrivateMariaDbServer m_server;
     test::TempProgramFolder m_folder;
     test::Seams m_seams;

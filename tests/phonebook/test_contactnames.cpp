@@ -9,6 +9,7 @@
 #include "FrameworkFixture.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
+#include "TypedTexts.h"
 #include "WindowDriver.h"
 
 #include "common/InstallSettings.h"
@@ -206,11 +207,16 @@ void typeInto(const test::WindowDriver& user, const QString& field, const QStrin
     QVERIFY2(line, qPrintable(field));
     line->setFocus();
     line->selectAll();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
             QTest::keyClick(line, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            continue;
+        }
+        // A letter beyond the 16-bit range is one key: both halves of its surrogate pair together.
+        const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
     }
     QCOMPARE(line->text(), text);
 }
@@ -515,6 +521,51 @@ private Q_SLOTS:
         QCOMPARE(f().count("1 = 1"), 2);
         QCOMPARE(f().count("LastName = ? AND FirstName = ?", {typedLast, typedFirst}), 1);
         QCOMPARE(f().count("LastName = ? AND FirstName = ?", {storedLast, storedFirst}), 1);
+    }
+
+    // ---- Every letter kept ----
+
+    void typedNameKeepsEveryLetter_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& [tag, text] : test::typedTexts())
+            QTest::newRow(tag) << text;
+    }
+    // Typed into the editor and saved: stored byte for byte, shown again as typed, found by the
+    // duplicate rule, and still exact after a save that changed only the street.
+    void typedNameKeepsEveryLetter()
+    {
+        QFETCH(QString, name);
+        const QString hex = QString::fromLatin1(name.toUtf8().toHex().toUpper());
+        openEditor();
+        m_user.press("new");
+        typeInto(m_user, "txtLastName", name);
+        typeInto(m_user, "txtFirstName", name);
+        typeInto(m_user, "txtStreet", "1 First Street");
+        m_user.press("save");
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QCOMPARE(f().count("LastName = ? AND FirstName = ? AND HEX(LastName) = ?", {name, name, hex}), 1);
+        QCOMPARE(m_user.text("txtLastName"), name);
+
+        m_user.press("modify");
+        typeInto(m_user, "txtStreet", "2 Second Street");
+        m_user.press("save");
+        QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(MsgBoxScript::last().text));
+        QCOMPARE(f().count("HEX(LastName) = ? AND HEX(FirstName) = ? AND Street = '2 Second Street'", {hex, hex}), 1);
+
+        // Read back by a window opened afresh, and the same name again is refused.
+        closeByProgram(f().editor);
+        delete f().editor;
+        openEditor();
+        QCOMPARE(m_user.text("txtLastName"), name);
+        QCOMPARE(m_user.text("txtFirstName"), name);
+        m_user.press("new");
+        typeInto(m_user, "txtLastName", name);
+        typeInto(m_user, "txtFirstName", name);
+        m_user.press("save");
+        QVERIFY2(MsgBoxScript::last().text.startsWith("A record for '" + name + " " + name + "' already exists"),
+                 qPrintable(MsgBoxScript::last().text));
+        QCOMPARE(f().count("1 = 1"), 1);
     }
 
     void theSameNameIsRefused()

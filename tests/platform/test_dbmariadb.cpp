@@ -4,6 +4,7 @@
 #include "platform/db/PreparedStatement.h"
 #include "platform/db/Recordset.h"
 
+#include "TypedTexts.h"
 #include "test_db_support.h"
 
 #include <QRandomGenerator>
@@ -25,7 +26,11 @@ private slots:
     void opensTheStoredFormOfTheString();
     void boundValuesKeepQuotesAndSemicolons();
     void preparedStatementRunsForManyRows();
+    void everyTypedTextRoundTrips_data();
+    void everyTypedTextRoundTrips();
     void recordsetMovesAndFields();
+    void longListIsReadInParts_data();
+    void longListIsReadInParts();
     void recordsetWritesThrough();
     void duplicateKey();
     void missingTableAndColumn();
@@ -142,6 +147,40 @@ void TestDbMariaDb::preparedStatementRunsForManyRows()
     QCOMPARE(rows, (QStringList{"Öberg|Null|-|-1", "Zed|Zoë|3|0", "Yu||0|0"}));
 }
 
+void TestDbMariaDb::everyTypedTextRoundTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto& [tag, text] : test::typedTexts())
+        QTest::newRow(tag) << text;
+}
+
+// Stored byte for byte as typed (the server's own HEX of it), read back the same, found by it, and
+// kept when only another column of the row is saved.
+void TestDbMariaDb::everyTypedTextRoundTrips()
+{
+    QFETCH(QString, text);
+    QCOMPARE(m_conn.Execute("INSERT INTO " + m_table + " (LastName, FirstName) VALUES (?, ?)", {text, text}), 1);
+    Recordset rs;
+    rs.Open("SELECT ID, LastName, FirstName, HEX(LastName) AS h, CHAR_LENGTH(LastName) AS n FROM " + m_table +
+                " WHERE LastName = ?",
+            m_conn, {text});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.fieldText("h"), QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+    QCOMPARE(rs.fieldInt("n"), int(text.toUcs4().size()));
+    QCOMPARE(rs.fieldText("LastName"), text);
+    QCOMPARE(rs.fieldText("FirstName"), text);
+
+    Recordset edit;
+    edit.Open("SELECT * FROM " + m_table + " WHERE LastName = ?", m_conn, {text});
+    edit.setField("Note", "street only");
+    edit.Update();
+    edit.Requery();
+    QCOMPARE(edit.fieldText("LastName"), text);
+    QCOMPARE(m_conn.Execute("INSERT INTO " + m_table + " (LastName) VALUES (?)", {text + "2"}), 1);
+    QCOMPARE(errorOf([&] { m_conn.Execute("INSERT INTO " + m_table + " (LastName) VALUES (?)", {text}); }).number,
+             Err::DuplicateKey);
+}
+
 void TestDbMariaDb::recordsetMovesAndFields()
 {
     Recordset rs;
@@ -160,6 +199,55 @@ void TestDbMariaDb::recordsetMovesAndFields()
     QVERIFY(rs.Find({"LastName", CompareOp::Like, "%g%"}, 0, SearchDirection::Forward, FindStart::First));
     QCOMPARE(rs.AbsolutePosition(), 3);
     QCOMPARE(errorOf([&] { rs.field("Nope"); }).number, Err::ItemNotFound);
+}
+
+void TestDbMariaDb::longListIsReadInParts_data()
+{
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("rest read on its need") << false;
+    QTest::newRow("rest read beside") << true;
+}
+
+// A long list on the server shows its first rows at once and reads the rest later, in the same
+// order, with the same count, its bookmarks and the row it stands on kept, and writes as before.
+void TestDbMariaDb::longListIsReadInParts()
+{
+    QFETCH(bool, aside);
+    PreparedStatement insert(m_conn, "INSERT INTO " + m_table + " (LastName, FirstName) VALUES (?, ?)");
+    // Equal first names in another order than their keys: the order must not depend on the part read.
+    for (int i = 0; i < 3 * Recordset::FirstPart; ++i)
+        insert.Execute({QString("Name %1").arg(i % 97, 3, 10, QChar('0')) + QString(" %1").arg(i), "Øle"});
+    const int total = 3 * Recordset::FirstPart + 3;
+    Recordset whole;
+    whole.Open("SELECT ID, LastName FROM " + m_table + " ORDER BY FirstName, LastName", m_conn, CursorType::ForwardOnly,
+               LockType::ReadOnly);
+    QStringList expected;
+    for (; !whole.atEOF(); whole.MoveNext())
+        expected << whole.fieldText("LastName");
+
+    Recordset rs;
+    rs.Open("SELECT * FROM " + m_table + " ORDER BY FirstName, LastName", m_conn);
+    QCOMPARE(rs.RecordCount(), total);
+    rs.Move(5);
+    const QVariant bookmark = rs.Bookmark();
+    const QString standing = rs.fieldText("LastName");
+    if (aside) {
+        rs.readRestAside();
+        QTest::qWait(300); // the rest joins as an event, or the next move waits for it
+        QCOMPARE(rs.AbsolutePosition(), 6);
+    }
+    QStringList seen;
+    for (rs.MoveFirst(); !rs.atEOF(); rs.MoveNext())
+        seen << rs.fieldText("LastName");
+    QCOMPARE(seen, expected);
+    rs.setBookmark(bookmark);
+    QCOMPARE(rs.fieldText("LastName"), standing);
+    rs.setAbsolutePosition(2 * Recordset::FirstPart);
+    rs.setField("Note", "late row");
+    rs.Update();
+    Recordset check;
+    check.Open("SELECT COUNT(*) AS n FROM " + m_table + " WHERE Note = 'late row'", m_conn);
+    QCOMPARE(check.fieldInt("n"), 1);
 }
 
 void TestDbMariaDb::recordsetWritesThrough()

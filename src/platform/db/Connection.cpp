@@ -6,10 +6,12 @@
 #include "platform/db/LocalFile.h"
 #include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlLexer.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -39,19 +41,29 @@ bool isReading(const QString& statement)
 
 } // namespace
 
-// MariaDB's ODBC driver receives every text that QODBC binds with a NUL after it, which would be
-// stored and compared as part of the value; the server drops it again.
-QString withoutTrailingNul(const QString& statement, const QVariantList& params)
+void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
+                int commandTimeout)
 {
-    QString out;
-    qsizetype n = 0;
-    for (const sql::Token& t : sql::tokenize(statement, false)) {
-        if (t.kind == sql::TokenKind::Parameter && n < params.size() && params[n++].typeId() == QMetaType::QString)
-            out += "TRIM(TRAILING CHAR(0 USING utf8mb4) FROM ?)";
-        else
-            out += t.text;
+    db = QSqlDatabase::addDatabase("QMYSQL", name);
+    db.setDatabaseName(target.database);
+    db.setUserName(target.user);
+    db.setPassword(target.serverPassword);
+    QStringList options{
+        QString("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(loginTimeout),
+        QString("MYSQL_OPT_READ_TIMEOUT=%1").arg(target.readTimeout > 0 ? target.readTimeout : commandTimeout),
+        QString("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(target.writeTimeout > 0 ? target.writeTimeout : commandTimeout)};
+    // "localhost" is this machine's socket to the client library, as to the ODBC driver.
+    if (!target.socket.isEmpty()) {
+        db.setHostName("localhost");
+        options << "UNIX_SOCKET=" + target.socket;
+    } else {
+        db.setHostName(target.host);
     }
-    return out;
+    if (target.port > 0)
+        db.setPort(target.port);
+    if (target.compress)
+        options << "CLIENT_COMPRESS";
+    db.setConnectOptions(options.join(';'));
 }
 
 ConnectionState::~ConnectionState()
@@ -147,7 +159,20 @@ void ConnectionState::reopenIfLost() const
         throw DbError(Err::InvalidPath);
     QSqlDatabase handle = db;
     handle.close();
-    if (!handle.open())
+    // Opened again in the middle of the user's work: the bound of a statement, not of the log-in.
+    if (mysql) {
+        QString options = handle.connectOptions();
+        options.replace(QRegularExpression("MYSQL_OPT_CONNECT_TIMEOUT=\\d+"),
+                        QString("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(commandTimeout));
+        handle.setConnectOptions(options);
+    }
+    // A server that takes the connection but does not answer keeps the windows waiting no longer
+    // than a statement does.
+    const std::shared_ptr<std::mutex> lock = statementLock;
+    if (!answerOf([&handle, lock] {
+            const std::lock_guard held(*lock);
+            return handle.open();
+        }))
         throw error(handle.lastError());
     lost = false;
     ++session;
@@ -195,8 +220,6 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     QString statement = translate ? prepare(sql) : sql;
     if (!partialReads.empty() && !isReading(statement))
         readPartialRests();
-    if (mysql)
-        statement = withoutTrailingNul(statement, values);
     const bool reading = isReading(statement);
     // A write outside a transaction is never sent twice, so a connection that is gone without our
     // knowing (the server restarted while it was idle) is found by a read before it.
@@ -222,9 +245,20 @@ QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList&
         throw error(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!exec(q))
         throw error(q.lastError());
     return q;
+}
+
+bool ConnectionState::exec(QSqlQuery& q) const
+{
+    if (isLocal())
+        return q.exec();
+    const std::shared_ptr<std::mutex> lock = statementLock;
+    return answerOf([&q, lock] {
+        const std::lock_guard held(*lock);
+        return q.exec();
+    });
 }
 
 DbError ConnectionState::error(const QSqlError& e) const
@@ -245,6 +279,17 @@ QString ConnectionState::quoteName(const QString& name) const
 using detail::ConnectionState;
 
 namespace {
+
+// ODBC's own bound on a statement; the driver decides whether it keeps it.
+void setUpOdbc(QSqlDatabase& db, const QString& name, const QString& odbc, int loginTimeout, int commandTimeout)
+{
+    db = QSqlDatabase::addDatabase("QODBC", name);
+    db.setDatabaseName(odbc);
+    db.setConnectOptions(
+        QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2").arg(loginTimeout).arg(commandTimeout));
+}
+
+std::atomic<int> commandTimeoutDefault{15};
 
 void execPragma(QSqlDatabase& db, const QString& pragma)
 {
@@ -272,12 +317,13 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
     case ProviderKind::OdbcDriver: {
         auto& s = *m_state;
         s.connectionName = detail::newConnectionName();
-        s.db = QSqlDatabase::addDatabase("QODBC", s.connectionName);
-        s.db.setDatabaseName(target.odbc);
-        s.db.setConnectOptions(QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(s.timeout));
+        s.commandTimeout = defaultCommandTimeout();
+        if (target.mysql)
+            detail::setUpMySql(s.db, s.connectionName, target, s.timeout, s.commandTimeout);
+        else
+            setUpOdbc(s.db, s.connectionName, target.odbc, s.timeout, s.commandTimeout);
         s.kind = target.kind;
-        s.mysql = target.driver.contains("MySQL", Qt::CaseInsensitive) ||
-                  target.driver.contains("MariaDB", Qt::CaseInsensitive);
+        s.mysql = target.mysql;
         for (const auto& p : parseConnectionString(connectionString))
             if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
@@ -371,6 +417,16 @@ int Connection::ConnectionTimeout() const
 void Connection::setConnectionTimeout(int seconds)
 {
     m_state->timeout = seconds;
+}
+
+int Connection::defaultCommandTimeout()
+{
+    return commandTimeoutDefault;
+}
+
+void Connection::setDefaultCommandTimeout(int seconds)
+{
+    commandTimeoutDefault = std::max(1, seconds);
 }
 
 int Connection::lockWait() const

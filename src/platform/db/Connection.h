@@ -65,6 +65,12 @@ public:
     // Seconds to wait for a server to answer the log-in; 15 by default, as ADO.
     int ConnectionTimeout() const;
     void setConnectionTimeout(int seconds);
+    // Seconds a server has to answer a statement before the connection counts as gone (3044, the
+    // outage every window tells): a server that stops answering must not hold the program up for
+    // long. Taken by the connections opened after it is set; 15 unless set, and the connection
+    // string's READ_TIMEOUT and WRITE_TIMEOUT win over it.
+    static int defaultCommandTimeout();
+    static void setDefaultCommandTimeout(int seconds);
     // Milliseconds a statement on a local file waits for another user's lock before it fails
     // with 3051; 5000 by default. Kept for the next open.
     int lockWait() const;

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace rolvek::detail {
@@ -33,7 +34,8 @@ struct ConnectionState
     bool readOnly = false;
     bool mysql = false; // a MySQL or MariaDB driver
     int timeout = 15;
-    int lockWait = 5000; // ms a local file's statement waits for another user's lock
+    int commandTimeout = 15; // seconds a server has to answer a statement
+    int lockWait = 5000;     // ms a local file's statement waits for another user's lock
     int transactionLevel = 0;
     mutable bool writing = false; // a transaction begun by beginWrite is open
     // A server connection found gone: it is opened again before the next statement, and the
@@ -42,6 +44,9 @@ struct ConnectionState
     mutable quint64 session = 0; // bumped by every reopening of a lost connection
     quint64 generation = 0;      // bumped by every close: recordsets of an older generation are closed
     QStringList secrets;         // passwords of the connection, kept out of every error text
+    // Held while a statement runs on a server: a statement of an event handled during another's
+    // wait for its answer goes after it, never into the middle of it.
+    std::shared_ptr<std::mutex> statementLock = std::make_shared<std::mutex>();
     // Recordsets of this connection that have not read all their rows yet.
     mutable std::vector<std::weak_ptr<PartialRead>> partialReads;
 
@@ -72,12 +77,16 @@ struct ConnectionState
     QSqlQuery run(const QString& sql, const QVariantList& params, bool translate = true) const;
     // Prepares, binds and runs a statement in the backend's form, once.
     QSqlQuery execute(const QString& statement, const QVariantList& values) const;
+    // Runs a prepared query: on a server, on a worker while this thread waits for the answer.
+    bool exec(QSqlQuery& q) const;
     DbError error(const QSqlError& e) const;
     QVariant bindable(const QVariant& v) const;
     QString quoteName(const QString& name) const;
 };
 
-// The statement with each text value's NUL from MariaDB's ODBC driver trimmed off again.
-QString withoutTrailingNul(const QString& statement, const QVariantList& params);
+// A MySQL or MariaDB server through the MySQL client library: it exchanges text with the server
+// as utf8mb4, so every letter a user can type is stored and read back as typed.
+void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
+                int commandTimeout);
 
 } // namespace rolvek::detail

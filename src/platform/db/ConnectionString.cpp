@@ -98,6 +98,29 @@ ConnectionPairs withoutDriverTrace(ConnectionPairs pairs)
     return pairs;
 }
 
+bool isTrue(const QString& value)
+{
+    return value == "1" || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+           value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// The keys of MySQL's ODBC drivers that the MySQL client library takes. The numeric OPTION of a
+// stored string is the driver's own bit set and is not read: compression, which slows a server of
+// this machine down, is used only when the string names it (COMPRESSED_PROTO=1).
+void mysqlKeys(ConnectionTarget& t, const ConnectionPairs& pairs)
+{
+    t.mysql = true;
+    t.host = firstValue(pairs, {"SERVER", "HOST"});
+    t.port = connectionValue(pairs, "PORT").toInt();
+    t.socket = connectionValue(pairs, "SOCKET");
+    t.database = firstValue(pairs, {"DATABASE", "DB"});
+    t.user = firstValue(pairs, {"UID", "USER"});
+    t.serverPassword = firstValue(pairs, {"PWD", "PASSWORD"});
+    t.compress = isTrue(connectionValue(pairs, "COMPRESSED_PROTO"));
+    t.readTimeout = connectionValue(pairs, "READ_TIMEOUT").toInt();
+    t.writeTimeout = connectionValue(pairs, "WRITE_TIMEOUT").toInt();
+}
+
 ConnectionTarget jetTarget(const ConnectionPairs& pairs)
 {
     ConnectionTarget t;
@@ -116,8 +139,10 @@ ConnectionTarget odbcTarget(ProviderKind kind, const QString& driver, Connection
     pairs = withoutKeys(pairs, {"Provider", "Driver", "Persist Security Info"});
     if (!driver.isEmpty())
         pairs.prepend({"DRIVER", driver});
-    if (containsCi(driver, "MySQL") || containsCi(driver, "MariaDB"))
+    if (containsCi(driver, "MySQL") || containsCi(driver, "MariaDB")) {
         pairs = withoutDriverTrace(pairs);
+        mysqlKeys(t, pairs);
+    }
     t.odbc = buildOdbcConnectionString(pairs);
     return t;
 }
@@ -221,8 +246,12 @@ ConnectionTarget resolveConnectionString(const QString& connectionString)
     if (startsWithCi(provider, "SQLOLEDB") || startsWithCi(provider, "SQLNCLI") || startsWithCi(provider, "MSOLEDBSQL"))
         return sqlOleDbTarget(pairs);
     if (startsWithCi(provider, "MSDAORA") || startsWithCi(provider, "OraOLEDB") ||
-        (odbcProvider && containsCi(driver, "Oracle")))
-        return {ProviderKind::Oracle, {}, {}, false, driver, {}};
+        (odbcProvider && containsCi(driver, "Oracle"))) {
+        ConnectionTarget t;
+        t.kind = ProviderKind::Oracle;
+        t.driver = driver;
+        return t;
+    }
     if (!odbcProvider)
         return {};
     if (containsCi(driver, "Microsoft Access Driver"))

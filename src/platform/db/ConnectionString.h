@@ -44,6 +44,18 @@ struct ConnectionTarget
     bool readOnly = false; // Jet: Mode=Read
     QString driver;        // ODBC: the driver's name as registered with unixODBC
     QString odbc;          // ODBC: the rebuilt, brace-quoted connection string for QODBC
+    // A MySQL or MariaDB driver: the server is reached through the MySQL client library, which
+    // speaks utf8mb4 to it; these are the keys of the string it needs.
+    bool mysql = false;
+    QString host;
+    int port = 0;
+    QString socket;
+    QString database;
+    QString user;
+    QString serverPassword;
+    bool compress = false; // only when the string asks for the compressed protocol by name
+    int readTimeout = 0;   // seconds the string gives (READ_TIMEOUT / WRITE_TIMEOUT); 0: none given
+    int writeTimeout = 0;
 };
 
 // Classifies a connection string and rebuilds what the driver gets. Provider names are matched

@@ -12,20 +12,14 @@ PreparedStatement::PreparedStatement(const Connection& connection, const QString
 
 PreparedStatement::~PreparedStatement() = default;
 
-void PreparedStatement::compile(const QVariantList& values)
+void PreparedStatement::compile()
 {
-    QList<bool> textParams;
-    if (m_conn->mysql)
-        for (const QVariant& v : values)
-            textParams << (v.typeId() == QMetaType::QString);
-    if (m_compiled && textParams == m_textParams && m_session == m_conn->session)
+    if (m_compiled && m_session == m_conn->session)
         return;
     m_query = QSqlQuery(m_conn->db);
     m_query.setForwardOnly(true);
-    const QString statement = m_conn->mysql ? detail::withoutTrailingNul(m_sql, values) : m_sql;
-    if (!m_query.prepare(statement))
+    if (!m_query.prepare(m_sql))
         throw m_conn->error(m_query.lastError());
-    m_textParams = textParams;
     m_session = m_conn->session;
     m_compiled = true;
 }
@@ -39,10 +33,10 @@ int PreparedStatement::Execute(const QVariantList& params)
     values.reserve(params.size());
     for (const QVariant& p : params)
         values.append(m_conn->bindable(p));
-    compile(values);
+    compile();
     for (qsizetype i = 0; i < values.size(); ++i)
         m_query.bindValue(int(i), values[i]);
-    if (!m_query.exec())
+    if (!m_conn->exec(m_query))
         throw m_conn->error(m_query.lastError());
     return m_query.numRowsAffected();
 }

@@ -25,14 +25,13 @@ public:
     int Execute(const QVariantList& params);
 
 private:
-    void compile(const QVariantList& values);
+    void compile();
 
     std::shared_ptr<detail::ConnectionState> m_conn;
     QString m_sql; // in the backend's dialect
     QSqlQuery m_query;
     bool m_compiled = false;
-    QList<bool> m_textParams; // on MySQL the statement depends on which values are text
-    quint64 m_session = 0;    // of the connection it was compiled on
+    quint64 m_session = 0; // of the connection it was compiled on
 };
 
 } // namespace rolvek

@@ -216,6 +216,23 @@ struct RestAside
     }
 };
 
+// Every row of the statement on a connection of the worker's own; false when it failed part way.
+bool readWhole(QSqlDatabase& db, const QString& sql, const QVariantList& params, int fieldCount, bool withRowid,
+               QList<Row>& rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        return false;
+    while (q.next())
+        rows.append(rowOf(q, fieldCount, withRowid));
+    return q.lastError().type() == QSqlError::NoError;
+}
+
 // The statement run whole on a connection of its own to the same file, in one read. What goes
 // wrong here is left to the list, which reads the rest itself when it needs it and reports that.
 void readRestOf(const QString& file, bool readOnly, int lockWait, const QString& sql, const QVariantList& params,
@@ -233,19 +250,29 @@ void readRestOf(const QString& file, bool readOnly, int lockWait, const QString&
         if (db.open()) {
             try {
                 detail::registerNameCollation(db);
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (q.prepare(sql)) {
-                    for (const QVariant& p : params)
-                        q.addBindValue(p);
-                    if (q.exec()) {
-                        while (q.next())
-                            rows.append(rowOf(q, fieldCount, true));
-                        whole = q.lastError().type() == QSqlError::NoError;
-                    }
-                }
+                whole = readWhole(db, sql, params, fieldCount, true, rows);
             } catch (const DbError&) {
             }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    rest.finish(whole, std::move(rows));
+}
+
+// The same for a server: the statement run whole on a connection of the worker's own.
+void readServerRestOf(const QString& connectionString, int loginTimeout, int commandTimeout, const QString& sql,
+                      const QVariantList& params, int fieldCount, RestAside& rest)
+{
+    static std::atomic<quint64> counter{0};
+    const QString name = QString("rolvek_server_rest_%1").arg(++counter);
+    QList<Row> rows;
+    bool whole = false;
+    {
+        QSqlDatabase db;
+        detail::setUpMySql(db, name, resolveConnectionString(connectionString), loginTimeout, commandTimeout);
+        if (db.open()) {
+            whole = readWhole(db, sql, params, fieldCount, false, rows);
             db.close();
         }
     }
@@ -394,13 +421,24 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         if (hasRowid)
             runSql = runSql.left(shape.fromAt).trimmed() +
                      QString(", %1.rowid AS %2 ").arg(shape.qualifier, rowidColumn) + runSql.mid(shape.fromAt);
+        const bool onServer = conn->mysql && shape.singleTable && shape.fromAt >= 0;
         const qsizetype orderAt =
-            hasRowid && cursor != CursorType::ForwardOnly ? detail::closingOrderByAt(translated) : -1;
+            (hasRowid || onServer) && cursor != CursorType::ForwardOnly ? detail::closingOrderByAt(translated) : -1;
         readsInParts = orderAt > shape.fromAt;
+        if (readsInParts && !hasRowid) {
+            // On a server the rows are told apart by the table's key; without one the list is read whole.
+            QStringList key;
+            for (const QString& column : primaryKeyColumns())
+                key << conn->quoteName(column);
+            readsInParts = !key.isEmpty();
+            if (readsInParts)
+                runSql = runSql.trimmed() + ", " + key.join(", ");
+        }
         if (readsInParts) {
             countSql = "SELECT COUNT(*) " + translated.mid(shape.fromAt, orderAt - shape.fromAt);
-            // Rows of equal names keep the order they are stored in, the same in every part read.
-            runSql = runSql.trimmed() + QString(", %1.rowid").arg(shape.qualifier);
+            // Rows of equal names keep one order, the same in every part read.
+            if (hasRowid)
+                runSql = runSql.trimmed() + QString(", %1.rowid").arg(shape.qualifier);
         }
     }
 
@@ -467,8 +505,13 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         restAside = rest;
         const std::weak_ptr<Impl> self = weak_from_this();
         startAside([rest, self, file = conn->file, readOnly = conn->readOnly, wait = conn->lockWait, statement = runSql,
-                    values = params, fields = int(names.size())] {
-            readRestOf(file, readOnly, wait, statement, values, fields, *rest);
+                    values = params, fields = int(names.size()),
+                    server = conn->isLocal() ? QString() : conn->connectionString, bound = conn->commandTimeout,
+                    login = conn->timeout] {
+            if (server.isEmpty())
+                readRestOf(file, readOnly, wait, statement, values, fields, *rest);
+            else
+                readServerRestOf(server, login, bound, statement, values, fields, *rest);
             // Without an event loop to hand them to, the rows wait for the list to need them.
             if (QCoreApplication* home = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
@@ -525,6 +568,16 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     // The rows of the rest read aside in place of the first part, whose rows keep their bookmarks.
     void takeRows(QList<Row>&& rest)
     {
+        if (!hasRowid) {
+            const QHash<QString, quint64> byKey = serialsByKey();
+            for (Row& r : rest) {
+                r.serial = byKey.value(keyOf(r), 0);
+                if (r.serial == 0)
+                    r.serial = nextSerial();
+            }
+            rows = std::move(rest);
+            return;
+        }
         QHash<qint64, quint64> serials;
         serials.reserve(rows.size());
         for (const Row& r : std::as_const(rows))

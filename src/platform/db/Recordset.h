@@ -64,7 +64,8 @@ struct Criterion
 class Recordset
 {
 public:
-    // A statement on one table of a local file that ends in ORDER BY reads this many rows when it
+    // A statement on one table of a local file, or of a MySQL server's table with a key, that ends
+    // in ORDER BY reads this many rows when it
     // opens, and the rest when a move past them, a search, a filter or a write needs them (or the
     // connection writes); RecordCount is known at once.
     static constexpr int FirstPart = 100;
@@ -101,8 +102,8 @@ public:
     void readRest();
     // Starts reading those rows on a worker with a connection of its own, so that the thread that
     // reads this recordset goes on meanwhile; the rows join the list once read, or when a move, a
-    // search or a write needs them first (waiting for the worker then). Only a list read in parts
-    // on a local file, outside a transaction, does so; the rest of any other is read on its need.
+    // search or a write needs them first (waiting for the worker then). Only a list read in parts,
+    // outside a transaction, does so; the rest of any other is read on its need.
     void readRestAside();
 
     // Rows visible through the filter.

@@ -1,0 +1,302 @@
+// The phonebook's windows over 100,000 contacts on a MariaDB server of the benchmark's own
+// (scripts/test-servers/mariadb-start, as `make test` starts it), beside the same book in a local
+// file and the same statement run by the server's own `mariadb` client, in turn in every
+// iteration: the contact editor until it shows its first contact, the address lookup and the
+// dialer until they are shown with their lists; then the longest any event waits while the editor
+// reads the rest of its list from the server. Run as root or as the user the server may run as.
+//
+//   cmake --build build --target bench_serverbook && build/bench/bench_serverbook
+
+#include "DatabaseMaker.h"
+#include "EventWait.h"
+#include "MainWindowStandIn.h"
+#include "PairedRuns.h"
+#include "common/ProgramIdentity.h"
+#include "data/SqlDialect.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "envelopes/frmLookup.h"
+#include "framework/modFormControls.h"
+#include "phonebook/frmDial.h"
+#include "phonebook/frmPersonal.h"
+#include "platform/Pause.h"
+#include "platform/ProgramClose.h"
+#include "platform/db/ConnectionString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace rolvek;
+
+namespace {
+
+constexpr int ContactCount = 100000;
+
+QStringList scriptsOf(const QString& folder)
+{
+    QStringList scripts;
+    const QDir sql(QString(ROLVEK_SOURCE_DIR) + "/install/sql/" + folder);
+    for (const QString& name : sql.entryList({"*.sql"}, QDir::Files, QDir::Name))
+        scripts << sql.filePath(name);
+    return scripts;
+}
+
+// The contacts, made by the database itself from a run of numbers: one in 100 a "Smith", every
+// one with a street and three numbers, every third a company.
+QString contactsFrom(const QString& numbers, const QString& n, bool mysql)
+{
+    const QString cat = mysql ? "CONCAT(%1)" : "(%1)";
+    const auto join = [&](const QStringList& parts) { return cat.arg(parts.join(mysql ? ", " : " || ")); };
+    const QString pad =
+        mysql ? QString("LPAD(%1 MOD 10000, 4, '0')").arg(n) : QString("substr('0000' || (%1 % 10000), -4)").arg(n);
+    return "INSERT INTO Contacts (LastName, FirstName, Salutation, Street, City, State, Zip, CompanyName, "
+           "CompanyAddr1, CompanyCity, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, CarPhoneAreaCode, "
+           "CarPhone, IsInactive) SELECT CASE WHEN " +
+           n + " % 100 = 0 THEN 'Smith' ELSE " + join({"'Name'", n}) + " END, " + join({"'First'", n}) + ", 'Mr.', " +
+           join({n, "' Main Street'"}) + ", 'Springfield', 'IL', '62701', CASE WHEN " + n + " % 3 = 0 THEN " +
+           join({"'Firm '", n}) + " END, CASE WHEN " + n + " % 3 = 0 THEN " + join({n, "' Lake Shore Drive'"}) +
+           " END, CASE WHEN " + n + " % 3 = 0 THEN 'Chicago' END, '217', " + join({"'555-'", pad}) + ", '312', " +
+           join({"'556-'", pad}) + ", '773', " + join({"'557-'", pad}) + ", 0 FROM " + numbers;
+}
+
+struct Books
+{
+    QTemporaryDir scratch{QDir::tempPath() + "/rolvek-serverbook-XXXXXX"};
+    QString socket, database, user, password;
+    QString serverString, localString;
+    Connection server, local;
+
+    Books()
+    {
+        QProcess script;
+        script.start(QString(ROLVEK_SOURCE_DIR) + "/scripts/test-servers/mariadb-start", {scratch.path()});
+        script.waitForFinished(120000);
+        for (const QString& line : QString::fromLocal8Bit(script.readAllStandardOutput()).split('\n')) {
+            const QString pair = line.section("export ", 1);
+            QString value = pair.section('=', 1);
+            if (value.startsWith('\'') && value.endsWith('\''))
+                value = value.mid(1, value.size() - 2);
+            const QString key = pair.section('=', 0, 0);
+            if (key == "ROLVEK_MARIADB_SOCKET")
+                socket = value;
+            else if (key == "ROLVEK_MARIADB_DATABASE")
+                database = value;
+            else if (key == "ROLVEK_MARIADB_USER")
+                user = value;
+            else if (key == "ROLVEK_MARIADB_PASSWORD")
+                password = value;
+        }
+        // The string the database window makes for a server of this machine named by its socket.
+        serverString = "DRIVER=MySQL ODBC Driver;SERVER=localhost;SOCKET=" + socket + ";DATABASE=" + database +
+                       ";UID=" + user + ";PWD=" + password + ";OPTION=165932";
+        server.Open(serverString);
+        mkdb::runScripts(server, scriptsOf("mariadb"), {"rolvek", "1.00.0001"});
+        server.Execute(contactsFrom("seq_1_to_" + QString::number(ContactCount), "seq", true));
+
+        const QString file = scratch.filePath("RolvekDB.mdb");
+        mkdb::makeLocalDatabase(file, {}, scriptsOf("contacts"), {"rolvek", "1.00.0001"});
+        localString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file;
+        local.Open(localString);
+        QSqlQuery fill(local.database());
+        fill.exec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < " +
+                  QString::number(ContactCount) + ") " + contactsFrom("s", "n", false));
+
+        const QString control = scratch.filePath("rolvek.CFG");
+        mkdb::makeLocalDatabase(control, {}, scriptsOf("control"), {"rolvek", "1.00.0001"});
+        ControlDb.OpenLocal(control, {});
+    }
+    ~Books()
+    {
+        server.Close();
+        local.Close();
+        QProcess::execute(QString(ROLVEK_SOURCE_DIR) + "/scripts/test-servers/mariadb-stop", {scratch.path()});
+    }
+
+    // The program on one of the two books, as its start-up leaves it.
+    void use(bool onServer)
+    {
+        sharedRecordsets().ContactsRecordset = Recordset();
+        settings().DataConnString = onServer ? serverString : localString;
+        SetSQLGlobals();
+        DataConn = onServer ? server : local;
+    }
+
+    // The statement run by the server's client, its rows written out and thrown away.
+    double client(const QString& statement) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QProcess mariadb;
+        mariadb.setStandardOutputFile(QProcess::nullDevice());
+        mariadb.start("mariadb", {"--no-defaults", "--socket=" + socket, "--user=" + user, "--password=" + password,
+                                  database, "-e", statement});
+        mariadb.waitForFinished(120000);
+        return t.nsecsElapsed() / 1e6;
+    }
+};
+
+Books& books()
+{
+    static Books b;
+    return b;
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// One step three ways in every iteration: on the server, on the local file, in the client.
+void threeWays(benchmark::State& state, const char* step, const std::function<void()>& open,
+               const std::function<void()>& close, const QString& statement)
+{
+    Books& b = books();
+    bench::PairedTimes serverToClient, localToClient;
+    for (auto _ : state) {
+        b.use(true);
+        const double onServer = millisecondsOf(open);
+        state.SetIterationTime(onServer / 1e3);
+        close();
+        b.use(false);
+        const double onFile = millisecondsOf(open);
+        close();
+        const double byClient = b.client(statement);
+        serverToClient.add(onServer, byClient);
+        localToClient.add(onFile, byClient);
+    }
+    serverToClient.print((std::string(step) + ", server").c_str(), "client");
+    localToClient.print((std::string(step) + ", local file").c_str(), "client");
+    state.counters["server_ms"] = serverToClient.ours();
+    state.counters["local_ms"] = localToClient.ours();
+    state.counters["client_ms"] = serverToClient.peer();
+    state.counters["server_ratio"] = serverToClient.ratio();
+    state.counters["load"] = serverToClient.load();
+}
+
+std::unique_ptr<QWidget>& mainWindow()
+{
+    static std::unique_ptr<QWidget> window = bench::mainWindowStandIn();
+    return window;
+}
+
+void BM_EditorFirstRecord(benchmark::State& state)
+{
+    QPointer<frmPersonal> editor;
+    threeWays(
+        state, "editor, first record",
+        [&] {
+            editor = frmPersonal::open(mainWindow().get());
+            editor->grab();
+        },
+        [&] {
+            if (editor->findChild<QLineEdit*>("txtLastName")->text().isEmpty())
+                state.SkipWithError("no first contact shown");
+            closeByProgram(editor);
+            delete editor;
+            sharedRecordsets().ContactsRecordset = Recordset();
+        },
+        "SELECT * FROM Contacts ORDER BY LastName, FirstName");
+}
+
+void BM_Lookup(benchmark::State& state)
+{
+    mainWindow(); // the icon store its frame takes its buttons from
+    // Opened modally as the windows open it, and closed by the user once it shows its list.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible())
+            formSlot<frmLookup>()->ReturnToMainMenu();
+    });
+    threeWays(
+        state, "lookup",
+        [&] {
+            closer.start();
+            frmLookup::showModal();
+            closer.stop();
+        },
+        [] {},
+        "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND (IsInactive = 0 OR "
+        "IsInactive IS NULL) ORDER BY LastName, FirstName");
+}
+
+void BM_Dialer(benchmark::State& state)
+{
+    std::unique_ptr<frmDial> window;
+    threeWays(
+        state, "dialer",
+        [&] {
+            window = std::make_unique<frmDial>();
+            window->show();
+            QCoreApplication::processEvents();
+        },
+        [&] { window.reset(); },
+        "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
+        "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND "
+        "(IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName");
+}
+
+// The editor on the server once it is up: the longest event wait while the rest of its list is
+// read beside it and joins it.
+void BM_EditorRestOnServer(benchmark::State& state)
+{
+    Books& b = books();
+    std::vector<double> waits;
+    int counted = 0;
+    for (auto _ : state) {
+        b.use(true);
+        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow().get());
+        editor->grab();
+        const double wait = bench::longestEventWait(8000, [] {});
+        state.SetIterationTime(wait / 1e3);
+        waits.push_back(wait);
+        counted = sharedRecordsets().ContactsRecordset.RecordCount();
+        closeByProgram(editor);
+        delete editor;
+        sharedRecordsets().ContactsRecordset = Recordset();
+    }
+    if (counted != ContactCount)
+        state.SkipWithError("the editor's list does not count every contact");
+    std::printf("editor on the server, longest event wait while the rest is read: %.1f ms (median), load %.2f\n",
+                bench::medianOf(waits), bench::loadAverage());
+    state.counters["wait_ms"] = bench::medianOf(waits);
+}
+
+} // namespace
+
+BENCHMARK(BM_EditorFirstRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Lookup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Dialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_EditorRestOnServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    program().AppFolder = QDir::tempPath() + "/";
+    program().ExeName = "rolvek";
+    setPausesEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sharedRecordsets().ContactsRecordset = Recordset();
+    DataConn = Connection();
+    ControlDb.Close();
+    return 0;
+}
