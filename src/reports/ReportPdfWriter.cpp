@@ -577,6 +577,92 @@ bool drawnCharacterByCharacter(const QFont& font, const FontProgram& program, co
     return true;
 }
 
+// The layout of a run of characters that need it, kept for each font: a book's first names repeat.
+std::pair<std::vector<ShapedPiece>, double> shapedRun(const QFont& font, const FontProgram& program, const QString& run)
+{
+    static QMutex lock;
+    static std::map<std::pair<const FontProgram*, QString>, std::pair<std::vector<ShapedPiece>, double>> known;
+    {
+        const QMutexLocker locker(&lock);
+        const auto it = known.find({&program, run});
+        if (it != known.end())
+            return it->second;
+    }
+    std::pair<std::vector<ShapedPiece>, double> shaped;
+    shaped.second = shape(font, run, &shaped.first);
+    const QMutexLocker locker(&lock);
+    if (known.size() >= MeasuredTextsKept)
+        known.clear();
+    return known.emplace(std::pair{&program, run}, std::move(shaped)).first->second;
+}
+
+// A text whose characters that need a layout (a script that joins or reorders its letters, marks)
+// stand in runs among others that do not: each such run laid out by itself, the rest drawn character
+// by character, one after the other from the left. A run goes on over the blanks and punctuation
+// between its characters. False where a character of the rest cannot be drawn by itself. Returns
+// the width in thousandths of the font size through `width`.
+bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& text, std::vector<quint32>& glyphs,
+                 std::vector<ShapedPiece>* pieces, double& width)
+{
+    if (!program.valid)
+        return false;
+    const auto codePointAt = [&](qsizetype i) {
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                   ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                   : char32_t(text[i].unicode());
+    };
+    const auto neutral = [](char32_t c) {
+        const QChar::Direction d = QChar::direction(c);
+        return d == QChar::DirWS || d == QChar::DirON || d == QChar::DirCS || d == QChar::DirES || d == QChar::DirET ||
+               d == QChar::DirEN || d == QChar::DirAN || d == QChar::DirNSM;
+    };
+    width = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // The plain characters up to the next run.
+        qsizetype j = i;
+        while (j < text.size() && !needsShaping(codePointAt(j)))
+            j += codePointAt(j) > 0xffff ? 2 : 1;
+        if (j > i) {
+            double plain = 0;
+            std::vector<ShapedPiece> plainPieces;
+            if (!drawnCharacterByCharacter(font, program, text.mid(i, j - i), glyphs, pieces ? &plainPieces : nullptr,
+                                           plain))
+                return false;
+            for (ShapedPiece& p : plainPieces) {
+                for (PlacedGlyph& g : p.glyphs)
+                    g.x += width;
+                pieces->push_back(std::move(p));
+            }
+            width += plain;
+        }
+        if (j >= text.size())
+            break;
+        // The run: to its last character that needs a layout, over what stands between.
+        qsizetype end = j;
+        for (qsizetype k = j; k < text.size();) {
+            const char32_t c = codePointAt(k);
+            const qsizetype next = k + (c > 0xffff ? 2 : 1);
+            if (needsShaping(c))
+                end = next;
+            else if (!neutral(c))
+                break;
+            k = next;
+        }
+        const std::pair<std::vector<ShapedPiece>, double>& shaped = shapedRun(font, program, text.mid(j, end - j));
+        if (pieces) {
+            for (ShapedPiece p : shaped.first) {
+                for (PlacedGlyph& g : p.glyphs)
+                    g.x += width * LayoutPixels / 1000.0;
+                pieces->push_back(std::move(p));
+            }
+        }
+        width += shaped.second * 1000.0 / LayoutPixels;
+        i = end;
+    }
+    return true;
+}
+
 double widthOf(const FontProgram& program, const QFont& font, const QString& text, std::vector<quint32>& glyphs)
 {
     if (drawnByItself(program, text, glyphs)) {
@@ -586,7 +672,7 @@ double widthOf(const FontProgram& program, const QFont& font, const QString& tex
         return double(width) * 1000 / program.unitsPerEm;
     }
     double width = 0;
-    if (drawnCharacterByCharacter(font, program, text, glyphs, nullptr, width))
+    if (drawnInRuns(font, program, text, glyphs, nullptr, width))
         return width;
     return shape(font, text, nullptr) * 1000.0 / LayoutPixels;
 }
@@ -787,7 +873,7 @@ struct ReportPdfWriter::Impl
             return *use.measured.insert(text, m);
         }
         m.shaped = true;
-        if (!drawnCharacterByCharacter(use.font, program, text, glyphs, &m.pieces, m.width)) {
+        if (!drawnInRuns(use.font, program, text, glyphs, &m.pieces, m.width)) {
             m.pieces.clear();
             m.width = shape(use.font, text, &m.pieces) * 1000.0 / LayoutPixels;
         }
