@@ -225,6 +225,14 @@ std::map<std::string, bench::PairedTimes>& limitTimes()
     return t;
 }
 
+// Whether the ReportLab script can run here (Debian python3-reportlab); without it the address list
+// is measured against the limit alone.
+bool reportLabInstalled()
+{
+    static const bool installed = runProcess({"/usr/bin/python3", "-c", "import reportlab"}, QString()).seconds > 0;
+    return installed;
+}
+
 // Each iteration runs the writers in turn, ours, the limit and (for the address list) ReportLab's, so
 // that the machine's load falls alike on all; the benchmark reports ours.
 void BM_ListPdf(benchmark::State& state)
@@ -232,7 +240,7 @@ void BM_ListPdf(benchmark::State& state)
     const int contacts = int(state.range(0));
     const std::string book = Books[state.range(1)];
     const int list = int(state.range(2));
-    const bool reportLab = list == 0;
+    const bool reportLab = list == 0 && reportLabInstalled();
     const std::string k = key(list, book, contacts);
     for (auto _ : state) {
         const double ours = runWriter("rolvek", list, book, contacts);

@@ -477,6 +477,192 @@ double sizeOf(const QFont& font)
 }
 
 // How wide a text is, in thousandths of the font size, as the writer prints it.
+// Characters that change with their neighbours (joined, reordered, combined, or setting the
+// direction), which only a layout of the whole text draws right.
+bool needsShaping(char32_t c)
+{
+    return (c >= 0x0300 && c <= 0x036f) || (c >= 0x0590 && c <= 0x08ff) || (c >= 0x0900 && c <= 0x0dff) ||
+           (c >= 0x0e00 && c <= 0x0fff) || (c >= 0x1000 && c <= 0x109f) || (c >= 0x1100 && c <= 0x11ff) ||
+           (c >= 0x1700 && c <= 0x18af) || (c >= 0x1a00 && c <= 0x1aff) || (c >= 0x1b00 && c <= 0x1dff) ||
+           (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) ||
+           (c >= 0x20d0 && c <= 0x20ff) || (c >= 0xa800 && c <= 0xabff) || (c >= 0xd7b0 && c <= 0xd7ff) ||
+           (c >= 0xfb1d && c <= 0xfdff) || (c >= 0xfe00 && c <= 0xfe2f) || (c >= 0xfe70 && c <= 0xfeff) ||
+           (c >= 0x1f1e6 && c <= 0x1f1ff) || (c >= 0x1f3fb && c <= 0x1f3ff) || (c >= 0xe0000 && c <= 0xe01ef) ||
+           (c >= 0x10a00 && c <= 0x10fff) || (c >= 0x11000 && c <= 0x11fff);
+}
+
+// A character the report's font lacks, drawn by itself from the font the toolkit falls back on:
+// found once for each font and character, as a layout of the character alone.
+struct FallbackGlyph
+{
+    bool alone = false; // one glyph: it can be drawn by itself
+    PlacedGlyph glyph{};
+    double advance = 0; // thousandths of the font size
+    bool replaced = false;
+};
+
+FallbackGlyph fallbackGlyph(const QFont& font, const FontProgram& primary, char32_t c)
+{
+    static QMutex lock;
+    static std::map<std::pair<const FontProgram*, char32_t>, FallbackGlyph> known;
+    {
+        const QMutexLocker locker(&lock);
+        const auto it = known.find({&primary, c});
+        if (it != known.end())
+            return it->second;
+    }
+    std::vector<ShapedPiece> pieces;
+    FallbackGlyph found;
+    found.advance = shape(font, QString::fromUcs4(&c, 1), &pieces) * 1000.0 / LayoutPixels;
+    if (pieces.size() == 1 && pieces[0].glyphs.size() == 1) {
+        found.alone = true;
+        found.glyph = pieces[0].glyphs[0];
+        found.glyph.x = 0;
+        found.replaced = pieces[0].shown != pieces[0].text;
+    }
+    const QMutexLocker locker(&lock);
+    return known.emplace(std::pair{&primary, c}, found).first->second;
+}
+
+// A text whose characters each draw by themselves, from the report's font or one the toolkit falls
+// back on (Chinese, Japanese, Korean, symbols, emoji): placed one after the other, without laying the
+// whole text out. False for a text that needs its layout.
+bool drawnCharacterByCharacter(const QFont& font, const FontProgram& program, const QString& text,
+                               std::vector<quint32>& glyphs, std::vector<ShapedPiece>* pieces, double& width)
+{
+    if (!program.valid)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (needsShaping(QChar::surrogateToUcs4(c, text[i + 1])))
+                return false;
+            ++i;
+        } else if (c.isSurrogate() || needsShaping(c.unicode())) {
+            return false;
+        }
+    }
+    program.glyphsOf(text, glyphs);
+    width = 0;
+    std::size_t at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++at) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const quint32 own = at < glyphs.size() ? glyphs[at] : 0;
+        ShapedPiece piece;
+        piece.text = text.mid(i, pair ? 2 : 1);
+        piece.shown = piece.text;
+        double advance = 0;
+        if (own != 0 || c < 0x20) {
+            piece.glyphs.push_back({&program, own, width, 0});
+            advance = program.advance(own) * 1000.0 / program.unitsPerEm;
+        } else {
+            const FallbackGlyph fallback = fallbackGlyph(font, program, c);
+            if (!fallback.alone)
+                return false;
+            piece.glyphs.push_back(fallback.glyph);
+            piece.glyphs.back().x = width;
+            advance = fallback.advance;
+            if (fallback.replaced)
+                piece.shown = QString(QChar(ReplacementCharacter));
+        }
+        piece.characters.push_back(piece.shown);
+        piece.spelled = piece.shown != piece.text;
+        width += advance;
+        if (pieces)
+            pieces->push_back(std::move(piece));
+        if (pair)
+            ++i;
+    }
+    return true;
+}
+
+// The layout of a run of characters that need it, kept for each font: a book's first names repeat.
+std::pair<std::vector<ShapedPiece>, double> shapedRun(const QFont& font, const FontProgram& program, const QString& run)
+{
+    static QMutex lock;
+    static std::map<std::pair<const FontProgram*, QString>, std::pair<std::vector<ShapedPiece>, double>> known;
+    {
+        const QMutexLocker locker(&lock);
+        const auto it = known.find({&program, run});
+        if (it != known.end())
+            return it->second;
+    }
+    std::pair<std::vector<ShapedPiece>, double> shaped;
+    shaped.second = shape(font, run, &shaped.first);
+    const QMutexLocker locker(&lock);
+    if (known.size() >= MeasuredTextsKept)
+        known.clear();
+    return known.emplace(std::pair{&program, run}, std::move(shaped)).first->second;
+}
+
+// A text whose characters that need a layout (a script that joins or reorders its letters, marks)
+// stand in runs among others that do not: each such run laid out by itself, the rest drawn character
+// by character, one after the other from the left. A run goes on over the blanks and punctuation
+// between its characters. False where a character of the rest cannot be drawn by itself. Returns
+// the width in thousandths of the font size through `width`.
+bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& text, std::vector<quint32>& glyphs,
+                 std::vector<ShapedPiece>* pieces, double& width)
+{
+    if (!program.valid)
+        return false;
+    const auto codePointAt = [&](qsizetype i) {
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                   ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                   : char32_t(text[i].unicode());
+    };
+    const auto neutral = [](char32_t c) {
+        const QChar::Direction d = QChar::direction(c);
+        return d == QChar::DirWS || d == QChar::DirON || d == QChar::DirCS || d == QChar::DirES || d == QChar::DirET ||
+               d == QChar::DirEN || d == QChar::DirAN || d == QChar::DirNSM;
+    };
+    width = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // The plain characters up to the next run.
+        qsizetype j = i;
+        while (j < text.size() && !needsShaping(codePointAt(j)))
+            j += codePointAt(j) > 0xffff ? 2 : 1;
+        if (j > i) {
+            double plain = 0;
+            std::vector<ShapedPiece> plainPieces;
+            if (!drawnCharacterByCharacter(font, program, text.mid(i, j - i), glyphs, pieces ? &plainPieces : nullptr,
+                                           plain))
+                return false;
+            for (ShapedPiece& p : plainPieces) {
+                for (PlacedGlyph& g : p.glyphs)
+                    g.x += width;
+                pieces->push_back(std::move(p));
+            }
+            width += plain;
+        }
+        if (j >= text.size())
+            break;
+        // The run: to its last character that needs a layout, over what stands between.
+        qsizetype end = j;
+        for (qsizetype k = j; k < text.size();) {
+            const char32_t c = codePointAt(k);
+            const qsizetype next = k + (c > 0xffff ? 2 : 1);
+            if (needsShaping(c))
+                end = next;
+            else if (!neutral(c))
+                break;
+            k = next;
+        }
+        const std::pair<std::vector<ShapedPiece>, double>& shaped = shapedRun(font, program, text.mid(j, end - j));
+        if (pieces) {
+            for (ShapedPiece p : shaped.first) {
+                for (PlacedGlyph& g : p.glyphs)
+                    g.x += width * LayoutPixels / 1000.0;
+                pieces->push_back(std::move(p));
+            }
+        }
+        width += shaped.second * 1000.0 / LayoutPixels;
+        i = end;
+    }
+    return true;
+}
+
 double widthOf(const FontProgram& program, const QFont& font, const QString& text, std::vector<quint32>& glyphs)
 {
     if (drawnByItself(program, text, glyphs)) {
@@ -485,6 +671,9 @@ double widthOf(const FontProgram& program, const QFont& font, const QString& tex
             width += program.advance(g);
         return double(width) * 1000 / program.unitsPerEm;
     }
+    double width = 0;
+    if (drawnInRuns(font, program, text, glyphs, nullptr, width))
+        return width;
     return shape(font, text, nullptr) * 1000.0 / LayoutPixels;
 }
 
@@ -684,7 +873,10 @@ struct ReportPdfWriter::Impl
             return *use.measured.insert(text, m);
         }
         m.shaped = true;
-        m.width = shape(use.font, text, &m.pieces) * 1000.0 / LayoutPixels;
+        if (!drawnInRuns(use.font, program, text, glyphs, &m.pieces, m.width)) {
+            m.pieces.clear();
+            m.width = shape(use.font, text, &m.pieces) * 1000.0 / LayoutPixels;
+        }
         // A glyph that is a character by itself stands for it; the glyphs of a character drawn in
         // several are given its text as a whole where they are drawn.
         for (const ShapedPiece& piece : m.pieces) {
