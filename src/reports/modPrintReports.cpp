@@ -5,6 +5,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
+#include "platform/FileWriteError.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/RtError.h"
@@ -102,9 +103,9 @@ void printWithoutDialog(ActiveReport& report)
     try {
         printReport(report, printer().target());
     } catch (const RtError& e) {
-        if (e.number != Err::PrinterError)
+        if (e.number != Err::PrinterError && !isFileWriteError(e))
             throw;
-        // The printer's own words are part of the message.
+        // The printer's own words are part of the message; a printer that writes a file names it.
         MsgBox("The report could not be printed.\r\n" + e.description, vbExclamation);
     }
 }

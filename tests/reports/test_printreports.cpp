@@ -443,6 +443,32 @@ private Q_SLOTS:
         QCOMPARE(pdfPageSize(pdf), QSizeF(612, 792));
     }
 
+    // A printer that writes a file on a full disk: the failure is told with the file's place, and
+    // nothing ends.
+    void printToAFileOnAFullDiskIsTold()
+    {
+        SmallDisk disk{SmallDisk::Tmpfs};
+        QVERIFY2(disk.isValid(), SmallDisk::NotReady);
+        addListContacts();
+        const QString pdf = disk.file("printed.pdf");
+        printer().setTarget(PrinterTarget::pdf(pdf));
+        writeFile(disk.file("letter.txt"), QByteArray(8192, 'x')); // a disk in use: room is counted from here
+        disk.leaveFree(0);
+        ClosingPreviews previews;
+        MsgBoxScript::clear();
+        fromModalWindow([] { run(ReportOutput::Print); });
+        disk.lift();
+        QStringList shown;
+        for (const MsgBoxRecord& b : MsgBoxScript::shown())
+            shown << b.text;
+        QVERIFY2(MsgBoxScript::shown().size() == 1, qPrintable(shown.join("\n--\n")));
+        const MsgBoxRecord box = MsgBoxScript::last();
+        QVERIFY2(box.text.startsWith("The report could not be printed.\r\n" + pdf + ": No space left on device"),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, int(vbExclamation));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void previewFromTheModalWindowWaitsMaximised()
     {
         f().addNumberedContacts(30);
