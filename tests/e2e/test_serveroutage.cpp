@@ -11,6 +11,7 @@
 #include "envelopes/AddressListModel.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmLookup.h"
+#include "labels/frmLabels.h"
 #include "framework/modFormControls.h"
 #include "framework/RecordState.h"
 #include "phonebook/PhoneDirectory.h"
@@ -22,6 +23,7 @@
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/ServerWait.h"
+#include "reports/frmReports.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
 #include "shell/MainMenu.h"
@@ -62,6 +64,18 @@ QStringList fatalReports()
         if (box.text.startsWith("Unexpected Error"))
             found << box.text;
     return found;
+}
+
+// Closes the window at the end of the test (none: nothing), and shows the main window it hid.
+auto closedAtTheEnd(QWidget* window)
+{
+    return qScopeGuard([window = QPointer<QWidget>(window)] {
+        if (window)
+            closeByProgram(window);
+        delete window.data();
+        if (QWidget* main = mainForm())
+            main->show();
+    });
 }
 
 } // namespace
@@ -290,11 +304,28 @@ private Q_SLOTS:
             main->show();
     }
 
-    // The address lookup opened while the server is down tells it once, and reads its list at its
-    // next use once the server is back: Enter in its list.
+    // The address lookup opened while the server is down, from the main window or from the label
+    // window, tells it once, and reads its list at its next use once the server is back: Enter in
+    // its list.
+    void lookupOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<bool>("fromLabels");
+        QTest::newRow("from the main window") << false;
+        QTest::newRow("from the label window") << true;
+    }
     void lookupOpenedDuringTheOutage()
     {
+        QFETCH(bool, fromLabels);
+        QPointer<frmLabels> labels;
+        if (fromLabels) {
+            storeReturnAddress();
+            labels = frmLabels::showModeless();
+            QVERIFY(QTest::qWaitForWindowExposed(labels));
+        }
+        const auto closing = closedAtTheEnd(labels);
         m_server.stop();
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
         QStringList atOpen, afterUse;
         int rows = -1;
         test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
@@ -310,10 +341,46 @@ private Q_SLOTS:
                                rows = w->addressList()->rowCount();
                                w->ReturnToMainMenu();
                            });
-        frmLookup::showModal();
+        if (labels)
+            QTest::mouseClick(labels->findChild<QAbstractButton*>("cmdAddress"), Qt::LeftButton);
+        else
+            frmLookup::showModal();
         QCOMPARE(atOpen, QStringList{serverUnreachableMessage()});
         QVERIFY2(afterUse.isEmpty(), qPrintable(afterUse.join("\n")));
         QVERIFY(rows >= 2); // the heading and Ostermann
+    }
+
+    // The report menu opened while the server is down: a report run from it tells the outage once,
+    // and the same menu runs it once the server is back.
+    void reportMenuOpenedDuringTheOutage()
+    {
+        m_server.stop();
+        QStringList duringTheOutage, afterIt;
+        bool written = false;
+        test::runWhenShown([] { return frmReports::loaded() && frmReports::loaded()->isVisible(); },
+                           [&] {
+                               frmReports* w = frmReports::loaded();
+                               auto* list = w->findChild<QComboBox*>("cboReportNames");
+                               list->setCurrentIndex(list->findText("Address List"));
+                               QFile::remove(reportTextFileName());
+                               CommonDialogScript::queueFile(reportTextFileName());
+                               MsgBoxScript::clear();
+                               w->mnuText_Click();
+                               duringTheOutage = test::WindowDriver::boxTexts();
+                               if (!m_server.start())
+                                   qWarning("the server did not start again");
+                               QCoreApplication::processEvents();
+                               MsgBoxScript::clear();
+                               CommonDialogScript::queueFile(reportTextFileName());
+                               w->mnuText_Click();
+                               afterIt = test::WindowDriver::boxTexts();
+                               written = test::fileBytes(reportTextFileName()).contains("3 List Lane");
+                               w->mnuReturn_Click();
+                           });
+        QVERIFY(ShowReportMenu("MainMenu"));
+        QCOMPARE(duringTheOutage, QStringList{serverUnreachableMessage()});
+        QVERIFY2(afterIt.isEmpty(), qPrintable(afterIt.join("\n")));
+        QVERIFY(written);
     }
 
     // The server restarted while the contact was typed: the Save stores it at once.
@@ -445,6 +512,15 @@ private:
     QString storedText(const QString& lastName, const QString& column) const
     {
         return stored(lastName).fieldTextOr(column);
+    }
+
+    void storeReturnAddress() const
+    {
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("DELETE FROM ReturnAddresses WHERE Description = 'Outage Home'");
+        c.Execute("INSERT INTO ReturnAddresses (Description, Line1, Line2) VALUES ('Outage Home', 'Ann Lee', "
+                  "'4 Return Road')");
     }
 
     static constexpr int commandBound = 2; // seconds
