@@ -23,6 +23,7 @@
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/ServerWait.h"
+#include "postage/frmStamps.h"
 #include "reports/frmReports.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
@@ -42,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
+#include <QTableWidget>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -381,6 +383,42 @@ private Q_SLOTS:
         QCOMPARE(duringTheOutage, QStringList{serverUnreachableMessage()});
         QVERIFY2(afterIt.isEmpty(), qPrintable(afterIt.join("\n")));
         QVERIFY(written);
+    }
+
+    // The stamp inventory opened while the server is down tells it once and lists nothing; it reads
+    // its stamps at its next use once the server is back.
+    void stampsOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::addColumn<int>("mode"); // the window's mode after that use
+        QTest::newRow("a click in the list") << QString("click") << int(RecordMode::Browse);
+        QTest::newRow("New") << QString("new") << int(RecordMode::Add);
+    }
+    void stampsOpenedDuringTheOutage()
+    {
+        QFETCH(QString, use);
+        QFETCH(int, mode);
+        m_server.stop();
+        QPointer<frmStamps> window = LoadForm<frmStamps>();
+        const auto closing = closedAtTheEnd(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        auto* grid = window->findChild<QTableWidget*>("grdStamps");
+        QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(!grid->item(0, 0) || grid->item(0, 0)->text().isEmpty());
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        if (use == "click")
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 0)).center());
+        else
+            test::WindowDriver(window).press(use);
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QVERIFY2(grid->rowCount() >= 10, qPrintable(QString::number(grid->rowCount())));
+        QVERIFY(grid->item(0, 0) && !grid->item(0, 0)->text().isEmpty());
+        QCOMPARE(int(window->state().TabMode[0]), mode);
     }
 
     // The server restarted while the contact was typed: the Save stores it at once.
