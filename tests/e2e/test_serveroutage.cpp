@@ -421,6 +421,60 @@ private Q_SLOTS:
         QCOMPARE(int(window->state().TabMode[0]), mode);
     }
 
+    // The label window opened while the server is down tells it once; it reads its label stocks and
+    // return addresses at its next use once the server is back, keeping what the user typed meanwhile.
+    void labelsOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<std::function<void(frmLabels*)>>("use");
+        QTest::addColumn<QStringList>("boxes"); // told at that use
+        QTest::addColumn<bool>("typedStays");   // a print queues the typed addressee instead
+        // clang-format off
+        QTest::newRow("the label list opened") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            auto* list = w->findChild<QComboBox*>("cboLabelName");
+            QTest::mouseClick(list, Qt::LeftButton);
+            list->hidePopup();
+        }) << QStringList() << true;
+        QTest::newRow("the return address list opened") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            auto* list = w->findChild<QComboBox*>("Rtitle");
+            QTest::keyClick(list, Qt::Key_F4);
+            list->hidePopup();
+        }) << QStringList() << true;
+        QTest::newRow("Print") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            QTest::mouseClick(w->findChild<QAbstractButton*>("cmdPrint"), Qt::LeftButton);
+        }) << QStringList{"No Return Address has been Selected!"} << false;
+        // clang-format on
+    }
+    void labelsOpenedDuringTheOutage()
+    {
+        QFETCH(std::function<void(frmLabels*)>, use);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, typedStays);
+        storeReturnAddress();
+        m_server.stop();
+        QPointer<frmLabels> window = frmLabels::showModeless();
+        const auto closing = closedAtTheEnd(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        auto* labels = window->findChild<QComboBox*>("cboLabelName");
+        auto* addresses = window->findChild<QComboBox*>("Rtitle");
+        QCOMPARE(labels->count(), 0);
+        QCOMPARE(addresses->count(), 0);
+        // Typed meanwhile, the addressee stays.
+        QTest::keyClicks(window->findChild<QLineEdit*>("MLine_1"), "Ida Kellner");
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        use(window);
+        QCOMPARE(test::WindowDriver::boxTexts(), boxes);
+        QVERIFY2(labels->count() >= 2, qPrintable(QString::number(labels->count())));
+        QCOMPARE(labels->currentIndex(), 0);
+        QVERIFY(addresses->findText("Outage Home") >= 0);
+        if (typedStays)
+            QCOMPARE(window->findChild<QLineEdit*>("MLine_1")->text(), QString("Ida Kellner"));
+        else
+            QCOMPARE(window->queuedEntries().size(), 1);
+    }
+
     // The server restarted while the contact was typed: the Save stores it at once.
     void saveAfterARestart()
     {
