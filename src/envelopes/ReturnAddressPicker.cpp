@@ -32,9 +32,9 @@ ReturnAddressPicker::ReturnAddressPicker(QWidget* window, QComboBox* list, std::
         connect(line, &QLineEdit::textChanged, this, [this] { ReturnAddrChanged = true; });
 }
 
-void ReturnAddressPicker::LoadReturnAddr()
+bool ReturnAddressPicker::LoadReturnAddr()
 {
-    Trap(m_loadPlace, [this] {
+    return Trap(m_loadPlace, [this] {
         Recordset& addresses = sharedRecordsets().ReturnAddrRecordset;
         SetStatusBar(m_window, "Loading Return Address information");
         if (addresses.isOpen())

@@ -24,7 +24,8 @@ public:
                         QString clickPlace);
 
     // Refills the list from ReturnAddresses, keeping the typed description; a message when there are none.
-    void LoadReturnAddr();
+    // False when the entries could not be read (the server could not be reached, which has been told).
+    bool LoadReturnAddr();
     // Loads the chosen entry's lines; a message when nothing is chosen.
     void Rtitle_Click();
     // Chooses an entry from code as a user's choice does, loading its lines.

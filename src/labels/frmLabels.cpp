@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -92,6 +93,18 @@ QTableWidgetItem* queueItem(const QString& text)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     return item;
+}
+
+// A press or a key that opens a drop-down list.
+bool opensList(const QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_F4 ||
+           ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers().testFlag(Qt::AltModifier));
 }
 
 } // namespace
@@ -308,6 +321,7 @@ void frmLabels::connectHandlers()
 
 void frmLabels::setUpHints()
 {
+    m_ui->cboLabelName->installEventFilter(this);
     QList<QWidget*> enterMovesOn = {m_ui->Rtitle, m_ui->cmdPostage, m_ui->cmdPrint, m_ui->cmdSetupPrinter,
                                     m_ui->cmdReturn};
     for (int n = 1; n <= AddressLineCount; ++n)
@@ -322,6 +336,10 @@ void frmLabels::setUpHints()
 
 bool frmLabels::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list opened that could not be read while the server was away is read first; still away, it
+    // is told and the list stays shut.
+    if ((watched == m_ui->cboLabelName || watched == m_ui->Rtitle) && opensList(event) && !readRows())
+        return true;
     if (event->type() != QEvent::FocusIn)
         return QMainWindow::eventFilter(watched, event);
     static const QHash<QString, QString> hints = {
@@ -371,14 +389,7 @@ void frmLabels::Form_Load()
         for (int n = 1; n <= ReturnLineCount; ++n)
             setBackColor(RLine(n), fieldColours().ColorHighlight);
         setBackColor(m_ui->grdAddressees, fieldColours().ColorLocked);
-        m_returnAddress->LoadReturnAddr();
-        LoadLabels();
-        LoadPreferences();
-        // An empty stock list leaves nothing to choose; the window still opens.
-        if (m_ui->cboLabelName->count() > 0) {
-            m_ui->cboLabelName->setCurrentIndex(0);
-            cboLabelName_Click();
-        }
+        readRows();
         setBackColor(m_ui->cboLabelName, fieldColours().ColorEditable);
         setBackColor(m_ui->Rtitle, fieldColours().ColorLocked);
         ResetUsedLabels(true);
@@ -394,9 +405,26 @@ void frmLabels::Form_Load()
     });
 }
 
-void frmLabels::LoadLabels()
+bool frmLabels::readRows()
 {
-    Trap("LoadLabels", [this] {
+    if (m_returnAddressesPending)
+        m_returnAddressesPending = !m_returnAddress->LoadReturnAddr();
+    if (m_labelsPending) {
+        m_labelsPending = !LoadLabels();
+        // An empty stock list leaves nothing to choose; the window still opens.
+        if (!m_labelsPending && m_ui->cboLabelName->count() > 0) {
+            m_ui->cboLabelName->setCurrentIndex(0);
+            cboLabelName_Click();
+        }
+    }
+    if (m_preferencesPending)
+        m_preferencesPending = !LoadPreferences();
+    return !m_returnAddressesPending && !m_labelsPending && !m_preferencesPending;
+}
+
+bool frmLabels::LoadLabels()
+{
+    return Trap("LoadLabels", [this] {
         if (LabelsRecordset.isOpen())
             LabelsRecordset.Close();
         LabelsRecordset.Open("SELECT * FROM Labels", DataConn, CursorType::Static, LockType::ReadOnly);
@@ -617,6 +645,7 @@ void frmLabels::cmdPostage_Click()
 void frmLabels::mnuAssignFonts_Click(int index)
 {
     ChooseFont(index == 0 ? m_fonts.RAddrFont : m_fonts.AddrFont);
+    m_fontsChosen = true;
 }
 
 void frmLabels::cmdReturn_Click()
@@ -652,6 +681,9 @@ bool frmLabels::returnAddressChanged() const
 
 bool frmLabels::ValidFieldsLabel(bool useTemplate)
 {
+    // Lists that could not be read while the server was away are read first; still away, it is told.
+    if (!readRows())
+        return false;
     if (!useTemplate && recordState(this).DataChanged)
         cmdAddList_Click();
     // A server that cannot be reached has been told: nothing more is asked or printed.
@@ -722,18 +754,22 @@ LabelZipCode frmLabels::rtnZipBarCode(std::optional<int> row)
 
 // ---- Return addresses and preferences ----
 
-void frmLabels::LoadPreferences()
+bool frmLabels::LoadPreferences()
 {
-    Trap("LoadPreferences", [this] {
+    return Trap("LoadPreferences", [this] {
         Recordset& preferences = sharedRecordsets().PreferencesRecordset;
         if (preferences.isOpen())
             preferences.Close();
         preferences.Open("SELECT * FROM Preferences", DataConn, CursorType::Dynamic, LockType::Optimistic);
         if (preferences.atEOF())
             return;
-        m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
-        m_fonts.RAddrFont = PreferredFont(preferences, "RAddr");
-        m_fonts.AddrFont = PreferredFont(preferences, "Addr");
+        // Read late, after an outage, the preferences replace nothing the user has typed or chosen.
+        if (!m_returnAddress->ReturnAddrChanged)
+            m_returnAddress->selectByText(preferences.fieldTextOr("RAddrName"));
+        if (!m_fontsChosen) {
+            m_fonts.RAddrFont = PreferredFont(preferences, "RAddr");
+            m_fonts.AddrFont = PreferredFont(preferences, "Addr");
+        }
     });
 }
 

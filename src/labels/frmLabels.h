@@ -40,8 +40,9 @@ public:
     // Loads the window on first use and shows it beside the others.
     static frmLabels* showModeless();
 
-    void LoadLabels();
-    void LoadPreferences();
+    // Each false when its rows could not be read (the server could not be reached, which has been told).
+    bool LoadLabels();
+    bool LoadPreferences();
     // False when the return address could not be saved (the server could not be reached).
     bool TestReturnAddress();
     // Whether the return address may be stored; the refusal message when not.
@@ -111,6 +112,9 @@ private:
     bool sheetStockChosen() const;
     std::optional<LabelStock> chosenStock();
     void setPrintPicture(const QString& iconName);
+    // Reads the stocks, the return addresses and the preferences that are not read yet: at the load,
+    // and after an outage at the next use of the window (a list opened, a print). True once all are.
+    bool readRows();
 
     std::unique_ptr<Ui::frmLabels> m_ui;
     ReturnAddressPicker* m_returnAddress = nullptr;
@@ -122,6 +126,11 @@ private:
     // family boxes compose again once the lookup has been opened from here.
     AddressEntry SelectedAddress;
     bool m_lookupOpened = false;
+    // Not read yet, or not read while the server was away.
+    bool m_labelsPending = true;
+    bool m_returnAddressesPending = true;
+    bool m_preferencesPending = true;
+    bool m_fontsChosen = false; // the user assigned a font
 };
 
 } // namespace rolvek

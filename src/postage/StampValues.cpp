@@ -10,9 +10,9 @@
 
 namespace rolvek {
 
-void LoadStampValues()
+bool LoadStampValues()
 {
-    Trap("LoadStampValues", [] {
+    return Trap("LoadStampValues", [] {
         Recordset& stamps = sharedRecordsets().StampsRecordset;
         StampInventory& inventory = stampInventory();
         SetWaitCursor();

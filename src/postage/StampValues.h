@@ -25,8 +25,9 @@ inline StampInventory& stampInventory()
 }
 
 // Reloads every row of Stamps into stampInventory() through StampsRecordset, which stays open after
-// its last row for the inventory editor. An empty table is reported.
-void LoadStampValues();
+// its last row for the inventory editor. An empty table is reported. False when the rows could not be
+// read (the server could not be reached, which has been told); the inventory then keeps what it held.
+bool LoadStampValues();
 
 // Elements 1 .. StampCount of the inventory's StampValue in whole cents, each rounded to the nearest cent.
 std::vector<qint64> StampCents();

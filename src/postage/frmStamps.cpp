@@ -130,6 +130,7 @@ void frmStamps::connectHandlers()
     }
     m_ui->grdStamps->installEventFilter(this);
     connect(m_ui->grdStamps, &QTableWidget::cellDoubleClicked, this, &frmStamps::grdStamps_DblClick);
+    connect(m_ui->grdStamps, &QTableWidget::cellClicked, this, [this] { readStamps(); });
 }
 
 void frmStamps::Form_Load()
@@ -165,16 +166,18 @@ void frmStamps::changeEvent(QEvent* event)
 
 void frmStamps::LoadStampGrid()
 {
-    LoadStampValues();
+    m_stampsPending = !LoadStampValues();
     const StampInventory& inventory = stampInventory();
+    // Unread, the list shows none of what an earlier load left.
+    const int shown = m_stampsPending ? 0 : inventory.StampCount;
     QTableWidget* grid = m_ui->grdStamps;
     const int width = int(std::nearbyint((GridWidthTwips - 320) / 2.0));
     grid->setColumnWidth(0, twipsToPixels(width));
     grid->setColumnWidth(1, twipsToPixels(width));
     grid->clearContents();
     // An empty inventory keeps one blank row under the heading.
-    grid->setRowCount(std::max(inventory.StampCount, 1));
-    for (int i = 1; i <= inventory.StampCount; ++i) {
+    grid->setRowCount(std::max(shown, 1));
+    for (int i = 1; i <= shown; ++i) {
         auto* value = new QTableWidgetItem(valueText(inventory.StampValue[std::size_t(i)]));
         auto* quantity = new QTableWidgetItem(quantityText(inventory.StampQty[std::size_t(i)]));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -185,8 +188,15 @@ void frmStamps::LoadStampGrid()
     // The current row is the heading: no stamp is chosen until the user clicks one.
     grid->setCurrentCell(-1, -1);
     grid->clearSelection();
-    setMode(0, inventory.StampCount > 0 ? RecordMode::Browse : RecordMode::Empty);
+    setMode(0, shown > 0 ? RecordMode::Browse : RecordMode::Empty);
     EnableDisableFormFields(this, false, 0, false);
+}
+
+bool frmStamps::readStamps()
+{
+    if (m_stampsPending)
+        LoadStampGrid();
+    return !m_stampsPending;
 }
 
 void frmStamps::DisplayFields(int tab, bool)
@@ -236,8 +246,19 @@ bool frmStamps::findStampRow()
     return false;
 }
 
+void frmStamps::mnuNew_Click()
+{
+    if (readStamps())
+        DataWindow::mnuNew_Click();
+}
+
 void frmStamps::mnuModify_Click()
 {
+    // The stamps read at last: the user chooses the one to change from them.
+    if (m_stampsPending) {
+        readStamps();
+        return;
+    }
     Trap("frmStamps:mnuModify_Click", [this] {
         QTableWidgetItem* cell = m_ui->grdStamps->currentItem();
         if (!cell || cell->text().isEmpty() || m_ui->grdStamps->currentRow() >= stampInventory().StampCount) {
@@ -351,6 +372,10 @@ void frmStamps::mnuCancel_Click()
 
 void frmStamps::mnuDelete_Click()
 {
+    if (m_stampsPending) {
+        readStamps();
+        return;
+    }
     Trap("frmStamps:mnuDelete_Click", [this] {
         if (!findStampRow())
             return; // no stamp chosen: nothing to delete

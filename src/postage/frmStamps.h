@@ -31,6 +31,7 @@ public:
     // Blanks the fields and rebuilds the list.
     void DisplayFields(int tab, bool searchNote = false) override;
 
+    void mnuNew_Click() override;
     void mnuModify_Click() override;
     void mnuSave_Click() override;
     void mnuCancel_Click() override;
@@ -62,12 +63,16 @@ private:
     // since it was read (it then shows as stored).
     bool findChangedStamp();
     void showStampCount();
+    // Reads the stamps when they could not be read while the server was away (told then, and again
+    // while it still is); true once they are read. A click in the list, New, Modify and Delete call it.
+    bool readStamps();
 
     std::unique_ptr<Ui::frmStamps> m_ui;
     QPointer<QWidget> ReturnForm;
     QString StampCriteria;
-    Currency m_changing;  // the value of the stamp being changed
-    QVariant m_readCount; // its count as read when the change began
+    Currency m_changing;          // the value of the stamp being changed
+    QVariant m_readCount;         // its count as read when the change began
+    bool m_stampsPending = false; // the stamps could not be read while the server was away
 };
 
 } // namespace rolvek

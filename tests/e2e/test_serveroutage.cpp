@@ -11,6 +11,7 @@
 #include "envelopes/AddressListModel.h"
 #include "envelopes/frmAddress.h"
 #include "envelopes/frmLookup.h"
+#include "labels/frmLabels.h"
 #include "framework/modFormControls.h"
 #include "framework/RecordState.h"
 #include "phonebook/PhoneDirectory.h"
@@ -22,6 +23,8 @@
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/ServerWait.h"
+#include "postage/frmStamps.h"
+#include "reports/frmReports.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
 #include "shell/MainMenu.h"
@@ -40,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
+#include <QTableWidget>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -62,6 +66,18 @@ QStringList fatalReports()
         if (box.text.startsWith("Unexpected Error"))
             found << box.text;
     return found;
+}
+
+// Closes the window at the end of the test (none: nothing), and shows the main window it hid.
+auto closedAtTheEnd(QWidget* window)
+{
+    return qScopeGuard([window = QPointer<QWidget>(window)] {
+        if (window)
+            closeByProgram(window);
+        delete window.data();
+        if (QWidget* main = mainForm())
+            main->show();
+    });
 }
 
 } // namespace
@@ -290,11 +306,28 @@ private Q_SLOTS:
             main->show();
     }
 
-    // The address lookup opened while the server is down tells it once, and reads its list at its
-    // next use once the server is back: Enter in its list.
+    // The address lookup opened while the server is down, from the main window or from the label
+    // window, tells it once, and reads its list at its next use once the server is back: Enter in
+    // its list.
+    void lookupOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<bool>("fromLabels");
+        QTest::newRow("from the main window") << false;
+        QTest::newRow("from the label window") << true;
+    }
     void lookupOpenedDuringTheOutage()
     {
+        QFETCH(bool, fromLabels);
+        QPointer<frmLabels> labels;
+        if (fromLabels) {
+            storeReturnAddress();
+            labels = frmLabels::showModeless();
+            QVERIFY(QTest::qWaitForWindowExposed(labels));
+        }
+        const auto closing = closedAtTheEnd(labels);
         m_server.stop();
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
         QStringList atOpen, afterUse;
         int rows = -1;
         test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
@@ -310,10 +343,136 @@ private Q_SLOTS:
                                rows = w->addressList()->rowCount();
                                w->ReturnToMainMenu();
                            });
-        frmLookup::showModal();
+        if (labels)
+            QTest::mouseClick(labels->findChild<QAbstractButton*>("cmdAddress"), Qt::LeftButton);
+        else
+            frmLookup::showModal();
         QCOMPARE(atOpen, QStringList{serverUnreachableMessage()});
         QVERIFY2(afterUse.isEmpty(), qPrintable(afterUse.join("\n")));
         QVERIFY(rows >= 2); // the heading and Ostermann
+    }
+
+    // The report menu opened while the server is down: a report run from it tells the outage once,
+    // and the same menu runs it once the server is back.
+    void reportMenuOpenedDuringTheOutage()
+    {
+        m_server.stop();
+        QStringList duringTheOutage, afterIt;
+        bool written = false;
+        test::runWhenShown([] { return frmReports::loaded() && frmReports::loaded()->isVisible(); },
+                           [&] {
+                               frmReports* w = frmReports::loaded();
+                               auto* list = w->findChild<QComboBox*>("cboReportNames");
+                               list->setCurrentIndex(list->findText("Address List"));
+                               QFile::remove(reportTextFileName());
+                               CommonDialogScript::queueFile(reportTextFileName());
+                               MsgBoxScript::clear();
+                               w->mnuText_Click();
+                               duringTheOutage = test::WindowDriver::boxTexts();
+                               if (!m_server.start())
+                                   qWarning("the server did not start again");
+                               QCoreApplication::processEvents();
+                               MsgBoxScript::clear();
+                               CommonDialogScript::queueFile(reportTextFileName());
+                               w->mnuText_Click();
+                               afterIt = test::WindowDriver::boxTexts();
+                               written = test::fileBytes(reportTextFileName()).contains("3 List Lane");
+                               w->mnuReturn_Click();
+                           });
+        QVERIFY(ShowReportMenu("MainMenu"));
+        QCOMPARE(duringTheOutage, QStringList{serverUnreachableMessage()});
+        QVERIFY2(afterIt.isEmpty(), qPrintable(afterIt.join("\n")));
+        QVERIFY(written);
+    }
+
+    // The stamp inventory opened while the server is down tells it once and lists nothing; it reads
+    // its stamps at its next use once the server is back.
+    void stampsOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::addColumn<int>("mode"); // the window's mode after that use
+        QTest::newRow("a click in the list") << QString("click") << int(RecordMode::Browse);
+        QTest::newRow("New") << QString("new") << int(RecordMode::Add);
+    }
+    void stampsOpenedDuringTheOutage()
+    {
+        QFETCH(QString, use);
+        QFETCH(int, mode);
+        m_server.stop();
+        QPointer<frmStamps> window = LoadForm<frmStamps>();
+        const auto closing = closedAtTheEnd(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        auto* grid = window->findChild<QTableWidget*>("grdStamps");
+        QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(!grid->item(0, 0) || grid->item(0, 0)->text().isEmpty());
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        if (use == "click")
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 0)).center());
+        else
+            test::WindowDriver(window).press(use);
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QVERIFY2(grid->rowCount() >= 10, qPrintable(QString::number(grid->rowCount())));
+        QVERIFY(grid->item(0, 0) && !grid->item(0, 0)->text().isEmpty());
+        QCOMPARE(int(window->state().TabMode[0]), mode);
+    }
+
+    // The label window opened while the server is down tells it once; it reads its label stocks and
+    // return addresses at its next use once the server is back, keeping what the user typed meanwhile.
+    void labelsOpenedDuringTheOutage_data()
+    {
+        QTest::addColumn<std::function<void(frmLabels*)>>("use");
+        QTest::addColumn<QStringList>("boxes"); // told at that use
+        QTest::addColumn<bool>("typedStays");   // a print queues the typed addressee instead
+        // clang-format off
+        QTest::newRow("the label list opened") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            auto* list = w->findChild<QComboBox*>("cboLabelName");
+            QTest::mouseClick(list, Qt::LeftButton);
+            list->hidePopup();
+        }) << QStringList() << true;
+        QTest::newRow("the return address list opened") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            auto* list = w->findChild<QComboBox*>("Rtitle");
+            QTest::keyClick(list, Qt::Key_F4);
+            list->hidePopup();
+        }) << QStringList() << true;
+        QTest::newRow("Print") << std::function<void(frmLabels*)>([](frmLabels* w) {
+            QTest::mouseClick(w->findChild<QAbstractButton*>("cmdPrint"), Qt::LeftButton);
+        }) << QStringList{"No Return Address has been Selected!"} << false;
+        // clang-format on
+    }
+    void labelsOpenedDuringTheOutage()
+    {
+        QFETCH(std::function<void(frmLabels*)>, use);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, typedStays);
+        storeReturnAddress();
+        m_server.stop();
+        QPointer<frmLabels> window = frmLabels::showModeless();
+        const auto closing = closedAtTheEnd(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        auto* labels = window->findChild<QComboBox*>("cboLabelName");
+        auto* addresses = window->findChild<QComboBox*>("Rtitle");
+        QCOMPARE(labels->count(), 0);
+        QCOMPARE(addresses->count(), 0);
+        // Typed meanwhile, the addressee stays.
+        QTest::keyClicks(window->findChild<QLineEdit*>("MLine_1"), "Ida Kellner");
+        QVERIFY(m_server.start());
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        use(window);
+        QCOMPARE(test::WindowDriver::boxTexts(), boxes);
+        QVERIFY2(labels->count() >= 2, qPrintable(QString::number(labels->count())));
+        QCOMPARE(labels->currentIndex(), 0);
+        QVERIFY(addresses->findText("Outage Home") >= 0);
+        if (typedStays)
+            QCOMPARE(window->findChild<QLineEdit*>("MLine_1")->text(), QString("Ida Kellner"));
+        else
+            QCOMPARE(window->queuedEntries().size(), 1);
     }
 
     // The server restarted while the contact was typed: the Save stores it at once.
@@ -445,6 +604,15 @@ private:
     QString storedText(const QString& lastName, const QString& column) const
     {
         return stored(lastName).fieldTextOr(column);
+    }
+
+    void storeReturnAddress() const
+    {
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("DELETE FROM ReturnAddresses WHERE Description = 'Outage Home'");
+        c.Execute("INSERT INTO ReturnAddresses (Description, Line1, Line2) VALUES ('Outage Home', 'Ann Lee', "
+                  "'4 Return Road')");
     }
 
     static constexpr int commandBound = 2; // seconds
