@@ -241,13 +241,24 @@ QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList&
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(statement))
+    if (!prepareOn(q, statement))
         throw error(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!exec(q))
         throw error(q.lastError());
     return q;
+}
+
+bool ConnectionState::prepareOn(QSqlQuery& q, const QString& statement) const
+{
+    if (isLocal())
+        return q.prepare(statement);
+    const std::shared_ptr<std::mutex> lock = statementLock;
+    return answerOf([&q, &statement, lock] {
+        const std::lock_guard held(*lock);
+        return q.prepare(statement);
+    });
 }
 
 bool ConnectionState::exec(QSqlQuery& q) const

@@ -79,6 +79,8 @@ struct ConnectionState
     QSqlQuery execute(const QString& statement, const QVariantList& values) const;
     // Runs a prepared query: on a server, on a worker while this thread waits for the answer.
     bool exec(QSqlQuery& q) const;
+    // Prepares the statement; on a server, beside the windows as exec does (preparing is a round trip).
+    bool prepareOn(QSqlQuery& q, const QString& statement) const;
     DbError error(const QSqlError& e) const;
     QVariant bindable(const QVariant& v) const;
     QString quoteName(const QString& name) const;

@@ -18,7 +18,7 @@ void PreparedStatement::compile()
         return;
     m_query = QSqlQuery(m_conn->db);
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(m_sql))
+    if (!m_conn->prepareOn(m_query, m_sql))
         throw m_conn->error(m_query.lastError());
     m_session = m_conn->session;
     m_compiled = true;
