@@ -53,9 +53,6 @@ void ShowModal(QWidget* window)
     if (!window)
         return;
     QPointer<QWidget> guard(window);
-    // The window it was opened from is active again once it has gone, whatever the window manager
-    // makes active then.
-    const QPointer<QWidget> opener = QApplication::activeWindow() != window ? QApplication::activeWindow() : nullptr;
     // A window that unloads when it closes is deleted only once its loop is over: deleted inside it,
     // the toolkit would hand the focus back to one of its fields when the window beneath is activated.
     const bool deleteOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
@@ -76,8 +73,6 @@ void ShowModal(QWidget* window)
     // or the toolkit would go on blocking the other windows after it has gone.
     while (guard && guard->isVisible())
         loop.exec();
-    if (opener && opener->isVisible())
-        opener->activateWindow();
     if (!guard)
         return;
     const bool closed = watch->closed;

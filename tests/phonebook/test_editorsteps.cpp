@@ -110,6 +110,7 @@ private Q_SLOTS:
             user.press("cmdOption_0");
         });
         m_user.press("search");
+        m_editor->activateWindow(); // as the window manager does once the dialog has gone
         QTRY_COMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(m_user.text("txtLastName"), QString("Smith"));
         QTRY_COMPARE(focusName(), QString("txtSalutation"));
@@ -145,6 +146,7 @@ private Q_SLOTS:
         m_user.type("txtCompanyName", "Acme Works");
         whenShown<SearchScreen>(this, [](SearchScreen* dialog) { test::WindowDriver(dialog).press("cmdReturn"); });
         SearchScreen::ask({"Search for Last Name", "Search for Company Name", "Search for Phone Number"});
+        m_editor->activateWindow(); // as the window manager does once the dialog has gone
         QTRY_VERIFY(m_editor->isActiveWindow());
         QCOMPARE(tabs()->currentIndex(), 1);
         QCOMPARE(m_user.text("txtCompanyName"), QString("Acme Works"));
