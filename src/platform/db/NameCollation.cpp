@@ -91,18 +91,6 @@ bool isMark(char32_t c)
     return c >= 0x80 && QChar::category(c) == QChar::Mark_NonSpacing;
 }
 
-std::vector<char32_t> folded(QStringView s)
-{
-    std::vector<char32_t> out;
-    out.reserve(size_t(s.size()));
-    for (const char32_t c : s.toUcs4())
-        if (!isMark(c))
-            out.push_back(baseLetter(c));
-    return out;
-}
-
-using PatternItem = NameLikePattern::Item;
-
 // The text folded into the buffer, which is reused so that matching many texts allocates little.
 void foldInto(QStringView s, std::vector<char32_t>& out)
 {
@@ -112,11 +100,23 @@ void foldInto(QStringView s, std::vector<char32_t>& out)
         if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
             ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = QChar::ReplacementCharacter; // a half pair reads as the pattern's does (toUcs4)
         }
         if (!isMark(c))
             out.push_back(baseLetter(c));
     }
 }
+
+std::vector<char32_t> folded(QStringView s)
+{
+    std::vector<char32_t> out;
+    out.reserve(size_t(s.size()));
+    foldInto(s, out);
+    return out;
+}
+
+using PatternItem = NameLikePattern::Item;
 
 // The pattern's wildcards and folded literals; false for an escape character with nothing after it.
 bool parsePattern(QStringView pattern, char32_t escape, std::vector<PatternItem>& items)
