@@ -1,5 +1,6 @@
 #include "reports/ReportPdfWriter.h"
 
+#include "reports/PdfFileOutput.h"
 #include "reports/ReportPage.h"
 
 #include "platform/FontCoverage.h"
@@ -14,12 +15,11 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace rolvek {
 
@@ -29,6 +29,8 @@ constexpr double TwipsPerPoint = 20;
 // Texts measured and encoded per font are kept up to this many; a report's repeated texts (captions,
 // city lines) stay, the unique ones come and go.
 constexpr int MeasuredTextsKept = 20000;
+// A page's content stream starts with room for a long list's page.
+constexpr qsizetype ContentReserved = 64 * 1024;
 
 quint16 be16(const QByteArray& b, int at)
 {
@@ -731,13 +733,11 @@ struct FontUse
 
 struct ReportPdfWriter::Impl
 {
-    QIODevice& out;
     double pageWidth;  // points
     double pageHeight; // points
     QString title;
-    qint64 written = 0;
-    bool failed = false;
-    std::vector<qint64> offsets{0, 0, 0, 0}; // by object number; 1 catalogue, 2 page list, 3 resources
+    PdfFileOutput file;
+    int objectCount = 3; // 1 catalogue, 2 page list, 3 resources
     std::vector<int> pages;
     std::vector<quint32> glyphs;
     QHash<const FontProgram*, PdfFont> fonts;
@@ -755,61 +755,24 @@ struct ReportPdfWriter::Impl
     std::vector<PageCountForm> pageCountForms;
     QHash<qint64, std::pair<QByteArray, int>> images; // by the picture's cache key: name and object
     QByteArray content;
-    QByteArray compressed;
-    z_stream zip{};
 
     Impl(QIODevice& device, const QSizeF& paper, const QString& documentTitle)
-        : out(device), pageWidth(paper.width() / TwipsPerPoint), pageHeight(paper.height() / TwipsPerPoint),
-          title(documentTitle)
+        : pageWidth(paper.width() / TwipsPerPoint), pageHeight(paper.height() / TwipsPerPoint), title(documentTitle),
+          file(device)
     {
-        deflateInit(&zip, Z_DEFAULT_COMPRESSION);
-        content.reserve(64 * 1024);
+        content.reserve(ContentReserved);
         write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     }
-    ~Impl() { deflateEnd(&zip); }
 
-    void write(const QByteArray& bytes)
-    {
-        if (failed)
-            return;
-        if (out.write(bytes) != bytes.size())
-            failed = true;
-        written += bytes.size();
-    }
+    void write(QByteArray bytes) { file.write(std::move(bytes)); }
 
-    int newObject()
-    {
-        offsets.push_back(0);
-        return int(offsets.size()) - 1;
-    }
+    int newObject() { return ++objectCount; }
 
-    void startObject(int id)
-    {
-        offsets[std::size_t(id)] = written;
-        write(QByteArray::number(id) + " 0 obj\n");
-    }
+    void startObject(int id) { file.startObject(id); }
 
-    // One compressor for every stream: reset, not made anew.
-    const QByteArray& deflated(const QByteArray& data)
+    void writeStream(int id, QByteArray data, QByteArray dictionary = {})
     {
-        deflateReset(&zip);
-        compressed.resize(qsizetype(deflateBound(&zip, uLong(data.size()))));
-        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-        zip.avail_in = uInt(data.size());
-        zip.next_out = reinterpret_cast<Bytef*>(compressed.data());
-        zip.avail_out = uInt(compressed.size());
-        deflate(&zip, Z_FINISH);
-        compressed.resize(compressed.size() - qsizetype(zip.avail_out));
-        return compressed;
-    }
-
-    void writeStream(int id, const QByteArray& data, const QByteArray& dictionary = {})
-    {
-        const QByteArray& packed = deflated(data);
-        startObject(id);
-        write("<< /Filter /FlateDecode /Length " + QByteArray::number(packed.size()) + dictionary + " >>\nstream\n");
-        write(packed);
-        write("\nendstream\nendobj\n");
+        file.writeStream(id, std::move(data), std::move(dictionary));
     }
 
     PdfFont& pdfFontOf(const FontProgram* program)
@@ -1203,7 +1166,9 @@ struct ReportPdfWriter::Impl
         }
         endText(state);
         const int contents = newObject();
-        writeStream(contents, content);
+        // The page's text goes to the writing thread whole; the next page starts a buffer of its own.
+        writeStream(contents, std::exchange(content, {}));
+        content.reserve(ContentReserved);
         const int id = newObject();
         startObject(id);
         write("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents " + QByteArray::number(contents) +
@@ -1326,7 +1291,9 @@ struct ReportPdfWriter::Impl
         write("<< /Title " + textString(title) + " /Creator (rolvek) /Producer (rolvek) >>\nendobj\n");
         startObject(1);
         write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-        const qint64 table = written;
+        file.finishWriting();
+        const qint64 table = file.written();
+        const std::vector<qint64> offsets = file.offsets(std::size_t(objectCount) + 1);
         QByteArray xref = "xref\n0 " + QByteArray::number(qulonglong(offsets.size())) + "\n0000000000 65535 f \n";
         xref.reserve(qsizetype(offsets.size()) * 20 + 64);
         for (std::size_t i = 1; i < offsets.size(); ++i)
@@ -1334,7 +1301,8 @@ struct ReportPdfWriter::Impl
         write(xref);
         write("trailer\n<< /Size " + QByteArray::number(qulonglong(offsets.size())) + " /Root 1 0 R /Info " +
               QByteArray::number(info) + " 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n");
-        return !failed;
+        file.finishWriting();
+        return !file.failed();
     }
 };
 
