@@ -64,13 +64,17 @@ QString lockFileOf(const QString& path)
     return info.absolutePath() + "/." + info.fileName() + ".lock";
 }
 
-// The scratch folders an earlier save left beside the file when it was killed. Only called with
-// the file's lock held, so no save is using one.
+// The scratch folders an earlier save left beside the file when it was killed.
+QStringList scratchLeftovers(const QString& path)
+{
+    return QFileInfo(path).absoluteDir().entryList({".settings-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Only called with the file's lock held, so no save is using one.
 void removeScratchLeftovers(const QString& path)
 {
-    const QFileInfo info(path);
-    const QDir folder(info.absolutePath());
-    for (const QString& name : folder.entryList({".settings-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& name : scratchLeftovers(path))
         QDir(folder.filePath(name)).removeRecursively();
 }
 
@@ -155,7 +159,8 @@ QString SettingsFileName(const QString& appName)
 void ClearSettingsLeftovers(const QString& appName)
 {
     const QString path = SettingsFileName(appName);
-    if (!QFileInfo(path).absoluteDir().exists())
+    // Taking the lock writes and syncs a file: a start that finds nothing to clear leaves it be.
+    if (scratchLeftovers(path).isEmpty())
         return;
     // The start does not wait: a copy saving now, or the next save, clears them.
     QLockFile lock(lockFileOf(path));
