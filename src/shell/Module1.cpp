@@ -16,6 +16,7 @@
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
+#include "platform/DesktopBus.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
@@ -103,6 +104,7 @@ void registerShellServices()
 void Main()
 {
     Trap("Module1:Main", [] {
+        connectDesktopBusAhead();
         {
             // Until the splash window shows, the start's boxes belong to no window.
             const BoxTitleScope starting("Program initialization");
