@@ -40,6 +40,39 @@ private:
     bool m_closing = false;
 };
 
+// A closed window the toolkit still counts as the active one is in the middle of its hand-over of
+// the activation: the toolkit activates the next window (whose activation may run the event loop,
+// and with it a deletion) before it deactivates this one. Such a window is deleted once its
+// deactivation is through (the activation change is the last event it is sent), unless it was shown
+// again meanwhile.
+class DeleteWhenInactive : public QObject
+{
+public:
+    explicit DeleteWhenInactive(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            window->removeEventFilter(this);
+            deleteLater(); // open again: it stays
+        } else if (event->type() == QEvent::ActivationChange && !window->isActiveWindow() && !window->isVisible()) {
+            window->removeEventFilter(this);
+            window->deleteLater();
+        }
+        return false;
+    }
+};
+
+void deleteClosedWindow(QWidget* window)
+{
+    if (QApplication::activeWindow() == window)
+        new DeleteWhenInactive(window);
+    else
+        window->deleteLater();
+}
+
 QPointer<QWidget>& iconStoreSlot()
 {
     static QPointer<QWidget> store;
@@ -80,7 +113,7 @@ void ShowModal(QWidget* window)
     guard->setWindowModality(Qt::NonModal);
     guard->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
     if (deleteOnClose && closed)
-        guard->deleteLater();
+        deleteClosedWindow(guard);
 }
 
 void setIconStore(QWidget* window)
