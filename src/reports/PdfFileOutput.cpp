@@ -23,6 +23,8 @@ struct Job
     int id = 0;
     QByteArray data;
     QByteArray dictionary;
+
+    qsizetype bytes() const { return data.size() + dictionary.size(); }
 };
 
 } // namespace
@@ -65,7 +67,7 @@ struct PdfFileOutput::Impl
 
     void hand(Job job)
     {
-        const qsizetype size = job.data.size() + job.dictionary.size();
+        const qsizetype size = job.bytes();
         std::unique_lock lock(mutex);
         progress.wait(lock, [this] { return waitingBytes < WaitingBytesKept || jobs.empty(); });
         waitingBytes += size;
@@ -91,7 +93,7 @@ struct PdfFileOutput::Impl
             jobs.pop_front();
             busy = true;
             lock.unlock();
-            const qsizetype size = job.data.size() + job.dictionary.size();
+            const qsizetype size = job.bytes();
             perform(job);
             lock.lock();
             busy = false;
@@ -107,23 +109,27 @@ struct PdfFileOutput::Impl
             put(job.data);
             break;
         case Job::ObjectStart:
-            if (std::size_t(job.id) >= objectOffsets.size())
-                objectOffsets.resize(std::size_t(job.id) + 1, 0);
-            objectOffsets[std::size_t(job.id)] = writtenBytes;
-            put(QByteArray::number(job.id) + " 0 obj\n");
+            beginObject(job.id);
             break;
         case Job::Stream: {
             const QByteArray& packed = deflated(job.data);
-            if (std::size_t(job.id) >= objectOffsets.size())
-                objectOffsets.resize(std::size_t(job.id) + 1, 0);
-            objectOffsets[std::size_t(job.id)] = writtenBytes;
-            put(QByteArray::number(job.id) + " 0 obj\n<< /Filter /FlateDecode /Length " +
-                QByteArray::number(packed.size()) + job.dictionary + " >>\nstream\n");
+            beginObject(job.id);
+            put("<< /Filter /FlateDecode /Length " + QByteArray::number(packed.size()) + job.dictionary +
+                " >>\nstream\n");
             put(packed);
             put("\nendstream\nendobj\n");
             break;
         }
         }
+    }
+
+    // Notes where object `id` starts and writes its "id 0 obj" line.
+    void beginObject(int id)
+    {
+        if (std::size_t(id) >= objectOffsets.size())
+            objectOffsets.resize(std::size_t(id) + 1, 0);
+        objectOffsets[std::size_t(id)] = writtenBytes;
+        put(QByteArray::number(id) + " 0 obj\n");
     }
 
     void put(const QByteArray& bytes)
