@@ -183,7 +183,12 @@ void freeAside(QList<Row>&& rows)
     if (dropped.size() > Recordset::FirstPart && !asideWorkEnded)
         startAside([dropped = std::move(dropped)]() mutable {
             dropped = {};
+#ifndef __SANITIZE_ADDRESS__
+            // Under AddressSanitizer the memory is the sanitizer's allocator's: the C library's
+            // trim has none of it to give back, and walking its unused heap from several threads
+            // at once has been seen to fault.
             malloc_trim(0);
+#endif
         });
 }
 
