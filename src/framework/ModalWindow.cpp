@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace rolvek {
@@ -48,7 +49,17 @@ private:
 class DeleteWhenInactive : public QObject
 {
 public:
-    explicit DeleteWhenInactive(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit DeleteWhenInactive(QWidget* window) : QObject(window)
+    {
+        window->installEventFilter(this);
+        // The toolkit may also stop counting it active without sending it the change.
+        auto* check = new QTimer(this);
+        connect(check, &QTimer::timeout, this, [this, window] {
+            if (QApplication::activeWindow() != window && !window->isVisible())
+                deleteWindow(window);
+        });
+        check->start(50);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -58,10 +69,17 @@ protected:
             window->removeEventFilter(this);
             deleteLater(); // open again: it stays
         } else if (event->type() == QEvent::ActivationChange && !window->isActiveWindow() && !window->isVisible()) {
-            window->removeEventFilter(this);
-            window->deleteLater();
+            deleteWindow(window);
         }
         return false;
+    }
+
+private:
+    void deleteWindow(QWidget* window)
+    {
+        window->removeEventFilter(this);
+        deleteLater();
+        window->deleteLater();
     }
 };
 
