@@ -91,10 +91,11 @@ void BM_EditorRest(benchmark::State& state)
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
     bench::PairedTimes waits, frees;
-    std::vector<double> lastMoves, listBytes, keptMiB;
+    std::vector<double> lastMoves, listBytes, heapBytes, keptMiB;
     int counted = 0;
     for (auto _ : state) {
         const double before = bench::residentMiB();
+        const double heapBefore = bench::heapInUseBytes();
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
         editor->grab();
         // The editor's own read of the rest, started once it is up.
@@ -103,10 +104,12 @@ void BM_EditorRest(benchmark::State& state)
         lastMoves.push_back(millisecondsOf([] { sharedRecordsets().ContactsRecordset.MoveLast(); })); // all there
         counted = sharedRecordsets().ContactsRecordset.RecordCount();
         listBytes.push_back((bench::residentMiB() - before) * 1024 * 1024 / counted);
+        heapBytes.push_back((bench::heapInUseBytes() - heapBefore) / counted);
         closeByProgram(editor);
         // The window goes, and its list with it.
         const double oursFree = millisecondsOf([&] { delete editor; });
-        bench::longestEventWait(300, [] {}); // the list freed beside this thread meanwhile
+        QCoreApplication::processEvents();
+        Recordset::waitForWorkAside(); // the list freed beside this thread meanwhile
         keptMiB.push_back(bench::residentMiB() - before);
 
         // The same rest read on this thread, as one event, and the same rows freed here.
@@ -123,7 +126,7 @@ void BM_EditorRest(benchmark::State& state)
         list = Recordset();
         const double inlineFree = millisecondsOf([&] { rows = {}; });
         // The list freed beside this thread has gone before the next opening is timed.
-        bench::longestEventWait(std::max(300, bench::contactCount() / 500), [] {});
+        Recordset::waitForWorkAside();
         waits.add(ours, inlineWait);
         frees.add(oursFree, inlineFree);
     }
@@ -139,6 +142,8 @@ void BM_EditorRest(benchmark::State& state)
     // The growth of the resident memory with the whole list read, a contact, and what is left of it
     // once the window has closed (the first iteration's, before the allocator reuses its memory).
     state.counters["list_bytes_per_contact"] = listBytes.empty() ? 0 : listBytes.front();
+    // The heap the list holds a contact, whatever pages the allocator had touched before.
+    state.counters["list_heap_bytes_per_contact"] = bench::median(heapBytes);
     state.counters["kept_after_close_MiB"] = keptMiB.empty() ? 0 : keptMiB.front();
     state.counters["load"] = std::max(waits.load(), frees.load());
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace rolvek::bench {
@@ -120,6 +121,14 @@ inline double residentMiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toDouble() * 4096 / (1024 * 1024);
+}
+
+// The bytes the program's heap hands out now, in every thread's arena: unlike the resident memory,
+// it does not depend on what pages the allocator had touched before.
+inline double heapInUseBytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd);
 }
 
 inline double median(std::vector<double> v)

@@ -58,6 +58,8 @@ private slots:
     void ownWriteReadsTheRestAsItStoodBefore_data();
     void ownWriteReadsTheRestAsItStoodBefore();
     void restReadAsideJoinsBetweenEvents();
+    void longRestJoinsAPartAnEvent_data();
+    void longRestJoinsAPartAnEvent();
 
 private:
     // The IDs in the statement's order, read whole front to back.
@@ -234,6 +236,74 @@ void TestDbPartialRead::restReadAsideJoinsBetweenEvents()
     QCOMPARE(rs.fieldText("LastName"), QString("aaa"));
     rs.MoveLast();
     QCOMPARE(rs.AbsolutePosition(), RowCount + 1);
+}
+
+using Use = std::function<void(Recordset&)>;
+
+void TestDbPartialRead::longRestJoinsAPartAnEvent_data()
+{
+    // What the user does while the rest joins, once its first part has.
+    QTest::addColumn<Use>("use");
+    // clang-format off
+    QTest::newRow("nothing")         << Use([](Recordset&) {});
+    QTest::newRow("moves last")      << Use([](Recordset& rs) { rs.MoveLast(); });
+    QTest::newRow("moves far")       << Use([](Recordset& rs) { rs.Move(Recordset::HandOverPart + 50); });
+    QTest::newRow("filters")         << Use([](Recordset& rs) { rs.setFilter({{"FirstName", CompareOp::Equal, "Ann"}}); });
+    QTest::newRow("reads it again")  << Use([](Recordset& rs) { rs.Requery(); });
+    QTest::newRow("closes")          << Use([](Recordset& rs) { rs.Close(); });
+    // clang-format on
+}
+
+// A rest of several parts joins the list one part an event, so no event waits for all of it:
+// between the parts the list answers as it did before, and a use that needs every row joins the
+// rest at once; either way the list ends as one read whole, with the row shown and its bookmark.
+void TestDbPartialRead::longRestJoinsAPartAnEvent()
+{
+    QFETCH(Use, use);
+    constexpr int LongCount = 2 * Recordset::HandOverPart + 1000;
+    const QString file = m_dir->filePath("Long.mdb");
+    makeDatabase(file, {},
+                 {"CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, FirstName TEXT)",
+                  QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Contacts (LastName, FirstName) SELECT printf('Name%06d', (i * 7919) % %1), "
+                          "'Ann' FROM n")
+                      .arg(LongCount)});
+    Connection conn;
+    conn.Open(jetConnectionString(file));
+    Recordset rs = conn.OpenRecordset(BrowseSql);
+    rs.Move(3);
+    const qint64 shown = idOf(rs);
+    const QVariant shownMark = rs.Bookmark();
+    QCOMPARE(saveByAnotherUser(file, "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')"), QString());
+
+    rs.readRestAside();
+    Recordset::waitForWorkAside();
+    QCoreApplication::processEvents();     // the first part joins
+    QCOMPARE(rs.RecordCount(), LongCount); // the list is as it was until all has joined
+    QCOMPARE(idOf(rs), shown);
+    QCOMPARE(rs.AbsolutePosition(), 4);
+
+    use(rs);
+    if (rs.State() == adStateClosed) {
+        QTest::qWait(20); // the parts left find the list gone
+        return;
+    }
+    QTRY_COMPARE(rs.RecordCount(), LongCount + 1);
+    const qint64 standing = idOf(rs);
+    rs.setBookmark(shownMark);
+    QCOMPARE(idOf(rs), shown);
+    QCOMPARE(rs.AbsolutePosition(), 5); // their new row stands first
+    rs.MoveFirst();
+    QCOMPARE(rs.fieldText("LastName"), QString("aaa"));
+    QList<qint64> ids;
+    for (; !rs.atEOF(); rs.MoveNext())
+        ids << idOf(rs);
+    QCOMPARE(ids.size(), LongCount + 1);
+    QVERIFY(ids.contains(standing));
+    QVERIFY(std::is_sorted(ids.begin() + 1, ids.end(), [&](qint64 a, qint64 b) {
+        return QString("Name%1").arg((a * 7919) % LongCount, 6, 10, QChar('0')) <
+               QString("Name%1").arg((b * 7919) % LongCount, 6, 10, QChar('0'));
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestDbPartialRead)

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -491,12 +492,20 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         partial = true;
     }
 
-    ~Impl() override { freeAside(std::move(rows)); }
+    ~Impl() override
+    {
+        freeAside(std::move(rows));
+        dropHandOver();
+    }
     Impl() = default;
     Impl(Impl&&) = default;
     // Moving in a new list frees the old one's rows inline: dropRows() first.
     Impl& operator=(Impl&&) = default;
-    void dropRows() { freeAside(std::exchange(rows, {})); }
+    void dropRows()
+    {
+        freeAside(std::exchange(rows, {}));
+        dropHandOver();
+    }
 
     bool stillOpen() const { return open && conn && conn->open && conn->generation == generation; }
 
@@ -517,51 +526,46 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
                 readRestOf(file, readOnly, wait, statement, values, fields, *rest);
             else
                 readServerRestOf(server, login, bound, statement, values, fields, *rest);
-            // Without an event loop to hand them to, the rows wait for the list to need them.
-            if (QCoreApplication* home = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    home,
-                    [rest, self] {
-                        const std::shared_ptr<Impl> impl = self.lock();
-                        if (impl && impl->restAside == rest)
-                            impl->readRest();
-                    },
-                    Qt::QueuedConnection);
+            postHandOverPart(self, rest);
         });
     }
+
+    // The next part of the rest joins the list at the next turn of the events. Without an event
+    // loop to hand them to, the rows wait for the list to need them.
+    static void postHandOverPart(const std::weak_ptr<Impl>& self, const std::shared_ptr<RestAside>& rest)
+    {
+        if (QCoreApplication* home = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                home,
+                [self, rest] {
+                    if (const std::shared_ptr<Impl> impl = self.lock())
+                        impl->handOverNextPart(rest);
+                },
+                Qt::QueuedConnection);
+    }
+
+    // Each criterion made ready once, with its field, for a walk over many rows.
+    struct Condition
+    {
+        int field;
+        detail::CriterionMatcher matches;
+    };
 
     // Reads every row, staying on the row it stood on.
     void readRest() override
     {
         if (!partial || !stillOpen())
             return;
-        const qsizetype at = pos;
-        const std::optional<Row> standing = onRow() ? std::optional<Row>(row()) : std::nullopt;
-        std::optional<QList<Row>> rest;
-        if (const std::shared_ptr<RestAside> aside = std::exchange(restAside, nullptr))
-            rest = aside->take();
-        if (rest)
-            takeRows(std::move(*rest));
-        else
-            load();
-        partial = false;
-        rebuildView();
-        pos = -1;
-        if (!standing)
-            return;
-        // The row shown keeps the values it was read with, as in a list read whole: a write to it
-        // that someone else changed or deleted meanwhile fails instead of overwriting theirs.
-        const auto found =
-            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == standing->serial; });
-        if (found != rows.end()) {
-            *found = *standing;
-            pos = found - rows.begin();
+        if (beginHandOver()) {
+            handOverPart(std::numeric_limits<qsizetype>::max());
+            joinHandedOver();
             return;
         }
-        pos = std::min(at, rows.size());
-        rows.insert(pos, *standing);
+        const Standing standing = standingRow();
+        load();
+        partial = false;
         rebuildView();
-        pos = std::min(at, rows.size() - 1);
+        keepStanding(standing);
     }
 
     void readAll()
@@ -570,29 +574,129 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             readRest();
     }
 
-    // The rows of the rest read aside in place of the first part, whose rows keep their bookmarks.
-    void takeRows(QList<Row>&& rest)
+    // The row the list stands on, kept as it is across the rest joining the list.
+    struct Standing
     {
-        if (!hasRowid) {
-            const QHash<QString, quint64> byKey = serialsByKey();
-            for (Row& r : rest) {
-                r.serial = byKey.value(keyOf(r), 0);
-                if (r.serial == 0)
-                    r.serial = nextSerial();
-            }
-            rows = std::move(rest);
+        qsizetype at = -1;
+        std::optional<Row> row;
+    };
+    Standing standingRow() const { return {pos, onRow() ? std::optional<Row>(row()) : std::nullopt}; }
+
+    // Called on a list just made whole: the row shown keeps the values it was read with, as in a
+    // list read whole, so a write to it that someone else changed or deleted meanwhile fails
+    // instead of overwriting theirs.
+    void keepStanding(const Standing& standing)
+    {
+        pos = -1;
+        if (!standing.row)
+            return;
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == standing.row->serial; });
+        if (found != rows.end()) {
+            *found = *standing.row;
+            pos = found - rows.begin();
             return;
         }
-        QHash<qint64, quint64> serials;
-        serials.reserve(rows.size());
-        for (const Row& r : std::as_const(rows))
-            serials.insert(r.rowidNumber, r.serial);
-        for (Row& r : rest) {
-            r.serial = serials.value(r.rowidNumber, 0);
+        pos = std::min(standing.at, rows.size());
+        rows.insert(pos, *standing.row);
+        rebuildView();
+        pos = std::min(standing.at, rows.size() - 1);
+    }
+
+    // The rest read aside joins the list a part at a time, an event a part, so that half a million
+    // rows never hold the window's events up; the list is as it was until the whole rest has
+    // joined, and a use that needs every row joins the rest at once.
+    struct HandOver
+    {
+        QList<Row> rows;
+        // The first part's rows keep their bookmarks in the whole list.
+        QHash<qint64, quint64> serialsByRowid;
+        QHash<QString, quint64> serialsByKey;
+        QList<Condition> conditions;
+        QList<qsizetype> view;
+        qsizetype done = 0; // rows with their serial and place in the view
+    };
+    std::unique_ptr<HandOver> handOver;
+
+    void handOverNextPart(const std::shared_ptr<RestAside>& rest)
+    {
+        if (!partial || !stillOpen() || restAside != rest)
+            return;
+        if (!beginHandOver()) {
+            readRest(); // the read aside failed: the list reads the rest itself and tells why
+            return;
+        }
+        if (handOverPart(Recordset::HandOverPart)) {
+            joinHandedOver();
+            return;
+        }
+        postHandOverPart(weak_from_this(), rest);
+    }
+
+    // Takes the rows read aside, waiting for them if need be; false when the read failed.
+    bool beginHandOver()
+    {
+        if (handOver)
+            return true;
+        const std::shared_ptr<RestAside> aside = restAside;
+        if (!aside)
+            return false;
+        std::optional<QList<Row>> rest = aside->take();
+        if (!rest) {
+            restAside.reset();
+            return false;
+        }
+        auto h = std::make_unique<HandOver>();
+        h->rows = std::move(*rest);
+        if (hasRowid) {
+            h->serialsByRowid.reserve(rows.size());
+            for (const Row& r : std::as_const(rows))
+                h->serialsByRowid.insert(r.rowidNumber, r.serial);
+        } else {
+            h->serialsByKey = serialsByKey();
+        }
+        h->conditions = filterConditions();
+        h->view.reserve(h->rows.size());
+        handOver = std::move(h);
+        return true;
+    }
+
+    // Serials and places in the view for the next rows of the hand-over, at most `count` of them;
+    // true once every row has both.
+    bool handOverPart(qsizetype count)
+    {
+        HandOver& h = *handOver;
+        Row* const rest = h.rows.data();
+        const qsizetype end = h.done + std::min(count, h.rows.size() - h.done);
+        for (; h.done < end; ++h.done) {
+            Row& r = rest[h.done];
+            r.serial = hasRowid ? h.serialsByRowid.value(r.rowidNumber, 0) : h.serialsByKey.value(keyOf(r), 0);
             if (r.serial == 0)
                 r.serial = nextSerial();
+            if (visible(r, h.conditions))
+                h.view.append(h.done);
         }
-        rows = std::move(rest);
+        return h.done == h.rows.size();
+    }
+
+    // The handed-over rows in place of the first part, standing on the row the list stood on.
+    void joinHandedOver()
+    {
+        const Standing standing = standingRow();
+        const std::unique_ptr<HandOver> h = std::move(handOver);
+        restAside.reset();
+        freeAside(std::exchange(rows, std::move(h->rows)));
+        view = std::move(h->view);
+        onDeleted = false;
+        partial = false;
+        keepStanding(standing);
+    }
+
+    void dropHandOver()
+    {
+        if (handOver)
+            freeAside(std::move(handOver->rows));
+        handOver.reset();
     }
 
     void read(QSqlQuery& q)
@@ -693,13 +797,6 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         pos = view.isEmpty() ? -1 : 0;
         onDeleted = false;
     }
-
-    // Each criterion made ready once, with its field, for a walk over many rows.
-    struct Condition
-    {
-        int field;
-        detail::CriterionMatcher matches;
-    };
 
     QList<Condition> filterConditions() const
     {
@@ -1041,6 +1138,7 @@ void Recordset::Requery()
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
     s.restAside.reset();
+    s.dropHandOver();
     s.load();
     s.partial = false;
     s.rebuildView();
@@ -1054,6 +1152,11 @@ void Recordset::readRest()
 void Recordset::readRestAside()
 {
     m_impl->readRestAside();
+}
+
+void Recordset::waitForWorkAside()
+{
+    AsideWork::asideWork().waitForAll();
 }
 
 bool Recordset::atBOF() const
