@@ -52,13 +52,17 @@ public:
     explicit DeleteWhenInactive(QWidget* window) : QObject(window)
     {
         window->installEventFilter(this);
-        // The toolkit may also stop counting it active without sending it the change.
+        // The toolkit may also stop counting it active without sending it the change; and with no
+        // other window for it to activate, it goes on counting the hidden window active for good:
+        // then no hand-over is under way, and the window goes after a while.
         auto* check = new QTimer(this);
         connect(check, &QTimer::timeout, this, [this, window] {
-            if (QApplication::activeWindow() != window && !window->isVisible())
+            if (window->isVisible())
+                return;
+            if (QApplication::activeWindow() != window || ++m_checksStillActive >= ChecksBeforeGivingUp)
                 deleteWindow(window);
         });
-        check->start(50);
+        check->start(CheckEveryMs);
     }
 
 protected:
@@ -75,6 +79,10 @@ protected:
     }
 
 private:
+    static constexpr int CheckEveryMs = 50;
+    static constexpr int ChecksBeforeGivingUp = 10;
+    int m_checksStillActive = 0;
+
     void deleteWindow(QWidget* window)
     {
         window->removeEventFilter(this);
