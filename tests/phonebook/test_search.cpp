@@ -355,17 +355,23 @@ private Q_SLOTS:
     {
         QStringList captions;
         QString caption;
+        QString status;
         whenDialogShown([&](SearchScreen* dialog) {
             caption = dialog->windowTitle();
             const test::WindowDriver user(dialog);
             for (int i = 0; i < 3; ++i)
                 captions << user.text(QString("SearchLabel_%1").arg(i));
-            QCOMPARE(user.status(), QString("Enter search argument described under 'Search Option'"));
+            // The text field's hint comes with its focus, which follows the activation of the window
+            // shown; the dialog is closed whatever it read, so a wrong hint cannot hang the test.
+            QTest::qWaitForWindowActive(dialog);
+            QTest::qWaitFor([&] { return !user.status().isEmpty(); }, 2000);
+            status = user.status();
             user.press("cmdReturn");
         });
         press("search");
         QCOMPARE(caption, QString("Search Screen"));
         QCOMPARE(captions, (QStringList{"Search for Last Name", "Search for Company Name", "Search for Phone Number"}));
+        QCOMPARE(status, QString("Enter search argument described under 'Search Option'"));
     }
 };
 
