@@ -363,8 +363,8 @@ private Q_SLOTS:
                 captions << user.text(QString("SearchLabel_%1").arg(i));
             // The text field's hint comes with its focus, which follows the activation of the window
             // shown; the dialog is closed whatever it read, so a wrong hint cannot hang the test.
-            QTest::qWaitForWindowActive(dialog);
-            QTest::qWaitFor([&] { return !user.status().isEmpty(); }, 2000);
+            if (QTest::qWaitForWindowActive(dialog))
+                (void)QTest::qWaitFor([&] { return !user.status().isEmpty(); }, 2000);
             status = user.status();
             user.press("cmdReturn");
         });
