@@ -38,6 +38,11 @@ int runSaver(const QStringList& args)
                          qPrintable(GetSetting("rolvek", "Race", key)));
             return 1;
         }
+        if (i == 0) {
+            // Tells a watching test that the saves are under way.
+            std::printf("saving\n");
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
@@ -197,7 +202,10 @@ private Q_SLOTS:
             copy.setProcessEnvironment(env);
             copy.start(QCoreApplication::applicationFilePath(), {SaverArgument, config.path(), "k", "0"});
             QVERIFY(copy.waitForStarted());
-            QTest::qWait(150 + 37 * kill);
+            // Killed at a different point of its saves each time, once the first has been made: a
+            // slow start (a loaded machine, a sanitizer build) must not end the copy before it saves.
+            QVERIFY(copy.waitForReadyRead(60000));
+            QTest::qWait(7 + 37 * kill);
             copy.kill();
             QVERIFY(copy.waitForFinished());
         }
