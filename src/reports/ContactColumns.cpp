@@ -5,6 +5,8 @@
 #include "reports/ReportPdfWriter.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace rolvek {
 
@@ -13,6 +15,33 @@ namespace {
 QString presentText(const QVariant& value)
 {
     return value.isNull() ? QString() : VbTrim(value.toString());
+}
+
+// Texts already trimmed, joined as joinPresent() joins their values: for the columns worked out on
+// every row, without a list of parts made for each.
+QVariant joinTexts(std::initializer_list<std::pair<QString, QLatin1StringView>> parts)
+{
+    qsizetype length = 0;
+    for (const auto& [text, separator] : parts)
+        length += text.size() + separator.size();
+    QString joined;
+    bool any = false;
+    for (const auto& [text, separator] : parts) {
+        if (text.isEmpty())
+            continue;
+        if (!any)
+            joined.reserve(length);
+        else
+            joined += separator;
+        joined += text;
+        any = true;
+    }
+    return any ? QVariant(joined) : QVariant();
+}
+
+QVariant joinedName(const QString& last, const QString& first)
+{
+    return joinTexts({{last, {}}, {first, QLatin1StringView(", ")}});
 }
 
 } // namespace
@@ -35,18 +64,20 @@ QVariant joinPresent(const QList<JoinPart>& parts)
 
 QVariant contactName(const QVariant& lastName, const QVariant& firstName)
 {
-    return joinPresent({{lastName, {}}, {firstName, ", "}});
+    return joinedName(presentText(lastName), presentText(firstName));
 }
 
 QVariant fittedContactName(const QVariant& lastName, const QVariant& firstName, const QFont& font, double width)
 {
-    const QVariant name = contactName(lastName, firstName);
     const QString last = presentText(lastName);
     const QString first = presentText(firstName);
+    const QVariant name = joinedName(last, first);
     // The text output gives the box a column a character.
     const qsizetype columns = qsizetype(width / TextColumnTwips);
-    if (last.isEmpty() || first.isEmpty() ||
-        (name.toString().size() <= columns && ReportPdfWriter::textWidthTwips(font, name.toString()) <= width + 0.5))
+    if (last.isEmpty() || first.isEmpty())
+        return name;
+    const QString text = name.toString();
+    if (text.size() <= columns && ReportPdfWriter::textWidthTwips(font, text) <= width + 0.5)
         return name;
     // The first name keeps up to half the box; the surname is cut to what is left, on paper and in
     // the columns of the text output.
@@ -69,14 +100,17 @@ QVariant fittedContactName(const QVariant& lastName, const QVariant& firstName, 
 
 QVariant cityStateZip(const QVariant& city, const QVariant& state, const QVariant& zip)
 {
-    return joinPresent({{city, {}}, {state, ", "}, {zip, "  "}});
+    return joinTexts({{presentText(city), {}},
+                      {presentText(state), QLatin1StringView(", ")},
+                      {presentText(zip), QLatin1StringView("  ")}});
 }
 
 QVariant phoneNumber(const QVariant& areaCode, const QVariant& number)
 {
-    if (presentText(number).isEmpty())
+    const QString present = presentText(number);
+    if (present.isEmpty())
         return {};
-    return joinPresent({{areaCode, {}}, {number, " "}});
+    return joinTexts({{presentText(areaCode), {}}, {present, QLatin1StringView(" ")}});
 }
 
 } // namespace rolvek

@@ -15,6 +15,11 @@ namespace {
 
 // What may wait for the writing thread: a few pages of a long list, never the whole file.
 constexpr qsizetype WaitingBytesKept = 4 * 1024 * 1024;
+// The writing thread is woken once this much waits (or the end is asked for), not for each piece:
+// a few pages of a list at a time.
+constexpr qsizetype WakingBytes = 64 * 1024;
+// Buffers kept for reuse.
+constexpr std::size_t SpareBuffersKept = 32;
 
 struct Job
 {
@@ -36,9 +41,13 @@ struct PdfFileOutput::Impl
     std::condition_variable work;     // a job came, or the end
     std::condition_variable progress; // a job was done
     std::deque<Job> jobs;
+    // Streams' buffers once written, emptied, for the caller's next ones: a new page's buffer is
+    // then not memory the allocator must take from the system again.
+    std::vector<QByteArray> spare;
     qsizetype waitingBytes = 0;
     bool busy = false;
     bool stopping = false;
+    bool flushing = false; // finishWriting() waits for everything handed over
     // Touched by the writing thread only, until finishWriting() has seen it idle.
     qint64 writtenBytes = 0;
     bool writeFailed = false;
@@ -72,30 +81,45 @@ struct PdfFileOutput::Impl
         progress.wait(lock, [this] { return waitingBytes < WaitingBytesKept || jobs.empty(); });
         waitingBytes += size;
         jobs.push_back(std::move(job));
+        const bool wake = waitingBytes >= WakingBytes;
         lock.unlock();
-        work.notify_one();
+        if (wake)
+            work.notify_one();
     }
 
     void waitUntilIdle()
     {
         std::unique_lock lock(mutex);
+        flushing = true;
+        work.notify_one();
         progress.wait(lock, [this] { return jobs.empty() && !busy; });
+        flushing = false;
     }
 
     void run()
     {
         std::unique_lock lock(mutex);
+        // Once woken, the thread works until nothing waits.
+        bool working = false;
         for (;;) {
-            work.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (!working || jobs.empty())
+                work.wait(lock,
+                          [this] { return stopping || (!jobs.empty() && (flushing || waitingBytes >= WakingBytes)); });
             if (stopping)
                 return;
+            working = true;
             Job job = std::move(jobs.front());
             jobs.pop_front();
             busy = true;
             lock.unlock();
             const qsizetype size = job.bytes();
             perform(job);
+            const bool keep = job.kind == Job::Stream && job.data.isDetached();
+            if (keep)
+                job.data.resize(0);
             lock.lock();
+            if (keep && spare.size() < SpareBuffersKept)
+                spare.push_back(std::move(job.data));
             busy = false;
             waitingBytes -= size;
             progress.notify_all();
@@ -173,6 +197,16 @@ void PdfFileOutput::startObject(int id)
 void PdfFileOutput::writeStream(int id, QByteArray data, QByteArray dictionary)
 {
     m_impl->hand({Job::Stream, id, std::move(data), std::move(dictionary)});
+}
+
+QByteArray PdfFileOutput::spareBuffer()
+{
+    const std::lock_guard lock(m_impl->mutex);
+    if (m_impl->spare.empty())
+        return {};
+    QByteArray buffer = std::move(m_impl->spare.back());
+    m_impl->spare.pop_back();
+    return buffer;
 }
 
 void PdfFileOutput::finishWriting()

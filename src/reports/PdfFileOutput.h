@@ -27,6 +27,9 @@ public:
     void startObject(int id);
     // A whole stream object, compressed: "<< /Filter /FlateDecode /Length n dictionary >>".
     void writeStream(int id, QByteArray data, QByteArray dictionary = {});
+    // An empty byte array for the next stream: the buffer of one already written where there is one
+    // (its room kept), else a new one.
+    QByteArray spareBuffer();
 
     // Waits until everything handed over is written; then the figures below are final.
     void finishWriting();

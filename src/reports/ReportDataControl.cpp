@@ -79,13 +79,18 @@ void ReportDataControl::readRow()
         const QVariant v = m_query.value(i);
         m_row[i] = v.isNull() ? QVariant() : v;
     }
-    for (std::size_t i = 0; i < m_computed.size(); ++i) {
-        const Computed& c = m_computed[i];
-        m_inputs.resize(c.inputs.size());
-        for (std::size_t k = 0; k < c.inputs.size(); ++k)
-            m_inputs[k] = c.inputs[k] >= 0 ? m_row[c.inputs[k]] : QVariant();
-        m_row[m_stored + int(i)] = c.compute(m_inputs);
-    }
+    // The computed columns are worked out when the row's value is first asked for.
+    m_worked.assign(m_computed.size(), false);
+}
+
+void ReportDataControl::workOut(std::size_t computed) const
+{
+    const Computed& c = m_computed[computed];
+    m_inputs.resize(c.inputs.size());
+    for (std::size_t k = 0; k < c.inputs.size(); ++k)
+        m_inputs[k] = c.inputs[k] >= 0 ? m_row[c.inputs[k]] : QVariant();
+    m_row[m_stored + int(computed)] = c.compute(m_inputs);
+    m_worked[computed] = true;
 }
 
 void ReportDataControl::Close()
@@ -134,6 +139,8 @@ const QVariant& ReportDataControl::field(int column) const
 {
     if (column < 0 || column >= m_row.size() || atEOF())
         return noValue();
+    if (column >= m_stored && !m_worked[std::size_t(column - m_stored)])
+        workOut(std::size_t(column - m_stored));
     return m_row[column];
 }
 

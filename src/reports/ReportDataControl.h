@@ -20,7 +20,7 @@ namespace rolvek {
 // through the connected database's SQL dialect and hands the rows to the report one at a time, as
 // the database delivers them: only the current row is held, and MoveFirst runs the statement again.
 // Columns are found by name without regard to case; computed columns are worked out from the
-// columns they name, found once per run of the statement, as each row is read.
+// columns they name, found once per run of the statement, when a row's value is first read.
 class ReportDataControl
 {
 public:
@@ -83,6 +83,7 @@ public:
 private:
     void execute();
     void readRow();
+    void workOut(std::size_t computed) const;
 
     struct Computed
     {
@@ -96,8 +97,9 @@ private:
     std::unique_ptr<Connection> m_connection;
     QSqlQuery m_query;
     int m_stored = 0;
-    QVector<QVariant> m_row;
-    std::vector<QVariant> m_inputs;
+    mutable QVector<QVariant> m_row;
+    mutable std::vector<QVariant> m_inputs;
+    mutable std::vector<bool> m_worked; // by computed column: worked out for the current row
     bool m_onRow = false;
     bool m_moved = false; // the cursor has left the first row
     bool m_open = false;

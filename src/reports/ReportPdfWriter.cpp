@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -29,8 +30,9 @@ constexpr double TwipsPerPoint = 20;
 // Texts measured and encoded per font are kept up to this many; a report's repeated texts (captions,
 // city lines) stay, the unique ones come and go.
 constexpr int MeasuredTextsKept = 20000;
-// A page's content stream starts with room for a long list's page.
-constexpr qsizetype ContentReserved = 64 * 1024;
+// A page's content stream starts with room for a list's page at least; the next page gets room for
+// one like the last.
+constexpr qsizetype ContentReserved = 16 * 1024;
 
 quint16 be16(const QByteArray& b, int at)
 {
@@ -59,23 +61,88 @@ void put32(QByteArray& b, quint32 v)
     put16(b, v & 0xffff);
 }
 
-// A number as PDF writes it, to two decimals and no more than it needs.
-void putNumber(QByteArray& out, double value)
+// A number as PDF writes it, to two decimals and no more than it needs; returns where it ends.
+char* formatNumber(char* out, double value)
 {
     long long hundredths = std::llround(value * 100);
     if (hundredths < 0) {
-        out.append('-');
+        *out++ = '-';
         hundredths = -hundredths;
     }
-    out.append(QByteArray::number(hundredths / 100));
+    char digits[24];
+    int count = 0;
+    unsigned long long whole = static_cast<unsigned long long>(hundredths / 100);
+    do {
+        digits[count++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (count > 0)
+        *out++ = digits[--count];
     const int fraction = int(hundredths % 100);
     if (fraction != 0) {
-        out.append('.');
-        out.append(char('0' + fraction / 10));
+        *out++ = '.';
+        *out++ = char('0' + fraction / 10);
         if (fraction % 10 != 0)
-            out.append(char('0' + fraction % 10));
+            *out++ = char('0' + fraction % 10);
     }
+    return out;
 }
+
+template <class Out> void putNumber(Out& out, double value)
+{
+    char text[32];
+    out.append(text, formatNumber(text, value) - text);
+}
+
+// A page's content stream as it is written: bytes appended in place, without the checks and the
+// growth steps of a QByteArray at each of the many short pieces a page is made of.
+class ContentBytes
+{
+public:
+    void append(char c)
+    {
+        if (m_used == m_room)
+            grow(1);
+        m_at[m_used++] = c;
+    }
+    void append(const char* text) { append(text, qsizetype(std::strlen(text))); }
+    void append(const char* text, qsizetype length)
+    {
+        if (m_room - m_used < length)
+            grow(length);
+        std::memcpy(m_at + m_used, text, std::size_t(length));
+        m_used += length;
+    }
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    void clear() { m_used = 0; }
+    qsizetype size() const { return m_used; }
+    // What was written, handed over; the next page is written in `next`, with room for `room` bytes
+    // at least.
+    QByteArray take(QByteArray next, qsizetype room)
+    {
+        m_bytes.resize(m_used);
+        QByteArray bytes = std::exchange(m_bytes, std::move(next));
+        m_used = 0;
+        m_room = std::max(room, m_bytes.capacity());
+        m_bytes.resize(m_room);
+        m_at = m_bytes.data();
+        return bytes;
+    }
+
+private:
+    void grow(qsizetype length)
+    {
+        const qsizetype room = std::max(m_room * 2, m_used + length);
+        m_bytes.resize(room);
+        m_at = m_bytes.data();
+        m_room = room;
+    }
+
+    QByteArray m_bytes;
+    char* m_at = nullptr;
+    qsizetype m_used = 0;
+    qsizetype m_room = 0;
+};
 
 void putHex4(QByteArray& out, quint32 v)
 {
@@ -122,7 +189,24 @@ public:
             m_advances[std::size_t(g)] = last;
         }
         postScriptName = nameOf();
+        // The glyphs of the characters drawn by themselves, found once: a character maps to its
+        // glyph alone, whatever stands around it.
+        QString characters(SimpleCharacters, Qt::Uninitialized);
+        for (qsizetype c = 0; c < SimpleCharacters; ++c)
+            characters[c] = QChar(char16_t(c));
+        std::vector<quint32> glyphs;
+        glyphsOf(characters, glyphs);
+        if (glyphs.size() == std::size_t(SimpleCharacters))
+            m_simple.assign(glyphs.begin(), glyphs.end());
+        else
+            for (qsizetype c = 0; c < SimpleCharacters; ++c) {
+                glyphsOf(QString(QChar(char16_t(c))), glyphs);
+                m_simple.push_back(glyphs.size() == 1 ? glyphs[0] : 0);
+            }
     }
+
+    // The characters whose glyphs are kept: those below U+0590, where simpleCharacter() looks.
+    static constexpr qsizetype SimpleCharacters = 0x0590;
 
     bool valid = false;
     int unitsPerEm = 1000;
@@ -133,6 +217,8 @@ public:
     QByteArray postScriptName;
 
     int advance(quint32 glyph) const { return glyph < m_advances.size() ? m_advances[glyph] : 0; }
+    // The glyph of a character below SimpleCharacters, as glyphsOf() finds it; 0 for none.
+    quint32 simpleGlyph(char16_t c) const { return c < m_simple.size() ? m_simple[c] : 0; }
     const QRawFont& raw() const { return m_raw; }
 
     // The glyph of each code point of the text.
@@ -278,6 +364,7 @@ private:
     QRawFont m_raw;
     std::map<QByteArray, QByteArray> m_tables;
     std::vector<quint16> m_advances;
+    std::vector<quint32> m_simple;
 };
 
 // The font programs of the fonts reports use, found once in the program's run; the same program
@@ -332,15 +419,17 @@ bool drawnByItself(const FontProgram& program, const QString& text, std::vector<
 {
     if (!program.valid)
         return false;
-    for (const QChar c : text)
-        if (!simpleCharacter(c.unicode()))
+    glyphs.resize(std::size_t(text.size()));
+    const QChar* characters = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = characters[i].unicode();
+        if (!simpleCharacter(c))
             return false;
-    program.glyphsOf(text, glyphs);
-    if (glyphs.size() != std::size_t(text.size()))
-        return false;
-    for (std::size_t i = 0; i < glyphs.size(); ++i)
-        if (glyphs[i] == 0 && text[qsizetype(i)].unicode() >= 0x20)
+        const quint32 glyph = program.simpleGlyph(c);
+        if (glyph == 0 && c >= 0x20)
             return false;
+        glyphs[std::size_t(i)] = glyph;
+    }
     return true;
 }
 
@@ -680,26 +769,35 @@ double widthOf(const FontProgram& program, const QFont& font, const QString& tex
 }
 
 // A glyph string as the content stream shows it: two bytes a glyph in a literal string.
-void putGlyph(QByteArray& out, quint32 glyph)
+char* formatGlyph(char* out, quint32 glyph)
 {
     for (const char byte : {char((glyph >> 8) & 0xff), char(glyph & 0xff)}) {
         switch (byte) {
         case '(':
         case ')':
         case '\\':
-            out.append('\\');
-            out.append(byte);
+            *out++ = '\\';
+            *out++ = byte;
             break;
         case '\r':
-            out.append("\\r");
+            *out++ = '\\';
+            *out++ = 'r';
             break;
         case '\n':
-            out.append("\\n");
+            *out++ = '\\';
+            *out++ = 'n';
             break;
         default:
-            out.append(byte);
+            *out++ = byte;
         }
     }
+    return out;
+}
+
+template <class Out> void putGlyph(Out& out, quint32 glyph)
+{
+    char text[4];
+    out.append(text, formatGlyph(text, glyph) - text);
 }
 
 // A text in one font: its glyphs as the content stream shows them, and its width in thousandths of
@@ -754,13 +852,13 @@ struct ReportPdfWriter::Impl
     };
     std::vector<PageCountForm> pageCountForms;
     QHash<qint64, std::pair<QByteArray, int>> images; // by the picture's cache key: name and object
-    QByteArray content;
+    ContentBytes content;
 
     Impl(QIODevice& device, const QSizeF& paper, const QString& documentTitle)
         : pageWidth(paper.width() / TwipsPerPoint), pageHeight(paper.height() / TwipsPerPoint), title(documentTitle),
           file(device)
     {
-        content.reserve(ContentReserved);
+        content.take({}, ContentReserved);
         write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     }
 
@@ -807,6 +905,22 @@ struct ReportPdfWriter::Impl
             font.unicode.resize(glyph + 1);
         }
         font.used[glyph] = true;
+    }
+
+    // A text's own glyphs as the string of its Tj, each glyph marked used with the character it
+    // draws, as measure() marks them.
+    void putPlain(PdfFont& font, const QString& text, const std::vector<quint32>& textGlyphs)
+    {
+        content.append('(');
+        for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
+            const quint32 g = textGlyphs[i];
+            putGlyph(content, g);
+            if (g >= font.used.size() || !font.used[g])
+                markUsed(font, g);
+            if (g != 0 && font.unicode[g].isNull())
+                font.unicode[g] = text[qsizetype(i)];
+        }
+        content.append(')');
     }
 
     const MeasuredText& measure(FontUse& use, const QString& text)
@@ -1045,12 +1159,25 @@ struct ReportPdfWriter::Impl
             return;
         }
         FontUse& use = useOf(item.font);
-        const PdfFont& font = *use.pdf;
-        const MeasuredText& text = measure(use, item.text);
-        if (!font.program->valid && !text.shaped)
+        PdfFont& font = *use.pdf;
+        const FontProgram& program = *font.program;
+        // A text of the font's own glyphs, one a character, is written as it is met; only the others
+        // are measured and kept.
+        const bool plain = drawnByItself(program, item.text, glyphs);
+        const MeasuredText* measured = plain ? nullptr : &measure(use, item.text);
+        if (measured && !program.valid && !measured->shaped)
             return;
+        double units = 0;
+        if (plain) {
+            long long sum = 0;
+            for (const quint32 g : glyphs)
+                sum += program.advance(g);
+            units = double(sum) * 1000 / program.unitsPerEm;
+        } else {
+            units = measured->width;
+        }
         const double size = sizeOf(item.font);
-        const double width = text.width * size / 1000 * TwipsPerPoint;
+        const double width = units * size / 1000 * TwipsPerPoint;
         double left = item.rect.left();
         if (item.alignment & Qt::AlignRight)
             left = item.rect.right() - width;
@@ -1065,8 +1192,8 @@ struct ReportPdfWriter::Impl
             content.append('\n');
         }
         const TextState outer = state;
-        if (text.shaped) {
-            putShaped(text, size, left, baseline, state);
+        if (measured && measured->shaped) {
+            putShaped(*measured, size, left, baseline, state);
         } else {
             if (!state.open) {
                 content.append("BT\n");
@@ -1075,7 +1202,10 @@ struct ReportPdfWriter::Impl
             }
             setFont(font, size, state);
             moveTo(x(left), y(baseline), state);
-            content.append(text.glyphs);
+            if (measured)
+                content.append(measured->glyphs);
+            else
+                putPlain(font, item.text, glyphs);
             content.append(" Tj\n");
         }
         if (cut) {
@@ -1166,9 +1296,10 @@ struct ReportPdfWriter::Impl
         }
         endText(state);
         const int contents = newObject();
-        // The page's text goes to the writing thread whole; the next page starts a buffer of its own.
-        writeStream(contents, std::exchange(content, {}));
-        content.reserve(ContentReserved);
+        // The page's text goes to the writing thread whole; the next page starts a buffer of its own,
+        // with room for a page like this one.
+        const qsizetype room = std::max<qsizetype>(ContentReserved, content.size() + content.size() / 4);
+        writeStream(contents, content.take(file.spareBuffer(), room));
         const int id = newObject();
         startObject(id);
         write("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents " + QByteArray::number(contents) +

@@ -18,9 +18,10 @@ struct ReportPage;
 
 // Writes laid-out report pages as a PDF file, each page as soon as it is handed over: texts in the
 // report's fonts (embedded, cut down to the glyphs used, with their Unicode text so the words can
-// be found and copied), rules and pictures. One compressor serves every stream, and a text is
-// measured once per font, however often it is repeated. Only the page list and the fonts' glyphs
-// stay until the end.
+// be found and copied), rules and pictures. One compressor serves every stream. A text of the
+// font's own glyphs, one a character, is written from the glyphs each font finds once for those
+// characters; any other text is measured once per font, however often it is repeated. Only the page
+// list and the fonts' glyphs stay until the end.
 class ReportPdfWriter
 {
 public:

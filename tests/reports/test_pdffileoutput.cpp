@@ -1,5 +1,6 @@
 // The PDF file's bytes written beside the layout: every object lands where the table says, in the
-// order handed over, however far the writing thread falls behind; a device that fails is told.
+// order handed over, however far the writing thread falls behind or however little it is given;
+// a device that fails is told.
 #include "reports/PdfFileOutput.h"
 
 #include <QBuffer>
@@ -98,6 +99,43 @@ private slots:
                 QCOMPARE(bytes.mid(pageObject, pageHead.size()), pageHead);
                 QVERIFY(pageObject > stream);
             }
+        }
+    }
+
+    // Short pages, far below what wakes the writing thread, each written in a buffer handed back
+    // from the streams already written (there are some once a first half is written): every one is
+    // there by the end, whole and as written.
+    void shortStreamsInReusedBuffersLandWhole()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        constexpr int Pages = 200;
+        const auto text = [](int page) { return "BT (short page " + QByteArray::number(page) + ") Tj ET\n"; };
+        PdfFileOutput file(buffer);
+        int reused = 0;
+        for (int page = 0; page < Pages; ++page) {
+            if (page == Pages / 2)
+                file.finishWriting();
+            QByteArray bytes = file.spareBuffer();
+            QVERIFY(bytes.isEmpty());
+            if (page >= Pages / 2 && bytes.capacity() > 0)
+                ++reused;
+            bytes.append(text(page));
+            file.writeStream(page + 1, std::move(bytes));
+        }
+        file.finishWriting();
+        QVERIFY(!file.failed());
+        QVERIFY(reused > 0);
+        const QByteArray bytes = buffer.data();
+        const std::vector<qint64> offsets = file.offsets(Pages + 1);
+        for (int page = 0; page < Pages; ++page) {
+            const qint64 stream = offsets[std::size_t(page + 1)];
+            const QByteArray head = QByteArray::number(page + 1) + " 0 obj\n<< /Filter /FlateDecode /Length ";
+            QCOMPARE(bytes.mid(stream, head.size()), head);
+            const qsizetype lengthEnd = bytes.indexOf(' ', stream + head.size());
+            const int length = bytes.mid(stream + head.size(), lengthEnd - stream - head.size()).toInt();
+            const qsizetype data = bytes.indexOf("stream\n", stream) + 7;
+            QCOMPARE(inflated(bytes.mid(data, length)), text(page));
         }
     }
 

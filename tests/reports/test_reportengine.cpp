@@ -197,6 +197,37 @@ private Q_SLOTS:
         QCOMPARE(picturePlacement(picture, QRectF(100, 200, 990, 720), mode, alignment), expected);
     }
 
+    // A computed column is worked out when a row's value is read, from that row, once; one never
+    // read is never worked out.
+    void computedColumnsAreWorkedOutWhenRead()
+    {
+        fill(3);
+        ReportDataControl data;
+        data.ConnectionString = m_connection;
+        data.Source = "SELECT n FROM Numbers ORDER BY n";
+        int read = 0;
+        int unread = 0;
+        data.addComputedColumn("Twice", {"N"}, [&read](std::span<const QVariant> in) {
+            ++read;
+            return in[0].toInt() * 2;
+        });
+        data.addComputedColumn("Unread", {"N"}, [&unread](std::span<const QVariant> in) {
+            ++unread;
+            return in[0];
+        });
+        data.Open();
+        const int twice = data.columnIndex("twice");
+        QList<int> values;
+        for (; !data.atEOF(); data.MoveNext()) {
+            values << data.field(twice).toInt();
+            QCOMPARE(data.text(twice), QString::number(values.back()));
+        }
+        QCOMPARE(values, QList<int>({2, 4, 6}));
+        QCOMPARE(read, 3);
+        QCOMPARE(unread, 0);
+        QVERIFY(!data.field(twice).isValid());
+    }
+
     void textOutputKeepsThePlaces()
     {
         fill(3);
