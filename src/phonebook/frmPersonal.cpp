@@ -443,6 +443,9 @@ void frmPersonal::FindRecords()
     if (!AbandonChanges(this, CurrentTab))
         return;
     Trap(objectName() + ":FindRecords", [this] {
+        // The editor's next activation is its return from the dialog, even where the toolkit never
+        // reports the dialog as the active window in between.
+        m_leftForProgramWindow = true;
         const SearchRequest request =
             SearchScreen::ask({"Search for Last Name", "Search for Company Name", "Search for Phone Number"});
         SetWaitCursor();
