@@ -17,8 +17,8 @@ QString presentText(const QVariant& value)
     return value.isNull() ? QString() : VbTrim(value.toString());
 }
 
-// Texts already trimmed, joined as joinPresent() joins their values: for the columns worked out on
-// every row, without a list of parts made for each.
+// The texts that are present (trimmed already, not blank), each after its separator when another
+// precedes it; Null when none is present. "Smith" without a first name stays "Smith".
 QVariant joinTexts(std::initializer_list<std::pair<QString, QLatin1StringView>> parts)
 {
     qsizetype length = 0;
@@ -45,22 +45,6 @@ QVariant joinedName(const QString& last, const QString& first)
 }
 
 } // namespace
-
-QVariant joinPresent(const QList<JoinPart>& parts)
-{
-    QString joined;
-    bool any = false;
-    for (const JoinPart& part : parts) {
-        const QString text = presentText(part.value);
-        if (text.isEmpty())
-            continue;
-        if (any)
-            joined += part.separatorBefore;
-        joined += text;
-        any = true;
-    }
-    return any ? QVariant(joined) : QVariant();
-}
 
 QVariant contactName(const QVariant& lastName, const QVariant& firstName)
 {

@@ -1,22 +1,10 @@
 #pragma once
 
 #include <QFont>
-#include <QList>
 #include <QString>
 #include <QVariant>
 
 namespace rolvek {
-
-// A part of a joined column and the separator written before it when a part stands before it.
-struct JoinPart
-{
-    QVariant value;
-    QString separatorBefore;
-};
-
-// The parts that are present (not Null, not blank), trimmed, each after its separator when another
-// part precedes it; Null when none is present. "Smith" without a first name stays "Smith".
-QVariant joinPresent(const QList<JoinPart>& parts);
 
 // "Last, First", or the one name there is.
 QVariant contactName(const QVariant& lastName, const QVariant& firstName);

@@ -433,6 +433,15 @@ bool drawnByItself(const FontProgram& program, const QString& text, std::vector<
     return true;
 }
 
+// The width of a text drawn by itself from its glyphs, in thousandths of the font size.
+double plainWidth(const FontProgram& program, const std::vector<quint32>& glyphs)
+{
+    long long width = 0;
+    for (const quint32 g : glyphs)
+        width += program.advance(g);
+    return double(width) * 1000 / program.unitsPerEm;
+}
+
 // Shaping works at this size, in pixels: positions come out in thousandths of the font size.
 constexpr int LayoutPixels = 1000;
 
@@ -756,12 +765,8 @@ bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& t
 
 double widthOf(const FontProgram& program, const QFont& font, const QString& text, std::vector<quint32>& glyphs)
 {
-    if (drawnByItself(program, text, glyphs)) {
-        long long width = 0;
-        for (quint32 g : glyphs)
-            width += program.advance(g);
-        return double(width) * 1000 / program.unitsPerEm;
-    }
+    if (drawnByItself(program, text, glyphs))
+        return plainWidth(program, glyphs);
     double width = 0;
     if (drawnInRuns(font, program, text, glyphs, nullptr, width))
         return width;
@@ -908,19 +913,20 @@ struct ReportPdfWriter::Impl
     }
 
     // A text's own glyphs as the string of its Tj, each glyph marked used with the character it
-    // draws, as measure() marks them.
-    void putPlain(PdfFont& font, const QString& text, const std::vector<quint32>& textGlyphs)
+    // draws.
+    template <class Out>
+    static void putPlain(Out& out, PdfFont& font, const QString& text, const std::vector<quint32>& textGlyphs)
     {
-        content.append('(');
+        out.append('(');
         for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
             const quint32 g = textGlyphs[i];
-            putGlyph(content, g);
+            putGlyph(out, g);
             if (g >= font.used.size() || !font.used[g])
                 markUsed(font, g);
             if (g != 0 && font.unicode[g].isNull())
                 font.unicode[g] = text[qsizetype(i)];
         }
-        content.append(')');
+        out.append(')');
     }
 
     const MeasuredText& measure(FontUse& use, const QString& text)
@@ -934,19 +940,9 @@ struct ReportPdfWriter::Impl
         PdfFont& font = *use.pdf;
         const FontProgram& program = *font.program;
         if (drawnByItself(program, text, glyphs)) {
-            long long width = 0;
             m.glyphs.reserve(qsizetype(glyphs.size() * 2 + 2));
-            m.glyphs.append('(');
-            for (std::size_t i = 0; i < glyphs.size(); ++i) {
-                const quint32 g = glyphs[i];
-                putGlyph(m.glyphs, g);
-                width += program.advance(g);
-                markUsed(font, g);
-                if (g != 0 && font.unicode[g].isNull())
-                    font.unicode[g] = text[qsizetype(i)];
-            }
-            m.glyphs.append(')');
-            m.width = double(width) * 1000 / program.unitsPerEm;
+            putPlain(m.glyphs, font, text, glyphs);
+            m.width = plainWidth(program, glyphs);
             return *use.measured.insert(text, m);
         }
         m.shaped = true;
@@ -1167,15 +1163,7 @@ struct ReportPdfWriter::Impl
         const MeasuredText* measured = plain ? nullptr : &measure(use, item.text);
         if (measured && !program.valid && !measured->shaped)
             return;
-        double units = 0;
-        if (plain) {
-            long long sum = 0;
-            for (const quint32 g : glyphs)
-                sum += program.advance(g);
-            units = double(sum) * 1000 / program.unitsPerEm;
-        } else {
-            units = measured->width;
-        }
+        const double units = plain ? plainWidth(program, glyphs) : measured->width;
         const double size = sizeOf(item.font);
         const double width = units * size / 1000 * TwipsPerPoint;
         double left = item.rect.left();
@@ -1205,7 +1193,7 @@ struct ReportPdfWriter::Impl
             if (measured)
                 content.append(measured->glyphs);
             else
-                putPlain(font, item.text, glyphs);
+                putPlain(content, font, item.text, glyphs);
             content.append(" Tj\n");
         }
         if (cut) {
