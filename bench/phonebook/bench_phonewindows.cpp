@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <malloc.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -127,6 +129,10 @@ void BM_EditorRest(benchmark::State& state)
         const double inlineFree = millisecondsOf([&] { rows = {}; });
         // The list freed beside this thread has gone before the next opening is timed.
         Recordset::waitForWorkAside();
+        // The rows freed here leave hundreds of megabytes free at the top of the heap, which the
+        // program's own frees beside its thread give back; left there, the next opening's first
+        // small free on this thread would pay for giving them back inside its timing.
+        malloc_trim(0);
         waits.add(ours, inlineWait);
         frees.add(oursFree, inlineFree);
     }
