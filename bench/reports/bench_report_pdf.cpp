@@ -16,6 +16,7 @@
 #include "DatabaseMaker.h"
 #include "PairedRuns.h"
 #include "data/modOpenControlDB.h"
+#include "platform/DesignedLook.h"
 #include "platform/db/Connection.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/NameCollation.h"
@@ -282,7 +283,10 @@ bool generateIndependentContacts(const QString& db, int contactCount)
 int writePdf(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program starts: the font configuration is read while the application object is made.
+    readFontConfigurationAhead();
     QGuiApplication app(argc, argv);
+    awaitFontConfiguration();
     settings().DataConnString = connectionString(QString::fromLocal8Bit(argv[3]));
     const short list = short(std::atoi(argv[2]));
     std::shared_ptr<ActiveReport> report = prepareReport(list, Lists[list].name);
