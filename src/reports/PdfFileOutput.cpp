@@ -99,15 +99,13 @@ struct PdfFileOutput::Impl
     void run()
     {
         std::unique_lock lock(mutex);
-        // Once woken, the thread works until nothing waits.
-        bool working = false;
         for (;;) {
-            if (!working || jobs.empty())
+            // Once woken, the thread works until nothing waits.
+            if (jobs.empty())
                 work.wait(lock,
                           [this] { return stopping || (!jobs.empty() && (flushing || waitingBytes >= WakingBytes)); });
             if (stopping)
                 return;
-            working = true;
             Job job = std::move(jobs.front());
             jobs.pop_front();
             busy = true;

@@ -921,8 +921,7 @@ struct ReportPdfWriter::Impl
         for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
             const quint32 g = textGlyphs[i];
             putGlyph(out, g);
-            if (g >= font.used.size() || !font.used[g])
-                markUsed(font, g);
+            markUsed(font, g);
             if (g != 0 && font.unicode[g].isNull())
                 font.unicode[g] = text[qsizetype(i)];
         }
