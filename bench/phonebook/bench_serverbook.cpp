@@ -16,6 +16,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmLookup.h"
+#include "framework/ServerWaitNotice.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
@@ -289,6 +290,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows wait for the server as the program's do.
+    registerServerWaitNotice();
     program().AppFolder = QDir::tempPath() + "/";
     program().ExeName = "rolvek";
     setPausesEnabled(false);

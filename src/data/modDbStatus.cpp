@@ -20,9 +20,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
-#include <QAction>
 #include <QDir>
-#include <QWidget>
 
 #include <climits>
 
@@ -57,9 +55,7 @@ bool isUnavailable(int number)
 // The check mark of the main window's "Network Database" item; nothing in the program sets it.
 bool networkDatabaseChecked()
 {
-    const QWidget* main = mainForm();
-    const auto* item = main ? main->findChild<QAction*>(QStringLiteral("mnuDatabaseOption_1")) : nullptr;
-    return item && item->isChecked();
+    return mainFormItemChecked("mnuDatabaseOption_1");
 }
 
 void closeDatabases()

@@ -13,6 +13,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormFrame.h"
+#include "framework/ServerWaitNotice.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
 #include "platform/DesignedLook.h"
@@ -97,6 +98,7 @@ void registerShellServices()
         .showDatabaseWindow = frmDatabase::showModal,
     };
     framework::services = {.showAbout = showAbout};
+    registerServerWaitNotice();
     installHelpKey();
     QApplication::setWindowIcon(MainMenu::programIcon());
 }

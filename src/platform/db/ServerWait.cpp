@@ -1,13 +1,10 @@
 #include "platform/db/ServerWait.h"
 
-#include "platform/BusyPointer.h"
+#include "platform/db/Services.h"
 
-#include <QApplication>
-#include <QPointer>
+#include <QCoreApplication>
 #include <QScopeGuard>
-#include <QStatusBar>
 #include <QThread>
-#include <QWidget>
 
 #include <chrono>
 #include <condition_variable>
@@ -25,29 +22,6 @@ constexpr auto quietWait = std::chrono::milliseconds(200);
 constexpr auto eventSlice = std::chrono::milliseconds(20);
 
 int g_waits = 0; // waits in progress on the user-interface thread, nested by its events
-
-class WaitNotice
-{
-public:
-    WaitNotice()
-    {
-        if (QWidget* window = QApplication::activeWindow())
-            m_bar = window->findChild<QStatusBar*>("StatusBar1");
-        if (m_bar)
-            m_bar->showMessage(QString::fromLatin1(serverWaitText));
-    }
-    ~WaitNotice()
-    {
-        if (m_bar)
-            m_bar->clearMessage();
-    }
-    WaitNotice(const WaitNotice&) = delete;
-    WaitNotice& operator=(const WaitNotice&) = delete;
-
-private:
-    BusyPointer m_pointer;
-    QPointer<QStatusBar> m_bar;
-};
 
 // One thread that runs the statements while the user-interface thread waits: handing a statement
 // over costs far less than a thread of its own each, which a rebuild of many rows would feel.
@@ -101,12 +75,12 @@ private:
 bool answerOf(const std::function<bool()>& statement)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread())
+    if (!db::services.showServerWait || !app || QThread::currentThread() != app->thread())
         return statement();
     std::future<bool> answer = StatementThread::instance().run(statement);
     if (answer.wait_for(quietWait) == std::future_status::ready)
         return answer.get();
-    const WaitNotice notice;
+    const std::unique_ptr<db::WaitNotice> notice = db::services.showServerWait();
     ++g_waits;
     const auto done = qScopeGuard([] { --g_waits; });
     while (answer.wait_for(eventSlice) != std::future_status::ready)

@@ -8,8 +8,8 @@ namespace rolvek::detail {
 inline constexpr const char* serverWaitText = "Waiting for the database server to answer...";
 
 // Runs a statement to a server on a worker while this thread waits for the answer. The connection's
-// read and write time-outs bound the wait; a wait longer than a moment shows the busy pointer and
-// says so in the active window's status bar, and the windows keep painting and their timers run.
+// read and write time-outs bound the wait; a wait longer than a moment is shown through
+// db::services.showServerWait, and the windows keep painting and their timers run.
 // The user's own input waits until the answer, so no second click acts on a half-done step.
 bool answerOf(const std::function<bool()>& statement);
 

@@ -1,0 +1,46 @@
+#include "framework/ServerWaitNotice.h"
+
+#include "platform/BusyPointer.h"
+#include "platform/db/ServerWait.h"
+#include "platform/db/Services.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStatusBar>
+#include <QWidget>
+
+namespace rolvek {
+
+namespace {
+
+class ServerWaitNotice : public db::WaitNotice
+{
+public:
+    ServerWaitNotice()
+    {
+        if (QWidget* window = QApplication::activeWindow())
+            m_bar = window->findChild<QStatusBar*>("StatusBar1");
+        if (m_bar)
+            m_bar->showMessage(QString::fromLatin1(detail::serverWaitText));
+    }
+    ~ServerWaitNotice() override
+    {
+        if (m_bar)
+            m_bar->clearMessage();
+    }
+    ServerWaitNotice(const ServerWaitNotice&) = delete;
+    ServerWaitNotice& operator=(const ServerWaitNotice&) = delete;
+
+private:
+    BusyPointer m_pointer;
+    QPointer<QStatusBar> m_bar;
+};
+
+} // namespace
+
+void registerServerWaitNotice()
+{
+    db::services.showServerWait = [] { return std::make_unique<ServerWaitNotice>(); };
+}
+
+} // namespace rolvek
