@@ -15,6 +15,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/SettingNotSaved.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

@@ -10,6 +10,7 @@
 #include "platform/Printer.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/SettingNotSaved.h"
 
 #include <QUrl>
 

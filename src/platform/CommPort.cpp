@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/SettingNotSaved.h"
 
 #include <QSerialPort>
 #include <QStringList>

@@ -1,6 +1,5 @@
 #include "platform/Registry.h"
 
-#include "platform/MsgBox.h"
 #include "platform/SafeFile.h"
 
 #include <QDateTime>
@@ -167,14 +166,6 @@ void ClearSettingsLeftovers(const QString& appName)
     lock.setStaleLockTime(LockStaleMs);
     if (lock.tryLock(0))
         removeScratchLeftovers(path);
-}
-
-void TellSettingNotSaved(const QString& appName)
-{
-    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" +
-               "The disk may be full, or you may not have permission to change the file. " +
-               "Free some space or correct the permission, then set it again.",
-           vbOKOnly | vbExclamation);
 }
 
 namespace MachineRegistry {

@@ -16,8 +16,6 @@ bool DeleteSetting(const QString& appName, const QString& section, const QString
 QString SettingsFileName(const QString& appName);
 // Removes what saves of an earlier run left beside the settings file when they were killed.
 void ClearSettingsLeftovers(const QString& appName);
-// Tells the user that a setting could not be saved (SaveSetting returned false), and where.
-void TellSettingNotSaved(const QString& appName);
 
 // The machine part: a key path ("SOFTWARE\Maker\Program\1.00.0001") and a value name.
 // Reading never asks for write rights; values written per user are found before the machine-wide ones.
