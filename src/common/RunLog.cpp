@@ -2,7 +2,6 @@
 // fatal report; reopened for appending after every close of all files.
 #include "common/RunLog.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "platform/RtError.h"
 
@@ -165,7 +164,7 @@ bool openLog()
     std::unique_ptr<QFile> file;
     if (!s.previous.isValid()) {
         QString examination;
-        RetVal = TestForTermination(logPath(), &examination);
+        TestForTermination(logPath(), &examination);
         file = openOwnFile(logPath(), O_TRUNC);
         if (!file)
             return false;

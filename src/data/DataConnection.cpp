@@ -1,7 +1,6 @@
 #include "data/DataConnection.h"
 
 #include "common/FatalError.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
@@ -102,7 +101,7 @@ int BuildConnectString(int provider, QString& dataSource, const QString& passwor
     if (result == 0) {
         settings().ProviderIndex = short(provider);
         settings().dbConnect = settings().DataConnString;
-        RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
+        rtnSaveINIData(SettingsGroup::DataConnection, 0);
     }
     return result;
 }
@@ -167,7 +166,7 @@ void SaveINIValues()
     Trap("SaveINIValues", [&] {
         settings().dbConnect = settings().DataConnString;
         settings().ProviderIndex = short(settings().ProviderID);
-        RetVal = rtnSaveINIData(SettingsGroup::DataConnection, 0);
+        rtnSaveINIData(SettingsGroup::DataConnection, 0);
         SetSQLGlobals();
         const DatabaseClass where = classifyConnection(settings().DataConnString, settings().DbLocation);
         settings().DbLocation = where.dbLocation;

@@ -515,7 +515,7 @@ short rtnSetAutoUpdates(QAction* menuItem)
         if (updateCheckDue(settings().LastDate, settings().Interval, today)) {
             // Saved before the check runs, so a failed check waits for the next interval.
             settings().LastDate = today;
-            RetVal = rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
+            rtnSaveINIData(SettingsGroup::UpdateCheck, 0);
             mnuUpdateCheck_Click(true);
         }
     });
@@ -530,7 +530,7 @@ short rtnToggleAutoUpdates(QWidget* frm, QAction* menuItem)
         const bool on = menuItem->text().mid(1, 1) != "D";
         menuItem->setText(on ? DisableAutoUpdatesCaption : EnableAutoUpdatesCaption);
         settings().Opt3 = on;
-        RetVal = rtnSaveINIData(SettingsGroup::Options, 3);
+        rtnSaveINIData(SettingsGroup::Options, 3);
         if (on)
             rtnSetAutoUpdates(menuItem);
         result = on ? -1 : 0;

@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 #include "ScopedValue.h"
 
+#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/DataConnection.h"
 #include "data/DatabaseLocation.h"
@@ -99,8 +100,11 @@ private Q_SLOTS:
         test::DataFixture fx;
         int gateRuns = 0;
         const test::ScopedValue gate(data::services.databaseStatusGate, [&] { ++gateRuns; });
+        // The connection's saves leave a result their caller left alone.
+        const test::ScopedValue callersResult(RetVal, 42);
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
+        QCOMPARE(RetVal, 42);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(DataConn.isOpen());
         QCOMPARE(settings().DbLocation, fx.contactsFile());

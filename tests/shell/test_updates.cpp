@@ -1,5 +1,6 @@
 #include "../platform/test_http_server.h"
 #include "../platform/test_manifest_signer.h"
+#include "ScopedValue.h"
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
@@ -672,8 +673,11 @@ private Q_SLOTS:
         settings().LastDate = last;
         QCOMPARE(rtnSaveINIData(SettingsGroup::UpdateCheck, 0), short(0));
         QAction item(caption);
+        // The saves on the way leave a result their caller left alone.
+        const test::ScopedValue callersResult(RetVal, 42);
 
         QCOMPARE(int(rtnToggleAutoUpdates(nullptr, &item)), state);
+        QCOMPARE(RetVal, 42);
         QCOMPARE(item.text(), newCaption);
         QCOMPARE(u.site.requests().contains("/ROLVEK/version.txt"), checked);
         QVERIFY2(MsgBoxScript::shown().isEmpty(), qPrintable(u.boxTexts().join(" | ")));
