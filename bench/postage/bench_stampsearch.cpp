@@ -2,11 +2,13 @@
 // most seven stamps (153,015 and 155,646 rows), against the plain walk over every selection of at
 // most seven stamps that keeps its matches, the two taking turns in every iteration: the time to the
 // grid's first paint (the rows counted, the grid drawn with its first rows, offscreen), to the last
-// row (the grid scrolled to its end and drawn), and to every row's text made once. The ratio is the
-// median of the pairs' ratios, with the load average beside it.
+// row (the grid scrolled to its end and drawn), and to every row's text made once (the walk making
+// each of its rows' texts as the grid does). Every row's text is checked against the walk's. The
+// ratio is the median of the pairs' ratios, with the load average beside it.
 //
 //   cmake --build build-rel --target bench_stampsearch && build-rel/bench/bench_stampsearch
 #include "PairedRuns.h"
+#include "postage/PostageMath.h"
 #include "postage/StampCombinationModel.h"
 #include "postage/StampSearch.h"
 
@@ -17,7 +19,9 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace rolvek;
@@ -60,6 +64,30 @@ StampCombinations plainWalk(const std::vector<qint64>& values, int n, qint64 pos
     return rows;
 }
 
+// A row of the walk as the grid's row text has it: each stamp, largest first, followed by a Tab.
+QString walkRowText(const StampCombinations& rows, std::size_t row, const std::vector<qint64>& values)
+{
+    QString text;
+    for (int column = 0; column < rows.stampLimit(); ++column) {
+        const int index = rows.cellIndex(row, column);
+        if (index > 0)
+            text += centsText(values[std::size_t(index - 1)]) + '\t';
+    }
+    return text;
+}
+
+// The first row whose text differs from the walk's, -1 when every row is the same.
+qint64 firstDifferentRow(const StampCombinationModel& model, const StampCombinations& walked,
+                         const std::vector<qint64>& values)
+{
+    if (quint64(walked.rowCount()) != model.combinationCount())
+        return qint64(std::min<quint64>(walked.rowCount(), model.combinationCount()));
+    for (std::size_t r = 0; r < walked.rowCount(); ++r)
+        if (model.rowText(int(r)) != walkRowText(walked, r, values))
+            return qint64(r);
+    return -1;
+}
+
 // The calculator's grid as it shows the list: fixed row heights, the designed size.
 struct Grid
 {
@@ -77,7 +105,9 @@ struct Grid
     }
 };
 
-using Step = std::function<void(Grid&, qint64 postage)>;
+using Step = std::function<void(Grid&)>;
+// What the walk does with its rows in the time it is measured for.
+using WalkStep = std::function<void(const StampCombinations& rows, const std::vector<qint64>& values)>;
 
 double millisecondsOf(const std::function<void()>& work)
 {
@@ -88,28 +118,35 @@ double millisecondsOf(const std::function<void()>& work)
 }
 
 // Ours and the plain walk in turn, each iteration a pair.
-void paired(benchmark::State& state, const Step& ours)
+void paired(benchmark::State& state, const Step& ours, const WalkStep& walkStep = {})
 {
     const std::vector<qint64> values = oneToThirtyCents();
     const qint64 postage = state.range(0);
     Grid grid;
     QCoreApplication::processEvents();
     bench::PairedTimes times;
-    std::size_t walked = 0;
+    StampCombinations walked;
     for (auto _ : state) {
         grid.model.clear(StampLimit);
         QCoreApplication::processEvents();
         const double mine = millisecondsOf([&] {
             grid.model.setCombinations(StampCombinationRows(values, StampLimit, postage));
-            ours(grid, postage);
+            ours(grid);
         });
         state.SetIterationTime(mine / 1e3);
-        const double walk = millisecondsOf([&] { walked = plainWalk(values, StampLimit, postage).rowCount(); });
+        const double walk = millisecondsOf([&] {
+            walked = plainWalk(values, StampLimit, postage);
+            if (walkStep)
+                walkStep(walked, values);
+        });
         times.add(mine, walk);
     }
-    if (quint64(walked) != grid.model.combinationCount())
-        state.SkipWithError("the rows differ from the plain walk's");
-    state.counters["rows"] = double(walked);
+    const qint64 differs = firstDifferentRow(grid.model, walked, values);
+    if (differs >= 0) {
+        const std::string message = "row " + std::to_string(differs) + " differs from the plain walk's";
+        state.SkipWithError(message.c_str());
+    }
+    state.counters["rows"] = double(walked.rowCount());
     state.counters["ours_ms"] = times.ours();
     state.counters["walk_ms"] = times.peer();
     state.counters["ratio"] = times.ratio();
@@ -118,12 +155,12 @@ void paired(benchmark::State& state, const Step& ours)
 
 void BM_FirstPaint(benchmark::State& state)
 {
-    paired(state, [](Grid& grid, qint64) { grid.view.viewport()->repaint(); });
+    paired(state, [](Grid& grid) { grid.view.viewport()->repaint(); });
 }
 
 void BM_LastRow(benchmark::State& state)
 {
-    paired(state, [](Grid& grid, qint64) {
+    paired(state, [](Grid& grid) {
         grid.view.scrollToBottom();
         grid.view.viewport()->repaint();
     });
@@ -131,12 +168,20 @@ void BM_LastRow(benchmark::State& state)
 
 void BM_EveryRowText(benchmark::State& state)
 {
-    paired(state, [](Grid& grid, qint64) {
-        qsizetype length = 0;
-        for (int r = 0; r < grid.model.rowCount(); ++r)
-            length += grid.model.rowText(r).size();
-        benchmark::DoNotOptimize(length);
-    });
+    paired(
+        state,
+        [](Grid& grid) {
+            qsizetype length = 0;
+            for (int r = 0; r < grid.model.rowCount(); ++r)
+                length += grid.model.rowText(r).size();
+            benchmark::DoNotOptimize(length);
+        },
+        [](const StampCombinations& rows, const std::vector<qint64>& values) {
+            qsizetype length = 0;
+            for (std::size_t r = 0; r < rows.rowCount(); ++r)
+                length += walkRowText(rows, r, values).size();
+            benchmark::DoNotOptimize(length);
+        });
 }
 
 } // namespace

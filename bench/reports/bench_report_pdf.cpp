@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -289,12 +290,21 @@ int writePdf(int argc, char** argv)
     awaitFontConfiguration();
     settings().DataConnString = connectionString(QString::fromLocal8Bit(argv[3]));
     const short list = short(std::atoi(argv[2]));
-    std::shared_ptr<ActiveReport> report = prepareReport(list, Lists[list].name);
+    // As the report window passes it: the period ending today, whose year the Christmas list names.
+    std::shared_ptr<ActiveReport> report = prepareReport(list, Lists[list].name, QDate::currentDate());
     if (!report->Run(false))
         return 1;
     exportReportPdf(*report, QString::fromLocal8Bit(argv[4]));
     std::printf("%d pages\n", report->pageCount());
     return 0;
+}
+
+// The title the report header shows, as ours writes it.
+std::string headerTitle(int list, const char* name)
+{
+    if (list != ReportNumbers::ChristmasList)
+        return name;
+    return " " + std::to_string(QDate::currentDate().year()) + " " + name;
 }
 
 // The limit's output: each page's texts as content, compressed by one z_stream reset per page.
@@ -381,7 +391,7 @@ int writeLimit(char** argv)
         LimitWriter writer(out);
         double y = TopMargin + ReportHeaderHeight + layout.pageHeader;
         int onPage = 0;
-        writer.text(0, 0, layout.name);
+        writer.text(0, 0, headerTitle(list, layout.name));
         const auto finishPage = [&] {
             writer.text(90, footerTop, layout.name);
             writer.text(4500, footerTop, "Page " + std::to_string(page) + " of ");
@@ -490,6 +500,10 @@ int main(int argc, char** argv)
     int count = int(args.size());
     QCoreApplication app(count, args.data());
     fixture().self = QCoreApplication::applicationFilePath().toStdString();
+    if (!QDir().mkpath(fixture().dir.path())) {
+        std::fprintf(stderr, "ROLVEK_BENCH_OUT: the folder %s cannot be made\n", qPrintable(fixture().dir.path()));
+        return 2;
+    }
     for (int contacts : contactCounts()) {
         for (int book = 0; book < 2; ++book) {
             const QString db = fixture().db(Books[book], contacts);
