@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize clean format check-format check-layers
+.PHONY: all deps configure build program run install package test test-sanitize clean format check-format check-layers check-docs
 
 all: build
 
@@ -25,8 +25,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What the program needs to run: the executable, the updater and the program folder; no test.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target program
+
+run: program
 	$(BUILD)/bin/rolvek
+
+# `make install [PREFIX=/usr] [DESTDIR=/tmp/stage]`: the program, its files and its desktop entry.
+PREFIX ?= /usr/local
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, rolvek_<version>_<arch>.deb in $(BUILD)/package/.
+package: program
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	scripts/run-tests $(BUILD)
@@ -51,3 +64,6 @@ check-format: deps
 
 check-layers:
 	scripts/check-layers
+
+check-docs:
+	scripts/check-docs

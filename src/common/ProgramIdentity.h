@@ -10,9 +10,10 @@ namespace rolvek {
 // company text (ParseCompanyName).
 struct ProgramIdentity
 {
-    QString AppFolder;   // the program folder, always ending in "/"
-    QString ExeName;     // the executable's base name
-    QString VersionText; // "4.03.0009"
+    QString AppFolder;       // the program folder, always ending in "/"
+    QString InstalledFolder; // where the installation's files come from; AppFolder unless installed
+    QString ExeName;         // the executable's base name
+    QString VersionText;     // "4.03.0009"
     QString ProgramTitle;
     QString ExeFileDate; // "MM/DD/YYYY"
     QString MakerWord;

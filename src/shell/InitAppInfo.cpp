@@ -43,10 +43,15 @@ QString executableFolder()
 void setProgramFolder()
 {
     const QString exeFolder = executableFolder();
+    const QString installed = installedFilesFolder(exeFolder, QStringLiteral(ROLVEK_INSTALLED_FILES));
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString folder = chooseProgramFolder(exeFolder, QFileInfo(exeFolder).isWritable(), dataFolder);
-    if (folder != exeFolder)
-        fillProgramFolder(exeFolder, folder);
+    // Installed files apart from the executable are a system installation's, never written, not even
+    // by root.
+    const bool ownFolder = installed == exeFolder && QFileInfo(exeFolder).isWritable();
+    const QString folder = chooseProgramFolder(installed, ownFolder, dataFolder);
+    if (folder != installed)
+        fillProgramFolder(installed, folder);
+    program().InstalledFolder = programFolderText(installed);
     program().AppFolder = programFolderText(folder);
 }
 
@@ -103,6 +108,19 @@ QString programFolderText(const QString& folder)
     if (!text.endsWith('/'))
         text += '/';
     return text;
+}
+
+QString installedFilesFolder(const QString& exeFolder, const QString& filesFromExe)
+{
+    if (filesFromExe.isEmpty() || QFileInfo::exists(exeFolder + "/Installation.ini"))
+        return exeFolder;
+    const QString installed = QDir::cleanPath(exeFolder + "/" + filesFromExe);
+    return QFileInfo::exists(installed + "/Installation.ini") ? installed : exeFolder;
+}
+
+bool isInstalledCopy()
+{
+    return !program().InstalledFolder.isEmpty() && program().AppFolder != program().InstalledFolder;
 }
 
 QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, const QString& dataFolder)

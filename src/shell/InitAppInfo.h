@@ -22,9 +22,18 @@ void parseVersion(const QString& text, int* major, int* minor, int* revision);
 // A folder as AppFolder holds it: "/" separators and exactly one "/" at the end; its case stays.
 QString programFolderText(const QString& folder);
 
-// The program folder: the executable's own folder when it may be written, else the per-user data
-// folder (a system-wide installation).
+// The folder of the installation's files (the databases, Installation.ini, help pages, templates):
+// the executable's own where they lie beside it (the build folder, a portable copy), else the
+// folder filesFromExe names relative to it where a system installation put them.
+QString installedFilesFolder(const QString& exeFolder, const QString& filesFromExe);
+
+// The program folder: the executable's own folder when it holds the installation and may be
+// written, else the per-user data folder (a system-wide installation).
 QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, const QString& dataFolder);
+
+// True where the program runs on a per-user copy of files it may not write (a system
+// installation): whoever installed them updates the program, not the program itself.
+bool isInstalledCopy();
 
 // Fills the per-user program folder from the installed copy: every file it lacks, programs
 // excepted; files already there (the user's databases) are never replaced. False when one failed.

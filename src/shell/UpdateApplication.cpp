@@ -16,6 +16,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Shell.h"
 #include "reports/modReports.h"
+#include "shell/InitAppInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,6 +148,12 @@ void setupInstall(const QString& networkFolder)
 
 void updateApplication(bool forceSetup)
 {
+    if (isInstalledCopy()) {
+        const QString text = packageManagerUpdatesText() + CrLf + CrLf + closingText();
+        WriteLog(text);
+        MsgBox(text, vbOKOnly | vbInformation);
+        return;
+    }
     const QString networkFolder = networkProgramFolder();
     if (networkFolder.isEmpty()) {
         // Without any network folder there is nothing to install from; never the root folder.
@@ -164,6 +171,13 @@ void updateApplication(bool forceSetup)
 }
 
 } // namespace
+
+QString packageManagerUpdatesText()
+{
+    return program().ProgramTitle + " is installed by the system's package manager, which updates it: install the " +
+           "new version through the package manager (for example \"sudo apt upgrade\"). The program does not " +
+           "change its installed files itself.";
+}
 
 QString closingText()
 {

@@ -14,12 +14,17 @@ QString networkProgramFolder();
 // The settings database and names with ".." are never listed.
 QStringList copyListLines(const QString& networkFolder);
 
+// What an update says in an installed copy: the package manager updates the program, which never
+// writes its installed files.
+QString packageManagerUpdatesText();
+
 // The closing words of every network-update message.
 QString closingText();
 
 // Installs a newer version from the network program folder: the file copy by the separate updater
 // when only the revision changed (forceSetup false) and the updater is there, else the setup
-// program of that folder. Ends the program when it starts either; returns otherwise.
+// program of that folder. Ends the program when it starts either; returns otherwise. An installed
+// copy only says that its package manager updates it.
 void UpdateApplication(bool forceSetup);
 
 } // namespace rolvek

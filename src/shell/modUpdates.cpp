@@ -20,6 +20,8 @@
 #include "platform/SafeFile.h"
 #include "platform/Shell.h"
 #include "platform/SignedManifest.h"
+#include "shell/InitAppInfo.h"
+#include "shell/UpdateApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -495,6 +497,13 @@ bool InternetGetFile(const QString& url, const QString& path, bool deleteFirst)
 
 void mnuUpdateCheck_Click(bool silent)
 {
+    // Nothing is fetched for an installed copy: it could only be written into the user's folder.
+    if (isInstalledCopy()) {
+        WriteLog("Update check: " + packageManagerUpdatesText());
+        if (!silent)
+            MsgBox(packageManagerUpdatesText(), vbOKOnly | vbInformation);
+        return;
+    }
     BusyPointer busy;
     const bool checked = Trap("modUpdates:mnuUpdateCheck_Click", [&] { updateCheck(silent, busy); });
     if (!checked)

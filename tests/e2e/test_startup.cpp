@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -62,6 +63,52 @@ struct ProgramCopy
     }
 };
 
+// Every file below a folder with its bytes, to tell whether a run wrote any of them.
+QMap<QString, QByteArray> filesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = test::fileBytes(path);
+    }
+    return files;
+}
+
+// A system installation as the package lays it out: the executable in bin/, the installation's
+// files in share/rolvek/, and a data folder of the user's own.
+struct InstalledCopy
+{
+    QTemporaryDir root;
+    QTemporaryDir userData;
+    QTemporaryDir sockets;
+    QString bin = root.filePath("bin");
+    QString files = root.filePath("share/rolvek");
+
+    InstalledCopy()
+    {
+        const test::TempProgramFolder image;
+        for (auto [name, bytes] : filesBelow(image.path()).asKeyValueRange())
+            test::writeFile(files + "/" + name, bytes);
+        QDir().mkpath(bin);
+        QFile::copy(test::binDir() + "/rolvek", bin + "/rolvek");
+    }
+    QString userFolder() const { return userData.filePath("rolvek") + "/"; }
+
+    void start(QProcess& p) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ROLVEK_NO_PAUSE", "1");
+        env.insert("XDG_DATA_HOME", userData.path());
+        env.insert("TMPDIR", sockets.path());
+        env.insert("XDG_RUNTIME_DIR", sockets.path());
+        p.setProcessEnvironment(env);
+        p.setProgram(bin + "/rolvek");
+        p.start();
+    }
+};
+
 void stop(QProcess& p)
 {
     if (p.state() == QProcess::NotRunning)
@@ -113,6 +160,44 @@ private Q_SLOTS:
         }
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
+    }
+
+    // Installed for the whole system, the program runs on a copy in the user's own data folder, made
+    // at the first start, and never writes the installed files (not even run by root, who could).
+    void anInstalledProgramRunsOnTheUsersOwnCopy()
+    {
+        InstalledCopy copy;
+        const QMap<QString, QByteArray> installed = filesBelow(copy.files);
+        for (int run = 1; run <= 2; ++run) {
+            QProcess program;
+            copy.start(program);
+            QVERIFY(program.waitForStarted());
+            QVERIFY2(waitForMainWindow(copy.userFolder(), program), qPrintable(program.readAllStandardError()));
+            stop(program);
+        }
+        for (const QString& name : installed.keys())
+            QVERIFY2(QFileInfo::exists(copy.userFolder() + name), qPrintable(name + " is not in the user's copy"));
+        QVERIFY(!QFileInfo::exists(copy.userFolder() + "rolvek"));
+        QVERIFY(QFileInfo::exists(copy.userFolder() + "rolvek.log"));
+        QCOMPARE(filesBelow(copy.files), installed);
+        QCOMPARE(QDir(copy.bin).entryList(QDir::Files | QDir::Hidden), QStringList{"rolvek"});
+    }
+
+    // Without a window system the program says so in one line and ends with 1, never a core dump.
+    void withoutADisplayItSaysSoAndEnds()
+    {
+        ProgramCopy copy;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        program.setProcessEnvironment(env);
+        program.start(copy.folder.file("rolvek"));
+        QVERIFY(program.waitForFinished(StartTimeoutMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(program.readAllStandardError(),
+                 QByteArray("rolvek needs a graphical desktop, and no display was found.\n"));
     }
 
     void secondStartHandsOverAndEnds()

@@ -98,6 +98,37 @@ private Q_SLOTS:
         QCOMPARE(chooseProgramFolder("/opt/rolvek", writable, dataFolder), chosen);
     }
 
+    // The installation's files beside the executable win (the build folder, a portable copy); else
+    // those of the data folder a system installation put them in; else the executable's folder.
+    void installedFilesFolder_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("inDataFolder");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("chosen");
+        // clang-format off
+        QTest::newRow("build folder") << true << false << "../share/rolvek" << "bin";
+        QTest::newRow("beside wins") << true << true << "../share/rolvek" << "bin";
+        QTest::newRow("system installation") << false << true << "../share/rolvek" << "share/rolvek";
+        QTest::newRow("none found") << false << false << "../share/rolvek" << "bin";
+        QTest::newRow("no data folder built in") << false << true << "" << "bin";
+        // clang-format on
+    }
+    void installedFilesFolder()
+    {
+        QFETCH(bool, beside);
+        QFETCH(bool, inDataFolder);
+        QFETCH(QString, relative);
+        QFETCH(QString, chosen);
+        QTemporaryDir root;
+        QDir().mkpath(root.filePath("bin"));
+        if (beside)
+            test::writeFile(root.filePath("bin/Installation.ini"), "[Program]\n");
+        if (inDataFolder)
+            test::writeFile(root.filePath("share/rolvek/Installation.ini"), "[Program]\n");
+        QCOMPARE(rolvek::installedFilesFolder(root.filePath("bin"), relative), root.filePath(chosen));
+    }
+
     void fillFromTheInstalledCopy()
     {
         QTemporaryDir installed;

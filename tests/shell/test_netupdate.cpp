@@ -137,6 +137,35 @@ private Q_SLOTS:
         QCOMPARE(n.seams.endCount(), 1);
     }
 
+    // A copy installed by the package manager is updated by it: no copy list, no updater, no setup, and
+    // the installed files stay as they are.
+    void anInstalledCopyLeavesTheUpdateToThePackageManager_data()
+    {
+        QTest::addColumn<bool>("forceSetup");
+        QTest::newRow("revision") << false;
+        QTest::newRow("setup") << true;
+    }
+    void anInstalledCopyLeavesTheUpdateToThePackageManager()
+    {
+        QFETCH(bool, forceSetup);
+        Net n;
+        QTemporaryDir installed;
+        const test::ScopedValue installedFolder(rolvek::program().InstalledFolder, installed.path() + "/");
+        UpdateApplication(forceSetup);
+
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text,
+                 "Rolvek Address Book is installed by the system's package manager, which updates it: install the "
+                 "new version through the package manager (for example \"sudo apt upgrade\"). The program does not "
+                 "change its installed files itself.\r\n\r\n" +
+                     closing());
+        QCOMPARE(MsgBoxScript::last().icon, int(vbInformation));
+        QVERIFY(!QFileInfo::exists(rolvek::program().AppFolder + "rolvek.dat"));
+        QVERIFY(Shell::Script::calls().isEmpty());
+        QVERIFY(QDir(installed.path()).isEmpty());
+        QCOMPARE(n.seams.endCount(), 0);
+    }
+
     // The logoff has unloaded every window before the update runs: its boxes bear the program's title.
     void afterTheLogoffTheBoxesBearTheProgramsTitle()
     {

@@ -507,6 +507,39 @@ private Q_SLOTS:
         QCOMPARE(u.seams.endCount(), 0);
     }
 
+    // An installed copy asks no site and writes nothing: its package manager updates it, and the
+    // automatic check at start-up only notes so in the log.
+    void anInstalledCopyLeavesUpdatesToThePackageManager_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("menu") << false;
+        QTest::newRow("at start-up") << true;
+    }
+    void anInstalledCopyLeavesUpdatesToThePackageManager()
+    {
+        QFETCH(bool, silent);
+        Updates u;
+        u.publishPackedUpdate(AutoVersion);
+        QTemporaryDir installed;
+        const test::ScopedValue installedFolder(rolvek::program().InstalledFolder, installed.path() + "/");
+        resetLogForNewRun();
+        MsgBoxScript::queueAnswer(vbYes);
+        mnuUpdateCheck_Click(silent);
+
+        const QString text = "Rolvek Address Book is installed by the system's package manager, which updates it: "
+                             "install the new version through the package manager (for example \"sudo apt "
+                             "upgrade\"). The program does not change its installed files itself.";
+        QCOMPARE(u.boxTexts(), silent ? QStringList() : QStringList{text});
+        QVERIFY(u.site.requests().isEmpty());
+        QVERIFY(u.updateEntries().isEmpty());
+        QVERIFY(QDir(installed.path()).isEmpty());
+        QVERIFY(Shell::Script::calls().isEmpty());
+        const QStringList log = logLines();
+        QVERIFY2(std::any_of(log.begin(), log.end(),
+                             [&](const QString& line) { return line.startsWith("Update check: " + text); }),
+                 qPrintable(log.join("\n")));
+    }
+
     // The publisher's own installer is enough: nothing else is fetched.
     void automaticInstaller()
     {

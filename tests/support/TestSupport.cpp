@@ -57,6 +57,8 @@ bool isRunLeftover(const QString& relativePath)
 void setProgramIdentity(const QString& programFolder, const ProgramIdentity& identity)
 {
     program().AppFolder = programFolder.endsWith('/') ? programFolder : programFolder + "/";
+    // The program runs from its own folder, as from the build folder, unless a test installs it.
+    program().InstalledFolder = program().AppFolder;
     program().ExeName = "rolvek";
     program().ProgramTitle = identity.title;
     setProgramBoxTitle(identity.title);
