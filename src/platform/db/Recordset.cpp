@@ -763,11 +763,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QStringList primaryKeyColumns() const
     {
         QStringList columns;
+        // The MySQL driver's own answer would hide a server that did not answer: the information
+        // schema's statement tells.
         QSqlIndex pk;
-        conn->beside([this, &pk] {
-            pk = conn->db.primaryIndex(shape.table);
-            return true;
-        });
+        if (!conn->mysql)
+            conn->beside([this, &pk] {
+                pk = conn->db.primaryIndex(shape.table);
+                return true;
+            });
         for (int i = 0; i < pk.count(); ++i)
             columns << pk.fieldName(i);
         if (!columns.isEmpty() || conn->isLocal())
