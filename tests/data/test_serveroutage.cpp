@@ -7,7 +7,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <functional>
 
 using namespace rolvek;
 
@@ -97,6 +102,76 @@ private Q_SLOTS:
         QCOMPARE(names(), QStringList({"Ann", "Dee"}));
     }
 
+    // The server stops answering (paused, as behind a dropped network): a step waits for it the one
+    // bound the connection string gives in all, whatever round trips the step would make (begin,
+    // statements, commit, the read that tries a write's connection, the opening of a connection
+    // found gone, a connection of its own), and fails as an outage; the next step, once the server
+    // answers again, is done.
+    void oneBoundForAStep_data()
+    {
+        QTest::addColumn<std::function<void(Connection&)>>("step");
+        // clang-format off
+        QTest::newRow("a write scope") << std::function<void(Connection&)>([](Connection& c) {
+            Transaction t(c);
+            c.Execute("UPDATE People SET Name = 'Anna' WHERE Name = 'Ann'");
+            t.commit();
+        });
+        QTest::newRow("a write") << std::function<void(Connection&)>([](Connection& c) {
+            c.Execute("UPDATE People SET Name = 'Anna' WHERE Name = 'Ann'");
+        });
+        QTest::newRow("a read") << std::function<void(Connection&)>([](Connection& c) {
+            c.OpenRecordset("SELECT * FROM People");
+        });
+        QTest::newRow("a record edited") << std::function<void(Connection&)>([](Connection& c) {
+            Recordset rs = c.OpenRecordset("SELECT * FROM People ORDER BY ID");
+            rs.setField("Name", "Anna");
+            rs.Update();
+        });
+        QTest::newRow("a connection of its own") << std::function<void(Connection& c)>([](Connection& c) {
+            Connection own;
+            own.Open(c.ConnectionString());
+            own.OpenRecordset("SELECT * FROM People");
+        });
+        // clang-format on
+    }
+    void oneBoundForAStep()
+    {
+        QFETCH(std::function<void(Connection&)>, step);
+        m_connection.Open(m_server.userConnection() + "READ_TIMEOUT=2;WRITE_TIMEOUT=2;");
+        QCOMPARE(m_connection.OpenRecordset("SELECT Name FROM People").fieldText("Name"), QString("Ann"));
+        QVERIFY(m_server.pause());
+        auto resume = qScopeGuard([this] { m_server.resume(); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(test::rtErrorOf([&] { step(m_connection); }), int(Err::InvalidPath));
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms <= 3000, qPrintable(QString("the step waited %1 ms").arg(ms)));
+        QVERIFY(m_server.resume());
+        QCOMPARE(names(), QStringList{"Ann"});
+        QCoreApplication::processEvents(); // the user's next step
+        step(m_connection);
+        QCOMPARE(m_connection.transactionLevel(), 0);
+    }
+
+    // A connection's statements run on a thread of its own, which ends with the connection: none is
+    // left running on when the connection (or the program) has gone.
+    void theStatementThreadEndsWithTheConnection()
+    {
+        const int before = threadCount();
+        {
+            Connection c;
+            c.Open(m_server.userConnection());
+            QCOMPARE(c.OpenRecordset("SELECT Name FROM People").fieldText("Name"), QString("Ann"));
+            QCOMPARE(threadCount(), before + 1);
+            c.Close();
+            QCOMPARE(threadCount(), before);
+            c.Open(m_server.userConnection());
+            c.Execute("INSERT INTO People (Name) VALUES ('Bob')");
+            QCOMPARE(threadCount(), before + 1);
+        }
+        QCOMPARE(threadCount(), before);
+    }
+
     // A procedure's trap tells the outage as the user's situation, once for one action, and the
     // program goes on; no fatal report.
     void trapTellsTheOutage()
@@ -132,6 +207,10 @@ private Q_SLOTS:
     }
 
 private:
+    static int threadCount()
+    {
+        return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
     QStringList names() const
     {
         Connection other;

@@ -19,6 +19,7 @@
 #include "phonebook/frmPersonal.h"
 #include "platform/CommonDialog.h"
 #include "platform/MainForm.h"
+#include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/db/Recordset.h"
@@ -52,8 +53,10 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <future>
+#include <optional>
 
 using namespace rolvek;
 
@@ -206,6 +209,101 @@ private Q_SLOTS:
         QCOMPARE(storedCount("Stille"), 1);
     }
 
+    // The server stops answering in the middle of a step that writes a stored contact, deletes one
+    // or reads a report on a connection of its own: the window keeps running its events all along
+    // (the longest gap between a 10 ms timer's events), shows the busy pointer and says it waits,
+    // and tells the outage once within the one bound the step has; what the user had stays.
+    void stepWhileTheServerDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Modify + Save") << QString("save");
+        QTest::newRow("Delete") << QString("delete");
+        QTest::newRow("address list") << QString("report");
+    }
+    void stepWhileTheServerDoesNotAnswer()
+    {
+        QFETCH(QString, step);
+        const QString name = "Pause" + step;
+        std::function<void()> run;
+        std::optional<test::WindowDriver> w;
+        if (step == "report") {
+            QFile::remove(reportTextFileName());
+            CommonDialogScript::queueFile(reportTextFileName());
+            run = [] {
+                PrintReports(ReportNumbers::AddressList, "Address List",
+                             {ReportOutput::Text, QDate(1900, 1, 1), QDate::currentDate()});
+            };
+        } else {
+            w.emplace(openEditor());
+            w->press("new");
+            typeContact(*w, name, "Ida", "1 Stored Street");
+            w->press("save");
+            QCOMPARE(storedCount(name), 1);
+            if (step == "save") {
+                w->press("modify");
+                w->type("txtStreet", "2 Paused Street");
+            }
+            run = [&] { w->press(step); };
+        }
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        bool busy = false;
+        QStringList told;
+        QTimer probe;
+        probe.setInterval(10);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+            busy =
+                busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            if (QWidget* active = QApplication::activeWindow())
+                if (auto* bar = active->findChild<QStatusBar*>("StatusBar1"))
+                    told << bar->currentMessage();
+        });
+        QVERIFY(m_server.pause());
+        auto resume = qScopeGuard([this] { m_server.resume(); });
+        probe.start();
+        clock.start();
+        run();
+        const qint64 ms = clock.elapsed();
+        longestGap = std::max(longestGap, ms - lastTick);
+        probe.stop();
+        QVERIFY(m_server.resume());
+
+        QStringList boxes = test::WindowDriver::boxTexts();
+        if (step == "delete" && !boxes.isEmpty() && boxes.first().startsWith("Are you sure"))
+            boxes.removeFirst();
+        QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
+        QVERIFY2(ms <= (commandBound + 1) * 1000, qPrintable(QString("the step took %1 ms").arg(ms)));
+        QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
+        if (w)
+            QVERIFY2(told.contains(QString::fromLatin1(detail::serverWaitText)), qPrintable(told.join("|")));
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        if (step == "save") {
+            QCOMPARE(m_editor->state().TabMode[0], RecordMode::Modify);
+            QCOMPARE(w->text("txtStreet"), QString("2 Paused Street"));
+            w->press("save");
+            QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+            QCOMPARE(storedText(name, "Street"), QString("2 Paused Street"));
+        } else if (step == "delete") {
+            QCOMPARE(storedCount(name), 1);
+            QCOMPARE(w->text("txtLastName"), name);
+            w->press("delete");
+            QCOMPARE(storedCount(name), 0);
+        } else {
+            CommonDialogScript::queueFile(reportTextFileName());
+            run();
+            QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+            QVERIFY(test::fileBytes(reportTextFileName()).contains("3 List Lane"));
+        }
+    }
+
     // Started while the server is down: OK in the box tries the stored connection again, as the box
     // says, until the server is back; the database window, which would ask for the password
     // again, never opens.
@@ -215,7 +313,11 @@ private Q_SLOTS:
         test::startAgain();
         QCOMPARE(OpenControlDatabase(), 0);
         int windows = 0;
-        const test::ScopedValue window(data::services.showDatabaseWindow, std::function<void()>([&] { ++windows; }));
+        // The user closing the database window ends the program: the loop that would show it again ends.
+        const test::ScopedValue window(data::services.showDatabaseWindow, std::function<void()>([&] {
+                                           ++windows;
+                                           EndProgram(2);
+                                       }));
         const test::ScopedValue gate(data::services.databaseStatusGate, std::function<void()>([] {}));
         MsgBoxScript::clear();
         // Every box takes OK, its default; the server comes back meanwhile.

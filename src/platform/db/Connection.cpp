@@ -9,6 +9,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/StepBound.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -81,9 +83,18 @@ void ConnectionState::close()
 {
     if (connectionName.isEmpty())
         return;
-    if (db.isOpen() && transactionLevel > 0)
-        db.rollback();
-    db.close();
+    // A MySQL or MariaDB server rolls back what a connection leaves open as it ends, and one whose
+    // connection is lost has done so already.
+    const bool rollBack = db.isOpen() && transactionLevel > 0 && (isLocal() || !(mysql || lost));
+    QSqlDatabase handle = db;
+    beside([&handle, rollBack] {
+        if (rollBack)
+            handle.rollback();
+        handle.close();
+        return true;
+    });
+    worker.reset();
+    handle = QSqlDatabase();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
     connectionName.clear();
@@ -124,14 +135,15 @@ void ConnectionState::beginWrite() const
         writing = true;
         return;
     }
-    if (!handle.transaction()) {
+    const auto begin = [&handle] { return handle.transaction(); };
+    if (!beside(begin)) {
         const DbError e = error(handle.lastError());
         // Nothing was begun yet: a connection found gone (the server restarted meanwhile) is
-        // opened again and asked once more.
+        // opened again and asked once more, in what is left of the step's bound.
         if (!lost)
             throw e;
         reopenIfLost();
-        if (!handle.transaction())
+        if (!beside(begin))
             throw error(handle.lastError());
     }
     writing = true;
@@ -146,7 +158,7 @@ void ConnectionState::endWrite(bool commit) const
         return;
     }
     QSqlDatabase handle = db;
-    if (!(commit ? handle.commit() : handle.rollback()))
+    if (!beside([&handle, commit] { return commit ? handle.commit() : handle.rollback(); }))
         throw error(handle.lastError());
 }
 
@@ -157,20 +169,18 @@ void ConnectionState::reopenIfLost() const
     // The statements of the open transaction went with the connection: it is ended first.
     if (transactionLevel > 0 || writing)
         throw DbError(Err::InvalidPath);
+    // Opened again in the middle of the user's work: within what is left of the step's bound, not
+    // the log-in's.
+    const int login = secondsLeftToOpen(commandTimeout);
     QSqlDatabase handle = db;
-    handle.close();
-    // Opened again in the middle of the user's work: the bound of a statement, not of the log-in.
     if (mysql) {
         QString options = handle.connectOptions();
         options.replace(QRegularExpression("MYSQL_OPT_CONNECT_TIMEOUT=\\d+"),
-                        QString("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(commandTimeout));
+                        QString("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(login));
         handle.setConnectOptions(options);
     }
-    // A server that takes the connection but does not answer keeps the windows waiting no longer
-    // than a statement does.
-    const std::shared_ptr<std::mutex> lock = statementLock;
-    if (!answerOf([&handle, lock] {
-            const std::lock_guard held(*lock);
+    if (!beside([&handle] {
+            handle.close();
             return handle.open();
         }))
         throw error(handle.lastError());
@@ -252,31 +262,48 @@ QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList&
 
 bool ConnectionState::prepareOn(QSqlQuery& q, const QString& statement) const
 {
-    if (isLocal())
-        return q.prepare(statement);
-    const std::shared_ptr<std::mutex> lock = statementLock;
-    return answerOf([&q, &statement, lock] {
-        const std::lock_guard held(*lock);
-        return q.prepare(statement);
-    });
+    return beside([&q, &statement] { return q.prepare(statement); });
 }
 
 bool ConnectionState::exec(QSqlQuery& q) const
 {
+    return beside([&q] { return q.exec(); });
+}
+
+bool ConnectionState::beside(const std::function<bool()>& exchange) const
+{
     if (isLocal())
-        return q.exec();
+        return exchange();
+    if (!worker)
+        worker = std::make_unique<StatementThread>();
     const std::shared_ptr<std::mutex> lock = statementLock;
-    return answerOf([&q, lock] {
+    const auto started = std::chrono::steady_clock::now();
+    const bool done = answerOf(*worker, [&exchange, lock] {
         const std::lock_guard held(*lock);
-        return q.exec();
+        return exchange();
     });
+    lastWait = done ? std::chrono::milliseconds(0)
+                    : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return done;
+}
+
+int ConnectionState::secondsLeftToOpen(int loginTimeout) const
+{
+    using namespace std::chrono;
+    const milliseconds left = stepWaitLeft(seconds(commandTimeout));
+    // Too little for a log-in that could answer: the step has waited its bound on this outage.
+    if (left < milliseconds(500))
+        throw DbError(Err::InvalidPath);
+    return std::min(loginTimeout, int(ceil<seconds>(left).count()));
 }
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
     DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
-    if (!isLocal() && isServerUnreachable(mapped))
+    if (!isLocal() && isServerUnreachable(mapped)) {
         lost = true;
+        chargeStepWait(std::exchange(lastWait, std::chrono::milliseconds(0)));
+    }
     return mapped;
 }
 
@@ -327,19 +354,24 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
     case ProviderKind::SqlServer:
     case ProviderKind::OdbcDriver: {
         auto& s = *m_state;
+        // The string's own time-outs bound a statement, and a step of the user's in all.
+        s.commandTimeout = std::max(target.readTimeout, target.writeTimeout);
+        if (s.commandTimeout <= 0)
+            s.commandTimeout = defaultCommandTimeout();
+        const int login = s.secondsLeftToOpen(s.timeout);
         s.connectionName = detail::newConnectionName();
-        s.commandTimeout = defaultCommandTimeout();
         if (target.mysql)
-            detail::setUpMySql(s.db, s.connectionName, target, s.timeout, s.commandTimeout);
+            detail::setUpMySql(s.db, s.connectionName, target, login, s.commandTimeout);
         else
-            setUpOdbc(s.db, s.connectionName, target.odbc, s.timeout, s.commandTimeout);
+            setUpOdbc(s.db, s.connectionName, target.odbc, login, s.commandTimeout);
         s.kind = target.kind;
         s.mysql = target.mysql;
         for (const auto& p : parseConnectionString(connectionString))
             if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
                 s.secrets << p.second;
-        if (!s.db.open()) {
+        QSqlDatabase handle = s.db;
+        if (!s.beside([&handle] { return handle.open(); })) {
             const DbError e = s.error(s.db.lastError());
             s.reset();
             throw e;
@@ -532,8 +564,14 @@ namespace {
 // asked for the connection's database, lists those of that database alone.
 QStringList catalogueTables(const ConnectionState& s)
 {
-    if (!s.mysql)
-        return s.db.tables(QSql::Tables);
+    if (!s.mysql) {
+        QStringList tables;
+        s.beside([&s, &tables] {
+            tables = s.db.tables(QSql::Tables);
+            return true;
+        });
+        return tables;
+    }
     QSqlQuery q = s.run("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                         "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME",
                         {}, false);

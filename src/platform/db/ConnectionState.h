@@ -9,11 +9,15 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace rolvek::detail {
+
+class StatementThread;
 
 // A recordset that has read only the first rows of its statement and reads the rest when asked.
 struct PartialRead
@@ -34,7 +38,7 @@ struct ConnectionState
     bool readOnly = false;
     bool mysql = false; // a MySQL or MariaDB driver
     int timeout = 15;
-    int commandTimeout = 15; // seconds a server has to answer a statement
+    int commandTimeout = 15; // seconds a server has to answer a statement, and a user's step in all
     int lockWait = 5000;     // ms a local file's statement waits for another user's lock
     int transactionLevel = 0;
     mutable bool writing = false; // a transaction begun by beginWrite is open
@@ -49,6 +53,9 @@ struct ConnectionState
     std::shared_ptr<std::mutex> statementLock = std::make_shared<std::mutex>();
     // Recordsets of this connection that have not read all their rows yet.
     mutable std::vector<std::weak_ptr<PartialRead>> partialReads;
+    // Where a server connection's exchanges run, beside the windows; made at the first.
+    mutable std::unique_ptr<StatementThread> worker;
+    mutable std::chrono::milliseconds lastWait{0}; // the last exchange's, charged to the step when it failed
 
     ~ConnectionState();
 
@@ -81,6 +88,11 @@ struct ConnectionState
     bool exec(QSqlQuery& q) const;
     // Prepares the statement; on a server, beside the windows as exec does (preparing is a round trip).
     bool prepareOn(QSqlQuery& q, const QString& statement) const;
+    // Runs one exchange with the server on the connection's thread under the statement lock while
+    // the windows go on; on a local file, here.
+    bool beside(const std::function<bool()>& exchange) const;
+    // The time the user's step has left for opening the connection; 3044 when it is spent.
+    int secondsLeftToOpen(int loginTimeout) const;
     DbError error(const QSqlError& e) const;
     QVariant bindable(const QVariant& v) const;
     QString quoteName(const QString& name) const;

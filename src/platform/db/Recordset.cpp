@@ -8,6 +8,7 @@
 #include "platform/db/NameCollation.h"
 #include "platform/db/PackedValues.h"
 #include "platform/db/SelectShape.h"
+#include "platform/db/ServerWait.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -196,25 +197,25 @@ void freeAside(QList<Row>&& rows)
 // The rest of a list read on a connection of its own, for the list to take on its own thread.
 struct RestAside
 {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
+    std::promise<void> finishing;
+    std::shared_future<void> finished = finishing.get_future().share();
     bool read = false; // every row read
     QList<Row> rows;
 
     void finish(bool whole, QList<Row>&& found)
     {
-        const std::lock_guard lock(mutex);
         read = whole;
         rows = std::move(found);
-        finished = true;
-        done.notify_all();
+        finishing.set_value();
+    }
+    bool finishedWithin(std::chrono::milliseconds wait) const
+    {
+        return finished.wait_for(wait) == std::future_status::ready;
     }
     // Waits for the read; nothing when it failed.
     std::optional<QList<Row>> take()
     {
-        std::unique_lock lock(mutex);
-        done.wait(lock, [this] { return finished; });
+        finished.wait();
         if (!read)
             return std::nullopt;
         read = false;
@@ -556,6 +557,11 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     {
         if (!partial || !stillOpen())
             return;
+        if (restAside && detail::waitsWithEvents()) {
+            joinAsideWithEvents();
+            if (!partial || !stillOpen())
+                return;
+        }
         if (beginHandOver()) {
             handOverPart(std::numeric_limits<qsizetype>::max());
             joinHandedOver();
@@ -631,6 +637,17 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             return;
         }
         postHandOverPart(weak_from_this(), rest);
+    }
+
+    // The rest read aside joins as it does unasked, a part an event, while this waits for it as for a
+    // server's answer: the windows paint and their timers run, the user's input waits.
+    void joinAsideWithEvents()
+    {
+        const std::shared_ptr<Impl> keep = shared_from_this();
+        const std::shared_ptr<RestAside> aside = restAside;
+        detail::awaitBeside([this, &aside](std::chrono::milliseconds slice) {
+            return aside->finishedWithin(slice) && (!partial || restAside != aside || !stillOpen());
+        });
     }
 
     // Takes the rows read aside, waiting for them if need be; false when the read failed.
@@ -746,7 +763,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     QStringList primaryKeyColumns() const
     {
         QStringList columns;
-        const QSqlIndex pk = conn->db.primaryIndex(shape.table);
+        // The MySQL driver's own answer would hide a server that did not answer: the information
+        // schema's statement tells.
+        QSqlIndex pk;
+        if (!conn->mysql)
+            conn->beside([this, &pk] {
+                pk = conn->db.primaryIndex(shape.table);
+                return true;
+            });
         for (int i = 0; i < pk.count(); ++i)
             columns << pk.fieldName(i);
         if (!columns.isEmpty() || conn->isLocal())

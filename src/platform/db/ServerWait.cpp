@@ -17,75 +17,114 @@ namespace rolvek::detail {
 
 namespace {
 
-// Shorter answers are not worth a word: nothing changes on the screen for them.
+// Answers within a slice cost the events nothing; a longer wait lets them run a slice at a time,
+// and says so once it is long enough for the user to notice.
+constexpr auto eventSlice = std::chrono::milliseconds(10);
 constexpr auto quietWait = std::chrono::milliseconds(200);
-constexpr auto eventSlice = std::chrono::milliseconds(20);
 
 int g_waits = 0; // waits in progress on the user-interface thread, nested by its events
 
-// One thread that runs the statements while the user-interface thread waits: handing a statement
-// over costs far less than a thread of its own each, which a rebuild of many rows would feel.
-class StatementThread
+bool onTheWindowsThread()
 {
-public:
-    StatementThread() : m_thread([this] { work(); }) { m_thread.detach(); }
+    QCoreApplication* app = QCoreApplication::instance();
+    return db::services.showServerWait && app && QThread::currentThread() == app->thread();
+}
 
-    std::future<bool> run(const std::function<bool()>& statement)
-    {
-        std::packaged_task<bool()> task(statement);
-        std::future<bool> answer = task.get_future();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_one();
-        return answer;
-    }
+// Waits until `readyWithin` finds the work done, letting the windows' events run meanwhile.
+void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyWithin)
+{
+    if (readyWithin(eventSlice))
+        return;
+    ++g_waits;
+    const auto done = qScopeGuard([] { --g_waits; });
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<db::WaitNotice> notice;
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(eventSlice.count()));
+        if (!notice && std::chrono::steady_clock::now() - started >= quietWait)
+            notice = db::services.showServerWait();
+    } while (!readyWithin(eventSlice));
+}
 
-    // Lives to the end of the process: the thread may still be waiting for work as it ends.
-    static StatementThread& instance()
-    {
-        static StatementThread* one = new StatementThread;
-        return *one;
-    }
+} // namespace
 
-private:
+// One thread a connection, rather than one a statement: handing a statement over costs far less
+// than a thread of its own each, which a rebuild of many rows would feel.
+struct StatementThread::Impl
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<bool()>> tasks;
+    bool ending = false;
+    std::thread thread;
+
     void work()
     {
         for (;;) {
             std::packaged_task<bool()> task;
             {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_tasks.empty(); });
-                task = std::move(m_tasks.front());
-                m_tasks.pop_front();
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return ending || !tasks.empty(); });
+                if (tasks.empty())
+                    return;
+                task = std::move(tasks.front());
+                tasks.pop_front();
             }
             task();
         }
     }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::packaged_task<bool()>> m_tasks;
-    std::thread m_thread;
 };
 
-} // namespace
-
-bool answerOf(const std::function<bool()>& statement)
+StatementThread::StatementThread() : m_impl(std::make_unique<Impl>())
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!db::services.showServerWait || !app || QThread::currentThread() != app->thread())
+    m_impl->thread = std::thread([impl = m_impl.get()] { impl->work(); });
+}
+
+StatementThread::~StatementThread()
+{
+    {
+        const std::lock_guard lock(m_impl->mutex);
+        m_impl->ending = true;
+    }
+    m_impl->wake.notify_one();
+    m_impl->thread.join();
+}
+
+std::future<bool> StatementThread::run(const std::function<bool()>& statement)
+{
+    std::packaged_task<bool()> task(statement);
+    std::future<bool> answer = task.get_future();
+    {
+        const std::lock_guard lock(m_impl->mutex);
+        m_impl->tasks.push_back(std::move(task));
+    }
+    m_impl->wake.notify_one();
+    return answer;
+}
+
+bool answerOf(StatementThread& thread, const std::function<bool()>& statement)
+{
+    if (!onTheWindowsThread())
         return statement();
-    std::future<bool> answer = StatementThread::instance().run(statement);
-    if (answer.wait_for(quietWait) == std::future_status::ready)
-        return answer.get();
-    const std::unique_ptr<db::WaitNotice> notice = db::services.showServerWait();
-    ++g_waits;
-    const auto done = qScopeGuard([] { --g_waits; });
-    while (answer.wait_for(eventSlice) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(eventSlice.count()));
+    std::future<bool> answer = thread.run(statement);
+    waitWithEvents(
+        [&answer](std::chrono::milliseconds slice) { return answer.wait_for(slice) == std::future_status::ready; });
     return answer.get();
+}
+
+bool waitsWithEvents()
+{
+    return onTheWindowsThread();
+}
+
+void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin)
+{
+    if (!onTheWindowsThread()) {
+        while (!readyWithin(eventSlice)) {
+        }
+        return;
+    }
+    waitWithEvents(readyWithin);
 }
 
 } // namespace rolvek::detail

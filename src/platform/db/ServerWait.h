@@ -1,17 +1,46 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace rolvek::detail {
 
 // The text a window shows while a server keeps it waiting.
 inline constexpr const char* serverWaitText = "Waiting for the database server to answer...";
 
-// Runs a statement to a server on a worker while this thread waits for the answer. The connection's
-// read and write time-outs bound the wait; a wait longer than a moment is shown through
-// db::services.showServerWait, and the windows keep painting and their timers run.
-// The user's own input waits until the answer, so no second click acts on a half-done step.
-bool answerOf(const std::function<bool()>& statement);
+// Runs one connection's exchanges with its server, one after another, while the user-interface
+// thread waits for them. It ends with its connection: an exchange still on it is waited for, so
+// none runs on after the connection (or the program, and the drivers with it) has gone.
+class StatementThread
+{
+public:
+    StatementThread();
+    ~StatementThread();
+    StatementThread(const StatementThread&) = delete;
+    StatementThread& operator=(const StatementThread&) = delete;
+
+    std::future<bool> run(const std::function<bool()>& statement);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Runs a statement to a server on its connection's thread while this thread waits for the answer.
+// The connection's read and write time-outs bound the wait; a wait longer than a moment is shown
+// through db::services.showServerWait, and the windows keep painting and their timers run. The user's own input waits until the answer, so no second click acts on a
+// half-done step.
+bool answerOf(StatementThread& thread, const std::function<bool()>& statement);
+
+// True where a wait lets the windows' events run: on the user-interface thread of a program with windows.
+bool waitsWithEvents();
+
+// Waits for work done beside this thread (rows read on a worker) as for a server's answer, until
+// `readyWithin` (which may wait up to the time given) finds it done. Where no events run it only
+// asks `readyWithin` again and again.
+void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin);
 
 } // namespace rolvek::detail
 
