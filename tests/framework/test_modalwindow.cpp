@@ -81,7 +81,8 @@ void handActivationTo(QWidget* beneath)
 }
 
 // Closes the window once the window system has made it the active window (and the condition holds).
-void closeWhenActive(QWidget* window, QWidget* beneath = nullptr, std::function<bool()> ready = [] { return true; })
+void closeWhenActive(
+    QWidget* window, QWidget* beneath = nullptr, std::function<bool()> ready = [] { return true; })
 {
     auto* poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [window, beneath, ready] {
