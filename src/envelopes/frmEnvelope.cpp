@@ -144,11 +144,9 @@ void frmEnvelope::showModal(QWidget* iconSource)
         form->setAttribute(Qt::WA_DeleteOnClose);
         formSlot<frmEnvelope>() = form;
     }
-    const QPointer<frmEnvelope> guard(form);
-    ShowModal(form);
-    // Its Return unloads it: gone once the call returns, as its callers expect.
-    if (guard && !guard->isVisible())
-        delete guard.data();
+    // Its Return unloads it: no longer loaded once the call returns, as its callers expect.
+    if (ShowModal(form))
+        formSlot<frmEnvelope>() = nullptr;
 }
 
 void frmEnvelope::placeControls()

@@ -8,8 +8,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
+#include <QWindow>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace rolvek {
 
@@ -41,62 +43,65 @@ private:
     bool m_closing = false;
 };
 
-// A closed window the toolkit still counts as the active one is in the middle of its hand-over of
-// the activation: the toolkit activates the next window (whose activation may run the event loop,
-// and with it a deletion) before it deactivates this one. Such a window is deleted once its
-// deactivation is through (the activation change is the last event it is sent), unless it was shown
-// again meanwhile.
-class DeleteWhenInactive : public QObject
+// A closed window that still has the focus is in the middle of the hand-over of the activation: the
+// toolkit activates the next window, and only then leaves this one, touching it on the way. It goes
+// once the focus has moved on, from the event loop, unless it is shown again meanwhile.
+class DeleteAfterHandOver : public QObject
 {
 public:
-    explicit DeleteWhenInactive(QWidget* window) : QObject(window)
+    explicit DeleteAfterHandOver(QWidget* window) : QObject(window), m_window(window)
     {
         window->installEventFilter(this);
-        // The toolkit may also stop counting it active without sending it the change; and with no
-        // other window for it to activate, it goes on counting the hidden window active for good:
-        // then no hand-over is under way, and the window goes after a while.
-        auto* check = new QTimer(this);
-        connect(check, &QTimer::timeout, this, [this, window] {
-            if (window->isVisible())
-                return;
-            if (QApplication::activeWindow() != window || ++m_checksStillActive >= ChecksBeforeGivingUp)
-                deleteWindow(window);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now != m_window->windowHandle())
+                deleteWindow();
         });
-        check->start(CheckEveryMs);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        auto* window = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
-            window->removeEventFilter(this);
+            m_window->removeEventFilter(this);
             deleteLater(); // open again: it stays
-        } else if (event->type() == QEvent::ActivationChange && !window->isActiveWindow() && !window->isVisible()) {
-            deleteWindow(window);
         }
         return false;
     }
 
 private:
-    static constexpr int CheckEveryMs = 50;
-    static constexpr int ChecksBeforeGivingUp = 10;
-    int m_checksStillActive = 0;
+    QWidget* m_window;
 
-    void deleteWindow(QWidget* window)
+    void deleteWindow()
     {
-        window->removeEventFilter(this);
-        deleteLater();
-        window->deleteLater();
+        m_window->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+        m_window->deleteLater();
     }
 };
 
+// Whether the window system hands the focus of a hidden window on to another: a window manager does;
+// the display-less platforms leave it where it was.
+bool handsActivationOn()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Whether the window system has another of the program's windows to give the focus to.
+bool anotherWindowShown(const QWidget* window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](const QWidget* w) { return w != window && w->isVisible(); });
+}
+
 void deleteClosedWindow(QWidget* window)
 {
-    if (QApplication::activeWindow() == window)
-        new DeleteWhenInactive(window);
+    const QWindow* handle = window->windowHandle();
+    if (handle && QGuiApplication::focusWindow() == handle && handsActivationOn() && anotherWindowShown(window))
+        new DeleteAfterHandOver(window);
     else
-        window->deleteLater();
+        window->deleteLater(); // no hand-over under way
 }
 
 QPointer<QWidget>& iconStoreSlot()
@@ -107,10 +112,10 @@ QPointer<QWidget>& iconStoreSlot()
 
 } // namespace
 
-void ShowModal(QWidget* window)
+bool ShowModal(QWidget* window)
 {
     if (!window)
-        return;
+        return false;
     QPointer<QWidget> guard(window);
     // A window that unloads when it closes is deleted only once its loop is over: deleted inside it,
     // the toolkit would hand the focus back to one of its fields when the window beneath is activated.
@@ -133,13 +138,15 @@ void ShowModal(QWidget* window)
     while (guard && guard->isVisible())
         loop.exec();
     if (!guard)
-        return;
+        return true;
     const bool closed = watch->closed;
     delete watch;
     guard->setWindowModality(Qt::NonModal);
     guard->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
-    if (deleteOnClose && closed)
-        deleteClosedWindow(guard);
+    if (!deleteOnClose || !closed)
+        return false;
+    deleteClosedWindow(guard);
+    return true;
 }
 
 void setIconStore(QWidget* window)

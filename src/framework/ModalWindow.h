@@ -6,8 +6,10 @@ class QWidget;
 namespace rolvek {
 
 // Shows a window modally, as a VB form's Show vbModal: the program's other windows take no input,
-// and the call returns when the window hides or is unloaded.
-void ShowModal(QWidget* window);
+// and the call returns when the window hides or is unloaded. A window that unloads when it closes is
+// this call's to delete: true when it was unloaded (gone, or going once the window system has handed
+// the activation on); its caller forgets it and never deletes it.
+bool ShowModal(QWidget* window);
 
 // The window whose icon store (imgPicture_0 …) the toolbars take their pictures from; the main window
 // registers itself when it loads.

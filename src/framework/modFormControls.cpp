@@ -335,11 +335,12 @@ void SetStatusBar(QWidget* window, const QString& message)
         panel = addStatusPanel(bar); // a status bar always has its first panel
     const QString text = cleanStatusText(message);
     panel->setText(text.isEmpty() ? StatusDefault : text);
+    // Painted at once and the pause waited out without an event loop: most hints come from a focus
+    // handler, where events run now would reach windows the toolkit is still activating or deleting.
+    // The keys typed meanwhile stay queued for after the handler.
     panel->repaint();
     WriteLog(text);
-    // A hint shown as a field takes the focus: the keys typed meanwhile belong after it.
     Pause(150);
-    DoEvents(InputEvents::Hold);
 }
 
 void MenuNotAvailable()

@@ -97,8 +97,12 @@ protected:
         const QString name = controlName(watched);
         const int index = controlIndex(watched);
         if (name == "cmdDial") {
+            // The dialling waits on the modem with events running: it starts once the focus change is over.
             if (movedThereByUser(static_cast<QFocusEvent*>(event)->reason()))
-                cmdDial_GotFocus(m_editor, m_shown(), index);
+                QMetaObject::invokeMethod(
+                    m_editor,
+                    [editor = m_editor, contact = m_shown(), index] { cmdDial_GotFocus(editor, contact, index); },
+                    Qt::QueuedConnection);
         } else if (name == "cmdAddress") {
             SetStatusBar(m_editor, QString("Address the envelope to ") + Kinds[index] + " Address");
         } else if (name == "cmdCopy") {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 
 #include <optional>
 #include <vector>
@@ -68,6 +69,16 @@ void putInUse(QWidget* window, bool titled)
     s.current = {window, title, titled, ++s.turns};
 }
 
+// A window hidden and shown again before the window system told of the focus leaving it is still the
+// toolkit's focus window, and the window system's activation on its showing changes nothing then: the
+// toolkit counts no window active. It is the active one again, as the window system has it.
+void takeBackActivation(QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (handle && !QApplication::activeWindow() && QGuiApplication::focusWindow() == handle)
+        QApplication::setActiveWindow(window);
+}
+
 // Keeps a titled window's place among the windows in use as it is shown, activated and hidden.
 class InUseWatch : public QObject
 {
@@ -77,6 +88,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::Show)
+            takeBackActivation(m_window);
         // The window system may report an activation after the window has been hidden again.
         if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible()))
             putInUse(m_window, false);

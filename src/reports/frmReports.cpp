@@ -484,10 +484,9 @@ bool ShowReportMenu(const QString& ReportFormKey)
             return false;
         if (!window)
             return false;
-        ShowModal(window);
-        // Unloaded: gone before the caller goes on.
-        if (window && !window->isVisible())
-            delete window.data();
+        // Unloaded: no longer loaded when the caller goes on.
+        if (ShowModal(window))
+            formSlot<frmReports>() = nullptr;
         return true;
     } catch (const RtError&) {
         return false;

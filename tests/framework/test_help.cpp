@@ -207,12 +207,14 @@ private Q_SLOTS:
         rtnHelpContents("MainMenu.html");
         HelpWindow* help = HelpWindow::openWindow();
         QVERIFY(help && help->isVisible());
+        // Under a window manager the frame comes once the window is mapped.
+        QVERIFY(QTest::qWaitForWindowExposed(help));
         const QRect screen = w.screen()->availableGeometry();
         QRect expected(QPoint(), help->frameGeometry().size());
         expected.moveCenter(w.frameGeometry().center());
         expected.moveTopLeft({qBound(screen.left(), expected.left(), screen.right() - expected.width() + 1),
                               qBound(screen.top(), expected.top(), screen.bottom() - expected.height() + 1)});
-        QCOMPARE(help->frameGeometry(), expected);
+        QTRY_COMPARE(help->frameGeometry(), expected);
         QVERIFY(screen.contains(help->frameGeometry()));
     }
 

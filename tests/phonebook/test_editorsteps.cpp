@@ -168,8 +168,8 @@ private Q_SLOTS:
         for (const char* name : {"qt_tabwidget_tabbar", "cmdAddress_1", "cmdCopy_1", "cmdDial_1"})
             QVERIFY2(office.count(name) == 2, qPrintable(office.join(' ')));
         // Tab onto the dial button dials the office number.
-        QVERIFY(m_user.status().startsWith("dial Office Phone Number: 503 555-9876") ||
-                test::WindowDriver::boxTexts().join('\n').contains("COM"));
+        QTRY_VERIFY(m_user.status().startsWith("dial Office Phone Number: 503 555-9876") ||
+                    test::WindowDriver::boxTexts().join('\n').contains("COM"));
     }
 
     // Editing, Tab goes through the open fields and on to the buttons.

@@ -70,6 +70,9 @@ int runAnotherCopy(const QStringList& args)
         if (editor) {
             test::WindowDriver user;
             user.setWindow(editor);
+            // Typed into only once active, as a user can: the activation's focus selects the field's text.
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; }))
+                faults << "the contact editor did not become active";
             if (args.size() > 1)
                 faults << anotherCopysFaults(user, args.value(1), args.value(2));
             closeByProgram(editor);

@@ -45,7 +45,7 @@ struct CatalogueRow
     bool end;
 };
 
-// Opens the report window for the caller and runs `inside` once the window shows; the window is
+// Opens the report window for the caller and runs `inside` once the window is active; the window is
 // closed afterwards if `inside` left it open. The result is ShowReportMenu's.
 bool withReportWindow(const QString& caller, const std::function<void(frmReports*)>& inside)
 {
@@ -53,7 +53,7 @@ bool withReportWindow(const QString& caller, const std::function<void(frmReports
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         frmReports* w = frmReports::loaded();
-        if (ran || !w || !w->isVisible())
+        if (ran || !w || !w->isActiveWindow())
             return;
         ran = true;
         poll.stop();

@@ -811,7 +811,8 @@ private Q_SLOTS:
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         mainWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        // Hidden before and shown again, it is the active window again, whatever the window system told.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow));
         common::services.showStatus("Processing...");
         QCOMPARE(statusPanel(mainWindow, 1)->text(), QString("Processing..."));
     }
