@@ -3,13 +3,14 @@
 #include "platform/FileWriteError.h"
 #include "platform/FontCoverage.h"
 #include "platform/Registry.h"
+#include "platform/ReportPage.h"
+#include "platform/ReportPdfWriter.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -75,6 +76,28 @@ QFontMetricsF metricsAt(const QFont& font, int dpi)
     return QFontMetricsF(font, &probe);
 }
 
+void paintLine(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& color, LineKind kind, int width)
+{
+    QPen pen(color);
+    pen.setWidthF(width);
+    // Flat ends: a line covers exactly the distance asked for, which the bar codes rely on.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case LineKind::Line:
+        painter.drawLine(from, to);
+        break;
+    case LineKind::Box:
+        painter.drawRect(QRectF(from, to).normalized());
+        break;
+    case LineKind::BoxFilled:
+        painter.fillRect(QRectF(from, to).normalized(), color);
+        break;
+    }
+}
+
 QString pageFileName(const QString& first, int index)
 {
     if (index == 0)
@@ -126,11 +149,14 @@ PrinterTarget PrinterTarget::image(const QString& fileName, const QPageSize& siz
     return t;
 }
 
-// One document in progress. The painter is declared last, so it ends before its device goes.
+// One document in progress. A PDF file goes through the program's own writer, page by page, so its
+// text copies out as it was typed in every script; the painter, declared last, draws the others and
+// ends before its device goes.
 struct Printer::Document
 {
     std::unique_ptr<SafeFile> file;
-    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<ReportPdfWriter> pdf;
+    ReportPage pdfPage;
     QImage image;
     QPainter painter;
 };
@@ -265,6 +291,72 @@ QPointF Printer::toDevice(double xTwips, double yTwips) const
     return at * deviceUnitsPerTwip();
 }
 
+QPointF Printer::paperTwipsAt(const QPointF& device) const
+{
+    return device / deviceUnitsPerTwip() + drawAreaOffsetTwips();
+}
+
+QSizeF Printer::paperTwips() const
+{
+    return pageLayout().fullRect(QPageLayout::Point).size() * TwipsPerPoint;
+}
+
+void Printer::addPdfText(ReportPage& page, const QPointF& baselineDevice, const QString& text) const
+{
+    const QPointF at = paperTwipsAt(baselineDevice);
+    const QFontMetricsF metrics = metricsAt(m_font, resolution());
+    const double twipsPerDevice = 1 / deviceUnitsPerTwip();
+    ReportDrawItem item;
+    item.kind = ReportDrawItem::Text;
+    // The box reaches past the paper: the text is never cut, as a printer never cuts it.
+    item.rect = QRectF(at.x(), at.y() - metrics.ascent() * twipsPerDevice, 1e7, metrics.height() * twipsPerDevice);
+    item.baseline = at.y();
+    item.text = text;
+    item.font = m_font;
+    page.items.push_back(item);
+    // The toolkit's underline and strike-out, where the font asks for them.
+    const double width = metrics.horizontalAdvance(text) * twipsPerDevice;
+    const auto rule = [&](double below) {
+        ReportDrawItem line;
+        line.kind = ReportDrawItem::Line;
+        line.line = QLineF(at.x(), at.y() + below, at.x() + width, at.y() + below);
+        line.lineWeight = metrics.lineWidth() * twipsPerDevice / TwipsPerPoint;
+        page.items.push_back(line);
+    };
+    if (m_font.underline())
+        rule(metrics.underlinePos() * twipsPerDevice);
+    if (m_font.strikeOut())
+        rule(-metrics.strikeOutPos() * twipsPerDevice);
+}
+
+void Printer::addPdfLine(ReportPage& page, const QPointF& from, const QPointF& to, const QColor& color,
+                         LineKind kind) const
+{
+    const QPointF a = paperTwipsAt(from);
+    const QPointF b = paperTwipsAt(to);
+    ReportDrawItem item;
+    item.color = color;
+    item.lineWeight = m_drawWidth * 72.0 / resolution();
+    if (kind == LineKind::BoxFilled) {
+        item.kind = ReportDrawItem::Fill;
+        item.rect = QRectF(a, b).normalized();
+        page.items.push_back(item);
+        return;
+    }
+    item.kind = ReportDrawItem::Line;
+    if (kind == LineKind::Line) {
+        item.line = QLineF(a, b);
+        page.items.push_back(item);
+        return;
+    }
+    const QRectF box = QRectF(a, b).normalized();
+    for (const QLineF& side : {QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+                               QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())}) {
+        item.line = side;
+        page.items.push_back(item);
+    }
+}
+
 double Printer::CurrentX() const
 {
     return m_xTwips / twipsPerUnitX();
@@ -394,12 +486,8 @@ void Printer::beginDocument()
         doc->file = std::make_unique<SafeFile>(m_target.fileName);
         if (m_target.fileName.isEmpty() || !doc->file->open(QIODevice::WriteOnly))
             throw fileWriteError(*doc->file, m_target.fileName);
-        doc->pdf = std::make_unique<QPdfWriter>(doc->file.get());
-        doc->pdf->setResolution(m_target.resolution);
-        doc->pdf->setPageLayout(pageLayout());
-        doc->pdf->setCreator(QStringLiteral("rolvek"));
-        if (!doc->painter.begin(doc->pdf.get()))
-            printerError("cannot start the PDF");
+        doc->pdfPage.paperTwips = paperTwips();
+        doc->pdf = std::make_unique<ReportPdfWriter>(*doc->file, doc->pdfPage.paperTwips, QString());
         break;
     }
     case PrinterTarget::Image:
@@ -431,9 +519,9 @@ void Printer::startNextPage()
     Document& doc = *m_doc;
     switch (m_target.kind) {
     case PrinterTarget::Pdf:
-        doc.pdf->setPageLayout(pageLayout());
-        if (!doc.pdf->newPage())
-            printerError("cannot add a page");
+        doc.pdf->addPage(doc.pdfPage);
+        doc.pdfPage = {};
+        doc.pdfPage.paperTwips = paperTwips();
         break;
     case PrinterTarget::Image: {
         finishImagePage();
@@ -485,14 +573,19 @@ double Printer::textWidthTwips(const QString& text) const
 void Printer::Print(const QString& text, PrintAdvance advance)
 {
     Document& doc = page();
-    doc.painter.setFont(m_font);
-    doc.painter.setPen(Qt::black);
+    if (!doc.pdf) {
+        doc.painter.setFont(m_font);
+        doc.painter.setPen(Qt::black);
+    }
     const double ascent = metricsAt(m_font, resolution()).ascent();
     // A character no installed font has would print as nothing: it prints as the replacement mark.
     const QStringList lines = textLines(printableText(text));
     for (int i = 0; i < lines.size(); ++i) {
         const QPointF at = toDevice(m_xTwips, m_yTwips);
-        doc.painter.drawText(QPointF(at.x(), at.y() + ascent), lines[i]);
+        if (doc.pdf)
+            addPdfText(doc.pdfPage, QPointF(at.x(), at.y() + ascent), lines[i]);
+        else
+            doc.painter.drawText(QPointF(at.x(), at.y() + ascent), lines[i]);
         if (i + 1 < lines.size() || advance == PrintAdvance::NextLine) {
             m_xTwips = 0;
             m_yTwips += lineSpacingTwips();
@@ -507,24 +600,10 @@ void Printer::Line(double x1, double y1, double x2, double y2, const QColor& col
     Document& doc = page();
     const QPointF from = toDevice(x1 * twipsPerUnitX(), y1 * twipsPerUnitY());
     const QPointF to = toDevice(x2 * twipsPerUnitX(), y2 * twipsPerUnitY());
-    QPen pen(color);
-    pen.setWidthF(m_drawWidth);
-    // Flat ends: a line covers exactly the distance asked for, which the bar codes rely on.
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    doc.painter.setPen(pen);
-    doc.painter.setBrush(Qt::NoBrush);
-    switch (kind) {
-    case LineKind::Line:
-        doc.painter.drawLine(from, to);
-        break;
-    case LineKind::Box:
-        doc.painter.drawRect(QRectF(from, to).normalized());
-        break;
-    case LineKind::BoxFilled:
-        doc.painter.fillRect(QRectF(from, to).normalized(), color);
-        break;
-    }
+    if (doc.pdf)
+        addPdfLine(doc.pdfPage, from, to, color, kind);
+    else
+        paintLine(doc.painter, from, to, color, kind, m_drawWidth);
     m_xTwips = x2 * twipsPerUnitX();
     m_yTwips = y2 * twipsPerUnitY();
 }
@@ -557,6 +636,13 @@ void Printer::EndDoc()
         return;
     }
     const std::unique_ptr<Document> doc = std::move(m_doc);
+    if (doc->pdf) {
+        doc->pdf->addPage(doc->pdfPage);
+        // A write that failed on the way (a full disk) leaves the file that was there.
+        if (!doc->pdf->finish() || !doc->file->commit())
+            throw fileWriteError(*doc->file, m_target.fileName);
+        return;
+    }
     // An unfinished document never takes the place of the file that was there.
     if (!doc->painter.end())
         printerError("the document could not be finished");
@@ -573,6 +659,7 @@ void Printer::KillDoc()
     if (m_target.kind == PrinterTarget::Device)
         device().abort();
     doc->painter.end();
+    doc->pdf.reset();
     if (doc->file)
         doc->file->cancelWriting();
     if (m_target.kind == PrinterTarget::Image)

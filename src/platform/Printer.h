@@ -18,6 +18,8 @@ class QPrinter;
 
 namespace rolvek {
 
+struct ReportPage;
+
 // The units of the printer's coordinates (ScaleMode).
 enum ScaleModeConstants : int {
     vbUser = 0,
@@ -180,6 +182,11 @@ private:
     double deviceUnitsPerTwip() const;
     void setUserScale(double& extent, double value);
     QPointF toDevice(double xTwips, double yTwips) const;
+    // A point of the painter's, in twips from the paper's corner, and the paper of the next page.
+    QPointF paperTwipsAt(const QPointF& device) const;
+    QSizeF paperTwips() const;
+    void addPdfText(ReportPage& page, const QPointF& baselineDevice, const QString& text) const;
+    void addPdfLine(ReportPage& page, const QPointF& from, const QPointF& to, const QColor& color, LineKind kind) const;
     Document& page();
     void beginDocument();
     void startNextPage();

@@ -221,6 +221,7 @@ void ActiveReport::place(Layout& layout, const ReportSection& section, double to
         if (!c.Visible)
             continue;
         ReportDrawItem item;
+        item.bandTop = top;
         switch (c.kind()) {
         case ReportControl::Label:
         case ReportControl::Field:

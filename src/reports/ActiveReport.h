@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/ReportDataControl.h"
-#include "reports/ReportPage.h"
+#include "platform/ReportPage.h"
 #include "reports/ReportSection.h"
 
 #include <QPageLayout>

@@ -2,7 +2,7 @@
 
 #include "common/TextRoutines.h"
 #include "reports/ReportOutput.h"
-#include "reports/ReportPdfWriter.h"
+#include "platform/ReportPdfWriter.h"
 
 #include <algorithm>
 #include <initializer_list>

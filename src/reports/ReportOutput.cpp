@@ -4,7 +4,7 @@
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "reports/ActiveReport.h"
-#include "reports/ReportPdfWriter.h"
+#include "platform/ReportPdfWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -241,21 +241,57 @@ private:
     std::map<int, QString> m_lines;
 };
 
+// The text lines of a page, section by section: a section's texts and rules take lines counted from
+// its own top, so a section that is not a whole number of lines high (the Christmas list's 360 twips)
+// keeps a record's texts and its rules on one line, and never shares a line with the section before.
+class SectionLines
+{
+public:
+    int textLine(const ReportDrawItem& item)
+    {
+        return lineAt(item, std::lround((item.rect.top() - item.bandTop) / TwipsPerTextLine));
+    }
+    // A rule underlines the line it is the bottom of.
+    int ruleLine(const ReportDrawItem& item)
+    {
+        const double down = (item.line.y1() - item.bandTop) / TwipsPerTextLine;
+        return lineAt(item, std::max(0L, long(std::ceil(down - 1e-6)) - 1));
+    }
+
+private:
+    int lineAt(const ReportDrawItem& item, long offset)
+    {
+        if (item.bandTop != m_top || m_first) {
+            m_first = false;
+            m_top = item.bandTop;
+            m_base = std::max(int(std::lround(item.bandTop / TwipsPerTextLine)), m_next);
+        }
+        const int line = m_base + int(offset);
+        m_next = std::max(m_next, line + 1);
+        return line;
+    }
+
+    bool m_first = true;
+    double m_top = 0;
+    int m_base = 0;
+    int m_next = 0;
+};
+
 QString pageText(const ReportPage& page)
 {
     TextPage text;
+    SectionLines lines;
     for (const ReportDrawItem& item : page.items) {
         if (item.kind == ReportDrawItem::Text) {
             TextPiece piece;
             piece.text = printedPart(item);
-            piece.line = int(std::lround(item.rect.top() / TwipsPerTextLine));
+            piece.line = lines.textLine(item);
             piece.column = textColumn(item, piece.text);
             piece.boxFrom = int(std::lround(item.rect.left() / TwipsPerColumn));
             piece.boxTo = int(std::lround(item.rect.right() / TwipsPerColumn));
             text.add(std::move(piece));
         } else if (item.kind == ReportDrawItem::Line && item.line.dy() == 0) {
-            text.rule(int(std::lround((item.line.y1() - TwipsPerTextLine / 2) / TwipsPerTextLine)),
-                      int(std::lround(std::min(item.line.x1(), item.line.x2()) / TwipsPerColumn)),
+            text.rule(lines.ruleLine(item), int(std::lround(std::min(item.line.x1(), item.line.x2()) / TwipsPerColumn)),
                       int(std::lround(std::max(item.line.x1(), item.line.x2()) / TwipsPerColumn)));
         }
     }
@@ -278,11 +314,14 @@ void renderReportPage(QPainter& painter, const ReportPage& page, double dotsPerI
             break;
         case ReportDrawItem::Line: {
             // Flat ends: a rule covers exactly the distance the layout gives it.
-            QPen pen(Qt::black, item.lineWeight * dotsPerInch / 72.0, Qt::SolidLine, Qt::FlatCap);
+            QPen pen(item.color, item.lineWeight * dotsPerInch / 72.0, Qt::SolidLine, Qt::FlatCap);
             painter.setPen(pen);
             painter.drawLine(QLineF(item.line.p1() * scale, item.line.p2() * scale));
             break;
         }
+        case ReportDrawItem::Fill:
+            painter.fillRect(device(item.rect), item.color);
+            break;
         case ReportDrawItem::Image:
             painter.save();
             painter.setClipRect(device(item.clip));

@@ -293,18 +293,12 @@ private Q_SLOTS:
                                 px(last->box.left()) - px(first->box.right()) - 4, px(first->box.height()) + Dpi / 10);
             QVERIFY2(!areasInside(darkAreas(page), between).isEmpty(), "the middle of the name prints nothing");
         }
-        // As a reader reads it: without poppler's direction marks, the joined forms of Arabic letters
-        // taken as the letters.
+        // As typed, in every script: only poppler's direction marks are its own.
         static const QRegularExpression marks("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]");
-        const QString text = pdfText(file).remove(marks).normalized(QString::NormalizationForm_KC);
+        const QString text = pdfText(file).remove(marks);
         const bool covered = !runTool("fc-list", {QString(":charset=%1").arg(letter, 0, 16)}).trimmed().isEmpty();
         const QString printed = covered ? name : QString(name).replace(QChar(letter), QChar(0xFFFD));
-        // The toolkit's PDF engine gives each glyph the first character of the font's basic plane that
-        // maps to it, in the order drawn: a reordered vowel sign reads where it is drawn, a character
-        // beyond that plane reads as nothing. The glyphs print all the same.
-        QEXPECT_FAIL("Devanagari", "the toolkit's PDF text of a reordered vowel sign", Continue);
-        QEXPECT_FAIL("emoji", "the toolkit's PDF text of a character beyond the basic plane", Continue);
-        QVERIFY2(text.contains(printed.normalized(QString::NormalizationForm_KC)), qPrintable(text));
+        QVERIFY2(text.contains(printed), qPrintable(text));
         for (const QByteArray& line : runTool("pdffonts", {file}).split('\n').mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(" yes "), line.constData());

@@ -1,4 +1,4 @@
-#include "reports/PdfFileOutput.h"
+#include "platform/PdfFileOutput.h"
 
 #include <QIODevice>
 

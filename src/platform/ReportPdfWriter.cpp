@@ -1,9 +1,9 @@
-#include "reports/ReportPdfWriter.h"
+#include "platform/ReportPdfWriter.h"
 
-#include "reports/PdfFileOutput.h"
-#include "reports/ReportPage.h"
-
+#include "platform/BidiOrder.h"
 #include "platform/FontCoverage.h"
+#include "platform/PdfFileOutput.h"
+#include "platform/ReportPage.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -699,12 +699,14 @@ std::pair<std::vector<ShapedPiece>, double> shapedRun(const QFont& font, const F
 // A text whose characters that need a layout (a script that joins or reorders its letters, marks)
 // stand in runs among others that do not: each such run laid out by itself, the rest drawn character
 // by character, one after the other from the left. A run goes on over the blanks and punctuation
-// between its characters. False where a character of the rest cannot be drawn by itself. Returns
-// the width in thousandths of the font size through `width`.
+// between its characters. False where a character of the rest cannot be drawn by itself, and for a
+// text with a right-to-left character: only the bidi order of the whole text puts its digits, Latin
+// and punctuation where they belong. Returns the width in thousandths of the font size through
+// `width`.
 bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& text, std::vector<quint32>& glyphs,
                  std::vector<ShapedPiece>* pieces, double& width)
 {
-    if (!program.valid)
+    if (!program.valid || needsBidiOrder(text))
         return false;
     const auto codePointAt = [&](qsizetype i) {
         return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
@@ -836,8 +838,9 @@ struct FontUse
 
 struct ReportPdfWriter::Impl
 {
-    double pageWidth;  // points
-    double pageHeight; // points
+    double pageWidth;     // points
+    double pageHeight;    // points
+    double pageHeightNow; // points: the paper of the page being written
     QString title;
     PdfFileOutput file;
     int objectCount = 3; // 1 catalogue, 2 page list, 3 resources
@@ -860,8 +863,8 @@ struct ReportPdfWriter::Impl
     ContentBytes content;
 
     Impl(QIODevice& device, const QSizeF& paper, const QString& documentTitle)
-        : pageWidth(paper.width() / TwipsPerPoint), pageHeight(paper.height() / TwipsPerPoint), title(documentTitle),
-          file(device)
+        : pageWidth(paper.width() / TwipsPerPoint), pageHeight(paper.height() / TwipsPerPoint),
+          pageHeightNow(pageHeight), title(documentTitle), file(device)
     {
         content.take({}, ContentReserved);
         write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
@@ -966,7 +969,7 @@ struct ReportPdfWriter::Impl
     }
 
     double x(double twips) const { return twips / TwipsPerPoint; }
-    double y(double twips) const { return pageHeight - twips / TwipsPerPoint; }
+    double y(double twips) const { return pageHeightNow - twips / TwipsPerPoint; }
 
     // The page's drawing, text by text; a text that does not fit its box is cut at the box, as printed.
     struct TextState
@@ -1170,8 +1173,9 @@ struct ReportPdfWriter::Impl
             left = item.rect.right() - width;
         else if (item.alignment & Qt::AlignHCenter)
             left = item.rect.center().x() - width / 2;
-        const double baseline =
-            item.rect.top() + double(font.program->ascent) * size / font.program->unitsPerEm * TwipsPerPoint;
+        const double baseline = item.baseline ? *item.baseline
+                                              : item.rect.top() + double(font.program->ascent) * size /
+                                                                      font.program->unitsPerEm * TwipsPerPoint;
         const bool cut = width > item.rect.width() + 0.5;
         if (cut) {
             endText(state);
@@ -1204,6 +1208,21 @@ struct ReportPdfWriter::Impl
         }
     }
 
+    // A colour other than black, set for one line or box only.
+    bool putColour(const QColor& colour, const char* operation)
+    {
+        if (colour == Qt::black)
+            return false;
+        content.append("q ");
+        for (const double part : {colour.redF(), colour.greenF(), colour.blueF()}) {
+            putNumber(content, part);
+            content.append(' ');
+        }
+        content.append(operation);
+        content.append('\n');
+        return true;
+    }
+
     void putLine(const ReportDrawItem& item, TextState& state, double& lineWidth)
     {
         endText(state);
@@ -1212,6 +1231,7 @@ struct ReportPdfWriter::Impl
             content.append(" w 0 J\n");
             lineWidth = item.lineWeight;
         }
+        const bool coloured = putColour(item.color, "RG");
         putNumber(content, x(item.line.x1()));
         content.append(' ');
         putNumber(content, y(item.line.y1()));
@@ -1220,6 +1240,24 @@ struct ReportPdfWriter::Impl
         content.append(' ');
         putNumber(content, y(item.line.y2()));
         content.append(" l S\n");
+        if (coloured)
+            content.append("Q\n");
+    }
+
+    void putFill(const ReportDrawItem& item, TextState& state)
+    {
+        endText(state);
+        const bool coloured = putColour(item.color, "rg");
+        putNumber(content, x(item.rect.left()));
+        content.append(' ');
+        putNumber(content, y(item.rect.bottom()));
+        content.append(' ');
+        putNumber(content, item.rect.width() / TwipsPerPoint);
+        content.append(' ');
+        putNumber(content, item.rect.height() / TwipsPerPoint);
+        content.append(" re f\n");
+        if (coloured)
+            content.append("Q\n");
     }
 
     QByteArray imageNamed(const QImage& picture)
@@ -1265,6 +1303,9 @@ struct ReportPdfWriter::Impl
 
     void addPage(const ReportPage& page)
     {
+        const bool ownPaper =
+            page.paperTwips.isValid() && page.paperTwips != QSizeF(pageWidth, pageHeight) * TwipsPerPoint;
+        pageHeightNow = ownPaper ? page.paperTwips.height() / TwipsPerPoint : pageHeight;
         content.clear();
         TextState state;
         double lineWidth = 1;
@@ -1279,6 +1320,9 @@ struct ReportPdfWriter::Impl
             case ReportDrawItem::Image:
                 putImage(item, state);
                 break;
+            case ReportDrawItem::Fill:
+                putFill(item, state);
+                break;
             }
         }
         endText(state);
@@ -1289,7 +1333,15 @@ struct ReportPdfWriter::Impl
         writeStream(contents, content.take(file.spareBuffer(), room));
         const int id = newObject();
         startObject(id);
-        write("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents " + QByteArray::number(contents) +
+        QByteArray paper;
+        if (ownPaper) {
+            paper = " /MediaBox [0 0 ";
+            putNumber(paper, page.paperTwips.width() / TwipsPerPoint);
+            paper.append(' ');
+            putNumber(paper, pageHeightNow);
+            paper.append(']');
+        }
+        write("<< /Type /Page /Parent 2 0 R" + paper + " /Resources 3 0 R /Contents " + QByteArray::number(contents) +
               " 0 R >>\nendobj\n");
         pages.push_back(id);
     }
