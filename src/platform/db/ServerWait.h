@@ -30,8 +30,8 @@ private:
 
 // Runs a statement to a server on its connection's thread while this thread waits for the answer.
 // The connection's read and write time-outs bound the wait; a wait longer than a moment is shown
-// through db::services.showServerWait, and the windows keep painting and their timers run. The user's own input waits until the answer, so no second click acts on a
-// half-done step.
+// through db::services.showServerWait, and the windows keep painting and their timers run. The user's own input waits
+// until the answer, so no second click acts on a half-done step.
 bool answerOf(StatementThread& thread, const std::function<bool()>& statement);
 
 // True where a wait lets the windows' events run: on the user-interface thread of a program with windows.
