@@ -24,10 +24,11 @@ constexpr auto quietWait = std::chrono::milliseconds(200);
 
 int g_waits = 0; // waits in progress on the user-interface thread, nested by its events
 
+// Named, not cast: this layer links no widgets, and only a program with windows paints meanwhile.
 bool onTheWindowsThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    return db::services.showServerWait && app && QThread::currentThread() == app->thread();
+    return app && app->inherits("QApplication") && QThread::currentThread() == app->thread();
 }
 
 // Waits until `readyWithin` finds the work done, letting the windows' events run meanwhile.
@@ -41,7 +42,7 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
     std::unique_ptr<db::WaitNotice> notice;
     do {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(eventSlice.count()));
-        if (!notice && std::chrono::steady_clock::now() - started >= quietWait)
+        if (!notice && db::services.showServerWait && std::chrono::steady_clock::now() - started >= quietWait)
             notice = db::services.showServerWait();
     } while (!readyWithin(eventSlice));
 }
