@@ -6,7 +6,8 @@
 // longest any event waits while the editor reads the rest of its list after its first paint, and
 // the closing of the window, which frees the list, against the same rest read and the same rows
 // freed on the user-interface thread, in turn; with the memory the list takes a contact and what
-// stays taken once the window has closed.
+// stays taken once the window has closed. BM_EditorLongRun: the resident memory of a long run that
+// opens the editor, reads its whole list and closes it, again and again.
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
@@ -29,6 +30,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -154,6 +156,37 @@ void BM_EditorRest(benchmark::State& state)
     state.counters["load"] = std::max(waits.load(), frees.load());
 }
 
+// The program's long run: the editor opened, its whole list read and the window closed, again and
+// again; the resident memory once each window has gone, against the memory before the first
+// opening, and the highest with a list open.
+void BM_EditorLongRun(benchmark::State& state)
+{
+    bench::contactBook();
+    bench::openControlDatabase();
+    const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
+    const double before = bench::residentMiB();
+    std::vector<double> kept;
+    double peak = 0;
+    for (auto _ : state) {
+        const double cycle = millisecondsOf([&] {
+            QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
+            editor->grab();
+            sharedRecordsets().ContactsRecordset.MoveLast(); // the whole list
+            peak = std::max(peak, bench::residentMiB() - before);
+            closeByProgram(editor);
+            delete editor;
+            QCoreApplication::processEvents();
+            Recordset::waitForWorkAside();
+        });
+        kept.push_back(bench::residentMiB() - before);
+        state.SetIterationTime(cycle / 1e3);
+    }
+    state.counters["open_peak_MiB"] = peak;
+    state.counters["kept_first_MiB"] = kept.front();
+    state.counters["kept_last_MiB"] = kept.back();
+    state.counters["kept_max_MiB"] = *std::max_element(kept.begin(), kept.end());
+}
+
 void BM_OpenDialer(benchmark::State& state)
 {
     bench::SqliteLimit limit;
@@ -178,6 +211,7 @@ void BM_OpenDialer(benchmark::State& state)
 
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_EditorRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EditorLongRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 BENCHMARK(BM_OpenDialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)

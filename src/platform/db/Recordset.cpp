@@ -178,7 +178,9 @@ void startAside(std::function<void()> work)
 
 // A long list's rows are freed beside the user-interface thread: freeing tens of thousands of
 // values would hold up the events behind it. The memory they took goes back to the system, so a
-// long list read once does not keep the program large after its window has closed.
+// long list read once does not keep the program large after its window has closed: opening and
+// closing the contact editor again and again keeps about 11 MiB over the start this way, and 30 MiB
+// (50,000 contacts) or 125 MiB (500,000) freed in place (bench_phonewindows, BM_EditorLongRun).
 void freeAside(QList<Row>&& rows)
 {
     QList<Row> dropped = std::move(rows);

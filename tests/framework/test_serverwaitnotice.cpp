@@ -1,0 +1,93 @@
+#include "ScopedValue.h"
+
+#include "framework/ServerWaitNotice.h"
+#include "platform/db/ServerWait.h"
+#include "platform/db/Services.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <future>
+#include <thread>
+
+using namespace rolvek;
+
+namespace {
+
+// A window with the status bar the program's windows have.
+struct StatusWindow
+{
+    QWidget window;
+    QStatusBar* bar = new QStatusBar(&window);
+
+    StatusWindow()
+    {
+        bar->setObjectName("StatusBar1");
+        (new QVBoxLayout(&window))->addWidget(bar);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+bool busyPointer()
+{
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+} // namespace
+
+class TestServerWaitNotice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The statement stays unanswered until the window has shown that it waits: the busy pointer and
+    // the wait's text in the active window's status bar, while its events run; both go with the answer.
+    void aLongWaitIsShownInTheActiveWindow()
+    {
+        registerServerWaitNotice();
+        StatusWindow w;
+        QTRY_COMPARE(QApplication::activeWindow(), &w.window);
+        std::promise<void> shown;
+        QTimer probe;
+        bool seen = false;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!seen && busyPointer() && w.bar->currentMessage() == QString::fromLatin1(detail::serverWaitText)) {
+                seen = true;
+                shown.set_value();
+            }
+        });
+        probe.start(10);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id ranOn;
+        const bool answer = detail::answerOf([&] {
+            ranOn = std::this_thread::get_id();
+            // Bounded, so a notice that never shows fails the test instead of hanging it.
+            return shown.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        });
+        QVERIFY(answer);
+        QVERIFY(ranOn != caller);
+        QVERIFY(!busyPointer());
+        QVERIFY(w.bar->currentMessage().isEmpty());
+        QVERIFY(!waitingForServer());
+    }
+
+    // Without the notice (a program without windows) the statement runs on the calling thread.
+    void withoutTheNoticeTheStatementRunsHere()
+    {
+        const test::ScopedValue none(db::services.showServerWait, nullptr);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id ranOn;
+        QVERIFY(detail::answerOf([&] {
+            ranOn = std::this_thread::get_id();
+            return true;
+        }));
+        QCOMPARE(ranOn, caller);
+    }
+};
+
+QTEST_MAIN(TestServerWaitNotice)
+#include "test_serverwaitnotice.moc"
