@@ -4,6 +4,7 @@
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "framework/modFormControls.h"
+#include "platform/DatabaseFiles.h"
 #include "platform/EndProgram.h"
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
@@ -50,7 +51,7 @@ void setProgramFolder()
     const bool ownFolder = installed == exeFolder && QFileInfo(exeFolder).isWritable();
     const QString folder = chooseProgramFolder(installed, ownFolder, dataFolder);
     if (folder != installed)
-        fillProgramFolder(installed, folder);
+        fillProgramFolder(installed, folder, QStringLiteral(ROLVEK_VERSION));
     program().InstalledFolder = programFolderText(installed);
     program().AppFolder = programFolderText(folder);
 }
@@ -85,6 +86,21 @@ void setExeFileDate()
     const QDateTime modified = QFileInfo(executablePath()).lastModified();
     if (modified.isValid())
         program().ExeFileDate = modified.date().toString("MM/dd/yyyy");
+}
+
+// The version whose installed files last filled a per-user program folder.
+const QString FilledByName = QStringLiteral(".installed-version");
+
+QString filledBy(const QString& programFolder)
+{
+    QFile mark(programFolder + "/" + FilledByName);
+    return mark.open(QIODevice::ReadOnly) ? QString::fromUtf8(mark.readAll()).trimmed() : QString();
+}
+
+// A file of the user's copy that a newer installation replaces: anything but a database.
+bool isRefreshed(const QString& installedFile, const QString& userFile)
+{
+    return !isDatabaseFile(installedFile) && !isDatabaseFile(userFile);
 }
 
 } // namespace
@@ -128,17 +144,20 @@ QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, co
     return exeFolderWritable || dataFolder.isEmpty() ? exeFolder : dataFolder;
 }
 
-bool fillProgramFolder(const QString& installedFolder, const QString& programFolder)
+bool fillProgramFolder(const QString& installedFolder, const QString& programFolder, const QString& version)
 {
     const QDir from(installedFolder);
     bool allCopied = QDir().mkpath(programFolder);
+    // A copy an earlier version filled takes this version's help pages, templates and installation
+    // settings, as the network update replaces them; the databases stay the user's.
+    const bool refresh = !version.isEmpty() && filledBy(programFolder) != version;
     QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (info.isExecutable() && info.suffix().isEmpty())
             continue;
         const QString to = programFolder + "/" + from.relativeFilePath(info.filePath());
-        if (QFileInfo::exists(to))
+        if (QFileInfo::exists(to) && !(refresh && isRefreshed(info.filePath(), to)))
             continue;
         // An installed copy is read-only; the user's copy must take changes. A copy cut short by a
         // full disk is never left to be opened as the user's database.
@@ -146,6 +165,9 @@ bool fillProgramFolder(const QString& installedFolder, const QString& programFol
                             copyFileSafely(info.filePath(), to, nullptr, info.permissions() | QFile::WriteOwner);
         allCopied = copied && allCopied;
     }
+    // Marked only once whole, so a copy cut short is completed at the next start.
+    if (refresh && allCopied)
+        allCopied = writeFileSafely(programFolder + "/" + FilledByName, version.toUtf8());
     return allCopied;
 }
 

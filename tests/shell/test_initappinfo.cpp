@@ -2,7 +2,10 @@
 #include "shell/InitAppInfo.h"
 #include "shell/SplashScreen.h"
 
+#include "SqliteShell.h"
 #include "TestSupport.h"
+
+#include "platform/db/Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +150,46 @@ private Q_SLOTS:
         QCOMPARE(test::fileBytes(user.filePath("HelpFiles/rolvek.html")), QByteArray("<html></html>"));
         QCOMPARE(test::fileBytes(user.filePath("RolvekDB.mdb")), QByteArray("the user's contacts"));
         QVERIFY(QFileInfo(user.filePath("Installation.ini")).permissions() & QFile::WriteOwner);
+    }
+
+    // A new version of the installation reaches a user's copy filled by another: its help pages,
+    // templates and settings file, never a database; a copy the same version filled is left alone.
+    void aNewVersionRefreshesAllButTheDatabases_data()
+    {
+        QTest::addColumn<QString>("filledBy"); // the mark in the user's folder; empty: none
+        QTest::addColumn<bool>("refreshed");
+        // clang-format off
+        QTest::newRow("earlier version") << "1.00.0001" << true;
+        QTest::newRow("before the marks") << "" << true;
+        QTest::newRow("same version") << "1.00.0002" << false;
+        // clang-format on
+    }
+    void aNewVersionRefreshesAllButTheDatabases()
+    {
+        QFETCH(QString, filledBy);
+        QFETCH(bool, refreshed);
+        QTemporaryDir installed;
+        QTemporaryDir user;
+        test::writeFile(installed.filePath("Installation.ini"), "[Program]\nTitle=New\n");
+        test::writeFile(installed.filePath("HelpFiles/rolvek.html"), "new help");
+        test::writeFile(installed.filePath("Templates/Address-4x2.lbt"), "label width=4 height=2\n");
+        Connection::CreateLocalDatabase(installed.filePath("RolvekDB.mdb"), {});
+        test::writeFile(user.filePath("Installation.ini"), "[Program]\nTitle=Old\n");
+        test::writeFile(user.filePath("HelpFiles/rolvek.html"), "old help");
+        Connection::CreateLocalDatabase(user.filePath("RolvekDB.mdb"), {});
+        QCOMPARE(test::runSqliteShell(user.filePath("RolvekDB.mdb"), "CREATE TABLE Mine (Name TEXT);").exitCode, 0);
+        const QByteArray contacts = test::fileBytes(user.filePath("RolvekDB.mdb"));
+        if (!filledBy.isEmpty())
+            test::writeFile(user.filePath(".installed-version"), filledBy.toUtf8());
+
+        QVERIFY(fillProgramFolder(installed.path(), user.path(), "1.00.0002"));
+        QCOMPARE(test::fileBytes(user.filePath("Installation.ini")),
+                 QByteArray(refreshed ? "[Program]\nTitle=New\n" : "[Program]\nTitle=Old\n"));
+        QCOMPARE(test::fileBytes(user.filePath("HelpFiles/rolvek.html")),
+                 QByteArray(refreshed ? "new help" : "old help"));
+        QCOMPARE(test::fileBytes(user.filePath("Templates/Address-4x2.lbt")), QByteArray("label width=4 height=2\n"));
+        QCOMPARE(test::fileBytes(user.filePath("RolvekDB.mdb")), contacts);
+        QCOMPARE(test::fileBytes(user.filePath(".installed-version")), QByteArray("1.00.0002"));
     }
 
     void companyTextOnTheSplash_data()
