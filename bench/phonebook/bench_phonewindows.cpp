@@ -164,7 +164,7 @@ void BM_FindAfterOpen(benchmark::State& state)
     bench::contactBook();
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
-    std::vector<double> waits, totals;
+    std::vector<double> waits, totals, wholeList;
     bool found = true;
     for (auto _ : state) {
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
@@ -176,6 +176,11 @@ void BM_FindAfterOpen(benchmark::State& state)
         state.SetIterationTime(find.longestMs / 1e3);
         waits.push_back(find.longestMs);
         totals.push_back(find.totalMs);
+        // The same Find again, on the whole list: what the walk over the rows takes by itself.
+        wholeList.push_back(bench::eventWaitOfStep([] {
+                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                          SearchDirection::Forward, FindStart::First);
+                            }).totalMs);
         closeByProgram(editor);
         delete editor;
         sharedRecordsets().ContactsRecordset = Recordset();
@@ -189,6 +194,8 @@ void BM_FindAfterOpen(benchmark::State& state)
                 bench::median(waits), bench::median(totals), bench::loadAverage());
     state.counters["wait_ms"] = bench::median(waits);
     state.counters["step_ms"] = bench::median(totals);
+    state.counters["whole_list_find_ms"] = bench::median(wholeList);
+    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::median(wholeList));
     state.counters["load"] = bench::loadAverage();
 }
 

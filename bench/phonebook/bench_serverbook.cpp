@@ -324,7 +324,7 @@ void BM_EditorRestOnServer(benchmark::State& state)
 void BM_FindAfterOpenOnServer(benchmark::State& state)
 {
     Books& b = books();
-    std::vector<double> waits, totals;
+    std::vector<double> waits, totals, wholeList;
     bool found = true;
     for (auto _ : state) {
         b.use(true);
@@ -337,6 +337,11 @@ void BM_FindAfterOpenOnServer(benchmark::State& state)
         state.SetIterationTime(find.longestMs / 1e3);
         waits.push_back(find.longestMs);
         totals.push_back(find.totalMs);
+        // The same Find again, on the whole list: what the walk over the rows takes by itself.
+        wholeList.push_back(bench::eventWaitOfStep([] {
+                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                          SearchDirection::Forward, FindStart::First);
+                            }).totalMs);
         closeByProgram(editor);
         delete editor;
         sharedRecordsets().ContactsRecordset = Recordset();
@@ -348,6 +353,8 @@ void BM_FindAfterOpenOnServer(benchmark::State& state)
                 bench::medianOf(waits), bench::medianOf(totals), bench::loadAverage());
     state.counters["wait_ms"] = bench::medianOf(waits);
     state.counters["step_ms"] = bench::medianOf(totals);
+    state.counters["whole_list_find_ms"] = bench::medianOf(wholeList);
+    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::medianOf(wholeList));
 }
 
 // A step of the user's on a server stopped (SIGSTOP) just before it: Modify + Save of the contact
