@@ -7,7 +7,8 @@
 // the closing of the window, which frees the list, against the same rest read and the same rows
 // freed on the user-interface thread, in turn; with the memory the list takes a contact and what
 // stays taken once the window has closed. BM_EditorLongRun: the resident memory of a long run that
-// opens the editor, reads its whole list and closes it, again and again.
+// opens the editor, reads its whole list and closes it, again and again. BM_FindAfterOpen: the
+// longest event wait of a Find right after the editor opens, beside the Find's time.
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+
+#include <cstdio>
 
 #include <malloc.h>
 
@@ -187,6 +190,48 @@ void BM_EditorLongRun(benchmark::State& state)
     state.counters["kept_max_MiB"] = *std::max_element(kept.begin(), kept.end());
 }
 
+// A Find right after the editor opens, while the rest of its list is still read beside it: the
+// longest any event waits while the rest joins and the Find runs, beside the Find's whole time.
+void BM_FindAfterOpen(benchmark::State& state)
+{
+    bench::contactBook();
+    bench::openControlDatabase();
+    const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
+    std::vector<double> waits, totals, wholeList;
+    bool found = true;
+    for (auto _ : state) {
+        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
+        editor->grab();
+        const bench::StepWait find = bench::eventWaitOfStep([&] {
+            found = found && sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                       SearchDirection::Forward, FindStart::First);
+        });
+        state.SetIterationTime(find.longestMs / 1e3);
+        waits.push_back(find.longestMs);
+        totals.push_back(find.totalMs);
+        // The same Find again, on the whole list: what the walk over the rows takes by itself.
+        wholeList.push_back(bench::eventWaitOfStep([] {
+                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                          SearchDirection::Forward, FindStart::First);
+                            }).totalMs);
+        closeByProgram(editor);
+        delete editor;
+        sharedRecordsets().ContactsRecordset = Recordset();
+        Recordset::waitForWorkAside();
+        malloc_trim(0);
+    }
+    if (!found)
+        state.SkipWithError("the Find found no Smith");
+    std::printf("find right after the editor opens, local file: longest event wait %.1f ms, the step %.1f ms "
+                "(medians), load %.2f\n",
+                bench::median(waits), bench::median(totals), bench::loadAverage());
+    state.counters["wait_ms"] = bench::median(waits);
+    state.counters["step_ms"] = bench::median(totals);
+    state.counters["whole_list_find_ms"] = bench::median(wholeList);
+    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::median(wholeList));
+    state.counters["load"] = bench::loadAverage();
+}
+
 void BM_OpenDialer(benchmark::State& state)
 {
     bench::SqliteLimit limit;
@@ -212,6 +257,7 @@ void BM_OpenDialer(benchmark::State& state)
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_EditorRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EditorLongRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_FindAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OpenDialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)

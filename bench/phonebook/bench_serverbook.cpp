@@ -3,7 +3,10 @@
 // file and the same statement run by the server's own `mariadb` client, in turn in every
 // iteration: the contact editor until it shows its first contact, the address lookup and the
 // dialer until they are shown with their lists; then the longest any event waits while the editor
-// reads the rest of its list from the server. Run as root or as the user the server may run as.
+// reads the rest of its list from the server, and while a Find right after the editor opens joins
+// it; then Modify + Save, Delete and the address list on the server stopped (SIGSTOP) just before,
+// each with its longest event wait beside its time. 100,000 contacts unless ROLVEK_BENCH_CONTACTS
+// gives another number. Run as root or as the user the server may run as.
 //
 //   cmake --build build --target bench_serverbook && build/bench/bench_serverbook
 
@@ -22,7 +25,13 @@
 #include "phonebook/frmPersonal.h"
 #include "platform/Pause.h"
 #include "platform/ProgramClose.h"
+#include "common/ServerOutage.h"
+#include "framework/SetToolBar.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
 #include "platform/db/ConnectionString.h"
+#include "reports/modPrintReports.h"
+#include "reports/modReports.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -43,7 +53,16 @@ using namespace rolvek;
 
 namespace {
 
-constexpr int ContactCount = 100000;
+// 100,000 contacts unless ROLVEK_BENCH_CONTACTS gives another number.
+const int ContactCount = [] {
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("ROLVEK_BENCH_CONTACTS", &ok);
+    return ok && given > 0 ? given : 100000;
+}();
+
+// The bound of a step on a server that does not answer, in the connection string as a user may
+// give it (the default is 15 s): short, so the stopped server's steps take little of the run.
+constexpr int OutageBound = 5;
 
 QStringList scriptsOf(const QString& folder)
 {
@@ -76,7 +95,7 @@ struct Books
 {
     QTemporaryDir scratch{QDir::tempPath() + "/rolvek-serverbook-XXXXXX"};
     QString socket, database, user, password;
-    QString serverString, localString;
+    QString serverString, localString, boundedString;
     Connection server, local;
 
     Books()
@@ -102,6 +121,7 @@ struct Books
         // The string the database window makes for a server of this machine named by its socket.
         serverString = "DRIVER=MySQL ODBC Driver;SERVER=localhost;SOCKET=" + socket + ";DATABASE=" + database +
                        ";UID=" + user + ";PWD=" + password + ";OPTION=165932";
+        boundedString = serverString + QString(";READ_TIMEOUT=%1;WRITE_TIMEOUT=%1").arg(OutageBound);
         server.Open(serverString);
         mkdb::runScripts(server, scriptsOf("mariadb"), {"rolvek", "1.00.0001"});
         server.Execute(contactsFrom("seq_1_to_" + QString::number(ContactCount), "seq", true));
@@ -132,6 +152,28 @@ struct Books
         settings().DataConnString = onServer ? serverString : localString;
         SetSQLGlobals();
         DataConn = onServer ? server : local;
+    }
+
+    // The program on the server through a string with a short bound on a step, as for an outage.
+    void useBounded()
+    {
+        sharedRecordsets().ContactsRecordset = Recordset();
+        settings().DataConnString = boundedString;
+        SetSQLGlobals();
+        DataConn = Connection();
+        DataConn.Open(boundedString);
+    }
+
+    // The server stops answering and keeps its connections, as behind a dropped network.
+    bool pause() const { return signal(SIGSTOP); }
+    bool resume() const { return signal(SIGCONT); }
+    bool signal(int number) const
+    {
+        QFile file(scratch.filePath("mariadb/pid"));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
+        return pid > 0 && ::kill(pid, number) == 0;
     }
 
     // The statement run by the server's client, its rows written out and thrown away.
@@ -278,12 +320,126 @@ void BM_EditorRestOnServer(benchmark::State& state)
     state.counters["wait_ms"] = bench::medianOf(waits);
 }
 
+// A Find right after the editor opens on the server, while the rest of its list is still read
+// beside it: the longest any event waits while the rest joins and the Find runs, beside its time.
+void BM_FindAfterOpenOnServer(benchmark::State& state)
+{
+    Books& b = books();
+    std::vector<double> waits, totals, wholeList;
+    bool found = true;
+    for (auto _ : state) {
+        b.use(true);
+        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow().get());
+        editor->grab();
+        const bench::StepWait find = bench::eventWaitOfStep([&] {
+            found = found && sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                       SearchDirection::Forward, FindStart::First);
+        });
+        state.SetIterationTime(find.longestMs / 1e3);
+        waits.push_back(find.longestMs);
+        totals.push_back(find.totalMs);
+        // The same Find again, on the whole list: what the walk over the rows takes by itself.
+        wholeList.push_back(bench::eventWaitOfStep([] {
+                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
+                                                                          SearchDirection::Forward, FindStart::First);
+                            }).totalMs);
+        closeByProgram(editor);
+        delete editor;
+        sharedRecordsets().ContactsRecordset = Recordset();
+    }
+    if (!found)
+        state.SkipWithError("the Find found no Smith");
+    std::printf("find right after the editor opens, server: longest event wait %.1f ms, the step %.1f ms (medians), "
+                "load %.2f\n",
+                bench::medianOf(waits), bench::medianOf(totals), bench::loadAverage());
+    state.counters["wait_ms"] = bench::medianOf(waits);
+    state.counters["step_ms"] = bench::medianOf(totals);
+    state.counters["whole_list_find_ms"] = bench::medianOf(wholeList);
+    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::medianOf(wholeList));
+}
+
+// A step of the user's on a server stopped (SIGSTOP) just before it: Modify + Save of the contact
+// shown, its Delete, the address list to a text file. The longest event wait during the step,
+// beside the step's time, against its bound: no wait over 50 ms, and the outage told within the
+// bound and a second.
+void BM_StepOnStoppedServer(benchmark::State& state)
+{
+    static const char* const steps[] = {"Modify + Save", "Delete", "address list"};
+    const int step = int(state.range(0));
+    Books& b = books();
+    MsgBoxScript::enable();
+    CommonDialogScript::enable();
+    std::vector<double> waits, totals;
+    int told = 0;
+    for (auto _ : state) {
+        b.useBounded();
+        QPointer<frmPersonal> editor;
+        if (step < 2) {
+            editor = frmPersonal::open(mainWindow().get());
+            editor->grab();
+            // The whole list first, so the step meets the stopped server and nothing else.
+            sharedRecordsets().ContactsRecordset.MoveLast();
+            sharedRecordsets().ContactsRecordset.MoveFirst();
+            if (step == 0) {
+                ToolbarButton(editor, "modify")->trigger();
+                editor->findChild<QLineEdit*>("txtStreet")->setText("2 Paused Street");
+            }
+        }
+        const QString file = b.scratch.filePath("addresses.txt");
+        CommonDialogScript::clear();
+        CommonDialogScript::queueFile(file);
+        MsgBoxScript::clear();
+        b.pause();
+        const bench::StepWait wait = bench::eventWaitOfStep([&] {
+            if (step == 0)
+                ToolbarButton(editor, "save")->trigger();
+            else if (step == 1)
+                ToolbarButton(editor, "delete")->trigger();
+            else
+                PrintReports(ReportNumbers::AddressList, "Address List",
+                             {ReportOutput::Text, QDate(1900, 1, 1), QDate::currentDate()});
+        });
+        b.resume();
+        state.SetIterationTime(wait.totalMs / 1e3);
+        waits.push_back(wait.longestMs);
+        totals.push_back(wait.totalMs);
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            told += box.text == serverUnreachableMessage();
+        QCoreApplication::processEvents();
+        if (editor) {
+            closeByProgram(editor);
+            delete editor;
+        }
+        sharedRecordsets().ContactsRecordset = Recordset();
+    }
+    if (told != int(state.iterations()))
+        state.SkipWithError("the outage was not told once a step");
+    MsgBoxScript::disable();
+    CommonDialogScript::disable();
+    b.use(true);
+    std::printf("%s on a stopped server: longest event wait %.1f ms, the step %.1f ms (medians; bound %d s), "
+                "load %.2f\n",
+                steps[step], bench::medianOf(waits), bench::medianOf(totals), OutageBound, bench::loadAverage());
+    state.SetLabel(steps[step]);
+    state.counters["wait_ms"] = bench::medianOf(waits);
+    state.counters["step_ms"] = bench::medianOf(totals);
+    state.counters["bound_ms"] = OutageBound * 1000;
+}
+
 } // namespace
 
 BENCHMARK(BM_EditorFirstRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Lookup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Dialer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_EditorRestOnServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FindAfterOpenOnServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StepOnStoppedServer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 int main(int argc, char** argv)
 {

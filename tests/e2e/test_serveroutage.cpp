@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTableView>
 #include <QTableWidget>
@@ -268,8 +269,29 @@ private Q_SLOTS:
         auto resume = qScopeGuard([this] { m_server.resume(); });
         probe.start();
         clock.start();
-        run();
-        const qint64 ms = clock.elapsed();
+        // Queued, as a window queues a step its handler may not run itself; the posted events (as a
+        // window's paints are) run meanwhile as the timer's do.
+        qint64 ms = 0;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                run();
+                ms = clock.elapsed();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        qint64 lastPosted = 0;
+        qint64 longestPosted = 0;
+        std::function<void()> posted = [&] {
+            longestPosted = std::max(longestPosted, clock.elapsed() - lastPosted);
+            lastPosted = clock.elapsed();
+            if (ms == 0)
+                QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
+        loop.exec();
+        QCoreApplication::processEvents();
         longestGap = std::max(longestGap, ms - lastTick);
         probe.stop();
         QVERIFY(m_server.resume());
@@ -279,7 +301,8 @@ private Q_SLOTS:
             boxes.removeFirst();
         QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
         QVERIFY2(ms <= (commandBound + 1) * 1000, qPrintable(QString("the step took %1 ms").arg(ms)));
-        QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap <= 100, qPrintable(QString("the timer's events waited %1 ms").arg(longestGap)));
+        QVERIFY2(longestPosted <= 100, qPrintable(QString("the posted events waited %1 ms").arg(longestPosted)));
         QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
         if (w)
             QVERIFY2(told.contains(QString::fromLatin1(detail::serverWaitText)), qPrintable(told.join("|")));

@@ -87,12 +87,17 @@ void ConnectionState::close()
     // connection is lost has done so already.
     const bool rollBack = db.isOpen() && transactionLevel > 0 && (isLocal() || !(mysql || lost));
     QSqlDatabase handle = db;
-    beside([&handle, rollBack] {
+    const auto closing = [&handle, rollBack] {
         if (rollBack)
             handle.rollback();
         handle.close();
         return true;
-    });
+    };
+    // Where no events run (the program ending), after whatever statement is still on the thread.
+    if (worker && !waitsWithEvents())
+        worker->run(closing).wait();
+    else
+        beside(closing);
     worker.reset();
     handle = QSqlDatabase();
     db = QSqlDatabase();

@@ -42,6 +42,9 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
     std::unique_ptr<db::WaitNotice> notice;
     do {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(eventSlice.count()));
+        // A step started by a timer or a queued call runs inside the glib loop's handing over of
+        // posted events, which it does not do again inside itself: the paints wait for them.
+        QCoreApplication::sendPostedEvents();
         if (!notice && db::services.showServerWait && std::chrono::steady_clock::now() - started >= quietWait)
             notice = db::services.showServerWait();
     } while (!readyWithin(eventSlice));
