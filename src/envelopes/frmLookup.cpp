@@ -63,6 +63,8 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
                 if (current.isValid() && m_ui->Grid1->hasFocus())
                     m_chosen = true;
             });
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    m_ui->Grid1->setTabKeyNavigation(false);
     m_ui->Grid1->installEventFilter(this);
     m_ui->SearchText->installEventFilter(this);
     installEnterToTab(m_ui->SearchText);

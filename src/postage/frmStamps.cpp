@@ -120,6 +120,8 @@ void frmStamps::placeControls()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    grid->setTabKeyNavigation(false);
 }
 
 void frmStamps::connectHandlers()
@@ -140,6 +142,8 @@ void frmStamps::Form_Load()
     setWindowSize(this, twipsToPixels(WindowTwips));
     LoadDataWindow("Stamp Inventory", iconStore(), StampsToolbar, 0);
     LoadStampGrid();
+    // The list is where the window opens: its hint shows and Tab goes on from there.
+    m_ui->grdStamps->setFocus();
     // The opener is still the active window while this one loads.
     ReturnForm = QApplication::activeWindow();
     if (ReturnForm == this)

@@ -485,19 +485,19 @@ private Q_SLOTS:
         QVERIFY(address->isVisible());
     }
 
-    // A row made current with the keys is a choice: Tab into the grid and on until a contact's
-    // home address is current, then the toolbar's Return hands that address over.
+    // A row made current with the keys is a choice: the arrows in the grid until a contact's home
+    // address is current, then the toolbar's Return hands that address over.
     void aRowReachedWithTheKeysIsAChoice_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
         // clang-format off
-        QTest::newRow("Tab")        << int(Qt::Key_Tab);
-        QTest::newRow("arrow down") << int(Qt::Key_Down);
+        QTest::newRow("down, right") << QList<int>{Qt::Key_Down, Qt::Key_Right};
+        QTest::newRow("right, down") << QList<int>{Qt::Key_Right, Qt::Key_Down};
         // clang-format on
     }
     void aRowReachedWithTheKeysIsAChoice()
     {
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         m_db->addContact(Smith);
         int row = -1;
         int column = -1;
@@ -506,10 +506,9 @@ private Q_SLOTS:
             lookup()->activateWindow();
             active = QTest::qWaitForWindowActive(lookup());
             grid()->setFocus(Qt::TabFocusReason);
-            for (int i = 0; i < 8 && !(grid()->currentIndex().row() == 1 && currentColumn() == 1); ++i)
+            grid()->setCurrentIndex(grid()->model()->index(0, 0));
+            for (int key : keys)
                 QTest::keyClick(grid(), Qt::Key(key));
-            if (key == Qt::Key_Down)
-                QTest::keyClick(grid(), Qt::Key_Right);
             row = grid()->currentIndex().row();
             column = currentColumn();
             ToolbarButton(lookup(), "return")->trigger();
@@ -523,6 +522,27 @@ private Q_SLOTS:
         QVERIFY(chosen.has_value());
         QVERIFY(chosen->home);
         QCOMPARE(chosen->entry[4], QString("John Smith"));
+    }
+
+    // Tab leaves the grid for the next control, and Shift+Tab comes back: the grid's cells are the arrows'.
+    void tabLeavesTheGrid()
+    {
+        m_db->addContact(Smith);
+        QStringList after;
+        openLookup([&] {
+            lookup()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(lookup()));
+            grid()->setFocus(Qt::TabFocusReason);
+            grid()->setCurrentIndex(grid()->model()->index(0, 0));
+            QTest::keyClick(grid(), Qt::Key_Tab);
+            after << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            after << QApplication::focusWidget()->objectName();
+            lookup()->ReturnToMainMenu();
+        });
+        QCOMPARE(after.size(), 2);
+        QVERIFY2(after[0] != "Grid1", qPrintable(after.join(' ')));
+        QCOMPARE(after[1], QString("Grid1"));
     }
 
     void nothingChosenIsRefused()
