@@ -59,9 +59,10 @@ QString valueText(double value)
     return QString("%1").arg(QString("%1").arg(amount.cents(), 2, 10, QChar('0')) + QChar(0x00A2), 5);
 }
 
+// A count of none shows as 0: an empty cell reads as a count never entered.
 QString quantityText(int quantity)
 {
-    return quantity == 0 ? QString() : countText(quantity);
+    return quantity == 0 ? QString("0") : countText(quantity);
 }
 
 // The grid ends at the foot of its last whole row, so no row shows cut at the bottom.
@@ -207,6 +208,8 @@ void frmStamps::DisplayFields(int tab, bool)
 {
     ClearFormFields(this, tab);
     LoadStampGrid();
+    // The list read again tells its size, in place of the reading's own status.
+    showStampCount();
 }
 
 ToolbarTrap frmStamps::toolbarTrap() const
@@ -370,7 +373,6 @@ void frmStamps::mnuCancel_Click()
         if (!AbandonChanges(this, 0))
             return;
         DisplayFields(0);
-        showStampCount();
     });
 }
 
