@@ -47,6 +47,10 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     QPalette p = palette();
     p.setColor(QPalette::Window, Teal);
     setPalette(p);
+    // The status bar and its panels look as in every other window, not teal.
+    QPalette standard = QApplication::palette(m_ui->StatusBar1);
+    standard.setBrush(QPalette::Window, standard.window());
+    m_ui->StatusBar1->setPalette(standard);
     m_ui->SearchLabel->setStyleSheet("background-color: #008080; color: #FFFF00;");
     m_ui->SearchText->setStyleSheet("background-color: #00FFFF;");
     m_ui->Status->setStyleSheet("background-color: #C0C0C0; color: #FF00FF;");

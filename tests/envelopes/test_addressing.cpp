@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -522,6 +523,23 @@ private Q_SLOTS:
         QVERIFY(chosen.has_value());
         QVERIFY(chosen->home);
         QCOMPARE(chosen->entry[4], QString("John Smith"));
+    }
+
+    // The lookup's teal stops at its status bar: the NUM and CAPS panels show as in every window.
+    void statusPanelsAreDrawnAsInEveryWindow()
+    {
+        QList<QColor> colours;
+        openLookup([&] {
+            auto* bar = lookup()->findChild<QStatusBar*>("StatusBar1");
+            for (int n : {2, 3})
+                colours << statusPanel(lookup(), n)->palette().color(QPalette::Disabled, QPalette::WindowText);
+            colours << bar->palette().color(QPalette::Window);
+            lookup()->ReturnToMainMenu();
+        });
+        const QPalette standard = QApplication::palette();
+        QCOMPARE(colours, (QList<QColor>{standard.color(QPalette::Disabled, QPalette::WindowText),
+                                         standard.color(QPalette::Disabled, QPalette::WindowText),
+                                         standard.color(QPalette::Window)}));
     }
 
     // Tab leaves the grid for the next control, and Shift+Tab comes back: the grid's cells are the arrows'.
