@@ -61,10 +61,15 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     connect(m_ui->Grid1, &QTableView::clicked, this, &frmLookup::Grid1_Click);
     connect(m_ui->Grid1, &QTableView::doubleClicked, this, [this] { SelectAddress(); });
     connect(m_ui->SearchText, &QLineEdit::textChanged, this, &frmLookup::SearchText_Change);
-    // A row made current with the keys (Tab, the arrows) is chosen as a click chooses it.
+    // A row made current with the keys (the arrows) is chosen as a click chooses it; its name, as a
+    // click on the name does, stands for its home address.
     connect(m_ui->Grid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && m_ui->Grid1->hasFocus())
+                if (!current.isValid() || !m_ui->Grid1->hasFocus())
+                    return;
+                if (current.column() == 0 && current.row() >= 1)
+                    Grid1_Click();
+                else
                     m_chosen = true;
             });
     // Tab leaves the grid for the next control; the arrows move inside it.

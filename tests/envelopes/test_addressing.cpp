@@ -486,14 +486,15 @@ private Q_SLOTS:
         QVERIFY(address->isVisible());
     }
 
-    // A row made current with the keys is a choice: the arrows in the grid until a contact's home
-    // address is current, then the toolbar's Return hands that address over.
+    // A cell made current with the keys is a choice, made as a click on it makes it: the name column
+    // stands for the home address. The toolbar's Return hands that address over.
     void aRowReachedWithTheKeysIsAChoice_data()
     {
         QTest::addColumn<QList<int>>("keys");
         // clang-format off
-        QTest::newRow("down, right") << QList<int>{Qt::Key_Down, Qt::Key_Right};
-        QTest::newRow("right, down") << QList<int>{Qt::Key_Right, Qt::Key_Down};
+        QTest::newRow("down onto the name")            << QList<int>{Qt::Key_Down};
+        QTest::newRow("right to the office, and back") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left};
+        QTest::newRow("home key")                      << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Home};
         // clang-format on
     }
     void aRowReachedWithTheKeysIsAChoice()
@@ -507,7 +508,6 @@ private Q_SLOTS:
             lookup()->activateWindow();
             active = QTest::qWaitForWindowActive(lookup());
             grid()->setFocus(Qt::TabFocusReason);
-            grid()->setCurrentIndex(grid()->model()->index(0, 0));
             for (int key : keys)
                 QTest::keyClick(grid(), Qt::Key(key));
             row = grid()->currentIndex().row();
