@@ -47,6 +47,10 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     QPalette p = palette();
     p.setColor(QPalette::Window, Teal);
     setPalette(p);
+    // The status bar and its panels look as in every other window, not teal.
+    QPalette standard = QApplication::palette(m_ui->StatusBar1);
+    standard.setBrush(QPalette::Window, standard.window());
+    m_ui->StatusBar1->setPalette(standard);
     m_ui->SearchLabel->setStyleSheet("background-color: #008080; color: #FFFF00;");
     m_ui->SearchText->setStyleSheet("background-color: #00FFFF;");
     m_ui->Status->setStyleSheet("background-color: #C0C0C0; color: #FF00FF;");
@@ -57,12 +61,19 @@ frmLookup::frmLookup() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmLook
     connect(m_ui->Grid1, &QTableView::clicked, this, &frmLookup::Grid1_Click);
     connect(m_ui->Grid1, &QTableView::doubleClicked, this, [this] { SelectAddress(); });
     connect(m_ui->SearchText, &QLineEdit::textChanged, this, &frmLookup::SearchText_Change);
-    // A row made current with the keys (Tab, the arrows) is chosen as a click chooses it.
+    // A row made current with the keys (the arrows) is chosen as a click chooses it; its name, as a
+    // click on the name does, stands for its home address.
     connect(m_ui->Grid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && m_ui->Grid1->hasFocus())
+                if (!current.isValid() || !m_ui->Grid1->hasFocus())
+                    return;
+                if (current.column() == 0 && current.row() >= 1)
+                    Grid1_Click();
+                else
                     m_chosen = true;
             });
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    m_ui->Grid1->setTabKeyNavigation(false);
     m_ui->Grid1->installEventFilter(this);
     m_ui->SearchText->installEventFilter(this);
     installEnterToTab(m_ui->SearchText);

@@ -291,8 +291,8 @@ void loadRules(QWidget* window)
         applyRowSettings(window, rs, rule);
     }
     rs.Close();
+    // Waited out without an event loop: the stamp inventory loads its rules from its activation.
     Pause(500);
-    DoEvents();
 }
 
 } // namespace

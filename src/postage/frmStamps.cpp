@@ -59,9 +59,10 @@ QString valueText(double value)
     return QString("%1").arg(QString("%1").arg(amount.cents(), 2, 10, QChar('0')) + QChar(0x00A2), 5);
 }
 
+// A count of none shows as 0: an empty cell reads as a count never entered.
 QString quantityText(int quantity)
 {
-    return quantity == 0 ? QString() : countText(quantity);
+    return quantity == 0 ? QString("0") : countText(quantity);
 }
 
 // The grid ends at the foot of its last whole row, so no row shows cut at the bottom.
@@ -120,6 +121,8 @@ void frmStamps::placeControls()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    grid->setTabKeyNavigation(false);
 }
 
 void frmStamps::connectHandlers()
@@ -140,6 +143,8 @@ void frmStamps::Form_Load()
     setWindowSize(this, twipsToPixels(WindowTwips));
     LoadDataWindow("Stamp Inventory", iconStore(), StampsToolbar, 0);
     LoadStampGrid();
+    // The list is where the window opens: its hint shows and Tab goes on from there.
+    m_ui->grdStamps->setFocus();
     // The opener is still the active window while this one loads.
     ReturnForm = QApplication::activeWindow();
     if (ReturnForm == this)
@@ -203,6 +208,8 @@ void frmStamps::DisplayFields(int tab, bool)
 {
     ClearFormFields(this, tab);
     LoadStampGrid();
+    // The list read again tells its size, in place of the reading's own status.
+    showStampCount();
 }
 
 ToolbarTrap frmStamps::toolbarTrap() const
@@ -366,7 +373,6 @@ void frmStamps::mnuCancel_Click()
         if (!AbandonChanges(this, 0))
             return;
         DisplayFields(0);
-        showStampCount();
     });
 }
 

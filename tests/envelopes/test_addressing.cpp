@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -485,19 +486,20 @@ private Q_SLOTS:
         QVERIFY(address->isVisible());
     }
 
-    // A row made current with the keys is a choice: Tab into the grid and on until a contact's
-    // home address is current, then the toolbar's Return hands that address over.
+    // A cell made current with the keys is a choice, made as a click on it makes it: the name column
+    // stands for the home address. The toolbar's Return hands that address over.
     void aRowReachedWithTheKeysIsAChoice_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
         // clang-format off
-        QTest::newRow("Tab")        << int(Qt::Key_Tab);
-        QTest::newRow("arrow down") << int(Qt::Key_Down);
+        QTest::newRow("down onto the name")            << QList<int>{Qt::Key_Down};
+        QTest::newRow("right to the office, and back") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left};
+        QTest::newRow("home key")                      << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Home};
         // clang-format on
     }
     void aRowReachedWithTheKeysIsAChoice()
     {
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         m_db->addContact(Smith);
         int row = -1;
         int column = -1;
@@ -506,10 +508,8 @@ private Q_SLOTS:
             lookup()->activateWindow();
             active = QTest::qWaitForWindowActive(lookup());
             grid()->setFocus(Qt::TabFocusReason);
-            for (int i = 0; i < 8 && !(grid()->currentIndex().row() == 1 && currentColumn() == 1); ++i)
+            for (int key : keys)
                 QTest::keyClick(grid(), Qt::Key(key));
-            if (key == Qt::Key_Down)
-                QTest::keyClick(grid(), Qt::Key_Right);
             row = grid()->currentIndex().row();
             column = currentColumn();
             ToolbarButton(lookup(), "return")->trigger();
@@ -523,6 +523,44 @@ private Q_SLOTS:
         QVERIFY(chosen.has_value());
         QVERIFY(chosen->home);
         QCOMPARE(chosen->entry[4], QString("John Smith"));
+    }
+
+    // The lookup's teal stops at its status bar: the NUM and CAPS panels show as in every window.
+    void statusPanelsAreDrawnAsInEveryWindow()
+    {
+        QList<QColor> colours;
+        openLookup([&] {
+            auto* bar = lookup()->findChild<QStatusBar*>("StatusBar1");
+            for (int n : {2, 3})
+                colours << statusPanel(lookup(), n)->palette().color(QPalette::Disabled, QPalette::WindowText);
+            colours << bar->palette().color(QPalette::Window);
+            lookup()->ReturnToMainMenu();
+        });
+        const QPalette standard = QApplication::palette();
+        QCOMPARE(colours, (QList<QColor>{standard.color(QPalette::Disabled, QPalette::WindowText),
+                                         standard.color(QPalette::Disabled, QPalette::WindowText),
+                                         standard.color(QPalette::Window)}));
+    }
+
+    // Tab leaves the grid for the next control, and Shift+Tab comes back: the grid's cells are the arrows'.
+    void tabLeavesTheGrid()
+    {
+        m_db->addContact(Smith);
+        QStringList after;
+        openLookup([&] {
+            lookup()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(lookup()));
+            grid()->setFocus(Qt::TabFocusReason);
+            grid()->setCurrentIndex(grid()->model()->index(0, 0));
+            QTest::keyClick(grid(), Qt::Key_Tab);
+            after << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            after << QApplication::focusWidget()->objectName();
+            lookup()->ReturnToMainMenu();
+        });
+        QCOMPARE(after.size(), 2);
+        QVERIFY2(after[0] != "Grid1", qPrintable(after.join(' ')));
+        QCOMPARE(after[1], QString("Grid1"));
     }
 
     void nothingChosenIsRefused()

@@ -91,14 +91,17 @@ private:
         });
         poll->start(10);
     }
-    // Runs the search; the dialog, once up, gets the text and the option (-1: Cancel).
+    // Runs the search; the dialog, once up, gets the text and the option (-1: Cancel, -2: Escape).
     void search(const QString& text, int option)
     {
         whenDialogShown([this, text, option](SearchScreen* dialog) {
             const test::WindowDriver user(dialog);
             m_shownText = user.text("SearchText");
             user.type("SearchText", text);
-            user.press(option < 0 ? QString("cmdReturn") : QString("cmdOption_%1").arg(option));
+            if (option == -2)
+                QTest::keyClick(dialog->findChild<QWidget*>("SearchText"), Qt::Key_Escape);
+            else
+                user.press(option < 0 ? QString("cmdReturn") : QString("cmdOption_%1").arg(option));
         });
         MsgBoxScript::clear();
         press("search");
@@ -314,6 +317,7 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("empty text") << "" << 0;
         QTest::newRow("cancel") << "Smith" << -1;
+        QTest::newRow("escape") << "Smith" << -2;
         // clang-format on
     }
     void emptyTextOrCancelSearchesNothing()

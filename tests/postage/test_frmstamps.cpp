@@ -102,11 +102,12 @@ private Q_SLOTS:
         m_fx.reset();
     }
 
+    // Each value with its count, a count of none as 0.
     void listsEveryValueWithItsCount()
     {
         open();
         QCOMPARE(m_window->windowTitle(), QString("Rolvek Address Book - Stamp Inventory"));
-        QCOMPARE(rows(), (QStringList{"  05¢|", "  37¢|7", "$1.00|1,200", "$12.50|"}));
+        QCOMPARE(rows(), (QStringList{"  05¢|0", "  37¢|7", "$1.00|1,200", "$12.50|0"}));
         QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         QVERIFY(!m_user.editable("txtStampValue"));
         QVERIFY(!m_user.editable("txtStampCount"));
@@ -125,6 +126,8 @@ private Q_SLOTS:
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QCOMPARE(stored(), (QList<QPair<qint64, int>>{{5, 0}, {7, 12}, {37, 7}, {100, 1200}, {1250, 0}}));
         QCOMPARE(rows().at(1), QString("  07¢|12"));
+        // The status tells the list read again, not its reading.
+        QCOMPARE(m_user.status(), QString("5 stamp values"));
         QCOMPARE(m_user.offeredKeys(), BrowseKeys);
         QVERIFY(!m_user.editable("txtStampCount"));
         // The calculator's next search knows the new value without being reopened.
@@ -208,8 +211,8 @@ private Q_SLOTS:
                                 "saved it";
         const QString deleted = "Another user deleted this record while you were changing it";
         // clang-format off
-        QTest::newRow("changed") << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1" << changed << QStringList{"  05¢|", "  37¢|7", "$1.00|5", "$12.50|"} << "$1.00" << Stored{{5, 0}, {37, 7}, {100, 40}, {1250, 0}};
-        QTest::newRow("deleted") << "DELETE FROM Stamps WHERE Postage = 1" << deleted << QStringList{"  05¢|", "  37¢|7", "$12.50|"} << "$12.50" << Stored{{5, 0}, {37, 7}, {1250, 40}};
+        QTest::newRow("changed") << "UPDATE Stamps SET Quantity = 5 WHERE Postage = 1" << changed << QStringList{"  05¢|0", "  37¢|7", "$1.00|5", "$12.50|0"} << "$1.00" << Stored{{5, 0}, {37, 7}, {100, 40}, {1250, 0}};
+        QTest::newRow("deleted") << "DELETE FROM Stamps WHERE Postage = 1" << deleted << QStringList{"  05¢|0", "  37¢|7", "$12.50|0"} << "$12.50" << Stored{{5, 0}, {37, 7}, {1250, 40}};
         // clang-format on
     }
     void aCountChangedMeanwhileIsToldAndReadAgain()

@@ -334,6 +334,7 @@ bool reached(const QWidget* w, const QList<QWidget*>& visited)
 // Where Tab, pressed from the control the window puts the focus in, never comes to a control the
 // user works with: a control without a tab stop, or one Tab does not get past (a grid that takes
 // Tab for its own cells, a tab strip with nothing after it). A text's links take a press each.
+// Once round, Tab comes back to where it started: no control keeps it.
 QStringList tabReachFaults(QWidget* window)
 {
     if (wantedControls(window).isEmpty())
@@ -341,8 +342,10 @@ QStringList tabReachFaults(QWidget* window)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return {"the window did not become active"};
+    QStringList faults;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != window) {
+        faults << "the window puts the focus in no control";
         const QList<QWidget*> chain = tabChain(window);
         focus = chain.isEmpty() ? wantedControls(window).constFirst() : chain.constFirst();
         focus->setFocus(Qt::TabFocusReason);
@@ -353,19 +356,30 @@ QStringList tabReachFaults(QWidget* window)
         const QList<QWidget*> wanted = wantedControls(window);
         return std::all_of(wanted.begin(), wanted.end(), [&](const QWidget* w) { return reached(w, visited); });
     };
-    for (int step = 0; step < 200 && !allReached(); ++step) {
+    QWidget* trapping = nullptr;
+    // A text's links hold Tab a press each: a control keeps it once its presses outnumber its window's.
+    int held = 0;
+    const int mostHeld = 50;
+    bool round = false;
+    for (int step = 0; step < 400 && !trapping && !(round && allReached()); ++step) {
         QWidget* at = QApplication::focusWidget();
         if (!at || at->window() != window)
             break;
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
+        held = next == at ? held + 1 : 0;
+        if (held >= mostHeld && wantedControls(window).size() > 1)
+            trapping = at;
+        if (next == focus && at != focus)
+            round = true;
         if (!next || visited.contains(next))
             continue;
         visited << next;
         walk << nameOf(next);
     }
+    if (trapping)
+        faults << QString("Tab stays in %1").arg(nameOf(trapping));
     // What is still shown at the end: leaving a field may hide what it filled in.
-    QStringList faults;
     for (QWidget* w : wantedControls(window))
         if (!reached(w, visited))
             faults << QString("Tab never reaches %1").arg(nameOf(w));
