@@ -107,8 +107,7 @@ class TestReportScripts : public QObject
 private Q_SLOTS:
     void initTestCase() { QFont::insertSubstitution("Arial", "Liberation Sans"); }
 
-    void everyScriptReadsBackAsTypedInReadingOrder_data()
-    { addScriptTextRows(); }
+    void everyScriptReadsBackAsTypedInReadingOrder_data() { addScriptTextRows(); }
     void everyScriptReadsBackAsTypedInReadingOrder()
     {
         QFETCH(ScriptText, typed);
@@ -117,11 +116,8 @@ private Q_SLOTS:
         const QString& street = typed.street;
         const bool previewLetters = typed.toolkitReadsEveryLetter;
         ReportsFixture f;
-        f.addContact({{"LastName", last},
-                      {"FirstName", first},
-                      {"Street", street},
-                      {"HomePhone", "555-0001"},
-                      {"Codes", 1}});
+        f.addContact(
+            {{"LastName", last}, {"FirstName", first}, {"Street", street}, {"HomePhone", "555-0001"}, {"Codes", 1}});
         const QString name = last + ", " + first;
         const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
         for (const ListPlace& list : TheLists) {
@@ -149,9 +145,12 @@ private Q_SLOTS:
                 if (previewLetters)
                     QCOMPARE(drawnLetters(preview, 1, lines[i]), drawnLetters(glyphs, 1, lines[i]));
                 // The same ink: a letter drawn elsewhere moves whole glyphs' widths of it.
-                const auto [differ, inked] = inkDifference(inkColumns(printed, lines[i]), inkColumns(previewed, lines[i]));
-                QVERIFY2(inked > 20 && differ * 20 <= inked,
-                         qPrintable(where + QString("%1 of %2 columns of ink differ from the preview's").arg(differ).arg(inked)));
+                const auto [differ, inked] =
+                    inkDifference(inkColumns(printed, lines[i]), inkColumns(previewed, lines[i]));
+                QVERIFY2(
+                    inked > 20 && differ * 20 <= inked,
+                    qPrintable(where +
+                               QString("%1 of %2 columns of ink differ from the preview's").arg(differ).arg(inked)));
             }
         }
     }

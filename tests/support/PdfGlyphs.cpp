@@ -76,13 +76,12 @@ QString bidiLetters(const QString& logical)
 {
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_open();
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(logical.utf16()), int32_t(logical.size()), UBIDI_DEFAULT_LTR, nullptr,
-                  &status);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(logical.utf16()), int32_t(logical.size()), UBIDI_DEFAULT_LTR,
+                  nullptr, &status);
     QString visual(logical.size() * 2 + 1, QChar());
     // Marks stay after their letters, as a glyph's box carries them; mirrored brackets as drawn.
-    const int32_t length =
-        ubidi_writeReordered(bidi, reinterpret_cast<UChar*>(visual.data()), int32_t(visual.size()),
-                             UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING, &status);
+    const int32_t length = ubidi_writeReordered(bidi, reinterpret_cast<UChar*>(visual.data()), int32_t(visual.size()),
+                                                UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING, &status);
     ubidi_close(bidi);
     if (U_FAILURE(status)) {
         qWarning("ICU cannot order %s: %s", qPrintable(logical), u_errorName(status));

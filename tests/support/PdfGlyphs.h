@@ -38,9 +38,9 @@ bool someLineDraws(const QList<PdfGlyph>& glyphs, const QString& logical);
 // around a right-to-left word.
 QString copiedText(const QString& pdf);
 
-// Whether a text copies out of a PDF's text (copiedText) as typed. Poppler reads a line that runs left to right word by word in the order the words stand on
-// it, a right-to-left word in its own order and a mark beside it on the side where it is drawn: of a
-// text with a right-to-left letter, each word copies out as typed, without the punctuation around it.
+// Whether a text copies out of a PDF's text (copiedText) as typed. Poppler reads a line that runs left to right word by
+// word in the order the words stand on it, a right-to-left word in its own order and a mark beside it on the side where
+// it is drawn: of a text with a right-to-left letter, each word copies out as typed, without the punctuation around it.
 bool copiesOut(const QString& pdfText, const QString& typed);
 
 } // namespace rolvek::test
