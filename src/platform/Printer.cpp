@@ -349,9 +349,13 @@ void Printer::addPdfLine(ReportPage& page, const QPointF& from, const QPointF& t
         page.items.push_back(item);
         return;
     }
+    // The top and bottom sides reach over the corners, which the flat ends of the sides leave open.
     const QRectF box = QRectF(a, b).normalized();
-    for (const QLineF& side : {QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
-                               QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())}) {
+    const double half = item.lineWeight * TwipsPerPoint / 2;
+    for (const QLineF& side : {QLineF(box.left() - half, box.top(), box.right() + half, box.top()),
+                               QLineF(box.topRight(), box.bottomRight()),
+                               QLineF(box.left() - half, box.bottom(), box.right() + half, box.bottom()),
+                               QLineF(box.bottomLeft(), box.topLeft())}) {
         item.line = side;
         page.items.push_back(item);
     }

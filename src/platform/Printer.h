@@ -86,7 +86,8 @@ enum class LineKind { Line, Box, BoxFilled };
 enum class PrintAdvance { NextLine, SameLine };
 
 // The program's printer: text, lines and boxes placed in twips (or a scale of the caller's), drawn on
-// the target through QPainter. A document starts with the first output and ends with EndDoc.
+// a printer or into images through QPainter, and into a PDF file by the program's PDF writer, where
+// every script copies out as typed. A document starts with the first output and ends with EndDoc.
 // Failures of the device raise RtError 482 (printer error); a PDF or picture file that cannot be
 // written raises the file's own error (fileWriteError), which names the file.
 class Printer

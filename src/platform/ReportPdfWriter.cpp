@@ -467,7 +467,18 @@ struct ShapedPiece
     // Copied out, the glyphs read as the text only when it is given with them: where they are not
     // one a character, in the order written.
     bool spelled = false;
+    // Where the character starts and ends on the line, as the glyphs' positions count.
+    double left = 0;
+    double right = 0;
 };
+
+void shiftPiece(ShapedPiece& piece, double by)
+{
+    for (PlacedGlyph& g : piece.glyphs)
+        g.x += by;
+    piece.left += by;
+    piece.right += by;
+}
 
 // Which glyph of a piece draws which of its characters, by the fonts' own character maps.
 void matchCharacters(ShapedPiece& piece)
@@ -553,6 +564,10 @@ double shape(const QFont& font, const QString& text, std::vector<ShapedPiece>* p
             ShapedPiece piece;
             piece.text = text.mid(written[std::size_t(from)], written[std::size_t(to)] - written[std::size_t(from)]);
             piece.shown = printable.mid(from, to - from);
+            // Right to left, a character's first edge is its right one.
+            const double edges[] = {line.cursorToX(from), line.cursorToX(to)};
+            piece.left = std::min(edges[0], edges[1]);
+            piece.right = std::max(edges[0], edges[1]);
             for (const QGlyphRun& run : layout.glyphRuns(from, to - from)) {
                 const FontProgram& program = programOf(run.rawFont());
                 const QList<quint32> glyphs = run.glyphIndexes();
@@ -668,6 +683,8 @@ bool drawnCharacterByCharacter(const QFont& font, const FontProgram& program, co
         }
         piece.characters.push_back(piece.shown);
         piece.spelled = piece.shown != piece.text;
+        piece.left = width;
+        piece.right = width + advance;
         width += advance;
         if (pieces)
             pieces->push_back(std::move(piece));
@@ -732,8 +749,7 @@ bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& t
                                            plain))
                 return false;
             for (ShapedPiece& p : plainPieces) {
-                for (PlacedGlyph& g : p.glyphs)
-                    g.x += width;
+                shiftPiece(p, width);
                 pieces->push_back(std::move(p));
             }
             width += plain;
@@ -754,8 +770,7 @@ bool drawnInRuns(const QFont& font, const FontProgram& program, const QString& t
         const std::pair<std::vector<ShapedPiece>, double>& shaped = shapedRun(font, program, text.mid(j, end - j));
         if (pieces) {
             for (ShapedPiece p : shaped.first) {
-                for (PlacedGlyph& g : p.glyphs)
-                    g.x += width * LayoutPixels / 1000.0;
+                shiftPiece(p, width * LayoutPixels / 1000.0);
                 pieces->push_back(std::move(p));
             }
         }
@@ -1060,6 +1075,26 @@ struct ReportPdfWriter::Impl
         content.append("f\n");
     }
 
+    // An invisible empty glyph at an edge of a character drawn in several glyphs: a reader takes the
+    // character's text to reach from its first glyph to its last, and the glyphs of a reordered or
+    // joined character need not start or end where the character does, which would read as a blank
+    // beside it.
+    void putEdge(const ShapedPiece& piece, double edge, double size, double left, double baseline, TextState& state)
+    {
+        const auto drawn = std::find_if(piece.glyphs.begin(), piece.glyphs.end(),
+                                        [](const PlacedGlyph& g) { return g.program->valid; });
+        if (drawn == piece.glyphs.end())
+            return;
+        const FontProgram& program = *drawn->program;
+        // The right edge is where the empty glyph ends.
+        const double width = edge == piece.right ? program.advance(0) * double(LayoutPixels) / program.unitsPerEm : 0;
+        setFont(fonts[&program], size, state);
+        moveTo(x(left) + (edge - width) * size / LayoutPixels, y(baseline), state);
+        content.append("3 Tr (");
+        putGlyph(content, 0);
+        content.append(") Tj 0 Tr\n");
+    }
+
     void putShaped(const MeasuredText& text, double size, double left, double baseline, TextState& state)
     {
         if (!state.open) {
@@ -1075,6 +1110,7 @@ struct ReportPdfWriter::Impl
                 content.append("/Span << /ActualText ");
                 content.append(textString(piece.text));
                 content.append(" >> BDC\n");
+                putEdge(piece, piece.left, size, left, baseline, state);
             }
             for (const PlacedGlyph& g : piece.glyphs) {
                 if (!g.program->valid) {
@@ -1087,8 +1123,10 @@ struct ReportPdfWriter::Impl
                 putGlyph(content, g.glyph);
                 content.append(") Tj\n");
             }
-            if (spelled)
+            if (spelled) {
+                putEdge(piece, piece.right, size, left, baseline, state);
                 content.append("EMC\n");
+            }
         }
         if (!outlines)
             return;

@@ -16,9 +16,10 @@ namespace rolvek {
 struct ReportDrawItem;
 struct ReportPage;
 
-// Writes laid-out report pages as a PDF file, each page as soon as it is handed over: texts in the
-// report's fonts (embedded, cut down to the glyphs used, with their Unicode text so the words can
-// be found and copied), rules and pictures. One compressor serves every stream. A text of the
+// Writes laid-out pages (the reports', the envelopes' and the labels') as a PDF file, each page as soon
+// as it is handed over: texts in their fonts (embedded, cut down to the glyphs used, with their
+// Unicode text so the words can be found and copied), each laid out whole in the bidi order of its
+// characters, rules, boxes and pictures. One compressor serves every stream. A text of the
 // font's own glyphs, one a character, is written from the glyphs each font finds once for those
 // characters; any other text is measured once per font, however often it is repeated. Only the page
 // list and the fonts' glyphs stay until the end.

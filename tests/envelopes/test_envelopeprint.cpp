@@ -3,7 +3,9 @@
 
 #include "test_addressing_fixture.h"
 
+#include "PdfGlyphs.h"
 #include "PdfReadBack.h"
+#include "ScriptTexts.h"
 #include "SmallDisk.h"
 
 #include "envelopes/BarCode.h"
@@ -293,15 +295,35 @@ private Q_SLOTS:
                                 px(last->box.left()) - px(first->box.right()) - 4, px(first->box.height()) + Dpi / 10);
             QVERIFY2(!areasInside(darkAreas(page), between).isEmpty(), "the middle of the name prints nothing");
         }
-        // As typed, in every script: only poppler's direction marks are its own.
-        static const QRegularExpression marks("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]");
-        const QString text = pdfText(file).remove(marks);
+        // As typed, in every script.
+        const QString text = copiedText(file);
         const bool covered = !runTool("fc-list", {QString(":charset=%1").arg(letter, 0, 16)}).trimmed().isEmpty();
         const QString printed = covered ? name : QString(name).replace(QChar(letter), QChar(0xFFFD));
         QVERIFY2(text.contains(printed), qPrintable(text));
         for (const QByteArray& line : runTool("pdffonts", {file}).split('\n').mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(" yes "), line.constData());
+    }
+
+    // The addressee's name and street in every script copy out of the envelope's PDF as typed, drawn in
+    // the order ICU's bidi algorithm gives each whole line.
+    void addresseesInEveryScriptReadBackInReadingOrder_data() { addScriptTextRows(); }
+    void addresseesInEveryScriptReadBackInReadingOrder()
+    {
+        QFETCH(ScriptText, typed);
+        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83});
+        m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
+        auto w = filledWindow();
+        w->findChild<QLineEdit*>("MLine_1")->setText(typed.name());
+        w->findChild<QLineEdit*>("MLine_2")->setText(typed.street);
+        const QString file = usePdf(QString("every-%1").arg(QString(typed.tag).replace(' ', '_')));
+        print(*w);
+        const QString text = copiedText(file);
+        QVERIFY2(copiesOut(text, typed.name()), qPrintable(text));
+        QVERIFY2(copiesOut(text, typed.street), qPrintable(text));
+        const QList<PdfGlyph> glyphs = pdfGlyphs(file);
+        QVERIFY2(someLineDraws(glyphs, typed.name()), qPrintable(bidiLetters(typed.name())));
+        QVERIFY2(someLineDraws(glyphs, typed.street), qPrintable(bidiLetters(typed.street)));
     }
 
     // An envelope PDF on a full disk: the file could not be written, and where; the old file stays.

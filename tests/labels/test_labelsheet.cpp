@@ -1,5 +1,7 @@
 #include "LabelReadBack.h"
+#include "PdfGlyphs.h"
 #include "PdfReadBack.h"
+#include "ScriptTexts.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
@@ -560,6 +562,33 @@ private Q_SLOTS:
         for (const QByteArray& line : runTool("pdffonts", {pdf}).split('\n').mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(" yes "), line.constData());
+    }
+
+    // A sheet of addressees in every script: each name and street copies out as typed, drawn in the
+    // order ICU's bidi algorithm gives the whole line.
+    void everyScriptReadsBackInReadingOrder()
+    {
+        Seams seams;
+        const QList<ScriptText> texts = scriptTexts();
+        // A sheet's ten labels at a time.
+        for (qsizetype from = 0; from < texts.size(); from += 10) {
+            const QList<ScriptText> sheetful = texts.mid(from, 10);
+            LabelQueue queue;
+            for (const ScriptText& t : sheetful)
+                queue << AddressLines{QString(), t.name(), t.street, "Springfield IL 62704", QString(), QString()};
+            const QString pdf = m_out.filePath(QString("every-script-%1.pdf").arg(from));
+            printToPdf(pdf);
+            LabelSheet sheet = makeSheet();
+            QVERIFY(printLabels(sheet, queue));
+            const QString text = copiedText(pdf);
+            const QList<PdfGlyph> glyphs = pdfGlyphs(pdf);
+            for (const ScriptText& t : sheetful) {
+                for (const QString& typed : {t.name(), t.street}) {
+                    QVERIFY2(copiesOut(text, typed), qPrintable(typed + " in\n" + text));
+                    QVERIFY2(someLineDraws(glyphs, typed), qPrintable(typed + ": " + bidiLetters(typed)));
+                }
+            }
+        }
     }
 
     // An addressee block near the left edge: "TO:" goes to the edge of the page in the left column only;

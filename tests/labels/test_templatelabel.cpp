@@ -1,4 +1,7 @@
 #include "LabelReadBack.h"
+#include "PdfGlyphs.h"
+#include "PdfReadBack.h"
+#include "ScriptTexts.h"
 #include "TestSupport.h"
 
 #include "labels/LabelDocument.h"
@@ -216,6 +219,25 @@ private Q_SLOTS:
         if (!found.isEmpty()) {
             QVERIFY(qAbs(found.first().top() - pixelsOf(1.7 * 1440, Dpi)) <= 1);
             QVERIFY(qAbs(found.first().center().x() + 0.5 - pixelsOf(0.9 * 1440, Dpi)) <= 2);
+        }
+    }
+
+    // A template label's addressee in every script copies out as typed, drawn in the order ICU's bidi
+    // algorithm gives the whole line.
+    void everyScriptReadsBackInReadingOrder_data() { addScriptTextRows(); }
+    void everyScriptReadsBackInReadingOrder()
+    {
+        QFETCH(ScriptText, typed);
+        Seams seams;
+        const QString file = pdf(QString("every-%1").arg(typed.tag).replace(QRegularExpression("\\W+"), "_"));
+        printToLabelPrinter(file, "none");
+        PrintTemplateLabel(TemplateStock, returnLines(),
+                           AddressLines{QString(), typed.name(), typed.street, QString(), "Boston MA 02134", " "});
+        const QString text = copiedText(file);
+        const QList<PdfGlyph> glyphs = pdfGlyphs(file);
+        for (const QString& line : {typed.name(), typed.street}) {
+            QVERIFY2(copiesOut(text, line), qPrintable(line + " in\n" + text));
+            QVERIFY2(someLineDraws(glyphs, line), qPrintable(line + ": " + bidiLetters(line)));
         }
     }
 

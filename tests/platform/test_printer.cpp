@@ -186,6 +186,33 @@ private Q_SLOTS:
         }
     }
 
+    // An underlined font draws its rule under the whole text, as the toolkit's printing does.
+    void underlinedTextHasItsRule_data()
+    {
+        QTest::addColumn<bool>("underline");
+        QTest::newRow("underlined") << true;
+        QTest::newRow("plain") << false;
+    }
+    void underlinedTextHasItsRule()
+    {
+        QFETCH(bool, underline);
+        constexpr int dpi = 300;
+        PdfPrinter pdf(QMarginsF(), 1200);
+        Printer& p = pdf.p;
+        p.setFontSize(20);
+        p.setFontUnderline(underline);
+        p.setCurrentX(1440);
+        p.setCurrentY(1440);
+        p.Print("mmmm");
+        const double width = p.TextWidth("mmmm");
+        p.EndDoc();
+        // The rule joins the letters' ink into one area as wide as the text.
+        int rules = 0;
+        for (const QRect& area : darkAreas(pdfPageImage(pdf.file, dpi)))
+            rules += qAbs(area.width() - px(width, dpi)) <= 3;
+        QCOMPARE(rules, underline ? 1 : 0);
+    }
+
     // Lines and boxes land at their twips; DrawWidth is in pixels of the device.
     void linesAndBoxesLandAtTheirPlaces()
     {

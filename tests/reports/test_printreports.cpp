@@ -820,6 +820,32 @@ private Q_SLOTS:
         QVERIFY2(printed.size() >= 25 && longName.startsWith(printed), qPrintable(printed));
     }
 
+    // In the Christmas list's text file every record keeps its code, its Received and Sent rules and its
+    // name on one line of its own, wherever its section falls on the page's lines.
+    void theChristmasTextFileKeepsEachRecordOnOneLine()
+    {
+        const int records = 60; // more than a page
+        for (int i = 0; i < records; ++i)
+            f().addContact(
+                {{"LastName", QString("Name%1").arg(i, 2, 10, QChar('0'))}, {"FirstName", "Al"}, {"Codes", 1}});
+        std::shared_ptr<ActiveReport> r = prepareReport(ReportNumbers::ChristmasList, "Christmas List");
+        QVERIFY(r->Run(false));
+        const QStringList lines = reportText(*r).split(QRegularExpression("[\n\f]"));
+        static const QRegularExpression record("^ *1 +_{5,} +_{5,} +Name(\\d\\d), Al$");
+        int found = 0;
+        for (const QString& line : lines) {
+            // The record's two rules alone (the footer's rule across the page stands alone, as it should).
+            QVERIFY2(!QRegularExpression("^ *_{1,20} +_{1,20} *$").match(line).hasMatch(),
+                     qPrintable("rules alone: " + line));
+            if (line.contains(", Al")) {
+                const QRegularExpressionMatch m = record.match(line);
+                QVERIFY2(m.hasMatch(), qPrintable(line));
+                QCOMPARE(m.captured(1).toInt(), found++);
+            }
+        }
+        QCOMPARE(found, records);
+    }
+
     // A list of many pages is written page by page: the page count is known on the first page and the
     // last page is the last contact's.
     void aLongListReadsBackPageByPage()
