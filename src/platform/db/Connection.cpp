@@ -152,7 +152,8 @@ void ConnectionState::beginWrite() const
 void ConnectionState::endWrite(bool commit) const
 {
     writing = false;
-    if (lost) {
+    // A local file's transaction is still there to end, whatever made the file one to open again.
+    if (lost && !isLocal()) {
         if (commit)
             throw DbError(Err::InvalidPath);
         return;
@@ -298,8 +299,14 @@ bool ConnectionState::exec(QSqlQuery& q) const
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    DbError mapped = withSource(mapSqlError(e, isLocal(), secrets, mysql), isLocal() ? file : server, !isLocal());
+    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
+    mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped))
+        lost = true;
+    // A disk that turned read-only or failed is mounted again, if at all, as a new one: the file at
+    // the path is opened again before the next statement.
+    const FailureKind kind = failureKind(mapped);
+    if (isLocal() && !readOnly && (kind == FailureKind::ReadOnly || kind == FailureKind::WriteFailed))
         lost = true;
     return mapped;
 }

@@ -354,6 +354,31 @@ void emptyLog(const QSqlDatabase& db, int lockWait)
     sqlite3_busy_timeout(connection, lockWait);
 }
 
+DbError withSystemCause(DbError error, const QSqlDatabase& db)
+{
+    sqlite3* connection = sqliteHandle(db);
+    // SQLite reports every failed write as an I/O error; the system's own number tells why.
+    if (!connection || error.number != Err::DiskWriteFailed)
+        return error;
+    switch (sqlite3_system_errno(connection)) {
+    case EROFS:
+        error.number = Err::CannotUpdateReadOnly;
+        break;
+    case EACCES:
+    case EPERM:
+        error.number = Err::PermissionDenied;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        error.number = Err::DiskFull;
+        break;
+    default:
+        return error;
+    }
+    error.description = DbError::standardText(error.number);
+    return error;
+}
+
 void forgetCachedPages(const QSqlDatabase& db)
 {
     if (sqlite3* connection = sqliteHandle(db))
