@@ -375,6 +375,9 @@ void ConnectionState::reopenMovedFile() const
         execPragma(handle, QString("PRAGMA busy_timeout=%1").arg(lockWait));
     } catch (const DbError& e) {
         handle.close();
+        // A disk turned read-only and the like are told as what they are.
+        if (failureKind(e) != FailureKind::FileUnusable)
+            throw withSource(e, file);
         throw withSource(
             DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
                                                    "). Put the database file back there, then save again."),
