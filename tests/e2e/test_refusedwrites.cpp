@@ -410,6 +410,122 @@ private Q_SLOTS:
         QVERIFY2(stored(directory).contains("Rob Adams"), qPrintable(stored(directory)));
         QCOMPARE(m_seams->endCount(), 0);
     }
+
+    // With a contact open in the editor and a city typed, another program moves, copies over or
+    // deletes the contacts file in one of the ways synced and backed-up folders do. The Save lands
+    // in the file at the path, or is told; the file there is never damaged.
+    void contactFileChangedWhileOpen_data()
+    {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("outcome"); // lands, told then lands, told until put back, another user's change
+        const int replaced = int(Cause::Replaced);
+        // clang-format off
+        QTest::newRow("a copy moved over it")           << replaced << "move copy"         << "told then lands";
+        QTest::newRow("a copy copied over it")          << replaced << "copy copy"         << "lands";
+        QTest::newRow("deleted")                        << replaced << "delete"            << "told until put back";
+        QTest::newRow("moved away")                     << replaced << "move away"         << "told until put back";
+        QTest::newRow("a vacuumed copy moved over it")  << replaced << "move vacuumed"     << "told then lands";
+        QTest::newRow("a copy with rows added moved")   << replaced << "move added"        << "told then lands";
+        QTest::newRow("a vacuumed copy copied over it") << replaced << "copy vacuumed"     << "lands";
+        QTest::newRow("a text file moved over it")      << replaced << "move text"         << "told until put back";
+        QTest::newRow("deleted, a copy put there")      << replaced << "delete, copy"      << "told then lands";
+        QTest::newRow("a changed copy moved over it")   << replaced << "move changed"      << "another user's change";
+        QTest::newRow("a vacuumed copy, no save after") << replaced << "move vacuumed, quit" << "untouched";
+        // clang-format on
+    }
+    void contactFileChangedWhileOpen()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, outcome);
+        const QString city = "SELECT City FROM Contacts WHERE LastName = 'Adams'";
+        const QString copy = folder() + "/copy.mdb";
+        const QString kept = folder() + "/kept.mdb";
+        const auto shell = [](const QString& file, const QString& sql) {
+            const test::ShellRun r = test::runSqliteShell(file, sql);
+            QVERIFY2(r.ran && r.exitCode == 0, qPrintable(r.errors));
+        };
+        // Saves before the change, so that the file has a log of its own while it is open.
+        DataConn.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES ('Baker', 'Cy'), ('Cole', 'Di')");
+        showWindow(frmPersonal::open(m_icons.get()));
+        QCOMPARE(m_user.text("txtLastName"), QString("Adams"));
+        m_user.press("modify");
+        m_user.type("txtCity", "Springfield");
+        shell(contactsFile(), ".backup '" + copy + "'");
+        shell(contactsFile(), ".backup '" + kept + "'");
+        if (way.contains("vacuumed"))
+            shell(copy, "INSERT INTO Contacts (LastName) SELECT 'Row' || value FROM generate_series(1, 300); "
+                        "DELETE FROM Contacts WHERE LastName IN ('Baker', 'Cole'); VACUUM");
+        if (way == "move added")
+            shell(copy, "INSERT INTO Contacts (LastName, FirstName) VALUES ('Zed', 'Al')");
+        if (way == "move changed")
+            shell(copy, "UPDATE Contacts SET City = 'Ogdenville' WHERE LastName = 'Adams'");
+        if (way.startsWith("move") && way != "move away" && way != "move text")
+            QCOMPARE(run("mv", {copy, contactsFile()}), QString());
+        else if (way.startsWith("copy"))
+            QCOMPARE(run("cp", {copy, contactsFile()}), QString());
+        else if (way == "delete")
+            QCOMPARE(run("rm", {contactsFile()}), QString());
+        else if (way == "move away")
+            QCOMPARE(run("mv", {contactsFile(), folder() + "/away.mdb"}), QString());
+        else if (way == "move text") {
+            QFile text(folder() + "/notes.txt");
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a database\n") > 0);
+            text.close();
+            QCOMPARE(run("mv", {text.fileName(), contactsFile()}), QString());
+        } else if (way == "delete, copy") {
+            QCOMPARE(run("rm", {contactsFile()}), QString());
+            QCOMPARE(run("cp", {copy, contactsFile()}), QString());
+        }
+
+        if (outcome == "untouched") {
+            closeByProgram(m_window);
+            delete m_window;
+            sharedRecordsets() = SharedRecordsets();
+            DataConn.Close();
+            QCOMPARE(stored("PRAGMA integrity_check"), QString("ok"));
+            QCOMPARE(stored("SELECT count(*) FROM Contacts WHERE LastName LIKE 'Row%'"), QString("300"));
+            QCOMPARE(m_seams->endCount(), 0);
+            return;
+        }
+        m_user.press("save");
+        QCOMPARE(m_seams->endCount(), 0);
+        if (outcome != "lands") {
+            const QStringList shown = test::WindowDriver::boxTexts();
+            QVERIFY2(shown.size() == 1, qPrintable(shown.join('|')));
+            QVERIFY2(shown.first().startsWith("The database file '" + contactsFile() +
+                                              "' was moved, replaced or "
+                                              "deleted"),
+                     qPrintable(shown.first()));
+            QCOMPARE(shown.first().contains("No database"), outcome == "told until put back");
+            MsgBoxScript::clear();
+            QVERIFY(m_user.editable("txtCity"));
+            QCOMPARE(m_user.text("txtCity"), QString("Springfield"));
+            if (outcome == "told until put back") {
+                QCoreApplication::processEvents(); // the user's next action
+                m_user.press("save");
+                QCOMPARE(test::WindowDriver::boxTexts().size(), 1); // still nothing there
+                MsgBoxScript::clear();
+                QCOMPARE(run("mv", {kept, contactsFile()}), QString());
+            }
+            m_user.press("save");
+        }
+        QCOMPARE(m_seams->endCount(), 0);
+        if (outcome == "another user's change") {
+            const QStringList shown = test::WindowDriver::boxTexts();
+            QVERIFY2(shown.size() == 1 && shown.first().contains("Another user changed this record") &&
+                         shown.first().contains("Springfield"),
+                     qPrintable(shown.join('|')));
+            QCOMPARE(stored(city), QString("Ogdenville"));
+        } else {
+            QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join('|')));
+            QVERIFY(!m_user.editable("txtCity"));
+            QCOMPARE(stored(city), QString("Springfield"));
+        }
+        if (way == "move added")
+            QCOMPARE(stored("SELECT count(*) FROM Contacts WHERE LastName = 'Zed'"), QString("1"));
+        QCOMPARE(stored("PRAGMA integrity_check"), QString("ok"));
+    }
 };
 
 QTEST_MAIN(TestRefusedWrites)

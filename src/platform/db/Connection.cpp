@@ -161,8 +161,10 @@ void ConnectionState::endWrite(bool commit) const
     QSqlDatabase handle = db;
     if (!(commit ? handle.commit() : handle.rollback()))
         throw error(handle.lastError());
-    if (commit && isLocal())
+    if (commit && isLocal()) {
         emptyLog(handle, lockWait);
+        fileStamp = detail::fileStamp(file);
+    }
 }
 
 void ConnectionState::reopenIfLost() const
@@ -249,8 +251,10 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
         checkFileInPlace();
     try {
         QSqlQuery q = execute(statement, values);
-        if (ownWrite)
+        if (ownWrite) {
             emptyLog(db, lockWait);
+            fileStamp = detail::fileStamp(file);
+        }
         return q;
     } catch (const DbError&) {
         // A read outside a transaction that found the connection gone (the server restarted
@@ -341,6 +345,7 @@ void openLocalHandle(ConnectionState& s, const QString& password, const QStringL
         execPragma(s.db, "PRAGMA journal_mode=WAL");
         execPragma(s.db, "PRAGMA synchronous=FULL");
     }
+    s.fileStamp = fileStamp(s.file);
 }
 
 void ConnectionState::checkFileInPlace() const
@@ -348,8 +353,13 @@ void ConnectionState::checkFileInPlace() const
     if (!isLocal() || readOnly || lost)
         return;
     if (!fileHasMoved(db)) {
-        // The same file, though another program may have copied a different database into it.
-        forgetCachedPages(db);
+        // The same file; written by someone else since (another user's save, or another program
+        // copying a different database into it), it is opened again, so that nothing this
+        // connection keeps of it (pages, tables) is written back into what is there now.
+        if (detail::fileStamp(file) != fileStamp) {
+            lost = true;
+            reopenIfLost();
+        }
         return;
     }
     // What this connection wrote stays in the file it has open, wherever that went; nothing of it

@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rolvek::detail {
@@ -379,10 +380,17 @@ DbError withSystemCause(DbError error, const QSqlDatabase& db)
     return error;
 }
 
-void forgetCachedPages(const QSqlDatabase& db)
+QByteArray fileStamp(const QString& file)
 {
-    if (sqlite3* connection = sqliteHandle(db))
-        sqlite3_db_release_memory(connection);
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+           ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
