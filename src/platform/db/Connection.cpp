@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionState.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LocalFile.h"
 #include "platform/db/NameCollation.h"
@@ -42,6 +43,13 @@ bool isReading(const QString& statement)
 }
 
 } // namespace
+
+void execPragma(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery q(db);
+    if (!q.exec(pragma))
+        throw DbError(Err::ProviderError, q.lastError().databaseText());
+}
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
                 int commandTimeout)
@@ -86,10 +94,15 @@ void ConnectionState::close()
     // A MySQL or MariaDB server rolls back what a connection leaves open as it ends, and one whose
     // connection is lost has done so already.
     const bool rollBack = db.isOpen() && transactionLevel > 0 && (isLocal() || !(mysql || lost));
+    const bool writableFile = isLocal() && !readOnly;
+    const int wait = lockWait;
     QSqlDatabase handle = db;
-    const auto closing = [&handle, rollBack] {
+    const auto closing = [&handle, rollBack, writableFile, wait] {
         if (rollBack)
             handle.rollback();
+        // SQLite leaves the log of a moved file beside the path, where the file there now would take it.
+        if (writableFile && fileHasMoved(handle))
+            emptyLog(handle, wait);
         handle.close();
         return true;
     };
@@ -134,6 +147,7 @@ void ConnectionState::beginWrite() const
     // A deferred transaction that has read is refused at once, without waiting, when another user
     // has written meanwhile; one that holds the lock from its start is never refused afterwards.
     if (isLocal() && !readOnly) {
+        checkFileInPlace();
         QSqlQuery q(handle);
         if (!q.exec("BEGIN IMMEDIATE"))
             throw error(q.lastError());
@@ -157,7 +171,8 @@ void ConnectionState::beginWrite() const
 void ConnectionState::endWrite(bool commit) const
 {
     writing = false;
-    if (lost) {
+    // A local file's transaction is still there to end, whatever made the file one to open again.
+    if (lost && !isLocal()) {
         if (commit)
             throw DbError(Err::InvalidPath);
         return;
@@ -165,6 +180,10 @@ void ConnectionState::endWrite(bool commit) const
     QSqlDatabase handle = db;
     if (!beside([&handle, commit] { return commit ? handle.commit() : handle.rollback(); }))
         throw error(handle.lastError());
+    if (commit && isLocal()) {
+        emptyLog(handle, lockWait);
+        fileStamp = detail::fileStamp(file);
+    }
 }
 
 void ConnectionState::reopenIfLost() const
@@ -173,7 +192,9 @@ void ConnectionState::reopenIfLost() const
         return;
     // The statements of the open transaction went with the connection: it is ended first.
     if (transactionLevel > 0 || writing)
-        throw DbError(Err::InvalidPath);
+        throw DbError(isLocal() ? Err::DatabaseFileReplaced : Err::InvalidPath);
+    if (isLocal())
+        return reopenMovedFile();
     // Opened again in the middle of the user's work: within what is left of the step's bound, not
     // the log-in's.
     const int login = secondsLeftToOpen(commandTimeout);
@@ -197,8 +218,10 @@ void ConnectionState::reset()
 {
     close();
     kind = ProviderKind::None;
+    server.clear();
     file.clear();
     secrets.clear();
+    expectedTables.clear();
     connectionString.clear();
     readOnly = false;
     mysql = false;
@@ -240,8 +263,16 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     // knowing (the server restarted while it was idle) is found by a read before it.
     if (!isLocal() && !reading && transactionLevel == 0 && !writing)
         run("SELECT 1", {}, false);
+    const bool ownWrite = isLocal() && !reading && transactionLevel == 0 && !writing;
+    if (ownWrite)
+        checkFileInPlace();
     try {
-        return execute(statement, values);
+        QSqlQuery q = execute(statement, values);
+        if (ownWrite) {
+            emptyLog(db, lockWait);
+            fileStamp = detail::fileStamp(file);
+        }
+        return q;
     } catch (const DbError&) {
         // A read outside a transaction that found the connection gone (the server restarted
         // meanwhile) runs once more on a new one; a write may have been done, and is not repeated.
@@ -305,16 +336,99 @@ int ConnectionState::secondsLeftToOpen(int loginTimeout) const
 DbError ConnectionState::error(const QSqlError& e) const
 {
     DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
+    mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped)) {
         lost = true;
         chargeStepWait(std::exchange(lastWait, std::chrono::milliseconds(0)));
     }
+    // A disk that turned read-only or failed is mounted again, if at all, as a new one: the file at
+    // the path is opened again before the next statement.
+    const FailureKind kind = failureKind(mapped);
+    if (isLocal() && !readOnly && (kind == FailureKind::ReadOnly || kind == FailureKind::WriteFailed))
+        lost = true;
     return mapped;
 }
 
 QString ConnectionState::quoteName(const QString& name) const
 {
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables)
+{
+    if (!s.db.open())
+        throw s.error(s.db.lastError());
+    registerNameCollation(s.db);
+    // Reading the schema proves the file is a database before anything is written to it.
+    QSqlQuery probe(s.db);
+    if (!probe.exec("SELECT count(*) FROM sqlite_master"))
+        throw s.error(probe.lastError());
+    probe.finish();
+    if (!passwordMatches(s.db, password))
+        throw DbError(Err::NotValidPassword);
+    // Another program's database is recognised by its tables before WAL mode changes its header.
+    if (!expectedTables.isEmpty() && !holdsAnyTable(s.db, expectedTables))
+        throw DbError(Err::UnrecognizedDatabaseFormat);
+    // Refused now rather than at the first save, which could only fail.
+    if (!s.readOnly && !isWritableDatabase(s.db, s.file))
+        throw DbError(Err::CannotUpdateReadOnly,
+                      QString("The database file '%1' can only be read: you need permission to change it "
+                              "(and the files beside it whose names end in -wal and -shm).")
+                          .arg(s.file));
+    if (!s.readOnly) {
+        execPragma(s.db, "PRAGMA journal_mode=WAL");
+        execPragma(s.db, "PRAGMA synchronous=FULL");
+    }
+    s.fileStamp = fileStamp(s.file);
+}
+
+void ConnectionState::checkFileInPlace() const
+{
+    if (!isLocal() || readOnly || lost)
+        return;
+    if (!fileHasMoved(db)) {
+        // The same file; written by someone else since (another user's save, or another program
+        // copying a different database into it), it is opened again, so that nothing this
+        // connection keeps of it (pages, tables) is written back into what is there now.
+        if (detail::fileStamp(file) != fileStamp) {
+            lost = true;
+            reopenIfLost();
+        }
+        return;
+    }
+    // What this connection wrote stays in the file it has open, wherever that went; nothing of it
+    // is left beside the path for the file there now.
+    emptyLog(db, lockWait);
+    lost = true;
+    reopenIfLost();
+    throw withSource(DbError(Err::DatabaseFileReplaced,
+                             "The program has now opened the database file found there. Save again to store your "
+                             "changes in it."),
+                     file);
+}
+
+void ConnectionState::reopenMovedFile() const
+{
+    QSqlDatabase handle = db;
+    if (handle.isOpen() && fileHasMoved(handle))
+        emptyLog(handle, lockWait);
+    handle.close();
+    try {
+        checkLocalDatabaseFile(file);
+        openLocalHandle(const_cast<ConnectionState&>(*this), secrets.value(0), expectedTables);
+        execPragma(handle, QString("PRAGMA busy_timeout=%1").arg(lockWait));
+    } catch (const DbError& e) {
+        handle.close();
+        // A disk turned read-only and the like are told as what they are.
+        if (failureKind(e) != FailureKind::FileUnusable)
+            throw withSource(e, file);
+        throw withSource(
+            DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
+                                                   "). Put the database file back there, then save again."),
+            file);
+    }
+    lost = false;
+    ++session;
 }
 
 } // namespace detail
@@ -334,12 +448,7 @@ void setUpOdbc(QSqlDatabase& db, const QString& name, const QString& odbc, int l
 
 std::atomic<int> commandTimeoutDefault{15};
 
-void execPragma(QSqlDatabase& db, const QString& pragma)
-{
-    QSqlQuery q(db);
-    if (!q.exec(pragma))
-        throw DbError(Err::ProviderError, q.lastError().databaseText());
-}
+using detail::execPragma;
 
 } // namespace
 
@@ -371,6 +480,9 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
             setUpOdbc(s.db, s.connectionName, target.odbc, login, s.commandTimeout);
         s.kind = target.kind;
         s.mysql = target.mysql;
+        s.server = !target.socket.isEmpty() ? target.socket
+                   : target.port > 0        ? target.host + ":" + QString::number(target.port)
+                                            : target.host;
         for (const auto& p : parseConnectionString(connectionString))
             if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
@@ -410,30 +522,9 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
     s.file = file;
     s.readOnly = readOnly;
     s.secrets = QStringList{password};
+    s.expectedTables = expectedTables;
     try {
-        if (!s.db.open())
-            throw s.error(s.db.lastError());
-        detail::registerNameCollation(s.db);
-        // Reading the schema proves the file is a database before anything is written to it.
-        QSqlQuery probe(s.db);
-        if (!probe.exec("SELECT count(*) FROM sqlite_master"))
-            throw s.error(probe.lastError());
-        probe.finish();
-        if (!detail::passwordMatches(s.db, password))
-            throw DbError(Err::NotValidPassword);
-        // Another program's database is recognised by its tables before WAL mode changes its header.
-        if (!expectedTables.isEmpty() && !detail::holdsAnyTable(s.db, expectedTables))
-            throw DbError(Err::UnrecognizedDatabaseFormat);
-        // Refused now rather than at the first save, which could only fail.
-        if (!readOnly && !detail::isWritableDatabase(s.db, file))
-            throw DbError(Err::CannotUpdateReadOnly,
-                          QString("The database file '%1' can only be read: you need permission to change it "
-                                  "(and the files beside it whose names end in -wal and -shm).")
-                              .arg(file));
-        if (!readOnly) {
-            execPragma(s.db, "PRAGMA journal_mode=WAL");
-            execPragma(s.db, "PRAGMA synchronous=FULL");
-        }
+        detail::openLocalHandle(s, password, expectedTables);
     } catch (const DbError& e) {
         s.reset();
         if (e.number == Err::UnrecognizedDatabaseFormat)
@@ -441,7 +532,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
         if (e.number == Err::DatabaseCorrupt)
             throw DbError(e.number, QString("The database file '%1' is damaged: part of it cannot be read.").arg(file),
                           e.nativeCode);
-        throw;
+        throw withSource(e, file);
     }
     s.open = true;
     s.connectionString.clear();

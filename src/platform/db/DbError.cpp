@@ -33,6 +33,9 @@ QString DbError::standardText(int number)
         {Err::RowNotFound, "Row cannot be located for updating. Some values may have been changed since it was last "
                            "read."},
         {Err::ProviderError, "Unspecified error"},
+        {Err::DatabaseFileReplaced, "The database file was moved, replaced or deleted by another program."},
+        {Err::StatementCut, "The database server stopped the statement before it ended."},
+        {Err::TextNotStorable, "The database cannot store these letters."},
     };
     auto it = texts.constFind(number);
     return it != texts.constEnd() ? *it : RtError::standardErrorText(number);

@@ -32,6 +32,10 @@ constexpr int TableLocked = 3261;           // a table or row is locked by someo
 constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
 constexpr int RowNotFound = -2147217864;    // write conflict: the row was changed or deleted since it was read
 constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
+// Of this program's own, for failures Jet had no number for.
+constexpr int DatabaseFileReplaced = 3740; // the file at the path is no longer the one open (moved, replaced, deleted)
+constexpr int StatementCut = 3741;         // the server cut the statement short (its time limit)
+constexpr int TextNotStorable = 3742;      // a text column cannot hold the letters given
 } // namespace Err
 
 // A failure of the database layer. The text never holds a connection string or a password.

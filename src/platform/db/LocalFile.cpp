@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rolvek::detail {
@@ -322,10 +323,79 @@ void storePassword(QSqlDatabase& db, const QString& password)
     check(q.exec());
 }
 
+namespace {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+}
+
+} // namespace
+
+bool fileHasMoved(const QSqlDatabase& db)
+{
+    sqlite3* connection = sqliteHandle(db);
+    int moved = 0;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
+void emptyLog(const QSqlDatabase& db, int lockWait)
+{
+    sqlite3* connection = sqliteHandle(db);
+    if (!connection)
+        return;
+    // A reader of another program keeps its part of the log until it is done: it empties it then.
+    sqlite3_busy_timeout(connection, 0);
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(connection, lockWait);
+}
+
+DbError withSystemCause(DbError error, const QSqlDatabase& db)
+{
+    sqlite3* connection = sqliteHandle(db);
+    // SQLite reports every failed write as an I/O error; the system's own number tells why.
+    if (!connection || error.number != Err::DiskWriteFailed)
+        return error;
+    switch (sqlite3_system_errno(connection)) {
+    case EROFS:
+        error.number = Err::CannotUpdateReadOnly;
+        break;
+    case EACCES:
+    case EPERM:
+        error.number = Err::PermissionDenied;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        error.number = Err::DiskFull;
+        break;
+    default:
+        return error;
+    }
+    error.description = DbError::standardText(error.number);
+    return error;
+}
+
+QByteArray fileStamp(const QString& file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+           ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    sqlite3* connection = sqliteHandle(db);
     // SQLite opens a file it may not write for reading only, without a word.
     if (!connection || sqlite3_db_readonly(connection, "main") != 0)
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,6 +27,20 @@ bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 // False when the connection on the file can only read it: the file, or a log file beside it,
 // may not be written by this user (or lies on a disk mounted read-only).
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
+
+// Whether the file at the connection's path is no longer the one it holds open: moved away,
+// deleted, or another file moved over it (SQLite's own check, by the file's identity).
+bool fileHasMoved(const QSqlDatabase& db);
+// Copies what the connection's log (-wal) holds into the file it has open and empties the log,
+// without waiting for another user's reader. A log left beside a path is played into whatever
+// file lies there at its next opening, which damages a different database moved there.
+void emptyLog(const QSqlDatabase& db, int lockWait);
+// A write failure of the file as the system gave it: a disk turned read-only (EROFS) is 3027, a
+// file or folder the user may not write 70, no room 61; any other error as it is.
+DbError withSystemCause(DbError error, const QSqlDatabase& db);
+// What the file at the path is as the system sees it (its identity, size and times), to tell
+// whether anyone wrote it since; empty when there is no file.
+QByteArray fileStamp(const QString& file);
 
 // The name a connection opens a local file by: mode=rw never creates a missing file, unlike a plain open.
 QString localFileUri(const QString& file, bool readOnly);
