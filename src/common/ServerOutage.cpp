@@ -1,6 +1,7 @@
 #include "common/ServerOutage.h"
 
 #include "common/RunLog.h"
+#include "common/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/db/ServerWait.h"
 
@@ -26,6 +27,19 @@ void forgetTellingAfterThisStep()
     });
 }
 
+// Once a step: the first teller of the step says it, the steps after it only log.
+bool firstToTell()
+{
+    if (g_told)
+        return false;
+    g_told = true;
+    if (QCoreApplication::instance())
+        forgetTellingAfterThisStep();
+    else
+        g_told = false;
+    return true;
+}
+
 } // namespace
 
 QString serverUnreachableMessage()
@@ -37,14 +51,27 @@ QString serverUnreachableMessage()
 void TellServerUnreachable(const QString& where)
 {
     WriteLog("The database server cannot be reached: " + where);
-    if (g_told)
+    if (firstToTell())
+        MsgBox(serverUnreachableMessage(), vbOKOnly | vbExclamation);
+}
+
+QString newPasswordQuestion()
+{
+    return QStringLiteral("Do you want to give the new password in the database window?");
+}
+
+void TellServerRefusal(const QString& where, const RtError& error)
+{
+    WriteLog("The database server refused: " + where + ": " + error.description);
+    if (!firstToTell())
         return;
-    g_told = true;
-    MsgBox(serverUnreachableMessage(), vbOKOnly | vbExclamation);
-    if (QCoreApplication::instance())
-        forgetTellingAfterThisStep();
-    else
-        g_told = false;
+    const std::function<void()> show = common::services.showDatabaseWindow;
+    if (error.number != Err::NotValidPassword || !show) {
+        MsgBox(error.description, vbOKOnly | vbExclamation);
+        return;
+    }
+    if (MsgBox(error.description + "\r\n\r\n" + newPasswordQuestion(), vbYesNo | vbExclamation) == vbYes)
+        show();
 }
 
 } // namespace rolvek

@@ -36,9 +36,9 @@ template <class Body> int Ignoring(std::initializer_list<int> numbers, Body&& bo
 }
 
 // Runs a procedure's body under its error trap: the error numbers the procedure expects end the
-// body quietly; a database server that cannot be reached is told and the procedure ends, with
-// what the user typed left as it stands; any other error goes to the fatal reporter with the
-// procedure's place ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
+// body quietly; a database server that cannot be reached, or that refuses (isServerRefusal), is
+// told and the procedure ends, with what the user typed left as it stands; any other error goes to the fatal reporter
+// with the procedure's place ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
 template <class Body> bool Trap(const QString& where, std::initializer_list<int> expected, Body&& body)
 {
     try {
@@ -46,6 +46,8 @@ template <class Body> bool Trap(const QString& where, std::initializer_list<int>
     } catch (const RtError& e) {
         if (isServerUnreachable(e))
             TellServerUnreachable(where);
+        else if (isServerRefusal(e))
+            TellServerRefusal(where, e);
         else
             ReportUnexpectedError(where, e);
     } catch (const std::exception& e) {

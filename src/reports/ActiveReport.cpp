@@ -97,8 +97,9 @@ void ActiveReport::openData()
     try {
         DataControl1.Open();
     } catch (const RtError& e) {
-        // A server that cannot be reached is the user's to know: the caller's trap tells it.
-        if (isServerUnreachable(e))
+        // A server that cannot be reached, or that refused the read (no right, the time it took),
+        // is the user's to know and no empty report: the caller's trap tells it.
+        if (isServerUnreachable(e) || isServerRefusal(e))
             throw;
         // The report start finds no record to show; the log keeps why (never the connection string).
         WriteLog(m_name + ": the report's data could not be read: " + e.description);

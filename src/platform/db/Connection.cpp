@@ -39,6 +39,14 @@ bool isReading(const QString& statement)
     return s.startsWith(u"SELECT", Qt::CaseInsensitive);
 }
 
+// A text the column cannot hold is refused rather than stored changed ("?" for a letter a latin1
+// column lacks, cut at the column's length), whatever mode the server runs in.
+bool refuseTextsNotHeld(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+}
+
 } // namespace
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
@@ -169,9 +177,10 @@ void ConnectionState::reopenIfLost() const
     // A server that takes the connection but does not answer keeps the windows waiting no longer
     // than a statement does.
     const std::shared_ptr<std::mutex> lock = statementLock;
-    if (!answerOf([&handle, lock] {
+    const bool strict = mysql;
+    if (!answerOf([&handle, lock, strict] {
             const std::lock_guard held(*lock);
-            return handle.open();
+            return handle.open() && (!strict || refuseTextsNotHeld(handle));
         }))
         throw error(handle.lastError());
     lost = false;
@@ -274,7 +283,8 @@ bool ConnectionState::exec(QSqlQuery& q) const
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
+    const ServerNames names{db.hostName() + ", database " + db.databaseName(), db.userName()};
+    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, names);
     if (!isLocal() && isServerUnreachable(mapped))
         lost = true;
     return mapped;
@@ -339,7 +349,7 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
             if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
                 s.secrets << p.second;
-        if (!s.db.open()) {
+        if (!s.db.open() || (s.mysql && !detail::refuseTextsNotHeld(s.db))) {
             const DbError e = s.error(s.db.lastError());
             s.reset();
             throw e;
@@ -413,6 +423,17 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
 void Connection::Close()
 {
     m_state->reset();
+}
+
+void Connection::adoptLogin(const Connection& other)
+{
+    auto& s = *m_state;
+    if (!s.open || s.isLocal() || !other.isOpen() || other.m_state == m_state)
+        return;
+    s.db.setPassword(other.m_state->db.password());
+    s.secrets = other.m_state->secrets;
+    s.connectionString = other.m_state->connectionString;
+    s.lost = true;
 }
 
 int Connection::State() const

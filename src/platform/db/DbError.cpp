@@ -33,9 +33,25 @@ QString DbError::standardText(int number)
         {Err::RowNotFound, "Row cannot be located for updating. Some values may have been changed since it was last "
                            "read."},
         {Err::ProviderError, "Unspecified error"},
+        {Err::NoPermission, "You have no right to do this on the database server."},
+        {Err::TextTooLong, "The field is too small to accept the amount of data you attempted to add."},
+        {Err::LettersNotHeld, "The database cannot hold some of the letters of the text."},
+        {Err::StatementCutShort, "The database server stopped the statement before it was done."},
     };
     auto it = texts.constFind(number);
     return it != texts.constEnd() ? *it : RtError::standardErrorText(number);
+}
+
+DbError textNotHeldError(int number, const QString& field, int native)
+{
+    const QString why = number == Err::TextTooLong
+                            ? QString("The text typed in %1 is longer than the database can hold there.")
+                            : QString("The database cannot hold some of the letters typed in %1: the server "
+                                      "keeps that field in a character set without them.");
+    return DbError(number,
+                   why.arg(field) + "\r\n\r\nNothing was saved, and the text is still as you typed it: change it, "
+                                    "and save again.",
+                   native);
 }
 
 DbError tableNotFoundError(const QString& table)
