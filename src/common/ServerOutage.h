@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/RtError.h"
-
 #include <QString>
 
 namespace rolvek {
@@ -14,14 +12,5 @@ void TellServerUnreachable(const QString& where);
 
 // The text of that box.
 QString serverUnreachableMessage();
-
-// What the server refused (isServerRefusal: no right, the password, a statement cut short, a text
-// a column cannot hold) is the user's situation too: logged with the procedure that met it and
-// told once a step in the error's words. A refused password offers the database window for a new
-// one (the services' showDatabaseWindow), when there is one.
-void TellServerRefusal(const QString& where, const RtError& error);
-
-// The question after a refused password.
-QString newPasswordQuestion();
 
 } // namespace rolvek

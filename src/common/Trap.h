@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FatalError.h"
+#include "common/FailureNotice.h"
 #include "common/ServerOutage.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
@@ -36,19 +37,16 @@ template <class Body> int Ignoring(std::initializer_list<int> numbers, Body&& bo
 }
 
 // Runs a procedure's body under its error trap: the error numbers the procedure expects end the
-// body quietly; a database server that cannot be reached, or that refuses (isServerRefusal), is
-// told and the procedure ends, with what the user typed left as it stands; any other error goes to the fatal reporter
-// with the procedure's place ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
+// body quietly; a failure that is the user's situation (a full disk, a file replaced, a server
+// that cannot be reached, …: failureKind) is told and the procedure ends, with what the user typed
+// left as it stands; any other error goes to the fatal reporter with the procedure's place
+// ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
 template <class Body> bool Trap(const QString& where, std::initializer_list<int> expected, Body&& body)
 {
     try {
         return Ignoring(expected, body) == 0;
     } catch (const RtError& e) {
-        if (isServerUnreachable(e))
-            TellServerUnreachable(where);
-        else if (isServerRefusal(e))
-            TellServerRefusal(where, e);
-        else
+        if (!TellFailure(where, e))
             ReportUnexpectedError(where, e);
     } catch (const std::exception& e) {
         ReportUnexpectedError(where, RtError(Err::InvalidProcedureCall, QString::fromLocal8Bit(e.what())));

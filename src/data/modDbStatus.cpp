@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/Recordset.h"
 
 #include <QAction>
@@ -260,17 +261,17 @@ QString newVersionMessage(const QString& databaseVersion)
 
 QString databaseInUseMessage()
 {
-    return QStringLiteral("Database currently in use by someone else.  ") + "Please try again later.";
+    return failureMessage(FailureKind::InUse, {});
+}
+
+QString databasePlace(const Connection& connection)
+{
+    return connection.isLocal() ? connection.databaseFile() : settings().DbLocation;
 }
 
 QString diskWriteFailedMessage(const RtError& error, const Connection& connection)
 {
-    const QString where = connection.isLocal() ? connection.databaseFile() : settings().DbLocation;
-    const QString first = error.number == Err::DiskFull
-                              ? QStringLiteral("There is not enough disk space to save the changes.")
-                              : QStringLiteral("The changes could not be written to the disk.");
-    return first + CrLf + "The database '" + where + "' is on a disk that is full or cannot be written." + CrLf +
-           "Nothing was saved: free some space on that disk, then save again.";
+    return failureMessage(withSource(error, databasePlace(connection), !connection.isLocal()));
 }
 
 QString databaseUnavailableMessage()

@@ -39,6 +39,8 @@ VersionVerdict judgeVersion(const ProgramVersion& database, const ProgramVersion
 QString maintenanceMessage(bool networkDatabase);
 QString newVersionMessage(const QString& databaseVersion);
 QString databaseInUseMessage();
+// Where the connection's database lies, as the messages name it: its file, or the server as set.
+QString databasePlace(const Connection& connection);
 // A save the disk refused (full, or failing to write): where the database lies, and that saving
 // again after making room works.
 QString diskWriteFailedMessage(const RtError& error, const Connection& connection);

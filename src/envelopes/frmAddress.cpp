@@ -426,7 +426,9 @@ bool frmAddress::TestReturnAddress()
     ReturnAddressPicker& picker = *m_returnAddress;
     if (!picker.ReturnAddrChanged)
         return true;
-    return Trap("frmAddress:TestReturnAddress", [this, &picker] {
+    // A refused store has been told: the print stops there, with the typed lines kept.
+    bool refused = false;
+    const bool ran = Trap("frmAddress:TestReturnAddress", [this, &picker, &refused] {
         if (!picker.isSelected()) {
             if (MsgBox("Do you want to Add this new record to the Return Address Database?\n", vbQuestion | vbYesNo) !=
                 vbYes) {
@@ -435,7 +437,7 @@ bool frmAddress::TestReturnAddress()
             }
             const QString description = picker.description();
             if (ValidReturnAddress(description))
-                picker.store(true, description);
+                refused = !picker.store(true, description);
             return;
         }
         if (MsgBox("The Return Address Information for this record has changed.\n"
@@ -453,8 +455,9 @@ bool frmAddress::TestReturnAddress()
             return;
         }
         if (ValidReturnAddress(answer))
-            picker.store(answer != selected, answer);
+            refused = !picker.store(answer != selected, answer);
     });
+    return ran && !refused;
 }
 
 void frmAddress::LoadPreferences()

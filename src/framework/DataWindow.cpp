@@ -99,13 +99,13 @@ QString fieldShowing(QWidget* window, const QString& column)
     return column;
 }
 
-// The server's refusal of the record, a text it cannot hold told by the field the user typed it in.
+// A text the server cannot hold told by the field the user typed it in.
 RtError namingTheField(QWidget* window, const RtError& error)
 {
     const auto* refused = dynamic_cast<const DbError*>(&error);
-    if (!isTextNotHeld(error) || !refused || refused->column.isEmpty())
+    if (error.number != Err::TextNotStorable || !refused || refused->column.isEmpty())
         return error;
-    return textNotHeldError(error.number, fieldShowing(window, refused->column), refused->nativeCode);
+    return textNotStorableIn(*refused, fieldShowing(window, refused->column));
 }
 
 constexpr char CommandRunningProperty[] = "rolvekCommandRunning";
@@ -254,15 +254,9 @@ void DataWindow::clearForNew()
 
 bool DataWindow::explainUpdateError(const RtError& error)
 {
-    // The server refused the record: no right to change it, the password, the time it took, or a
-    // text a field cannot hold. The typed values stay for a retry.
-    if (isServerRefusal(error)) {
-        TellServerRefusal(objectName() + ":UpdateFields", namingTheField(this, error));
-        return true;
-    }
     // Another user changed or deleted the row meanwhile, or held the database past the wait, or
-    // the disk had no room for the change.
-    return ShowWriteRefusal(error, records(CurrentTab).ActiveConnection());
+    // the disk, the file or the server refused the change (a text it cannot hold named by its field).
+    return ShowWriteRefusal(namingTheField(this, error), records(CurrentTab).ActiveConnection());
 }
 
 void DataWindow::recordSaved(int, bool) {}

@@ -9,6 +9,7 @@
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -120,7 +121,14 @@ bool ShowDiskWriteFailed(const RtError& error, const Connection& connection)
 
 bool ShowWriteRefusal(const RtError& error, const Connection& connection)
 {
-    return ShowOtherUserRefusal(error) || ShowDiskWriteFailed(error, connection);
+    if (ShowOtherUserRefusal(error))
+        return true;
+    // A server out of reach goes on to the procedure's trap, which ends what the user asked for.
+    if (isServerUnreachable(error))
+        return false;
+    // Every other refusal that is the user's situation (a full or read-only disk, the file
+    // replaced, a server's refusal) is told in the user's words, naming the file or server.
+    return TellFailure("the save", withSource(error, databasePlace(connection), !connection.isLocal()));
 }
 
 bool AbandonChanges(QWidget* window, int tab, const QString& question)

@@ -35,7 +35,10 @@ bool ShowDiskWriteFailed(const RtError& error, const Connection& connection);
 // A write another user stopped, a write conflict or the database in use, told; true when told.
 // Nothing was written: the caller drops the pending change and keeps the typed values for a retry.
 bool ShowOtherUserRefusal(const RtError& error);
-// ShowOtherUserRefusal, or the disk refused the write on the connection (ShowDiskWriteFailed).
+// ShowOtherUserRefusal, or any other refusal that is the user's situation (failureKind: the disk
+// full or read-only, the file replaced, a server's refusal), told in the user's words naming the
+// connection's file or server. False for a fault of the program, which is the caller's to report,
+// and for a server out of reach, which the procedure's trap tells (Trap) as it ends the procedure.
 bool ShowWriteRefusal(const RtError& error, const Connection& connection);
 
 // The write conflict's own text, what became of the record, and each value the user typed that was

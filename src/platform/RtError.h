@@ -11,6 +11,10 @@ struct RtError : std::exception
 {
     int number = 0;
     QString description;
+    // The file or database server the failure met, for the user's words (failureMessage); empty
+    // where the layer that raised it knows none.
+    QString source;
+    bool sourceIsServer = false;
 
     RtError(int n, QString text = {}) : number(n), description(text.isEmpty() ? standardErrorText(n) : std::move(text))
     {

@@ -4,7 +4,7 @@
 // mode. Each is told in the user's words, naming the server or the field; nothing typed is lost,
 // no text is stored changed, and no fatal report ends the program.
 #include "common/InstallSettings.h"
-#include "common/ServerOutage.h"
+#include "common/FailureNotice.h"
 #include "common/Services.h"
 #include "data/ConnectString.h"
 #include "data/DataConnection.h"
@@ -20,6 +20,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/Recordset.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
@@ -138,10 +139,7 @@ private Q_SLOTS:
         QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(boxes()));
         QCOMPARE(w.text("txtLastName"), QString("Ostermann"));
         const QString noRight =
-            QString("You have no right to change the contacts on this server (localhost, database %1): the login "
-                    "reader may only read them. Nothing was changed.\r\n\r\nAsk the server's administrator for the "
-                    "right.")
-                .arg(m_server.server().database);
+            failureMessage(FailureKind::NoPermission, serverName(), true, "The login reader may only read them.");
         if (step == "delete") {
             MsgBoxScript::queueAnswer(vbYes);
             w.press("delete");
@@ -180,7 +178,7 @@ private Q_SLOTS:
         const QString changed = "changed-" + server.password;
         QVERIFY(changePassword(server.user, changed));
         auto restore = qScopeGuard([&] { changePassword(server.user, server.password); });
-        const QString refused = refusedPasswordText(server.user);
+        const QString refused = refusedPasswordText();
         const test::ScopedValue<common::Services> services(common::services);
         const test::ScopedValue<data::Services> dataServices(data::services);
         common::services.showDatabaseWindow = AskForNewPassword;
@@ -221,7 +219,7 @@ private Q_SLOTS:
         auto window = std::make_unique<frmDial>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{refusedPasswordText(server.user)});
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{refusedPasswordText()});
         auto* grid = window->findChild<QTableView*>("Grid1");
         QVERIFY(grid->model()->index(0, 0).data().toString().isEmpty());
     }
@@ -239,9 +237,8 @@ private Q_SLOTS:
         QFETCH(QString, read);
         connectAs("hurried", HurriedPassword, "bigbook");
         const QString cutShort =
-            "The server localhost, database bigbook stopped the work before it was done: it allows a statement "
-            "only so much time (max_statement_time), and this one needed more.\r\n\r\nNothing was read or changed "
-            "by it. Try again, or ask the server's administrator to allow more time.";
+            failureMessage(FailureKind::StatementCut, serverName(), true,
+                           "It allows a statement only so much time (max_statement_time), and this one needed more.");
         if (read == "editor") {
             openEditor();
             QVERIFY(m_editor && m_editor->isVisible());
@@ -296,7 +293,9 @@ private Q_SLOTS:
         w.type(field, text);
         w.press("save");
         QCOMPARE(test::WindowDriver::boxTexts(),
-                 QStringList{textNotHeldError(Err::LettersNotHeld, description).description});
+                 QStringList{failureMessage(FailureKind::TextNotStorable, serverName(), true,
+                                            "The field " + description +
+                                                " is kept on the server in a character set without those letters.")});
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
         QCOMPARE(w.text(field), text);
         QCOMPARE(storedRows("oldbook", "SELECT * FROM Contacts WHERE FirstName = 'Latin'"), 0);
@@ -334,12 +333,9 @@ private:
             admin.Execute("KILL CONNECTION " + QString::number(id.toLongLong()));
         return true;
     }
-    QString refusedPasswordText(const QString& login) const
-    {
-        return QString("The server localhost, database %1 refused the password of the login %2: it may have been "
-                       "changed on the server.")
-            .arg(m_server.server().database, login);
-    }
+    QString refusedPasswordText() const { return failureMessage(FailureKind::PasswordRefused, serverName(), true); }
+    // The server as the words name it.
+    QString serverName() const { return m_server.server().socket; }
     void connectAs(const QString& login, const QString& password, const QString& database)
     {
         QString source = database;

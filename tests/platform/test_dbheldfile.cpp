@@ -12,11 +12,14 @@
 #include "test_db_support.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -136,6 +139,11 @@ private Q_SLOTS:
     // The saves of an open file are in its log until a checkpoint: a copy holds them all the same.
     void copyOfAnOpenDatabaseHoldsWhatItsLogHolds()
     {
+        // Another program reading keeps the saves in the log, which each save empties otherwise.
+        sqlite3* reader = nullptr;
+        sqlite3_open_v2(m_file.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        const auto closeReader = qScopeGuard([reader] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Contacts", nullptr, nullptr, nullptr), SQLITE_OK);
         m_conn.Execute("UPDATE Contacts SET City = ? WHERE LastName = ?", {"New", "Lee"});
         m_conn.Execute("INSERT INTO Contacts (LastName, City) VALUES (?, ?)", {"Ray", "Far"});
         QVERIFY(QFileInfo(m_file + "-wal").size() > 0);

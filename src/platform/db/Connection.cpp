@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionState.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LocalFile.h"
 #include "platform/db/NameCollation.h"
@@ -49,6 +50,13 @@ bool refuseTextsNotHeld(const QSqlDatabase& db)
 
 } // namespace
 
+void execPragma(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery q(db);
+    if (!q.exec(pragma))
+        throw DbError(Err::ProviderError, q.lastError().databaseText());
+}
+
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
                 int commandTimeout)
 {
@@ -91,6 +99,9 @@ void ConnectionState::close()
         return;
     if (db.isOpen() && transactionLevel > 0)
         db.rollback();
+    // SQLite leaves the log of a moved file beside the path, where the file there now would take it.
+    if (isLocal() && !readOnly && fileHasMoved(db))
+        emptyLog(db, lockWait);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
@@ -126,6 +137,7 @@ void ConnectionState::beginWrite() const
     // A deferred transaction that has read is refused at once, without waiting, when another user
     // has written meanwhile; one that holds the lock from its start is never refused afterwards.
     if (isLocal() && !readOnly) {
+        checkFileInPlace();
         QSqlQuery q(handle);
         if (!q.exec("BEGIN IMMEDIATE"))
             throw error(q.lastError());
@@ -156,6 +168,8 @@ void ConnectionState::endWrite(bool commit) const
     QSqlDatabase handle = db;
     if (!(commit ? handle.commit() : handle.rollback()))
         throw error(handle.lastError());
+    if (commit && isLocal())
+        emptyLog(handle, lockWait);
 }
 
 void ConnectionState::reopenIfLost() const
@@ -164,7 +178,9 @@ void ConnectionState::reopenIfLost() const
         return;
     // The statements of the open transaction went with the connection: it is ended first.
     if (transactionLevel > 0 || writing)
-        throw DbError(Err::InvalidPath);
+        throw DbError(isLocal() ? Err::DatabaseFileReplaced : Err::InvalidPath);
+    if (isLocal())
+        return reopenMovedFile();
     QSqlDatabase handle = db;
     handle.close();
     // Opened again in the middle of the user's work: the bound of a statement, not of the log-in.
@@ -191,8 +207,10 @@ void ConnectionState::reset()
 {
     close();
     kind = ProviderKind::None;
+    server.clear();
     file.clear();
     secrets.clear();
+    expectedTables.clear();
     connectionString.clear();
     readOnly = false;
     mysql = false;
@@ -234,8 +252,14 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     // knowing (the server restarted while it was idle) is found by a read before it.
     if (!isLocal() && !reading && transactionLevel == 0 && !writing)
         run("SELECT 1", {}, false);
+    const bool ownWrite = isLocal() && !reading && transactionLevel == 0 && !writing;
+    if (ownWrite)
+        checkFileInPlace();
     try {
-        return execute(statement, values);
+        QSqlQuery q = execute(statement, values);
+        if (ownWrite)
+            emptyLog(db, lockWait);
+        return q;
     } catch (const DbError&) {
         // A read outside a transaction that found the connection gone (the server restarted
         // meanwhile) runs once more on a new one; a write may have been done, and is not repeated.
@@ -283,8 +307,8 @@ bool ConnectionState::exec(QSqlQuery& q) const
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    const ServerNames names{db.hostName() + ", database " + db.databaseName(), db.userName()};
-    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, names);
+    DbError mapped =
+        withSource(mapSqlError(e, isLocal(), secrets, mysql, db.userName()), isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped))
         lost = true;
     return mapped;
@@ -293,6 +317,74 @@ DbError ConnectionState::error(const QSqlError& e) const
 QString ConnectionState::quoteName(const QString& name) const
 {
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables)
+{
+    if (!s.db.open())
+        throw s.error(s.db.lastError());
+    registerNameCollation(s.db);
+    // Reading the schema proves the file is a database before anything is written to it.
+    QSqlQuery probe(s.db);
+    if (!probe.exec("SELECT count(*) FROM sqlite_master"))
+        throw s.error(probe.lastError());
+    probe.finish();
+    if (!passwordMatches(s.db, password))
+        throw DbError(Err::NotValidPassword);
+    // Another program's database is recognised by its tables before WAL mode changes its header.
+    if (!expectedTables.isEmpty() && !holdsAnyTable(s.db, expectedTables))
+        throw DbError(Err::UnrecognizedDatabaseFormat);
+    // Refused now rather than at the first save, which could only fail.
+    if (!s.readOnly && !isWritableDatabase(s.db, s.file))
+        throw DbError(Err::CannotUpdateReadOnly,
+                      QString("The database file '%1' can only be read: you need permission to change it "
+                              "(and the files beside it whose names end in -wal and -shm).")
+                          .arg(s.file));
+    if (!s.readOnly) {
+        execPragma(s.db, "PRAGMA journal_mode=WAL");
+        execPragma(s.db, "PRAGMA synchronous=FULL");
+    }
+}
+
+void ConnectionState::checkFileInPlace() const
+{
+    if (!isLocal() || readOnly || lost)
+        return;
+    if (!fileHasMoved(db)) {
+        // The same file, though another program may have copied a different database into it.
+        forgetCachedPages(db);
+        return;
+    }
+    // What this connection wrote stays in the file it has open, wherever that went; nothing of it
+    // is left beside the path for the file there now.
+    emptyLog(db, lockWait);
+    lost = true;
+    reopenIfLost();
+    throw withSource(DbError(Err::DatabaseFileReplaced,
+                             "The program has now opened the database file found there. Save again to store your "
+                             "changes in it."),
+                     file);
+}
+
+void ConnectionState::reopenMovedFile() const
+{
+    QSqlDatabase handle = db;
+    if (handle.isOpen() && fileHasMoved(handle))
+        emptyLog(handle, lockWait);
+    handle.close();
+    try {
+        checkLocalDatabaseFile(file);
+        openLocalHandle(const_cast<ConnectionState&>(*this), secrets.value(0), expectedTables);
+        execPragma(handle, QString("PRAGMA busy_timeout=%1").arg(lockWait));
+    } catch (const DbError& e) {
+        handle.close();
+        throw withSource(
+            DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
+                                                   "). Put the database file back there, then save again."),
+            file);
+    }
+    lost = false;
+    ++session;
 }
 
 } // namespace detail
@@ -312,12 +404,7 @@ void setUpOdbc(QSqlDatabase& db, const QString& name, const QString& odbc, int l
 
 std::atomic<int> commandTimeoutDefault{15};
 
-void execPragma(QSqlDatabase& db, const QString& pragma)
-{
-    QSqlQuery q(db);
-    if (!q.exec(pragma))
-        throw DbError(Err::ProviderError, q.lastError().databaseText());
-}
+using detail::execPragma;
 
 } // namespace
 
@@ -345,6 +432,9 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
             setUpOdbc(s.db, s.connectionName, target.odbc, s.timeout, s.commandTimeout);
         s.kind = target.kind;
         s.mysql = target.mysql;
+        s.server = !target.socket.isEmpty() ? target.socket
+                   : target.port > 0        ? target.host + ":" + QString::number(target.port)
+                                            : target.host;
         for (const auto& p : parseConnectionString(connectionString))
             if (p.first.compare("PWD", Qt::CaseInsensitive) == 0 ||
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
@@ -383,30 +473,9 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
     s.file = file;
     s.readOnly = readOnly;
     s.secrets = QStringList{password};
+    s.expectedTables = expectedTables;
     try {
-        if (!s.db.open())
-            throw s.error(s.db.lastError());
-        detail::registerNameCollation(s.db);
-        // Reading the schema proves the file is a database before anything is written to it.
-        QSqlQuery probe(s.db);
-        if (!probe.exec("SELECT count(*) FROM sqlite_master"))
-            throw s.error(probe.lastError());
-        probe.finish();
-        if (!detail::passwordMatches(s.db, password))
-            throw DbError(Err::NotValidPassword);
-        // Another program's database is recognised by its tables before WAL mode changes its header.
-        if (!expectedTables.isEmpty() && !detail::holdsAnyTable(s.db, expectedTables))
-            throw DbError(Err::UnrecognizedDatabaseFormat);
-        // Refused now rather than at the first save, which could only fail.
-        if (!readOnly && !detail::isWritableDatabase(s.db, file))
-            throw DbError(Err::CannotUpdateReadOnly,
-                          QString("The database file '%1' can only be read: you need permission to change it "
-                                  "(and the files beside it whose names end in -wal and -shm).")
-                              .arg(file));
-        if (!readOnly) {
-            execPragma(s.db, "PRAGMA journal_mode=WAL");
-            execPragma(s.db, "PRAGMA synchronous=FULL");
-        }
+        detail::openLocalHandle(s, password, expectedTables);
     } catch (const DbError& e) {
         s.reset();
         if (e.number == Err::UnrecognizedDatabaseFormat)
@@ -414,7 +483,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
         if (e.number == Err::DatabaseCorrupt)
             throw DbError(e.number, QString("The database file '%1' is damaged: part of it cannot be read.").arg(file),
                           e.nativeCode);
-        throw;
+        throw withSource(e, file);
     }
     s.open = true;
     s.connectionString.clear();

@@ -44,6 +44,8 @@ struct ConnectionState
     mutable quint64 session = 0; // bumped by every reopening of a lost connection
     quint64 generation = 0;      // bumped by every close: recordsets of an older generation are closed
     QStringList secrets;         // passwords of the connection, kept out of every error text
+    QString server;              // the server as the user knows it (host and port, or socket), for the messages
+    QStringList expectedTables;  // a local file: one of them must be in the file, at every opening
     // Held while a statement runs on a server: a statement of an event handled during another's
     // wait for its answer goes after it, never into the middle of it.
     std::shared_ptr<std::mutex> statementLock = std::make_shared<std::mutex>();
@@ -68,6 +70,12 @@ struct ConnectionState
     // as they stood when it was opened, as one read whole does.
     void addPartialRead(std::weak_ptr<PartialRead> read) const;
     void readPartialRests() const;
+    // Before a write of a local file: when the file at the path is no longer the one open (moved,
+    // replaced, deleted), nothing is written into the old one; the file now at the path is opened,
+    // and the write refused with 3740 (save again) or, where the path holds no usable database,
+    // 3740 again at every statement until one is there. A local connection found so is `lost`.
+    void checkFileInPlace() const;
+    void reopenMovedFile() const;
     // Closes and forgets what the last open was given, as after a failed open.
     void reset();
     // The statement as the backend runs it: Jet SQL is translated for local files.
@@ -88,6 +96,11 @@ struct ConnectionState
 
 // A MySQL or MariaDB server through the MySQL client library: it exchanges text with the server
 // as utf8mb4, so every letter a user can type is stored and read back as typed.
+// Opens the state's local file on its handle and makes sure it is the database wanted: a database
+// at all, the password, one of the expected tables, writable unless opened for reading.
+void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables);
+void execPragma(QSqlDatabase& db, const QString& pragma);
+
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
                 int commandTimeout);
 

@@ -33,25 +33,30 @@ QString DbError::standardText(int number)
         {Err::RowNotFound, "Row cannot be located for updating. Some values may have been changed since it was last "
                            "read."},
         {Err::ProviderError, "Unspecified error"},
-        {Err::NoPermission, "You have no right to do this on the database server."},
-        {Err::TextTooLong, "The field is too small to accept the amount of data you attempted to add."},
-        {Err::LettersNotHeld, "The database cannot hold some of the letters of the text."},
-        {Err::StatementCutShort, "The database server stopped the statement before it was done."},
+        {Err::DatabaseFileReplaced, "The database file was moved, replaced or deleted by another program."},
+        {Err::StatementCut, "The database server stopped the statement before it ended."},
+        {Err::TextNotStorable, "The database cannot store these letters."},
     };
     auto it = texts.constFind(number);
     return it != texts.constEnd() ? *it : RtError::standardErrorText(number);
 }
 
-DbError textNotHeldError(int number, const QString& field, int native)
+DbError textNotStorableError(const QString& field, bool tooLong, int native)
 {
-    const QString why = number == Err::TextTooLong
-                            ? QString("The text typed in %1 is longer than the database can hold there.")
-                            : QString("The database cannot hold some of the letters typed in %1: the server "
-                                      "keeps that field in a character set without them.");
-    return DbError(number,
-                   why.arg(field) + "\r\n\r\nNothing was saved, and the text is still as you typed it: change it, "
-                                    "and save again.",
+    return DbError(Err::TextNotStorable,
+                   QString(tooLong ? "The text typed in %1 is longer than the field holds."
+                                   : "The field %1 is kept on the server in a character set without those letters.")
+                       .arg(field),
                    native);
+}
+
+DbError textNotStorableIn(const DbError& refused, const QString& field)
+{
+    DbError named = refused;
+    const qsizetype at = refused.column.isEmpty() ? -1 : named.description.indexOf(refused.column);
+    if (at >= 0)
+        named.description.replace(at, refused.column.size(), field);
+    return named;
 }
 
 DbError tableNotFoundError(const QString& table)

@@ -14,28 +14,28 @@ namespace rolvek {
 // Unavailable: 3024 a local file that does not exist,
 //              3044 a server that cannot be reached (refused, gone away, lost, timed out).
 namespace Err {
-constexpr int FileAlreadyExists = 58;          // a new database over an existing file
-constexpr int DiskFull = 61;                   // the disk holding the database has no room left (SQLite FULL)
-constexpr int ArgumentOutOfRange = 3001;       // AbsolutePosition out of range, bad argument
-constexpr int CannotUpdateReadOnly = 3027;     // writing through a read-only connection or file
-constexpr int NoTransaction = 3034;            // commit or roll back without BeginTrans
-constexpr int DatabaseCorrupt = 3049;          // a page of the file cannot be read
-constexpr int DatabaseInUse = 3051;            // the file is held by someone else
-constexpr int DiskWriteFailed = 3043;          // a write or sync of the database file failed (SQLite IOERR)
-constexpr int InvalidPath = 3044;              // server or folder cannot be reached
-constexpr int UnknownDatabase = 3151;          // the server has no database of that name (for this login)
-constexpr int SyntaxError = 3075;              // the statement cannot be understood
-constexpr int DataTypeMismatch = 3464;         // a value does not fit its column
-constexpr int FieldCannotBeNull = 3314;        // a required column was left Null
-constexpr int OperationNotSupported = 3251;    // updating a read-only recordset, no base table
-constexpr int TableLocked = 3261;              // a table or row is locked by someone else
-constexpr int NoPermission = 3033;             // the server gave this login no right to the statement
-constexpr int TextTooLong = 3163;              // a text longer than its column holds
-constexpr int LettersNotHeld = -2147217913;    // letters the column's character set lacks
-constexpr int StatementCutShort = -2147217871; // the server stopped the statement at its time limit
-constexpr int ProviderNotFound = 3706;         // a provider with no driver on this system
-constexpr int RowNotFound = -2147217864;       // write conflict: the row was changed or deleted since it was read
-constexpr int ProviderError = -2147467259;     // any other database failure (E_FAIL)
+constexpr int FileAlreadyExists = 58;       // a new database over an existing file
+constexpr int DiskFull = 61;                // the disk holding the database has no room left (SQLite FULL)
+constexpr int ArgumentOutOfRange = 3001;    // AbsolutePosition out of range, bad argument
+constexpr int CannotUpdateReadOnly = 3027;  // writing through a read-only connection or file
+constexpr int NoTransaction = 3034;         // commit or roll back without BeginTrans
+constexpr int DatabaseCorrupt = 3049;       // a page of the file cannot be read
+constexpr int DatabaseInUse = 3051;         // the file is held by someone else
+constexpr int DiskWriteFailed = 3043;       // a write or sync of the database file failed (SQLite IOERR)
+constexpr int InvalidPath = 3044;           // server or folder cannot be reached
+constexpr int UnknownDatabase = 3151;       // the server has no database of that name (for this login)
+constexpr int SyntaxError = 3075;           // the statement cannot be understood
+constexpr int DataTypeMismatch = 3464;      // a value does not fit its column
+constexpr int FieldCannotBeNull = 3314;     // a required column was left Null
+constexpr int OperationNotSupported = 3251; // updating a read-only recordset, no base table
+constexpr int TableLocked = 3261;           // a table or row is locked by someone else
+constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
+constexpr int RowNotFound = -2147217864;    // write conflict: the row was changed or deleted since it was read
+constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
+// Of this program's own, for failures Jet had no number for.
+constexpr int DatabaseFileReplaced = 3740; // the file at the path is no longer the one open (moved, replaced, deleted)
+constexpr int StatementCut = 3741;         // the server cut the statement short (its time limit)
+constexpr int TextNotStorable = 3742;      // a text column cannot hold the letters given
 } // namespace Err
 
 // A failure of the database layer. The text never holds a connection string or a password.
@@ -43,7 +43,7 @@ struct DbError : RtError
 {
     // The database's own code (SQLite extended result code, server error number), 0 when none.
     int nativeCode = 0;
-    // The column a refused text was meant for (isTextNotHeld), as the database named it.
+    // The column a refused text was meant for (TextNotStorable), as the database named it.
     QString column;
 
     explicit DbError(int number, QString text = {}, int native = 0);
@@ -52,22 +52,12 @@ struct DbError : RtError
     static QString standardText(int number);
 };
 
-// A text the column cannot hold, refused rather than stored changed.
-inline bool isTextNotHeld(const RtError& e)
-{
-    return e.number == Err::TextTooLong || e.number == Err::LettersNotHeld;
-}
-// That refusal told by the field the user typed it in (`number`: TextTooLong or LettersNotHeld).
-DbError textNotHeldError(int number, const QString& field, int native = 0);
-
-// What the server refused, for the user to know rather than a fault of the program: no right to
-// the statement, the login's password, a statement cut short at the server's time limit, a text a
-// column cannot hold. The description says it in the user's words, naming the server.
-inline bool isServerRefusal(const RtError& e)
-{
-    return e.number == Err::NoPermission || e.number == Err::NotValidPassword || e.number == Err::StatementCutShort ||
-           isTextNotHeld(e);
-}
+// A text the column cannot hold (TextNotStorable), refused rather than stored changed, told by the
+// field the user typed it in: `tooLong` for more letters than it holds, else letters its character
+// set lacks.
+DbError textNotStorableError(const QString& field, bool tooLong, int native = 0);
+// That error told by the name the window gives the field, in place of the column's.
+DbError textNotStorableIn(const DbError& refused, const QString& field);
 
 // Builders of the errors that carry a name in their text.
 DbError tableNotFoundError(const QString& table);   // 3078, the table's name in the text

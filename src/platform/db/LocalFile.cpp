@@ -322,10 +322,47 @@ void storePassword(QSqlDatabase& db, const QString& password)
     check(q.exec());
 }
 
+namespace {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+}
+
+} // namespace
+
+bool fileHasMoved(const QSqlDatabase& db)
+{
+    sqlite3* connection = sqliteHandle(db);
+    int moved = 0;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
+void emptyLog(const QSqlDatabase& db, int lockWait)
+{
+    sqlite3* connection = sqliteHandle(db);
+    if (!connection)
+        return;
+    // A reader of another program keeps its part of the log until it is done: it empties it then.
+    sqlite3_busy_timeout(connection, 0);
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(connection, lockWait);
+}
+
+void forgetCachedPages(const QSqlDatabase& db)
+{
+    if (sqlite3* connection = sqliteHandle(db))
+        sqlite3_db_release_memory(connection);
+}
+
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    sqlite3* connection = sqliteHandle(db);
     // SQLite opens a file it may not write for reading only, without a word.
     if (!connection || sqlite3_db_readonly(connection, "main") != 0)
         return false;

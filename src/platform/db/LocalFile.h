@@ -26,6 +26,17 @@ bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 // may not be written by this user (or lies on a disk mounted read-only).
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
 
+// Whether the file at the connection's path is no longer the one it holds open: moved away,
+// deleted, or another file moved over it (SQLite's own check, by the file's identity).
+bool fileHasMoved(const QSqlDatabase& db);
+// Copies what the connection's log (-wal) holds into the file it has open and empties the log,
+// without waiting for another user's reader. A log left beside a path is played into whatever
+// file lies there at its next opening, which damages a different database moved there.
+void emptyLog(const QSqlDatabase& db, int lockWait);
+// Forgets the pages the connection keeps between statements, so that the next one reads the file
+// as it is now (another program may have copied a different database into it).
+void forgetCachedPages(const QSqlDatabase& db);
+
 // The name a connection opens a local file by: mode=rw never creates a missing file, unlike a plain open.
 QString localFileUri(const QString& file, bool readOnly);
 

@@ -112,46 +112,34 @@ QString refusedColumn(const QString& text)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// What MariaDB and MySQL refuse by their numbers, told in the user's words and naming the server;
-// none (number 0) for any other failure.
-DbError serverRefusal(int native, const QString& text, const ServerNames& names)
+// What MariaDB and MySQL refuse by their numbers, with what the user's words add to the kind's (the
+// login, the field); none (number 0) for any other failure.
+DbError serverRefusal(int native, const QString& text, const QString& login)
 {
     switch (native) {
     case 1142: // a command denied on a table
     case 1143: // on a column
     case 1227: // a privilege the statement needs
     case 1370: // a routine
-        return DbError(Err::NoPermission,
-                       QString(deniedCommand(text) == "SELECT"
-                                   ? "You have no right to read the contacts on this server (%1): the login %2 may "
-                                     "not read them."
-                                   : "You have no right to change the contacts on this server (%1): the login %2 may "
-                                     "only read them. Nothing was changed.")
-                               .arg(names.server, names.login) +
-                           "\r\n\r\nAsk the server's administrator for the right.",
+        return DbError(Err::PermissionDenied,
+                       QString(deniedCommand(text) == "SELECT" ? "The login %1 may not read them either."
+                                                               : "The login %1 may only read them.")
+                           .arg(login),
                        native);
     case 1045: // the login or its password refused
     case 1698:
-        return DbError(Err::NotValidPassword,
-                       QString("The server %1 refused the password of the login %2: it may have been changed on the "
-                               "server.")
-                           .arg(names.server, names.login),
-                       native);
+        return DbError(Err::NotValidPassword, {}, native);
     case 1969: // MariaDB's max_statement_time
     case 3024: // MySQL's max_execution_time
     case 1317: // the statement interrupted on the server
-        return DbError(Err::StatementCutShort,
-                       QString("The server %1 stopped the work before it was done: it allows a statement only so much "
-                               "time (max_statement_time), and this one needed more.\r\n\r\nNothing was read or "
-                               "changed by it. Try again, or ask the server's administrator to allow more time.")
-                           .arg(names.server),
+        return DbError(Err::StatementCut,
+                       "It allows a statement only so much time (max_statement_time), and this one needed more.",
                        native);
     case 1366: // a letter the column's character set lacks
     case 1406: // more letters than the column holds
     {
         const QString column = refusedColumn(text);
-        DbError e = textNotHeldError(native == 1406 ? Err::TextTooLong : Err::LettersNotHeld,
-                                     column.isEmpty() ? QString("a field") : column, native);
+        DbError e = textNotStorableError(column.isEmpty() ? QString("of the record") : column, native == 1406, native);
         e.column = column;
         return e;
     }
@@ -195,8 +183,7 @@ DbError sqliteError(int code, const QString& text)
 
 } // namespace
 
-DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql,
-                    const ServerNames& names)
+DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql, const QString& login)
 {
     const QString text = scrub(error.databaseText() + " " + error.driverText(), secrets);
     bool ok = false;
@@ -204,7 +191,7 @@ DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secr
     if (mysql && ok && isConnectionGone(native))
         return DbError(Err::InvalidPath, {}, native);
     if (mysql && ok) {
-        const DbError refused = serverRefusal(native, text, names);
+        const DbError refused = serverRefusal(native, text, login);
         if (refused.number != 0)
             return refused;
     }
