@@ -1,6 +1,7 @@
 #include "common/FailureNotice.h"
 
 #include "common/RunLog.h"
+#include "common/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/db/ServerWait.h"
 
@@ -45,12 +46,23 @@ bool TellFailure(const QString& where, const RtError& error)
         return true;
     const bool first = g_told.isEmpty();
     g_told << text;
-    MsgBox(text, vbOKOnly | vbExclamation);
+    const std::function<void()> showDatabaseWindow = common::services.showDatabaseWindow;
+    if (kind == FailureKind::PasswordRefused && showDatabaseWindow) {
+        if (MsgBox(text + "\r\n\r\n" + newPasswordQuestion(), vbYesNo | vbExclamation) == vbYes)
+            showDatabaseWindow();
+    } else {
+        MsgBox(text, vbOKOnly | vbExclamation);
+    }
     if (!QCoreApplication::instance())
         g_told.clear();
     else if (first)
         forgetTellingAfterThisStep();
     return true;
+}
+
+QString newPasswordQuestion()
+{
+    return QStringLiteral("Do you want to give the new password in the database window?");
 }
 
 } // namespace rolvek

@@ -12,6 +12,11 @@ namespace rolvek {
 // told in the user's words, once: steps that meet the same one after another, with no event
 // handled between them, stay quiet. False, with nothing told or logged, for a fault of the
 // program, which is the caller's to report.
+// A refused password offers the database window for a new one (the services' showDatabaseWindow),
+// when there is one, after this question.
 bool TellFailure(const QString& where, const RtError& error);
+
+// The question after a refused password.
+QString newPasswordQuestion();
 
 } // namespace rolvek

@@ -19,6 +19,8 @@ struct Services
     std::function<void()> unloadAllForms{};
     // A text in the active window's status bar while a started program runs.
     std::function<void(const QString& text)> showStatus{};
+    // After the server refused the password: the database window, for a new one.
+    std::function<void()> showDatabaseWindow{};
 };
 
 inline Services services;

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "platform/SettingNotSaved.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -104,6 +105,34 @@ int BuildConnectString(int provider, QString& dataSource, const QString& passwor
         rtnSaveINIData(SettingsGroup::DataConnection, 0);
     }
     return result;
+}
+
+namespace {
+
+// The same server, database and login, whatever the password.
+bool sameLogin(const QString& a, const QString& b)
+{
+    const ConnectionTarget x = resolveConnectionString(a);
+    const ConnectionTarget y = resolveConnectionString(b);
+    return x.mysql && y.mysql && x.host == y.host && x.socket == y.socket && x.port == y.port &&
+           x.database == y.database && x.user == y.user;
+}
+
+} // namespace
+
+void AskForNewPassword()
+{
+    const Connection inUse = DataConn;
+    const SharedRecordsets records = sharedRecordsets();
+    const QString before = settings().DataConnString;
+    showDatabaseWindow();
+    // Nothing made anew, or a location of another server or login: the window's result stands.
+    if (DataConn == inUse || !DataConn.isOpen() || !sameLogin(before, settings().DataConnString))
+        return;
+    Connection(inUse).adoptLogin(DataConn);
+    DataConn.Close();
+    DataConn = inUse;
+    sharedRecordsets() = records;
 }
 
 QString GetProviderName(int provider)

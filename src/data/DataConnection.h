@@ -10,6 +10,10 @@ namespace rolvek {
 int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,
                        const QString& login);
 QString GetProviderName(int provider);
+// The database window, for a new password after the server refused the one in use. Given there for
+// the same server, database and login, the connection in use takes it and the windows go on with
+// their records and what was typed; another location given there is taken as the window takes it.
+void AskForNewPassword();
 void GetDefaultDatabase();
 // The default local contacts database in the program folder.
 QString defaultDatabaseFile();

@@ -14,8 +14,26 @@ namespace {
 
 // The MySQL forms of a month/day/year date and of the wildcard.
 const SqlDialect MySqlDialect{SqlDialects::MySql, "STR_TO_DATE('", "','%m/%d/%Y')", "%"};
-// The server's order of names as a person reads them, case and accents aside.
+// The server's order of names as a person reads them, case and accents aside, and its exact order.
 constexpr const char* MySqlNameCollation = "utf8mb4_unicode_ci";
+constexpr const char* MySqlExactCollation = "utf8mb4_bin";
+
+// A text in a collation of utf8mb4 whatever the character set of its column: a database made
+// before may hold its names in latin1, where a utf8mb4 collation alone is refused.
+QString mySqlTextIn(const QString& text, const char* collation)
+{
+    return "CONVERT(" + text + " USING utf8mb4) COLLATE " + collation;
+}
+
+QString mySqlNameText(const QString& text)
+{
+    return mySqlTextIn(text, MySqlNameCollation);
+}
+
+QString mySqlExactText(const QString& text)
+{
+    return mySqlTextIn(text, MySqlExactCollation);
+}
 
 QString replaceWholeWord(QString s, const QString& word, const QString& by)
 {
@@ -200,9 +218,9 @@ QString nameOrderFor(short sqlType, const QString& last, const QString& first)
 {
     switch (sqlType) {
     case SqlDialects::MySql:
-        return " ORDER BY COALESCE(" + last + ", '') COLLATE " + QString(MySqlNameCollation) + ", COALESCE(" + first +
-               ", '') COLLATE " + MySqlNameCollation +
-               ", LastName COLLATE utf8mb4_bin, FirstName COLLATE utf8mb4_bin, ID";
+        return " ORDER BY " + mySqlNameText("COALESCE(" + last + ", '')") + ", " +
+               mySqlNameText("COALESCE(" + first + ", '')") + ", " + mySqlExactText("LastName") + ", " +
+               mySqlExactText("FirstName") + ", ID";
     case SqlDialects::SqlServer:
     case SqlDialects::Oracle:
         return " ORDER BY " + last + ", " + first; // the server's own collation decides
@@ -222,7 +240,7 @@ QString nameOrder()
 
 QString nameTextFor(short sqlType, const QString& column)
 {
-    return sqlType == SqlDialects::MySql ? column + " COLLATE " + MySqlNameCollation : column;
+    return sqlType == SqlDialects::MySql ? mySqlNameText(column) : column;
 }
 
 QString nameText(const QString& column)

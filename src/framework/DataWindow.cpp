@@ -84,6 +84,30 @@ QStringList shownValues(const QList<DescribedField>& fields)
     return values;
 }
 
+// The name the window's messages give the field that shows a column: its control is named after
+// the column behind a prefix of its kind (txtLastName for LastName). The column itself when none is.
+QString fieldShowing(QWidget* window, const QString& column)
+{
+    for (const DescribedField& f : describedFields(window)) {
+        QString name = controlName(f.control);
+        qsizetype prefix = 0;
+        while (prefix < name.size() && name[prefix].isLower())
+            ++prefix;
+        if (name.mid(prefix).compare(column, Qt::CaseInsensitive) == 0)
+            return f.description;
+    }
+    return column;
+}
+
+// A text the server cannot hold told by the field the user typed it in.
+RtError namingTheField(QWidget* window, const RtError& error)
+{
+    const auto* refused = dynamic_cast<const DbError*>(&error);
+    if (error.number != Err::TextNotStorable || !refused || refused->column.isEmpty())
+        return error;
+    return textNotStorableIn(*refused, fieldShowing(window, refused->column));
+}
+
 constexpr char CommandRunningProperty[] = "rolvekCommandRunning";
 
 // Holds a window's commands while one of them runs: the command's pauses and boxes let clicks,
@@ -231,8 +255,8 @@ void DataWindow::clearForNew()
 bool DataWindow::explainUpdateError(const RtError& error)
 {
     // Another user changed or deleted the row meanwhile, or held the database past the wait, or
-    // the disk had no room for the change.
-    return ShowWriteRefusal(error, records(CurrentTab).ActiveConnection());
+    // the disk, the file or the server refused the change (a text it cannot hold named by its field).
+    return ShowWriteRefusal(namingTheField(this, error), records(CurrentTab).ActiveConnection());
 }
 
 void DataWindow::recordSaved(int, bool) {}

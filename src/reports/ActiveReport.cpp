@@ -3,6 +3,7 @@
 #include "common/RunLog.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 
 #include <QLocale>
 
@@ -97,8 +98,9 @@ void ActiveReport::openData()
     try {
         DataControl1.Open();
     } catch (const RtError& e) {
-        // A server that cannot be reached is the user's to know: the caller's trap tells it.
-        if (isServerUnreachable(e))
+        // A read the disk, the file or the server refused (out of reach, no right, the time it
+        // took) is the user's to know and no empty report: the caller's trap tells it.
+        if (isUsersSituation(e))
             throw;
         // The report start finds no record to show; the log keeps why (never the connection string).
         WriteLog(m_name + ": the report's data could not be read: " + e.description);

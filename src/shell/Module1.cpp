@@ -88,6 +88,7 @@ void registerShellServices()
         // itself with the status of a failure.
         .unloadAllForms = UnloadAllForms,
         .showStatus = [](const QString& text) { SetStatusBar(QApplication::activeWindow(), text); },
+        .showDatabaseWindow = AskForNewPassword,
     };
     data::services = {
         .showDatabaseLabel = showDatabaseLabel,

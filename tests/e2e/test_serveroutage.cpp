@@ -63,15 +63,6 @@ using namespace rolvek;
 
 namespace {
 
-QStringList fatalReports()
-{
-    QStringList found;
-    for (const MsgBoxRecord& box : MsgBoxScript::shown())
-        if (box.text.startsWith("Unexpected Error"))
-            found << box.text;
-    return found;
-}
-
 // Closes the window at the end of the test (none: nothing), and shows the main window it hid.
 auto closedAtTheEnd(QWidget* window)
 {
@@ -125,7 +116,8 @@ private Q_SLOTS:
             closeByProgram(m_editor);
         delete m_editor;
         QVERIFY(m_server.start());
-        QVERIFY2(fatalReports().isEmpty(), qPrintable(fatalReports().join("\n")));
+        QVERIFY2(test::WindowDriver::fatalReports().isEmpty(),
+                 qPrintable(test::WindowDriver::fatalReports().join("\n")));
         QCOMPARE(m_seams.endCount(), 0);
     }
     void cleanupTestCase()

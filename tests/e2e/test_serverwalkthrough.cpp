@@ -16,21 +16,16 @@
 #include "shell/MainMenu.h"
 #include "shell/frmDatabase.h"
 
+#include "DatabaseWindowFiller.h"
 #include "FreshRun.h"
 #include "ScopedValue.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
 #include <QFile>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVersionNumber>
 #include <QtTest>
 
@@ -72,41 +67,6 @@ QString quotedAfter(const QString& section, const QString& caption)
 {
     return QRegularExpression(QRegularExpression::escape(caption) + "\\s*\"([^\"]+)\"").match(section).captured(1);
 }
-
-// Fills the database window the way the section says, once it is up, and makes the connection.
-class DatabaseWindowFiller : public QObject
-{
-public:
-    DatabaseWindowFiller(QString driver, QString database, QString login, QString password, QString server)
-        : m_values{std::move(driver), std::move(database), std::move(login), std::move(password), std::move(server)}
-    {
-        connect(&m_timer, &QTimer::timeout, this, &DatabaseWindowFiller::poll);
-        m_timer.start(20);
-    }
-    int windowsFilled() const { return m_filled; }
-
-private:
-    void poll()
-    {
-        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!window || window->objectName() != "frmDatabase" || window == m_last)
-            return;
-        m_last = window;
-        ++m_filled;
-        auto* providers = window->findChild<QComboBox*>("cboDataProvider");
-        providers->setCurrentIndex(providers->findText(m_values[0]));
-        QTest::keyClicks(window->findChild<QLineEdit*>("txtDataSource"), m_values[1]);
-        QTest::keyClicks(window->findChild<QLineEdit*>("txtLoginID"), m_values[2]);
-        QTest::keyClicks(window->findChild<QLineEdit*>("txtPassword"), m_values[3]);
-        QTest::keyClicks(window->findChild<QLineEdit*>("txtServer"), m_values[4]);
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdBuildConnection"), Qt::LeftButton);
-    }
-
-    QStringList m_values;
-    QTimer m_timer;
-    QPointer<QDialog> m_last;
-    int m_filled = 0;
-};
 
 QString programVersion()
 {
@@ -179,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(OpenControlDatabase(), 0);
         const QString driver = quotedAfter(section, "Database Driver:");
         QCOMPARE(driver, QString("MySQL or MariaDB database server"));
-        DatabaseWindowFiller filler(driver, "rolvek", "book", password, server.socket);
+        test::DatabaseWindowFiller filler(driver, "rolvek", "book", password, server.socket);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
         QCOMPARE(filler.windowsFilled(), 1);
         const QList<MsgBoxRecord> boxes = MsgBoxScript::shown();

@@ -203,22 +203,8 @@ public:
 // Types the text into the field as keys do, letters beyond ASCII too.
 void typeInto(const test::WindowDriver& user, const QString& field, const QString& text)
 {
-    auto* line = user.find<QLineEdit>(field);
-    QVERIFY2(line, qPrintable(field));
-    line->setFocus();
-    line->selectAll();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(line, c.toLatin1());
-            continue;
-        }
-        // A letter beyond the 16-bit range is one key: both halves of its surrogate pair together.
-        const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
-        i += units - 1;
-    }
-    QCOMPARE(line->text(), text);
+    user.type(field, text);
+    QCOMPARE(user.text(field), text);
 }
 
 } // namespace

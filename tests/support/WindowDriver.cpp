@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -44,6 +45,22 @@ QPoint clickPoint(const QAbstractButton* b)
     return b->style()->subElementRect(element, &option, b).center();
 }
 
+// The text as keys type it, letters beyond ASCII too (QTest::keyClicks takes Latin-1 only): a
+// letter beyond the 16-bit range is one key, both halves of its surrogate pair together.
+void typeKeys(QWidget* field, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+            continue;
+        }
+        const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
+    }
+}
+
 } // namespace
 
 const QStringList WindowDriver::RecordKeys{"new",    "modify",    "save",      "cancel",   "delete",
@@ -67,7 +84,7 @@ void WindowDriver::type(const QString& field, const QString& text) const
     if (text.isEmpty())
         QTest::keyClick(f, Qt::Key_Delete);
     else
-        QTest::keyClicks(f, text);
+        typeKeys(f, text);
 }
 
 void WindowDriver::typeOn(const QString& field, const QString& text) const
@@ -76,7 +93,7 @@ void WindowDriver::typeOn(const QString& field, const QString& text) const
     if (!f)
         return failMissing(field);
     f->setFocus();
-    QTest::keyClicks(f, text);
+    typeKeys(f, text);
 }
 
 void WindowDriver::focus(const QString& name) const
@@ -208,6 +225,11 @@ QStringList WindowDriver::boxTexts()
     for (const MsgBoxRecord& box : MsgBoxScript::shown())
         texts << box.text;
     return texts;
+}
+
+QStringList WindowDriver::fatalReports()
+{
+    return boxTexts().filter(QRegularExpression("^Unexpected Error"));
 }
 
 } // namespace rolvek::test

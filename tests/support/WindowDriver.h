@@ -62,6 +62,8 @@ public:
 
     // The texts of the message boxes shown since the script was last cleared, in order.
     static QStringList boxTexts();
+    // Those of them that are the fatal report.
+    static QStringList fatalReports();
 
 private:
     QWidget* m_window;

@@ -42,6 +42,14 @@ bool isReading(const QString& statement)
     return s.startsWith(u"SELECT", Qt::CaseInsensitive);
 }
 
+// A text the column cannot hold is refused rather than stored changed ("?" for a letter a latin1
+// column lacks, cut at the column's length), whatever mode the server runs in.
+bool refuseTextsNotHeld(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+}
+
 } // namespace
 
 void execPragma(QSqlDatabase& db, const QString& pragma)
@@ -205,9 +213,10 @@ void ConnectionState::reopenIfLost() const
                         QString("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(login));
         handle.setConnectOptions(options);
     }
-    if (!beside([&handle] {
+    const bool strict = mysql;
+    if (!beside([&handle, strict] {
             handle.close();
-            return handle.open();
+            return handle.open() && (!strict || refuseTextsNotHeld(handle));
         }))
         throw error(handle.lastError());
     lost = false;
@@ -335,7 +344,7 @@ int ConnectionState::secondsLeftToOpen(int loginTimeout) const
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql);
+    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, db.userName());
     mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped)) {
         lost = true;
@@ -488,7 +497,8 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
                 p.first.compare("Password", Qt::CaseInsensitive) == 0)
                 s.secrets << p.second;
         QSqlDatabase handle = s.db;
-        if (!s.beside([&handle] { return handle.open(); })) {
+        const bool strict = s.mysql;
+        if (!s.beside([&handle, strict] { return handle.open() && (!strict || detail::refuseTextsNotHeld(handle)); })) {
             const DbError e = s.error(s.db.lastError());
             s.reset();
             throw e;
@@ -541,6 +551,17 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
 void Connection::Close()
 {
     m_state->reset();
+}
+
+void Connection::adoptLogin(const Connection& other)
+{
+    auto& s = *m_state;
+    if (!s.open || s.isLocal() || !other.isOpen() || other.m_state == m_state)
+        return;
+    s.db.setPassword(other.m_state->db.password());
+    s.secrets = other.m_state->secrets;
+    s.connectionString = other.m_state->connectionString;
+    s.lost = true;
 }
 
 int Connection::State() const

@@ -48,6 +48,8 @@ public:
     ~Connection();
     Connection(const Connection&);
     Connection& operator=(const Connection&);
+    // The same connection (VB's Is): copies share one.
+    bool operator==(const Connection& other) const { return m_state == other.m_state; }
 
     // Opens the connection; throws DbError (3024 missing file, 3343 not a database, 3049 damaged
     // file, 3031 wrong password, 3044 server unreachable, 3706 no driver, …). An open connection is
@@ -59,6 +61,9 @@ public:
                    const QStringList& expectedTables = {});
     // Ends the connection; closing a closed connection is no error.
     void Close();
+    // A server connection takes the login of another to the same server, its password changed:
+    // it is opened again with it before its next statement, and its recordsets go on with their rows.
+    void adoptLogin(const Connection& other);
     int State() const; // adStateClosed or adStateOpen
     bool isOpen() const { return State() == adStateOpen; }
 

@@ -41,6 +41,24 @@ QString DbError::standardText(int number)
     return it != texts.constEnd() ? *it : RtError::standardErrorText(number);
 }
 
+DbError textNotStorableError(const QString& field, bool tooLong, int native)
+{
+    return DbError(Err::TextNotStorable,
+                   QString(tooLong ? "The text typed in %1 is longer than the field holds."
+                                   : "The field %1 is kept on the server in a character set without those letters.")
+                       .arg(field),
+                   native);
+}
+
+DbError textNotStorableIn(const DbError& refused, const QString& field)
+{
+    DbError named = refused;
+    const qsizetype at = refused.column.isEmpty() ? -1 : named.description.indexOf(refused.column);
+    if (at >= 0)
+        named.description.replace(at, refused.column.size(), field);
+    return named;
+}
+
 DbError tableNotFoundError(const QString& table)
 {
     return DbError(Err::TableNotFound, QString("The Microsoft Jet database engine cannot find the input table or "

@@ -43,12 +43,21 @@ struct DbError : RtError
 {
     // The database's own code (SQLite extended result code, server error number), 0 when none.
     int nativeCode = 0;
+    // The column a refused text was meant for (TextNotStorable), as the database named it.
+    QString column;
 
     explicit DbError(int number, QString text = {}, int native = 0);
 
     // The Jet/ADO text of a number this layer raises ("No current record." for 3021).
     static QString standardText(int number);
 };
+
+// A text the column cannot hold (TextNotStorable), refused rather than stored changed, told by the
+// field the user typed it in: `tooLong` for more letters than it holds, else letters its character
+// set lacks.
+DbError textNotStorableError(const QString& field, bool tooLong, int native = 0);
+// That error told by the name the window gives the field, in place of the column's.
+DbError textNotStorableIn(const DbError& refused, const QString& field);
 
 // Builders of the errors that carry a name in their text.
 DbError tableNotFoundError(const QString& table);   // 3078, the table's name in the text

@@ -104,7 +104,7 @@ QString failureMessage(FailureKind kind, const QString& source, bool sourceIsSer
         return "You have no permission to change " + where + "." + CrLf + withDetail(detail) +
                "Nothing was saved: ask for the permission, then save again.";
     case FailureKind::PasswordRefused:
-        return (sourceIsServer ? where + " refused the password."
+        return (sourceIsServer ? where.front().toUpper() + where.mid(1) + " refused the password."
                                : "The database password of " + where + " was refused.") +
                CrLf + "Nothing was saved or read: give the password again in the database window, then try again.";
     case FailureKind::StatementCut:

@@ -95,6 +95,59 @@ bool isConnectionGone(int native)
     return std::find(std::begin(gone), std::end(gone), native) != std::end(gone);
 }
 
+// The command a server refused in "INSERT command denied to user 'u'@'h' for table 'Contacts'".
+QString deniedCommand(const QString& text)
+{
+    const auto m = QRegularExpression(R"((\w+) command denied)", QRegularExpression::CaseInsensitiveOption).match(text);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// The column in "Incorrect string value: '\xF0...' for column `db`.`Contacts`.`LastName` at row 1"
+// and "Data too long for column 'LastName' at row 1".
+QString refusedColumn(const QString& text)
+{
+    const auto m = QRegularExpression(R"(for column [`'"]?(?:[^`'"]+[`'"]?\.[`'"]?)*([^`'".]+)[`'"]? at row)",
+                                      QRegularExpression::CaseInsensitiveOption)
+                       .match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// What MariaDB and MySQL refuse by their numbers, with what the user's words add to the kind's (the
+// login, the field); none (number 0) for any other failure.
+DbError serverRefusal(int native, const QString& text, const QString& login)
+{
+    switch (native) {
+    case 1142: // a command denied on a table
+    case 1143: // on a column
+    case 1227: // a privilege the statement needs
+    case 1370: // a routine
+        return DbError(Err::PermissionDenied,
+                       QString(deniedCommand(text) == "SELECT" ? "The login %1 may not read them either."
+                                                               : "The login %1 may only read them.")
+                           .arg(login),
+                       native);
+    case 1045: // the login or its password refused
+    case 1698:
+        return DbError(Err::NotValidPassword, {}, native);
+    case 1969: // MariaDB's max_statement_time
+    case 3024: // MySQL's max_execution_time
+    case 1317: // the statement interrupted on the server
+        return DbError(Err::StatementCut,
+                       "It allows a statement only so much time (max_statement_time), and this one needed more.",
+                       native);
+    case 1366: // a letter the column's character set lacks
+    case 1406: // more letters than the column holds
+    {
+        const QString column = refusedColumn(text);
+        DbError e = textNotStorableError(column.isEmpty() ? QString("of the record") : column, native == 1406, native);
+        e.column = column;
+        return e;
+    }
+    default:
+        return DbError(0, QStringLiteral("-"), native);
+    }
+}
+
 DbError sqliteError(int code, const QString& text)
 {
     switch (code & 0xff) {
@@ -130,13 +183,18 @@ DbError sqliteError(int code, const QString& text)
 
 } // namespace
 
-DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql)
+DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secrets, bool mysql, const QString& login)
 {
     const QString text = scrub(error.databaseText() + " " + error.driverText(), secrets);
     bool ok = false;
     const int native = error.nativeErrorCode().toInt(&ok);
     if (mysql && ok && isConnectionGone(native))
         return DbError(Err::InvalidPath, {}, native);
+    if (mysql && ok) {
+        const DbError refused = serverRefusal(native, text, login);
+        if (refused.number != 0)
+            return refused;
+    }
     DbError mapped = sqlite && ok ? sqliteError(native, text) : byText(text, ok ? native : 0);
     // Unmapped failures keep the database's own words, which help the user more than E_FAIL's.
     if (mapped.number == Err::ProviderError || mapped.number == Err::SyntaxError)
