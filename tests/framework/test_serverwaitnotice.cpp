@@ -63,7 +63,8 @@ private slots:
         probe.start(10);
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
-        const bool answer = detail::answerOf([&] {
+        detail::StatementThread thread;
+        const bool answer = detail::answerOf(thread, [&] {
             ranOn = std::this_thread::get_id();
             // Bounded, so a notice that never shows fails the test instead of hanging it.
             return shown.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
@@ -75,17 +76,32 @@ private slots:
         QVERIFY(!waitingForServer());
     }
 
-    // Without the notice (a program without windows) the statement runs on the calling thread.
-    void withoutTheNoticeTheStatementRunsHere()
+    // Without the notice the statement still runs beside this thread with the events going on, and
+    // nothing claims the window.
+    void withoutTheNoticeNothingIsShown()
     {
         const test::ScopedValue none(db::services.showServerWait, nullptr);
+        StatusWindow w;
+        QTRY_COMPARE(QApplication::activeWindow(), &w.window);
+        QTimer probe;
+        bool shown = false;
+        int ticks = 0;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            ++ticks;
+            shown = shown || busyPointer() || !w.bar->currentMessage().isEmpty();
+        });
+        probe.start(10);
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
-        QVERIFY(detail::answerOf([&] {
+        detail::StatementThread thread;
+        QVERIFY(detail::answerOf(thread, [&] {
             ranOn = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             return true;
         }));
-        QCOMPARE(ranOn, caller);
+        QVERIFY(ranOn != caller);
+        QVERIFY(ticks > 0);
+        QVERIFY(!shown);
     }
 };
 
