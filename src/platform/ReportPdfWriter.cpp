@@ -470,7 +470,46 @@ struct ShapedPiece
     // Where the character starts and ends on the line, as the glyphs' positions count.
     double left = 0;
     double right = 0;
+    // Where one glyph draws several right-to-left characters (lam and alef as one): each character's
+    // own glyph, drawn unseen where it stands within it, and the character, so that a reader takes
+    // them in the order they stand on the line; the glyph drawn then copies out as nothing.
+    std::vector<PlacedGlyph> hidden;
+    std::vector<QString> hiddenCharacters;
+    double hiddenShare = 0; // the width each takes
 };
+
+// Gives a right-to-left ligature its characters' own glyphs, each an equal share of the glyph's width
+// from its right edge leftwards; false where the font lacks one.
+bool hideCharacters(ShapedPiece& piece)
+{
+    piece.hidden.clear();
+    piece.hiddenCharacters.clear();
+    if (piece.glyphs.size() != 1 || !piece.glyphs[0].program->valid || piece.text != piece.shown ||
+        !needsBidiOrder(piece.text))
+        return false;
+    const PlacedGlyph& drawn = piece.glyphs[0];
+    std::vector<quint32> own;
+    const QList<uint> characters = piece.text.toUcs4();
+    // The glyph's own width: the characters' places within it may leave a blank beside it.
+    const double right =
+        drawn.x + drawn.program->advance(drawn.glyph) * double(LayoutPixels) / drawn.program->unitsPerEm;
+    const double share = (right - drawn.x) / double(characters.size());
+    double at = right;
+    for (const uint c : characters) {
+        const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        drawn.program->glyphsOf(character, own);
+        if (own.size() != 1 || own[0] == 0 || drawn.program->advance(own[0]) == 0) {
+            piece.hidden.clear();
+            piece.hiddenCharacters.clear();
+            return false;
+        }
+        at -= share;
+        piece.hidden.push_back({drawn.program, own[0], at, drawn.y});
+        piece.hiddenCharacters.push_back(character);
+    }
+    piece.hiddenShare = share;
+    return true;
+}
 
 void shiftPiece(ShapedPiece& piece, double by)
 {
@@ -572,15 +611,41 @@ double shape(const QFont& font, const QString& text, std::vector<ShapedPiece>* p
                 const FontProgram& program = programOf(run.rawFont());
                 const QList<quint32> glyphs = run.glyphIndexes();
                 const QList<QPointF> positions = run.positions();
-                for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                    piece.glyphs.push_back({&program, glyphs[i], positions[i].x(), positions[i].y() - baseline});
+                for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                    // A glyph of several characters (lam and alef as one) comes with each of them:
+                    // it is drawn once, with the first.
+                    const PlacedGlyph g{&program, glyphs[i], positions[i].x(), positions[i].y() - baseline};
+                    const auto same = [&g](const PlacedGlyph& o) {
+                        return o.program == g.program && o.glyph == g.glyph && o.x == g.x && o.y == g.y;
+                    };
+                    if (pieces->empty() ||
+                        std::none_of(pieces->back().glyphs.begin(), pieces->back().glyphs.end(), same))
+                        piece.glyphs.push_back(g);
+                }
+            }
+            from = to;
+            if (piece.glyphs.empty() && !pieces->empty()) {
+                // Drawn by the glyph before it (lam and alef as one): that glyph stands for both.
+                ShapedPiece& before = pieces->back();
+                before.text += piece.text;
+                before.shown += piece.shown;
+                if (hideCharacters(before)) {
+                    before.characters[0].clear();
+                    before.spelled = false;
+                } else if (before.glyphs.size() == 1 && before.text == before.shown) {
+                    before.characters[0] = before.shown;
+                } else {
+                    before.spelled = true;
+                }
+                before.left = std::min(before.left, piece.left);
+                before.right = std::max(before.right, piece.right);
+                continue;
             }
             // The runs of a piece come font by font in no set order: its glyphs go left to right.
             std::stable_sort(piece.glyphs.begin(), piece.glyphs.end(),
                              [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.x < b.x; });
             matchCharacters(piece);
             pieces->push_back(std::move(piece));
-            from = to;
         }
     }
     return line.naturalTextWidth();
@@ -979,6 +1044,12 @@ struct ReportPdfWriter::Impl
                 if (!piece.characters[i].isNull() && drawn.unicode[g.glyph].isNull())
                     drawn.unicode[g.glyph] = piece.characters[i];
             }
+            for (std::size_t i = 0; i < piece.hidden.size(); ++i) {
+                PdfFont& drawn = pdfFontOf(piece.hidden[i].program);
+                markUsed(drawn, piece.hidden[i].glyph);
+                if (drawn.unicode[piece.hidden[i].glyph].isNull())
+                    drawn.unicode[piece.hidden[i].glyph] = piece.hiddenCharacters[i];
+            }
         }
         return *use.measured.insert(text, m);
     }
@@ -1106,6 +1177,8 @@ struct ReportPdfWriter::Impl
         for (const ShapedPiece& piece : text.pieces) {
             // Glyphs that join or reorder a character's parts copy out as the character written.
             const bool spelled = piece.spelled;
+            if (!piece.hidden.empty())
+                content.append("/Span << /ActualText <FEFF> >> BDC\n");
             if (spelled) {
                 content.append("/Span << /ActualText ");
                 content.append(textString(piece.text));
@@ -1126,6 +1199,19 @@ struct ReportPdfWriter::Impl
             if (spelled) {
                 putEdge(piece, piece.right, size, left, baseline, state);
                 content.append("EMC\n");
+            }
+            if (!piece.hidden.empty()) {
+                content.append("EMC\n");
+                for (const PlacedGlyph& g : piece.hidden) {
+                    setFont(fonts[g.program], size, state);
+                    moveTo(x(left) + g.x * size / LayoutPixels, y(baseline) - g.y * size / LayoutPixels, state);
+                    // Squeezed to its share of the glyph drawn, so the characters stand side by side.
+                    putNumber(content, 100 * piece.hiddenShare * g.program->unitsPerEm /
+                                           (double(LayoutPixels) * g.program->advance(g.glyph)));
+                    content.append(" Tz 3 Tr (");
+                    putGlyph(content, g.glyph);
+                    content.append(") Tj 0 Tr 100 Tz\n");
+                }
             }
         }
         if (!outlines)

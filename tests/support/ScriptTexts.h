@@ -17,8 +17,9 @@ struct ScriptText
     QString last;
     QString first;
     QString street;
-    // Whether the toolkit's own PDF of the same drawing gives every glyph its letter (it gives none
-    // to a Devanagari conjunct or an emoji), so that the two can be compared letter by letter.
+    // Whether the toolkit's own PDF of the same drawing gives every glyph its letter in the order drawn
+    // (it gives none to a Devanagari conjunct or an emoji, and lam and alef drawn as one glyph in the
+    // order written), so that the two can be compared letter by letter.
     bool toolkitReadsEveryLetter;
 
     QString name() const { return last + ", " + first; }
@@ -33,6 +34,7 @@ inline QList<ScriptText> scriptTexts()
         {"Arabic with a number", u8"العلي", u8"محمد", u8"شارع الملك 25", true},
         {"Arabic with Latin", u8"حداد", u8"Rami", u8"15 شارع ABC", true},
         {"Arabic", u8"يوسف", u8"مريم", u8"شارع النيل", true},
+        {"Arabic lam alef", u8"عبد الله", u8"سلام", u8"شارع الاستقلال 7", false},
         {"Devanagari", u8"शर्मा", u8"प्रिया", u8"12 गांधी मार्ग", false},
         {"Chinese", u8"王", u8"小明", u8"北京路88号", true},
         {"Japanese", u8"山田", u8"太郎", u8"東京都港区1-2-3", true},
