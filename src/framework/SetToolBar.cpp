@@ -6,7 +6,6 @@
 #include "framework/ControlArray.h"
 #include "framework/ModalWindow.h"
 #include "framework/modDataControls.h"
-#include "platform/Pause.h"
 #include "platform/RtError.h"
 
 #include <QAction>
@@ -363,8 +362,8 @@ void SetDataChanged(QWidget* window, bool changed, int tab)
 {
     RecordState& state = recordState(window);
     state.DataChanged = changed;
-    // Runs on every keystroke in a field: the next key waits until this one is in.
-    DoEvents(InputEvents::Hold);
+    // No event loop here: it runs from the windows' activations (their records shown again) and from
+    // every keystroke, and the next key waits in the queue until the handler has returned anyway.
     RetVal = openWindowCount();
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);

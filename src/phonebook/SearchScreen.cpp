@@ -14,7 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -83,9 +83,6 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
     m_ui->cmdReturn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     m_ui->cmdReturn->installEventFilter(this);
     connect(m_ui->cmdReturn, &QToolButton::clicked, this, &SearchScreen::cmdReturn_Click);
-    // Escape cancels, as the dialog's Cancel button does.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &SearchScreen::cmdReturn_Click);
     m_ui->SearchText->installEventFilter(this);
     installEnterToTab(m_ui->SearchText);
     Form_Load();
@@ -199,6 +196,16 @@ void SearchScreen::cmdReturn_Click()
 {
     m_handingBack = true;
     hide();
+}
+
+void SearchScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Escape cancels, as the dialog's Cancel button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdReturn_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SearchScreen::closeEvent(QCloseEvent* event)

@@ -39,6 +39,9 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QWindow>
+
+#include <memory>
 
 namespace rolvek {
 
@@ -320,23 +323,88 @@ void MainMenu::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+// The window's one command running, from its click until the window it opened (if any) is on the
+// screen: a window shown beside this one is mapped by the window system after its handler returns,
+// and the clicks the user makes meanwhile belong to the command still loading.
+class MainMenu::CommandHold
+{
+public:
+    CommandHold(MainMenu* window, QToolButton* button) : m_window(window), m_button(button)
+    {
+        m_window->m_commandRunning = true;
+        if (m_button)
+            m_button->setEnabled(false);
+    }
+    ~CommandHold()
+    {
+        if (m_button)
+            m_button->setEnabled(true);
+        if (m_window)
+            m_window->m_commandRunning = false;
+    }
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+
+private:
+    QPointer<MainMenu> m_window;
+    QPointer<QToolButton> m_button;
+};
+
+namespace {
+
+QList<QPointer<QWidget>> shownWindows()
+{
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+// Keeps the hold until the window is first painted on the screen (or hidden, or gone), and lets it
+// go once that paint is through, so a click handled beside it is still dropped.
+class HoldUntilPainted : public QObject
+{
+public:
+    HoldUntilPainted(QWidget* window, std::shared_ptr<void> hold) : QObject(window), m_hold(std::move(hold))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::Hide) {
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<void> m_hold;
+};
+
+} // namespace
+
 void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
 {
     if (m_commandRunning)
         return; // it came in while another command ran, in its pauses or the load of its window
     const QPointer<MainMenu> self(this);
-    m_commandRunning = true;
-    if (b)
-        b->setEnabled(false);
+    const QList<QPointer<QWidget>> before = shownWindows();
+    auto hold = std::make_shared<CommandHold>(this, b);
     handler();
     // What the command's pauses held back for this window comes in now, and is dropped with the rest.
     if (self)
         DoEvents();
     if (!self)
         return;
-    if (b)
-        b->setEnabled(true);
-    m_commandRunning = false;
+    for (const QPointer<QWidget>& w : shownWindows()) {
+        const QWindow* handle = w ? w->windowHandle() : nullptr;
+        if (handle && !before.contains(w) && !handle->isExposed())
+            new HoldUntilPainted(w, hold);
+    }
 }
 
 void MainMenu::mnuExit_Click()

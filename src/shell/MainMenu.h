@@ -76,11 +76,13 @@ private:
     void connectHandlers();
     void showAddressingWindow(const QString& activity, bool optionsFrame);
     // One command at a time: a button stays disabled while its handler runs, and a click or menu
-    // choice that comes in meanwhile is dropped.
+    // choice that comes in meanwhile is dropped, until a window the command opened is on the screen.
     void runCommand(QToolButton* button, const std::function<void()>& handler);
+    class CommandHold;
 
     std::unique_ptr<Ui::MainMenu> m_ui;
     bool m_activating = false;
+    // Held by the one command running (CommandHold).
     bool m_commandRunning = false;
     // The turn in use (windowInUse) this window last answered with its activation.
     quint64 m_activationTurn = 0;

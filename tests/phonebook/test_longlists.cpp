@@ -10,6 +10,7 @@
 #include "phonebook/frmDial.h"
 #include "platform/MainForm.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -98,6 +99,8 @@ void TestLongLists::keysTypedWhileTheRestIsReadLandInOrder()
             file, QString("INSERT INTO Contacts (LastName, FirstName) VALUES ('%1', 'Bo')").arg(longName(LongList))),
         QString());
 
+    // Typed into once active, as a user can: the activation's focus selects the field's text.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(editor));
     user.press("movenext");
     user.press("movenext");
     user.press("modify");

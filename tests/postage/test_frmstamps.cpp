@@ -113,6 +113,20 @@ private Q_SLOTS:
         QVERIFY(!m_user.editable("txtStampCount"));
     }
 
+    // The inventory opens with the focus in its list, and Tab walks no cells there: it goes on from
+    // the list to the window's next control.
+    void opensWithTheFocusInTheList()
+    {
+        open();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid()));
+        grid()->setCurrentCell(0, 0);
+        QTest::keyClick(grid(), Qt::Key_Tab);
+        QCOMPARE(grid()->currentRow(), 0);
+        QCOMPARE(grid()->currentColumn(), 0);
+    }
+
     void aNewStampIsStoredAndSearched()
     {
         open();

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -181,10 +182,14 @@ private:
 };
 
 // The window once it is shown and is the one that takes the input.
+// The modal window once it is up as a user sees it: on the screen and active.
 template <class W> QWidget* modalUp()
 {
     QWidget* window = formLoaded<W>() ? LoadForm<W>() : nullptr;
-    return window && window->isVisible() && QApplication::activeModalWidget() == window ? window : nullptr;
+    const bool up = window && window->isVisible() && QApplication::activeModalWidget() == window &&
+                    window->windowHandle() && window->windowHandle()->isExposed() &&
+                    QApplication::activeWindow() == window;
+    return up ? window : nullptr;
 }
 
 // A click queued as the window system queues it: the window's event loop takes it, modal or not.

@@ -46,6 +46,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace rolvek;
 
@@ -86,6 +88,29 @@ bool looksEnabled(const QImage& picture)
 }
 
 } // namespace
+
+// Runs the action when a window of the name is shown, inside its showing.
+class ShownWatch : public QObject
+{
+public:
+    ShownWatch(QString name, std::function<void()> action) : m_name(std::move(name)), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name && m_action) {
+            std::exchange(m_action, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_action;
+};
 
 class TestMainMenu : public QObject
 {
@@ -272,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(calculators().size(), 1);
         QPointer<QWidget> calculator = calculators().first();
         QCOMPARE(calculator->windowTitle(), program().ProgramTitle + " - Calculate Postage");
-        QVERIFY(b->isEnabled());
+        QTRY_VERIFY(b->isEnabled()); // once the calculator is on the screen
         item("mnuPostage")->trigger();
         QCOMPARE(calculators(), QList<QWidget*>{calculator.data()});
         calculator->close();
@@ -385,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(editor->isVisible());
         QVERIFY(!editor->isModal());
         QCOMPARE(editor->windowTitle(), QString("Rolvek Address Book - Envelope Maintenance"));
-        QVERIFY(m_main->findChild<QToolButton*>("cmdEnvelopes")->isEnabled());
+        QTRY_VERIFY(m_main->findChild<QToolButton*>("cmdEnvelopes")->isEnabled()); // once the editor is on the screen
         QVERIFY(logEntries().contains("Loading Edit Envelope Formats Screen"));
         item("mnuEnvelopes")->trigger();
         QCOMPARE(frmEnvelope::loaded(), editor);
@@ -621,7 +646,7 @@ private Q_SLOTS:
         QVERIFY(formLoaded<frmDial>());
         QCOMPARE(boxTitle(), QString("Personal Phone List"));
         QVERIFY(!mainWindow->isVisible());
-        QVERIFY(mainWindow->findChild<QToolButton*>("cmdDialer")->isEnabled());
+        QTRY_VERIFY(mainWindow->findChild<QToolButton*>("cmdDialer")->isEnabled()); // once the dialer is on the screen
         QVERIFY(logEntries().contains("Loading Personal Phone List Screen"));
         formSlot<frmDial>()->close();
         QTRY_VERIFY(!formLoaded<frmDial>());
@@ -782,6 +807,61 @@ private Q_SLOTS:
         ControlDb.Close();
     }
 
+    // A click that comes as the calculator is shown beside this window, before it is on the screen,
+    // belongs to the command still loading it: dropped, and the calculator stays the one window.
+    void commandsDuringTheCalculatorsLoadAreDropped_data()
+    {
+        QTest::addColumn<QString>("control");
+        // clang-format off
+        QTest::newRow("Dialer")              << "cmdDialer";
+        QTest::newRow("Stamp Inventory")     << "cmdStamps";
+        QTest::newRow("Envelopes")           << "cmdEnvelopes";
+        QTest::newRow("SETUP")               << "cmdSetup";
+        QTest::newRow("Mailing Labels")      << "cmdLabels";
+        QTest::newRow("Phonebook")           << "cmdPhonebook";
+        QTest::newRow("EXIT")                << "cmdExit";
+        // clang-format on
+    }
+    void commandsDuringTheCalculatorsLoadAreDropped()
+    {
+        QFETCH(QString, control);
+        MainMenu* mainWindow = MainMenu::instance();
+        mainWindow->show();
+        mainWindow->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow));
+        const int ends = m_seams->endCount();
+        QCOMPARE(OpenControlDatabase(), 0);
+        DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
+        const QSet<QString> before = [] {
+            QSet<QString> names;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    names << w->objectName();
+            return names;
+        }();
+        bool sent = false;
+        ShownWatch shown("frmPostage", [&] {
+            sent = true;
+            test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
+        });
+        QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPostage"), Qt::LeftButton);
+        QVERIFY(sent);
+        test::deliverQueuedInput();
+        QStringList opened;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w->objectName()))
+                opened << w->objectName();
+        QCOMPARE(opened, QStringList{"frmPostage"});
+        QCOMPARE(m_seams->endCount(), ends);
+        QVERIFY(mainWindow->isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmPostage")
+                w->close();
+        QTRY_VERIFY(mainWindow->findChild<QToolButton*>("cmdPostage")->isEnabled());
+        DataConn.Close();
+        ControlDb.Close();
+    }
+
     // Mailing Labels opens the label window in place of the main window, which comes back when it closes.
     void mailingLabelsOpensTheLabelWindow()
     {
@@ -797,7 +877,7 @@ private Q_SLOTS:
         QVERIFY(!window->isModal());
         QCOMPARE(window->findChild<QComboBox*>("cboLabelName")->count(), 2);
         QVERIFY(!mainWindow->isVisible());
-        QVERIFY(labels->isEnabled());
+        QTRY_VERIFY(labels->isEnabled()); // once the label window is on the screen
         window->close();
         QTRY_VERIFY(!formLoaded<frmLabels>());
         QVERIFY(mainWindow->isVisible());
