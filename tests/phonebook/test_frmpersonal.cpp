@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -24,7 +25,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace rolvek;
 using namespace std::chrono_literals;
@@ -98,6 +102,57 @@ private Q_SLOTS:
         settings().UOpt0 = false;
     }
     void cleanup() { m_fixture.reset(); }
+
+    // A Find, an AddNew or a write right after the editor opens on a long book, while the rest of its
+    // list is still read beside the window: the window's events keep running (the longest gap
+    // between a 10 ms timer's events) while the rest joins, and the list is whole after it.
+    void aLongListJoinsWithTheEventsRunning_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Find") << QString("find");
+        QTest::newRow("AddNew") << QString("add");
+        QTest::newRow("a write") << QString("write");
+    }
+    void aLongListJoinsWithTheEventsRunning()
+    {
+        QFETCH(QString, step);
+        constexpr int LongBook = 100000;
+        {
+            Connection c = m_fixture->contacts();
+            QSqlQuery fill(c.database());
+            QVERIFY(fill.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO Contacts (LastName, FirstName, Street) SELECT printf('Name%06d', "
+                                      "(i * 7919) % %1), 'Ann', 'Main Street' FROM n")
+                                  .arg(LongBook)));
+            c.Close();
+        }
+        openEditor();
+        Recordset& contacts = sharedRecordsets().ContactsRecordset;
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        probe.start();
+        clock.start();
+        if (step == "find")
+            QVERIFY(contacts.Find({"LastName", CompareOp::Equal, "Name099999"}, 0, SearchDirection::Forward,
+                                  FindStart::First));
+        else if (step == "add")
+            contacts.AddNew();
+        else
+            QCOMPARE(DataConn.Execute("UPDATE Contacts SET City = 'Joined' WHERE LastName = 'Name000001'"), 1);
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        probe.stop();
+        QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QCOMPARE(contacts.RecordCount(), LongBook);
+        if (step == "add")
+            contacts.CancelUpdate();
+    }
 
     // ---- Opening and record modes ----
 
