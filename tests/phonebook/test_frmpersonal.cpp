@@ -1,6 +1,7 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
 #include "AnotherUserSave.h"
+#include "EventGaps.h"
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -27,8 +27,6 @@
 #include <QToolButton>
 #include <QSqlQuery>
 #include <QtTest>
-
-#include <algorithm>
 
 using namespace rolvek;
 using namespace std::chrono_literals;
@@ -128,17 +126,8 @@ private Q_SLOTS:
         }
         openEditor();
         Recordset& contacts = sharedRecordsets().ContactsRecordset;
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longestGap = 0;
-        QTimer probe;
-        probe.setInterval(10);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
-        });
-        probe.start();
-        clock.start();
+        test::EventGaps gaps;
+        gaps.start();
         if (step == "find")
             QVERIFY(contacts.Find({"LastName", CompareOp::Equal, "Name099999"}, 0, SearchDirection::Forward,
                                   FindStart::First));
@@ -146,8 +135,7 @@ private Q_SLOTS:
             contacts.AddNew();
         else
             QCOMPARE(DataConn.Execute("UPDATE Contacts SET City = 'Joined' WHERE LastName = 'Name000001'"), 1);
-        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-        probe.stop();
+        const qint64 longestGap = gaps.stop();
         QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
         QCOMPARE(contacts.RecordCount(), LongBook);
         if (step == "add")
