@@ -1,6 +1,7 @@
 #include "platform/db/ServerWait.h"
 
 #include "platform/BusyPointer.h"
+#include "platform/db/StepBound.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -63,7 +64,10 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
     if (readyWithin(eventSlice))
         return;
     ++g_waits;
-    const auto done = qScopeGuard([] { --g_waits; });
+    const auto done = qScopeGuard([] {
+        if (--g_waits == 0)
+            stepWaitEnded();
+    });
     const auto started = std::chrono::steady_clock::now();
     std::optional<WaitNotice> notice;
     do {
