@@ -137,7 +137,7 @@ private Q_SLOTS:
     void oneBoundForAStep()
     {
         QFETCH(std::function<void(Connection&)>, step);
-        m_connection.Open(m_server.userConnection() + "READ_TIMEOUT=2;WRITE_TIMEOUT=2;");
+        m_connection.Open(m_server.userConnection() + "READ_TIMEOUT=3;WRITE_TIMEOUT=3;");
         QCOMPARE(m_connection.OpenRecordset("SELECT Name FROM People").fieldText("Name"), QString("Ann"));
         QVERIFY(m_server.pause());
         auto resume = qScopeGuard([this] { m_server.resume(); });
@@ -145,11 +145,11 @@ private Q_SLOTS:
         clock.start();
         QCOMPARE(test::rtErrorOf([&] { step(m_connection); }), int(Err::InvalidPath));
         const qint64 ms = clock.elapsed();
-        QVERIFY2(ms <= 3000, qPrintable(QString("the step waited %1 ms").arg(ms)));
+        QVERIFY2(ms <= 4000, qPrintable(QString("the step waited %1 ms").arg(ms)));
         QVERIFY(m_server.resume());
         QCOMPARE(names(), QStringList{"Ann"});
         QCoreApplication::processEvents(); // the user's next step
-        step(m_connection);
+        QCOMPARE(test::rtErrorOf([&] { step(m_connection); }), 0);
         QCOMPARE(m_connection.transactionLevel(), 0);
     }
 

@@ -33,6 +33,7 @@
 #include "../envelopes/test_addressing_fixture.h"
 #include "FreshRun.h"
 #include "ScopedValue.h"
+#include "EventGaps.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -241,16 +242,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         MsgBoxScript::clear();
 
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longestGap = 0;
         bool busy = false;
         QStringList told;
-        QTimer probe;
-        probe.setInterval(10);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
+        test::EventGaps gaps([&] {
             busy =
                 busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
             if (QWidget* active = QApplication::activeWindow())
@@ -259,8 +253,7 @@ private Q_SLOTS:
         });
         QVERIFY(m_server.pause());
         auto resume = qScopeGuard([this] { m_server.resume(); });
-        probe.start();
-        clock.start();
+        gaps.start();
         // Queued, as a window queues a step its handler may not run itself; the posted events (as a
         // window's paints are) run meanwhile as the timer's do.
         qint64 ms = 0;
@@ -269,23 +262,22 @@ private Q_SLOTS:
             this,
             [&] {
                 run();
-                ms = clock.elapsed();
+                ms = gaps.elapsed();
                 loop.quit();
             },
             Qt::QueuedConnection);
         qint64 lastPosted = 0;
         qint64 longestPosted = 0;
         std::function<void()> posted = [&] {
-            longestPosted = std::max(longestPosted, clock.elapsed() - lastPosted);
-            lastPosted = clock.elapsed();
+            longestPosted = std::max(longestPosted, gaps.elapsed() - lastPosted);
+            lastPosted = gaps.elapsed();
             if (ms == 0)
                 QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
         };
         QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
         loop.exec();
+        const qint64 longestGap = gaps.stop();
         QCoreApplication::processEvents();
-        longestGap = std::max(longestGap, ms - lastTick);
-        probe.stop();
         QVERIFY(m_server.resume());
 
         QStringList boxes = test::WindowDriver::boxTexts();

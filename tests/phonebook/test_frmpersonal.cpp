@@ -1,6 +1,7 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
 #include "AnotherUserSave.h"
+#include "EventGaps.h"
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace rolvek;
@@ -98,6 +100,47 @@ private Q_SLOTS:
         settings().UOpt0 = false;
     }
     void cleanup() { m_fixture.reset(); }
+
+    // A Find, an AddNew or a write right after the editor opens on a long book, while the rest of its
+    // list is still read beside the window: the window's events keep running (the longest gap
+    // between a 10 ms timer's events) while the rest joins, and the list is whole after it.
+    void aLongListJoinsWithTheEventsRunning_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Find") << QString("find");
+        QTest::newRow("AddNew") << QString("add");
+        QTest::newRow("a write") << QString("write");
+    }
+    void aLongListJoinsWithTheEventsRunning()
+    {
+        QFETCH(QString, step);
+        constexpr int LongBook = 100000;
+        {
+            Connection c = m_fixture->contacts();
+            QSqlQuery fill(c.database());
+            QVERIFY(fill.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO Contacts (LastName, FirstName, Street) SELECT printf('Name%06d', "
+                                      "(i * 7919) % %1), 'Ann', 'Main Street' FROM n")
+                                  .arg(LongBook)));
+            c.Close();
+        }
+        openEditor();
+        Recordset& contacts = sharedRecordsets().ContactsRecordset;
+        test::EventGaps gaps;
+        gaps.start();
+        if (step == "find")
+            QVERIFY(contacts.Find({"LastName", CompareOp::Equal, "Name099999"}, 0, SearchDirection::Forward,
+                                  FindStart::First));
+        else if (step == "add")
+            contacts.AddNew();
+        else
+            QCOMPARE(DataConn.Execute("UPDATE Contacts SET City = 'Joined' WHERE LastName = 'Name000001'"), 1);
+        const qint64 longestGap = gaps.stop();
+        QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QCOMPARE(contacts.RecordCount(), LongBook);
+        if (step == "add")
+            contacts.CancelUpdate();
+    }
 
     // ---- Opening and record modes ----
 

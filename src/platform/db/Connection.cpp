@@ -114,11 +114,12 @@ void ConnectionState::close()
         handle.close();
         return true;
     };
-    // Where no events run (the program ending), after whatever statement is still on the thread.
-    if (worker && !waitsWithEvents())
+    // After whatever statement is still on the connection's thread, without letting events run:
+    // a window's close, or the program's end, may close it.
+    if (worker)
         worker->run(closing).wait();
     else
-        beside(closing);
+        closing();
     worker.reset();
     handle = QSqlDatabase();
     db = QSqlDatabase();

@@ -1,6 +1,7 @@
 #include "platform/db/ServerWait.h"
 
 #include "platform/db/Services.h"
+#include "platform/db/StepBound.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -37,7 +38,10 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
     if (readyWithin(eventSlice))
         return;
     ++g_waits;
-    const auto done = qScopeGuard([] { --g_waits; });
+    const auto done = qScopeGuard([] {
+        if (--g_waits == 0)
+            stepWaitEnded();
+    });
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<db::WaitNotice> notice;
     do {

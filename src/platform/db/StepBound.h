@@ -10,5 +10,7 @@ namespace rolvek::detail {
 // Off the user-interface thread every exchange has a bound of its own.
 std::chrono::milliseconds stepWaitLeft(std::chrono::milliseconds bound);
 void chargeStepWait(std::chrono::milliseconds waited);
+// Called as the user-interface thread's wait for a server ends: the step may be over now.
+void stepWaitEnded();
 
 } // namespace rolvek::detail
