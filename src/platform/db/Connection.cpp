@@ -45,8 +45,9 @@ bool isReading(const QString& statement)
 void execPragma(QSqlDatabase& db, const QString& pragma)
 {
     QSqlQuery q(db);
+    // A full or read-only disk refuses the log files the pragmas make: told as what it is.
     if (!q.exec(pragma))
-        throw DbError(Err::ProviderError, q.lastError().databaseText());
+        throw withSystemCause(mapSqlError(q.lastError(), true, {}), db);
 }
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
