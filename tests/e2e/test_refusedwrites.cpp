@@ -171,7 +171,8 @@ private:
     {
         switch (m_cause) {
         case Cause::Full:
-            QSqlQuery(DataConn.database()).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            if (DataConn.isOpen())
+                QSqlQuery(DataConn.database()).exec("PRAGMA wal_checkpoint(TRUNCATE)");
             m_small->leaveFree(0);
             break;
         case Cause::ReadOnly:
@@ -409,6 +410,33 @@ private Q_SLOTS:
         QVERIFY(!PhoneDirectoryRebuildPending());
         QVERIFY2(stored(directory).contains("Rob Adams"), qPrintable(stored(directory)));
         QCOMPARE(m_seams->endCount(), 0);
+    }
+
+    // Start-up opening the contacts file on a disk with no room for its log: told once naming the
+    // cause and the file, with the offer to try again, which opens it once there is room.
+    void startupOpening_data()
+    {
+        QTest::addColumn<int>("cause");
+        QTest::newRow("full tmpfs") << int(Cause::Full);
+    }
+    void startupOpening()
+    {
+        DataConn.Close();
+        QVERIFY(!QFile::exists(contactsFile() + "-shm"));
+        startCause();
+        MsgBoxScript::queueAnswer(vbOK);
+        QVERIFY(OpenDataDatabase() != 0);
+        const QStringList shown = test::WindowDriver::boxTexts();
+        QVERIFY2(shown.size() == 1 && shown.first().startsWith(toldFor(m_cause)) &&
+                     shown.first().contains(contactsFile()) && shown.first().contains("Respond 'OK' to try again"),
+                 qPrintable(shown.join('|')));
+        QCOMPARE(m_seams->endCount(), 0);
+        MsgBoxScript::clear();
+        endCause();
+        QCOMPARE(OpenDataDatabase(), 0);
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList());
+        QCOMPARE(DataConn.OpenRecordset("SELECT count(*) AS n FROM Contacts WHERE LastName = 'Adams'").fieldInt("n"),
+                 1);
     }
 
     // With a contact open in the editor and a city typed, another program moves, copies over or

@@ -55,8 +55,9 @@ bool refuseTextsNotHeld(const QSqlDatabase& db)
 void execPragma(QSqlDatabase& db, const QString& pragma)
 {
     QSqlQuery q(db);
+    // A full or read-only disk refuses the log files the pragmas make: told as what it is.
     if (!q.exec(pragma))
-        throw DbError(Err::ProviderError, q.lastError().databaseText());
+        throw withSystemCause(mapSqlError(q.lastError(), true, {}), db);
 }
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
@@ -412,8 +413,8 @@ void ConnectionState::checkFileInPlace() const
     lost = true;
     reopenIfLost();
     throw withSource(DbError(Err::DatabaseFileReplaced,
-                             "The program has now opened the database file found there. Save again to store your "
-                             "changes in it."),
+                             "The program has now opened the database file found there. Try again to make your "
+                             "change in it."),
                      file);
 }
 
@@ -432,10 +433,10 @@ void ConnectionState::reopenMovedFile() const
         // A disk turned read-only and the like are told as what they are.
         if (failureKind(e) != FailureKind::FileUnusable)
             throw withSource(e, file);
-        throw withSource(
-            DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
-                                                   "). Put the database file back there, then save again."),
-            file);
+        throw withSource(DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" +
+                                                                e.description +
+                                                                "). Put the database file back there, then try again."),
+                         file);
     }
     lost = false;
     ++session;
