@@ -369,8 +369,8 @@ void ConnectionState::checkFileInPlace() const
     lost = true;
     reopenIfLost();
     throw withSource(DbError(Err::DatabaseFileReplaced,
-                             "The program has now opened the database file found there. Save again to store your "
-                             "changes in it."),
+                             "The program has now opened the database file found there. Try again to make your "
+                             "change in it."),
                      file);
 }
 
@@ -391,7 +391,7 @@ void ConnectionState::reopenMovedFile() const
             throw withSource(e, file);
         throw withSource(
             DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
-                                                   "). Put the database file back there, then save again."),
+                                                   "). Put the database file back there, then try again."),
             file);
     }
     lost = false;
