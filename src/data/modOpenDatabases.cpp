@@ -8,6 +8,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/DbError.h"
 
 namespace rolvek {
@@ -43,7 +44,12 @@ int OpenDataDatabase()
         sharedRecordsets() = SharedRecordsets();
         return 0;
     } catch (const RtError& e) {
-        const int answer = MsgBox(e.description + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program",
+        // A disk that refuses the file's log is told in the user's words, naming the file.
+        const FailureKind kind = failureKind(e);
+        const QString told = kind == FailureKind::DiskFull || kind == FailureKind::WriteFailed
+                                 ? failureMessage(withSource(e, settings().DbLocation))
+                                 : e.description;
+        const int answer = MsgBox(told + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program",
                                   vbExclamation | vbOKCancel);
         if (answer == vbCancel)
             TerminateProgram(2);

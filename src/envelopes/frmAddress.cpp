@@ -495,7 +495,13 @@ void frmAddress::SavePreferences()
         preferences.setField("EnvelopeName", m_ui->EnvelopeName->currentText());
         writeFont(preferences, "RAddr", m_fonts.RAddrFont);
         writeFont(preferences, "Addr", m_fonts.AddrFont);
-        preferences.Update();
+        try {
+            preferences.Update();
+        } catch (const RtError&) {
+            // Refused (a full or read-only disk is told by the trap): no later move writes it after all.
+            preferences.CancelUpdate();
+            throw;
+        }
     });
 }
 

@@ -101,14 +101,37 @@ struct RebuildStopped
 {
 };
 
+// A step met the user's situation (a full or read-only disk, the file replaced, a server gone):
+// the whole rebuild ends and is undone, for UpdatePhoneDirectory to tell and to run again later.
+struct RebuildRefused
+{
+    RtError error;
+    QString where;
+};
+
+// A step under its own trap, which reports a fault of the program; the user's situation goes on
+// to end the rebuild.
+template <class Body> bool trappedStep(const QString& where, Body&& body)
+{
+    return Trap(where, [&] {
+        try {
+            body();
+        } catch (const RtError& e) {
+            if (isUsersSituation(e))
+                throw RebuildRefused{e, where};
+            throw;
+        }
+    });
+}
+
 // What the rebuild does after an error, by the error's text (a path that cannot be reached stops it).
 enum class Next { GoOn, Fatal };
 
 Next classify(const RtError& e)
 {
-    // A server that cannot be reached is told, and the rebuild runs again once it is back.
-    if (isServerUnreachable(e) && !DataConn.isLocal())
-        throw e;
+    // A full disk, a server gone and the like are told, and the rebuild runs again later.
+    if (isUsersSituation(e) && !isDuplicateKey(e))
+        throw RebuildRefused{e, "frmPersonal:UpdatePhoneDirectory"};
     // A server names an index that exists already a duplicate key.
     if (isDuplicateKey(e)) {
         WriteLog(e.description);
@@ -251,7 +274,8 @@ void listSource(const Source& source, SourceTables& tables, DirectoryWriter& wri
         const QString last = textAt(rs, columns.lastName);
         const QString first = textAt(rs, columns.firstName);
         const QString number = directoryNumber(joinedNumber(rs, columns.numbers));
-        if (!Trap(where, [&] { writer.insert(last, first, (first + " " + last).trimmed(), number, kind, typeId); }))
+        if (!trappedStep(where,
+                         [&] { writer.insert(last, first, (first + " " + last).trimmed(), number, kind, typeId); }))
             throw AlreadyReported{};
     }
 }
@@ -351,7 +375,9 @@ void listContactsAtOnce(const Source& source, bool finishing)
                                 "FROM (SELECT %1, %2, %3 AS d FROM %4 WHERE %5)")
                             .arg(source.lastName, source.firstName, joined, source.table,
                                  listedCondition(source.numberColumns.last(), finishing), aboveZero);
-    if (!Trap("frmPersonal:InsertIntoPhoneDirectory", [&] { DataConn.Execute(sql, {source.kind, source.typeId}); }))
+    if (!trappedStep("frmPersonal:InsertIntoPhoneDirectory", [&] {
+            DataConn.Execute(sql, {source.kind, source.typeId});
+        }))
         throw AlreadyReported{};
 }
 
@@ -382,7 +408,7 @@ void finishContactRows()
         const QString first = rs.fieldTextOr("FirstName");
         const QString number = directoryNumber(rs.fieldTextOr("PhoneNumber"));
         const QVariant row = rs.field("r");
-        if (!Trap(where, [&] { update.Execute({(first + " " + last).trimmed(), number, row}); }))
+        if (!trappedStep(where, [&] { update.Execute({(first + " " + last).trimmed(), number, row}); }))
             throw AlreadyReported{};
     }
 }
@@ -528,8 +554,8 @@ void splitCoverLetterName(const QString& fullName, QString& firstName, QString& 
 void InsertIntoPhoneDirectory(const QString& lastName, const QString& firstName, const QString& fullName,
                               const QString& phoneNumber, const QString& kind, const QString& typeId)
 {
-    if (!Trap("frmPersonal:InsertIntoPhoneDirectory",
-              [&] { insertRow(lastName, firstName, fullName, phoneNumber, kind, typeId); }))
+    if (!trappedStep("frmPersonal:InsertIntoPhoneDirectory",
+                     [&] { insertRow(lastName, firstName, fullName, phoneNumber, kind, typeId); }))
         throw AlreadyReported{};
 }
 
@@ -561,7 +587,8 @@ int ImportCoverLetterContacts()
 
 namespace {
 
-// The one phone directory of the database lacks a rebuild that the server's outage cut short.
+// The one phone directory of the database lacks a rebuild that a server's outage, a full or
+// read-only disk or another user's hold cut short.
 bool g_rebuildPending = false;
 
 } // namespace
@@ -584,10 +611,14 @@ int UpdatePhoneDirectory()
             // logged; the old directory stays
         } catch (const AlreadyReported&) {
             // the report has been made
+        } catch (const RebuildRefused& refused) {
+            // Told; the old directory stays, and the rebuild runs again at the editor's next
+            // opening or save.
+            g_rebuildPending = true;
+            TellFailure(refused.where, refused.error);
         } catch (const RtError& e) {
-            g_rebuildPending = isServerUnreachable(e) && !DataConn.isLocal();
-            // Another user held the database past the wait: told, and the old directory stays.
-            if (!ShowDatabaseInUse(e))
+            g_rebuildPending = isUsersSituation(e);
+            if (!TellFailure("frmPersonal:UpdatePhoneDirectory", e))
                 throw;
         }
     });

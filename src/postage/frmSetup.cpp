@@ -224,8 +224,7 @@ bool frmSetup::saveModem()
     if (area.size() != 3 || !isNumericText(area))
         return refuse("Invalid or missing Area Code", m_ui->txtAreaCode);
     SetWaitCursor();
-    const DialerSetup& setup =
-        dialerSetup() = {QString::number(m_ui->cboComPort->currentIndex()), area, m_ui->chkUseAreaCode->isChecked()};
+    const DialerSetup setup{QString::number(m_ui->cboComPort->currentIndex()), area, m_ui->chkUseAreaCode->isChecked()};
     Recordset rs;
     rs.Open("SELECT * FROM Dialer", DataConn, CursorType::Dynamic, LockType::Optimistic);
     if (rs.atEOF())
@@ -233,8 +232,19 @@ bool frmSetup::saveModem()
     rs.setField("COMPort", setup.DialComPort);
     rs.setField("LocalArea", setup.DialLocalArea);
     rs.setField("UseAreaCode", setup.DialUseAreaCode ? 1 : 0);
-    rs.Update();
+    try {
+        rs.Update();
+    } catch (const RtError& e) {
+        // A full or read-only disk and the like: told, the typed setup and rates stay for the
+        // same Save once the cause is gone, and the dialer goes on with what is stored.
+        if (!ShowWriteRefusal(e, DataConn))
+            throw;
+        rs.CancelUpdate();
+        SetDefaultCursor();
+        return false;
+    }
     rs.Close();
+    dialerSetup() = setup;
     return true;
 }
 
@@ -282,6 +292,7 @@ bool frmSetup::storeRates()
         if (!explainUpdateError(e))
             throw;
         m_rates.CancelUpdate();
+        SetDefaultCursor();
         return false;
     }
     recordSaved(0, true);

@@ -53,8 +53,9 @@ bool refuseTextsNotHeld(const QSqlDatabase& db)
 void execPragma(QSqlDatabase& db, const QString& pragma)
 {
     QSqlQuery q(db);
+    // A full or read-only disk refuses the log files the pragmas make: told as what it is.
     if (!q.exec(pragma))
-        throw DbError(Err::ProviderError, q.lastError().databaseText());
+        throw withSystemCause(mapSqlError(q.lastError(), true, {}), db);
 }
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
@@ -160,7 +161,8 @@ void ConnectionState::beginWrite() const
 void ConnectionState::endWrite(bool commit) const
 {
     writing = false;
-    if (lost) {
+    // A local file's transaction is still there to end, whatever made the file one to open again.
+    if (lost && !isLocal()) {
         if (commit)
             throw DbError(Err::InvalidPath);
         return;
@@ -168,8 +170,10 @@ void ConnectionState::endWrite(bool commit) const
     QSqlDatabase handle = db;
     if (!(commit ? handle.commit() : handle.rollback()))
         throw error(handle.lastError());
-    if (commit && isLocal())
+    if (commit && isLocal()) {
         emptyLog(handle, lockWait);
+        fileStamp = detail::fileStamp(file);
+    }
 }
 
 void ConnectionState::reopenIfLost() const
@@ -257,8 +261,10 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
         checkFileInPlace();
     try {
         QSqlQuery q = execute(statement, values);
-        if (ownWrite)
+        if (ownWrite) {
             emptyLog(db, lockWait);
+            fileStamp = detail::fileStamp(file);
+        }
         return q;
     } catch (const DbError&) {
         // A read outside a transaction that found the connection gone (the server restarted
@@ -307,9 +313,14 @@ bool ConnectionState::exec(QSqlQuery& q) const
 
 DbError ConnectionState::error(const QSqlError& e) const
 {
-    DbError mapped =
-        withSource(mapSqlError(e, isLocal(), secrets, mysql, db.userName()), isLocal() ? file : server, !isLocal());
+    DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, db.userName());
+    mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped))
+        lost = true;
+    // A disk that turned read-only or failed is mounted again, if at all, as a new one: the file at
+    // the path is opened again before the next statement.
+    const FailureKind kind = failureKind(mapped);
+    if (isLocal() && !readOnly && (kind == FailureKind::ReadOnly || kind == FailureKind::WriteFailed))
         lost = true;
     return mapped;
 }
@@ -344,6 +355,7 @@ void openLocalHandle(ConnectionState& s, const QString& password, const QStringL
         execPragma(s.db, "PRAGMA journal_mode=WAL");
         execPragma(s.db, "PRAGMA synchronous=FULL");
     }
+    s.fileStamp = fileStamp(s.file);
 }
 
 void ConnectionState::checkFileInPlace() const
@@ -351,8 +363,13 @@ void ConnectionState::checkFileInPlace() const
     if (!isLocal() || readOnly || lost)
         return;
     if (!fileHasMoved(db)) {
-        // The same file, though another program may have copied a different database into it.
-        forgetCachedPages(db);
+        // The same file; written by someone else since (another user's save, or another program
+        // copying a different database into it), it is opened again, so that nothing this
+        // connection keeps of it (pages, tables) is written back into what is there now.
+        if (detail::fileStamp(file) != fileStamp) {
+            lost = true;
+            reopenIfLost();
+        }
         return;
     }
     // What this connection wrote stays in the file it has open, wherever that went; nothing of it
@@ -361,8 +378,8 @@ void ConnectionState::checkFileInPlace() const
     lost = true;
     reopenIfLost();
     throw withSource(DbError(Err::DatabaseFileReplaced,
-                             "The program has now opened the database file found there. Save again to store your "
-                             "changes in it."),
+                             "The program has now opened the database file found there. Try again to make your "
+                             "change in it."),
                      file);
 }
 
@@ -378,10 +395,13 @@ void ConnectionState::reopenMovedFile() const
         execPragma(handle, QString("PRAGMA busy_timeout=%1").arg(lockWait));
     } catch (const DbError& e) {
         handle.close();
-        throw withSource(
-            DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" + e.description +
-                                                   "). Put the database file back there, then save again."),
-            file);
+        // A disk turned read-only and the like are told as what they are.
+        if (failureKind(e) != FailureKind::FileUnusable)
+            throw withSource(e, file);
+        throw withSource(DbError(Err::DatabaseFileReplaced, "No database this program can use is there now (" +
+                                                                e.description +
+                                                                "). Put the database file back there, then try again."),
+                         file);
     }
     lost = false;
     ++session;

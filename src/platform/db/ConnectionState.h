@@ -41,11 +41,12 @@ struct ConnectionState
     // A server connection found gone: it is opened again before the next statement, and the
     // recordsets on it go on with their rows.
     mutable bool lost = false;
-    mutable quint64 session = 0; // bumped by every reopening of a lost connection
-    quint64 generation = 0;      // bumped by every close: recordsets of an older generation are closed
-    QStringList secrets;         // passwords of the connection, kept out of every error text
-    QString server;              // the server as the user knows it (host and port, or socket), for the messages
-    QStringList expectedTables;  // a local file: one of them must be in the file, at every opening
+    mutable quint64 session = 0;  // bumped by every reopening of a lost connection
+    quint64 generation = 0;       // bumped by every close: recordsets of an older generation are closed
+    QStringList secrets;          // passwords of the connection, kept out of every error text
+    QString server;               // the server as the user knows it (host and port, or socket), for the messages
+    QStringList expectedTables;   // a local file: one of them must be in the file, at every opening
+    mutable QByteArray fileStamp; // a local file as this connection last left it (fileStamp)
     // Held while a statement runs on a server: a statement of an event handled during another's
     // wait for its answer goes after it, never into the middle of it.
     std::shared_ptr<std::mutex> statementLock = std::make_shared<std::mutex>();

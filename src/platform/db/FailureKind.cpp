@@ -28,6 +28,12 @@ QString detailOf(const RtError& error)
     return text;
 }
 
+// The words' first letter, as the start of a sentence.
+QString capitalised(const QString& text)
+{
+    return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
+}
+
 QString withDetail(const QString& detail)
 {
     return detail.isEmpty() ? QString() : detail + CrLf;
@@ -104,12 +110,11 @@ QString failureMessage(FailureKind kind, const QString& source, bool sourceIsSer
         return "You have no permission to change " + where + "." + CrLf + withDetail(detail) +
                "Nothing was saved: ask for the permission, then save again.";
     case FailureKind::PasswordRefused:
-        return (sourceIsServer ? where.front().toUpper() + where.mid(1) + " refused the password."
+        return (sourceIsServer ? capitalised(where) + " refused the password."
                                : "The database password of " + where + " was refused.") +
                CrLf + "Nothing was saved or read: give the password again in the database window, then try again.";
     case FailureKind::StatementCut:
-        return where.front().toUpper() + where.mid(1) + " cut the statement short before it ended." + CrLf +
-               withDetail(detail) +
+        return capitalised(where) + " cut the statement short before it ended." + CrLf + withDetail(detail) +
                "Nothing was saved or shown from it: try again, or ask the server's administrator for more time.";
     case FailureKind::TextNotStorable:
         return "The text cannot be stored as it was typed: " + where + " cannot hold some of its letters." + CrLf +

@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rolvek::detail {
@@ -354,10 +355,42 @@ void emptyLog(const QSqlDatabase& db, int lockWait)
     sqlite3_busy_timeout(connection, lockWait);
 }
 
-void forgetCachedPages(const QSqlDatabase& db)
+DbError withSystemCause(DbError error, const QSqlDatabase& db)
 {
-    if (sqlite3* connection = sqliteHandle(db))
-        sqlite3_db_release_memory(connection);
+    sqlite3* connection = sqliteHandle(db);
+    // SQLite reports every failed write as an I/O error; the system's own number tells why.
+    if (!connection || error.number != Err::DiskWriteFailed)
+        return error;
+    switch (sqlite3_system_errno(connection)) {
+    case EROFS:
+        error.number = Err::CannotUpdateReadOnly;
+        break;
+    case EACCES:
+    case EPERM:
+        error.number = Err::PermissionDenied;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        error.number = Err::DiskFull;
+        break;
+    default:
+        return error;
+    }
+    error.description = DbError::standardText(error.number);
+    return error;
+}
+
+QByteArray fileStamp(const QString& file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+           ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -33,9 +35,12 @@ bool fileHasMoved(const QSqlDatabase& db);
 // without waiting for another user's reader. A log left beside a path is played into whatever
 // file lies there at its next opening, which damages a different database moved there.
 void emptyLog(const QSqlDatabase& db, int lockWait);
-// Forgets the pages the connection keeps between statements, so that the next one reads the file
-// as it is now (another program may have copied a different database into it).
-void forgetCachedPages(const QSqlDatabase& db);
+// A write failure of the file as the system gave it: a disk turned read-only (EROFS) is 3027, a
+// file or folder the user may not write 70, no room 61; any other error as it is.
+DbError withSystemCause(DbError error, const QSqlDatabase& db);
+// What the file at the path is as the system sees it (its identity, size and times), to tell
+// whether anyone wrote it since; empty when there is no file.
+QByteArray fileStamp(const QString& file);
 
 // The name a connection opens a local file by: mode=rw never creates a missing file, unlike a plain open.
 QString localFileUri(const QString& file, bool readOnly);
