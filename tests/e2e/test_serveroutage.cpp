@@ -275,6 +275,43 @@ private Q_SLOTS:
         QCOMPARE(storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'"), 1);
     }
 
+    // An outage in the middle of the rebuild, at the first row it writes (the server stops
+    // answering there): told once, nothing of the rebuild kept, and it runs again at the editor's
+    // next opening.
+    void directoryRebuildCutInTheMiddleRunsAgain()
+    {
+        Connection c;
+        c.Open(m_server.userConnection());
+        c.Execute("DELETE FROM PhoneDirectory");
+        c.Execute("CREATE TRIGGER rolvek_test_stall BEFORE INSERT ON PhoneDirectory FOR EACH ROW "
+                  "SET @stalled = SLEEP(60)");
+        const auto endStall = [&c] {
+            // The statement the server still runs for the connection the program gave up on.
+            QSqlQuery stalled = c.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                                        "AND USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND COMMAND <> 'Sleep' "
+                                        "AND TIME_MS > 500");
+            QStringList ids;
+            while (stalled.next())
+                ids << stalled.value(0).toString();
+            for (const QString& id : ids)
+                c.Execute("KILL " + id);
+            c.Execute("DROP TRIGGER IF EXISTS rolvek_test_stall");
+        };
+        auto ended = qScopeGuard(endStall);
+        UpdatePhoneDirectory();
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{serverUnreachableMessage()});
+        QVERIFY(PhoneDirectoryRebuildPending());
+        ended.dismiss();
+        endStall();
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        QCOMPARE(storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'"), 0);
+        openEditor();
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QVERIFY(!PhoneDirectoryRebuildPending());
+        QCOMPARE(storedRows("SELECT * FROM PhoneDirectory WHERE LastName = 'Ostermann'"), 1);
+    }
+
     // The dialer opened while the server is down tells it once, and reads its list at its next use
     // once the server is back: a click in its list.
     void dialerOpenedDuringTheOutage()
