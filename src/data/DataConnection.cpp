@@ -83,12 +83,6 @@ bool openOrAskForDatabase()
     }
 }
 
-void writeRegistryKey(const QString& appName, const QString& section, const QString& key, const QString& value)
-{
-    if (!value.isEmpty() && GetSetting(appName, section, key) != value && !SaveSetting(appName, section, key, value))
-        TellSettingNotSaved(appName);
-}
-
 } // namespace
 
 int BuildConnectString(int provider, QString& dataSource, const QString& password, const QString& server,
@@ -180,9 +174,16 @@ void SaveINIValues()
 
 void WriteRegistryKeys(const QString& appName, const QString& section)
 {
-    writeRegistryKey(appName, section, "ADIR", settings().DbLocation);
-    writeRegistryKey(appName, section, "DDIR", program().AppFolder);
-    writeRegistryKey(appName, section, "NDIR", settings().NetworkDir);
+    // The changed folders in one save, so a save that fails is told once.
+    QList<std::pair<QString, QString>> changed;
+    for (const auto& [key, value] : {std::pair<QString, QString>{"ADIR", settings().DbLocation},
+                                     {"DDIR", program().AppFolder},
+                                     {"NDIR", settings().NetworkDir}})
+        if (!value.isEmpty() && GetSetting(appName, section, key) != value)
+            changed.append({key, value});
+    QString why;
+    if (!changed.isEmpty() && !SaveSettings(appName, section, changed, &why))
+        TellSettingNotSaved(appName, why);
 }
 
 } // namespace rolvek

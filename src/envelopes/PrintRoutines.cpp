@@ -60,8 +60,9 @@ float GetPrinterLineOffsetSetting(const QString& deviceName)
 
 void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
 {
-    if (!SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips)))
-        TellSettingNotSaved(program().ExeName);
+    QString why;
+    if (!SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips), &why))
+        TellSettingNotSaved(program().ExeName, why);
     if (deviceName == printer().DeviceName())
         CheckPrinterDriver();
 }

@@ -90,8 +90,9 @@ QString CommPort::devicePath(const QString& settingsApp, int port)
 
 void CommPort::setDevicePath(const QString& settingsApp, int port, const QString& path)
 {
-    if (!SaveSetting(settingsApp, PortSection, QString("COM%1").arg(port), path))
-        TellSettingNotSaved(settingsApp);
+    QString why;
+    if (!SaveSetting(settingsApp, PortSection, QString("COM%1").arg(port), path, &why))
+        TellSettingNotSaved(settingsApp, why);
 }
 
 void CommPort::setCommPort(int port)

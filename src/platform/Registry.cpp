@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +80,81 @@ void removeScratchLeftovers(const QString& path)
         QDir(folder.filePath(name)).removeRecursively();
 }
 
+// The words of a save's failure: the settings file's name comes first in the box, this follows.
+QString folderFailure(const QString& what, const QString& folder, const QString& systemText, bool full)
+{
+    if (full)
+        return what + " '" + folder + "' is full. Free some space there, then set it again.";
+    return what + " '" + folder + "' cannot be written (" + systemText + "). Correct that, then set it again.";
+}
+
+// Writes through SafeFile; on failure the words for it, naming `folder` as `what`.
+QString writeSettingsBytes(const QString& path, const QByteArray& bytes, const QString& what, const QString& folder,
+                           std::optional<QFileDevice::Permissions> permissions = std::nullopt)
+{
+    SafeFile file(path);
+    if (permissions)
+        file.setFinalPermissions(*permissions);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    return folderFailure(what, folder, file.errorString(), file.error() == QFileDevice::ResourceError);
+}
+
+QString lockFailure(const QLockFile& lock, const QString& path)
+{
+    if (lock.error() == QLockFile::LockFailedError)
+        return "Another copy of the program kept the file locked. Set it again when it is done.";
+    return folderFailure("The folder", QFileInfo(path).absolutePath(), "no permission to make a file there", false);
+}
+
+// A file that no save of the program wrote: one that is not UTF-8 text, holds a NUL byte, or has a
+// section name never closed (QSettings then fails every save on it). Read here, not through
+// QSettings, which keeps the first parse of a file and its status for as long as the file stays.
+bool isUnreadableSettings(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return true;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+            return true;
+    }
+    return false;
+}
+
+// The first free name beside the file for keeping an unreadable one, never over an earlier one.
+QString asideName(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + ".unreadable-" + QString::number(n);
+    return aside;
+}
+
+// With the file's lock held: an unreadable settings file is renamed aside, so it is kept for the
+// user and the next save begins a fresh one. Told once, here, since only one rename happens.
+bool keepUnreadableAside(const QString& path)
+{
+    QFile old(path);
+    if (!old.exists() || !old.open(QIODevice::ReadOnly))
+        return false;
+    if (!isUnreadableSettings(old.readAll()))
+        return false;
+    old.close();
+    const QString aside = asideName(path);
+    if (!QFile::rename(path, aside))
+        return false;
+    MsgBox("The settings file '" + path + "' could not be read. It has been kept as '" + aside +
+               "' and a new settings file begun.\r\n" +
+               "Settings kept there (folders, serial ports, printer offsets) take their usual values until set again.",
+           vbOKOnly | vbExclamation);
+    return true;
+}
+
 // QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
 // all went well. So the change is made on a scratch copy, read back under another name (QSettings
 // keeps what it wrote in memory), and only a copy that holds every value replaces the file,
@@ -85,49 +162,67 @@ void removeScratchLeftovers(const QString& path)
 // nothing in the user's settings folder. The whole change, from reading the file to replacing
 // it, holds the file's lock: two copies of the program saving at once each build on the other's
 // save. The settings hold the user's folders and connection: the file is readable by the user alone.
-bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change)
+// On failure `why` says what stopped the save, in words for the user.
+bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why)
 {
+    const auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
     QLockFile lock(lockFileOf(path));
     lock.setStaleLockTime(LockStaleMs);
     if (!lock.tryLock(LockWaitMs))
-        return false;
+        return fail(lockFailure(lock, path));
     removeScratchLeftovers(path);
+    keepUnreadableAside(path);
     QFile old(path);
     if (old.exists() && !old.open(QIODevice::ReadOnly))
-        return false;
-    const QTemporaryDir scratch(QDir::tempPath() + "/rolvek-settings-XXXXXX");
+        return fail("It cannot be read (" + old.errorString() + "). Correct its permission, then set it again.");
+    // As the environment names it: QDir::tempPath() is empty for a folder that does not exist.
+    const QString named = qEnvironmentVariable("TMPDIR");
+    const QString temporary = named.isEmpty() ? QStringLiteral("/tmp") : QDir::cleanPath(named);
+    if (!QFileInfo(temporary).isDir())
+        return fail("The temporary folder '" + temporary + "' does not exist. Make it, then set it again.");
+    const QTemporaryDir scratch(temporary + "/rolvek-settings-XXXXXX");
+    if (!scratch.isValid())
+        return fail(folderFailure("The temporary folder", temporary, scratch.errorString(), false));
     const QString copy = scratch.filePath("changed.ini");
     const QString readBack = scratch.filePath("read.ini");
-    if (!scratch.isValid() || !writeFileSafely(copy, old.isOpen() ? old.readAll() : QByteArray()))
-        return false;
+    QString failure =
+        writeSettingsBytes(copy, old.isOpen() ? old.readAll() : QByteArray(), "The temporary folder", temporary);
+    if (!failure.isEmpty())
+        return fail(failure);
+    // In a folder just made, a write QSettings cannot make or that does not read back is a full disk.
+    const QString tempFull = folderFailure("The temporary folder", temporary, {}, true);
     QVariantMap expected;
     {
         QSettings s(copy, QSettings::IniFormat);
         change(s);
         s.sync();
         if (s.status() != QSettings::NoError)
-            return false;
+            return fail(tempFull);
         for (const QString& key : s.allKeys())
             expected.insert(key, s.value(key));
     }
     if (!QFile::rename(copy, readBack))
-        return false;
+        return fail(tempFull);
     const QSettings written(readBack, QSettings::IniFormat);
     QVariantMap found;
     for (const QString& key : written.allKeys())
         found.insert(key, written.value(key));
-    if (written.status() != QSettings::NoError || found != expected)
-        return false;
     QFile bytes(readBack);
-    if (!bytes.open(QIODevice::ReadOnly))
-        return false;
+    if (written.status() != QSettings::NoError || found != expected || !bytes.open(QIODevice::ReadOnly))
+        return fail(tempFull);
     const QFileInfo current(path);
     const QDateTime before = current.lastModified();
     const qint64 sizeBefore = current.exists() ? current.size() : -1;
-    if (!writeFileSafely(path, bytes.readAll(), nullptr, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
+    failure = writeSettingsBytes(path, bytes.readAll(), "The folder", info.absolutePath(),
+                                 QFile::ReadOwner | QFile::WriteOwner);
+    if (!failure.isEmpty())
+        return fail(failure);
     keepApartFromCachedCopy(path, before, sizeBefore);
     return true;
 }
@@ -139,16 +234,27 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     return programSettings(appName).value(settingsKey(section, key), defaultValue).toString();
 }
 
-bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
+bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value, QString* why)
 {
-    return changeSettingsFile(programSettings(appName).fileName(),
-                              [&](QSettings& s) { s.setValue(settingsKey(section, key), value); });
+    return SaveSettings(appName, section, {{key, value}}, why);
+}
+
+bool SaveSettings(const QString& appName, const QString& section, const QList<std::pair<QString, QString>>& values,
+                  QString* why)
+{
+    return changeSettingsFile(
+        programSettings(appName).fileName(),
+        [&](QSettings& s) {
+            for (const auto& [key, value] : values)
+                s.setValue(settingsKey(section, key), value);
+        },
+        why);
 }
 
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
-    return changeSettingsFile(programSettings(appName).fileName(),
-                              [&](QSettings& s) { s.remove(settingsKey(section, key)); });
+    return changeSettingsFile(
+        programSettings(appName).fileName(), [&](QSettings& s) { s.remove(settingsKey(section, key)); }, nullptr);
 }
 
 QString SettingsFileName(const QString& appName)
@@ -169,11 +275,22 @@ void ClearSettingsLeftovers(const QString& appName)
         removeScratchLeftovers(path);
 }
 
-void TellSettingNotSaved(const QString& appName)
+void KeepUnreadableSettingsAside(const QString& appName)
 {
-    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" +
-               "The disk may be full, or you may not have permission to change the file. " +
-               "Free some space or correct the permission, then set it again.",
+    const QString path = SettingsFileName(appName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !isUnreadableSettings(file.readAll()))
+        return;
+    QLockFile lock(lockFileOf(path));
+    lock.setStaleLockTime(LockStaleMs);
+    // A copy saving now finds it and keeps it aside itself.
+    if (lock.tryLock(0) && keepUnreadableAside(path))
+        writeSettingsBytes(path, {}, {}, {}, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TellSettingNotSaved(const QString& appName, const QString& why)
+{
+    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" + why,
            vbOKOnly | vbExclamation);
 }
 
@@ -192,7 +309,8 @@ bool read(const QString& keyPath, const QString& valueName, QString* value)
 bool write(const QString& keyPath, const QString& valueName, const QString& value)
 {
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
-    return changeSettingsFile(s.fileName(), [&](QSettings& m) { m.setValue(machineKey(keyPath, valueName), value); });
+    return changeSettingsFile(
+        s.fileName(), [&](QSettings& m) { m.setValue(machineKey(keyPath, valueName), value); }, nullptr);
 }
 
 } // namespace MachineRegistry

@@ -114,6 +114,10 @@ void Main()
         if (programEnded())
             return; // an earlier copy runs and has come forward
         ClearSettingsLeftovers(program().ExeName);
+        {
+            const BoxTitleScope starting("Program initialization");
+            KeepUnreadableSettingsAside(program().ExeName);
+        }
         StartProgram();
     });
 }

@@ -463,6 +463,32 @@ private Q_SLOTS:
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
     }
 
+    // The three folders changed while the save cannot be made (the temporary folder gone): one box
+    // for the lot, naming that cause, and the next start stores them all.
+    void folderKeysNotSavedAreToldOnce()
+    {
+        test::DataFixture fx;
+        test::Seams seams;
+        SaveSetting("rolvek-keys", "Directories", "NDIR", "//old/server/");
+        settings().DbLocation = "/srv/Book.mdb";
+        settings().NetworkDir = "dbhost";
+        const QByteArray tmpBefore = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/nonexistent/rolvek-tmp");
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        qputenv("TMPDIR", tmpBefore);
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, "The setting could not be saved in the settings file '" +
+                                                SettingsFileName("rolvek-keys") + "'.\r\n" +
+                                                "The temporary folder '/nonexistent/rolvek-tmp' does not exist. "
+                                                "Make it, then set it again.");
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
+    }
+
     void fiscalYear_data()
     {
         QTest::addColumn<QString>("table");

@@ -1,8 +1,10 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
+#include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -157,6 +159,105 @@ private Q_SLOTS:
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Contacts"));
     }
 
+    // A settings file that cannot be read is kept aside byte for byte and told once, whether the
+    // start finds it or a save; a fresh file takes the saves, and the next start tells nothing.
+    void unreadableSettingsAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<bool>("foundAtStart");
+        const QByteArray binary("\x7f"
+                                "ELF\x02\x01\0\0[\x03\xff\xfe=\x80\n[Dir\x01",
+                                18);
+        const QByteArray unclosed = "[Directories\nADIR=/home/user/Book.mdb\n";
+        const QByteArray nul("[Directories]\nADIR=/home/user/\0Book.mdb\n", 40);
+        for (const bool atStart : {true, false}) {
+            const char* when = atStart ? "at start" : "at a save";
+            // clang-format off
+            QTest::addRow("binary garbage, %s", when)       << binary   << atStart;
+            QTest::addRow("section never closed, %s", when) << unclosed << atStart;
+            QTest::addRow("NUL in a value, %s", when)       << nul      << atStart;
+            // clang-format on
+        }
+    }
+    void unreadableSettingsAreKeptAside()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(bool, foundAtStart);
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        MsgBoxScript::enable();
+        const auto restore = qScopeGuard([&] {
+            MsgBoxScript::disable();
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        });
+        const QString file = config.filePath("rolvek/rolvek.ini");
+        const QString aside = file + ".unreadable";
+        test::writeFile(file, damaged);
+        if (foundAtStart) {
+            KeepUnreadableSettingsAside("rolvek");
+            QCOMPARE(hiddenEntries(config.filePath("rolvek")), (QStringList{"rolvek.ini", "rolvek.ini.unreadable"}));
+            QCOMPARE(modeOf(file), 0600);
+        }
+        QString why;
+        QVERIFY2(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why), qPrintable(why));
+        KeepUnreadableSettingsAside("rolvek");
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, "The settings file '" + file +
+                                                "' could not be read. It has been kept as '" + aside +
+                                                "' and a new settings file begun.\r\n" +
+                                                "Settings kept there (folders, serial ports, printer offsets) take "
+                                                "their usual values until set again.");
+        QCOMPARE(test::fileBytes(aside), damaged);
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+        QCOMPARE(hiddenEntries(config.filePath("rolvek")), (QStringList{"rolvek.ini", "rolvek.ini.unreadable"}));
+        // Damaged again: the first file kept aside stays as it is.
+        test::writeFile(file, damaged + "again");
+        KeepUnreadableSettingsAside("rolvek");
+        QCOMPARE(test::fileBytes(aside), damaged);
+        QCOMPARE(test::fileBytes(aside + "-2"), damaged + "again");
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
+    }
+
+    // The temporary folder, where the save makes its copy, missing or full: said as such, not as
+    // the settings file's disk or permission, and the stored settings stay.
+    void temporaryFolderFailureIsToldAsSuch_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("missing") << true  << "' does not exist. Make it, then set it again.";
+        QTest::newRow("full")    << false << "' is full. Free some space there, then set it again.";
+        // clang-format on
+    }
+    void temporaryFolderFailureIsToldAsSuch()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, cause);
+        test::SmallDisk disk;
+        QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        const QByteArray tmpBefore = qgetenv("TMPDIR");
+        const QString temporary = missing ? config.filePath("no such folder") : disk.path();
+        qputenv("TMPDIR", temporary.toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            disk.lift();
+            qputenv("TMPDIR", tmpBefore);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        });
+        const QByteArray old = "[Directories]\nADIR=/home/user/Contacts\n";
+        test::writeFile(config.filePath("rolvek/rolvek.ini"), old);
+        disk.leaveFree(0);
+        QString why;
+        QVERIFY(!SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
+        QVERIFY2(why.startsWith("The temporary folder '" + temporary + cause), qPrintable(why));
+        QCOMPARE(test::fileBytes(config.filePath("rolvek/rolvek.ini")), old);
+        disk.lift();
+        qputenv("TMPDIR", tmpBefore);
+        QVERIFY(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+    }
+
     // Two copies of the program saving the same settings file at once: each save rereads the file
     // under the lock, so every reported save is there afterwards.
     void twoCopiesSavingKeepEachOthersSaves()
@@ -226,10 +327,12 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) == SaverArgument)
-        return runSaver(args.mid(2));
+    if (argc > 1 && argv[1] == SaverArgument) {
+        QCoreApplication saver(argc, argv);
+        return runSaver(QCoreApplication::arguments().mid(2));
+    }
+    // The boxes a damaged file brings stand over the window in use.
+    QApplication app(argc, argv);
     TestRegistry test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
