@@ -14,6 +14,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -176,11 +177,11 @@ void WriteRegistryKeys(const QString& appName, const QString& section)
 {
     // The changed folders in one save, so a save that fails is told once.
     QList<std::pair<QString, QString>> changed;
-    for (const auto& [key, value] : {std::pair<QString, QString>{"ADIR", settings().DbLocation},
-                                     {"DDIR", program().AppFolder},
-                                     {"NDIR", settings().NetworkDir}})
-        if (!value.isEmpty() && GetSetting(appName, section, key) != value)
-            changed.append({key, value});
+    for (const auto& [key, value] : {std::pair{SettingKeys::DatabaseFolder, settings().DbLocation},
+                                     {SettingKeys::ProgramFolder, program().AppFolder},
+                                     {SettingKeys::NetworkFolder, settings().NetworkDir}})
+        if (!value.isEmpty() && ReadSetting(appName, key) != value)
+            changed.append({settingName(key), value});
     QString why;
     if (!changed.isEmpty() && !SaveSettings(appName, section, changed, &why))
         TellSettingNotSaved(appName, why);

@@ -3,6 +3,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 
 using namespace rolvek;
+
+Q_DECLARE_METATYPE(const rolvek::SettingKey*)
 
 namespace {
 
@@ -48,6 +51,23 @@ int runSaver(const QStringList& args)
     }
     return 0;
 }
+
+// The settings of a test function in a folder of their own, the test's folder again afterwards.
+struct OwnSettingsFolder
+{
+    explicit OwnSettingsFolder(QString restoreTo) : m_restoreTo(std::move(restoreTo))
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    ~OwnSettingsFolder() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_restoreTo); }
+    OwnSettingsFolder(const OwnSettingsFolder&) = delete;
+    OwnSettingsFolder& operator=(const OwnSettingsFolder&) = delete;
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_restoreTo;
+};
 
 QStringList hiddenEntries(const QString& folder)
 {
@@ -256,6 +276,79 @@ private Q_SLOTS:
         qputenv("TMPDIR", tmpBefore);
         QVERIFY(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+    }
+
+    // Every key of the settings file through its table: absent, it reads its default; written, it
+    // is stored under its section and name as earlier versions wrote them, and read back.
+    void everyKeyThroughTheTable_data()
+    {
+        QTest::addColumn<const SettingKey*>("key");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("fallback"); // read while nothing is stored
+        QTest::addColumn<QString>("fileKey");  // as QSettings finds it in the file
+        QTest::addColumn<QString>("value");
+        // clang-format off
+        QTest::newRow("database folder") << &SettingKeys::DatabaseFolder      << ""             << ""                      << "Directories/ADIR"                   << "/home/user/Book.mdb";
+        QTest::newRow("program folder")  << &SettingKeys::ProgramFolder       << ""             << ""                      << "Directories/DDIR"                   << "/opt/rolvek/";
+        QTest::newRow("network folder")  << &SettingKeys::NetworkFolder       << ""             << ""                      << "Directories/NDIR"                   << "//server/rolvek/";
+        QTest::newRow("serial port")     << &SettingKeys::SerialPortDevice    << "3"            << "/dev/ttyS2"            << "Serial Ports/COM3"                  << "/dev/ttyUSB0";
+        QTest::newRow("line offset")     << &SettingKeys::PrinterLineOffset   << "Office%20Jet" << "0"                     << "Printer Line Offset/Office%20Jet"   << "-36";
+        QTest::newRow("PDF margin")      << &SettingKeys::PdfPrinterMargin    << ""             << "0.25"                  << "PDF Printer/Margin"                 << "0.5";
+        QTest::newRow("answer time-out") << &SettingKeys::DialerAnswerTimeout << ""             << "60"                    << "Dialer/Answer Timeout"              << "45";
+        QTest::newRow("ZIP+4 site")      << &SettingKeys::ZipPlus4Site        << ""             << "https://zip4.usps.com" << "Web/ZIP4Site"                       << "http://127.0.0.1:8080";
+        // clang-format on
+    }
+    void everyKeyThroughTheTable()
+    {
+        QFETCH(const SettingKey*, key);
+        QFETCH(QString, item);
+        QFETCH(QString, fallback);
+        QFETCH(QString, fileKey);
+        QFETCH(QString, value);
+        const OwnSettingsFolder config(m_dir.path());
+        const QString defaultItem = item.isEmpty() ? QString() : QString::number(item.toInt() - 1);
+        QCOMPARE(ReadSetting("rolvek", *key, item, defaultItem), fallback);
+        QVERIFY(WriteSetting("rolvek", *key, value, item));
+        QCOMPARE(ReadSetting("rolvek", *key, item, defaultItem), value);
+        const QSettings file(config.filePath("rolvek/rolvek.ini"), QSettings::IniFormat);
+        QCOMPARE(file.allKeys(), QStringList{fileKey});
+        QCOMPARE(file.value(fileKey).toString(), value);
+        if (key->kind == SettingKind::Number)
+            QCOMPARE(ReadSettingNumber("rolvek", *key, item), value.toDouble());
+    }
+
+    // The network folder as earlier versions spelt it is still read; its own spelling wins.
+    void networkFolderOfEitherSpelling()
+    {
+        const OwnSettingsFolder config(m_dir.path());
+        test::writeFile(config.filePath("rolvek/rolvek.ini"), "[Directories]\nNDir=//old/server/\n");
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//old/server/"));
+        QVERIFY(WriteSetting("rolvek", SettingKeys::NetworkFolder, "//new/server/"));
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//new/server/"));
+    }
+
+    // A number outside its key's bounds, or no number, reads as the key's default.
+    void numbersOutsideTheirBoundsReadAsTheDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("read");
+        // clang-format off
+        QTest::newRow("within")     << "30"   << 30.0;
+        QTest::newRow("lowest")     << "1"    << 1.0;
+        QTest::newRow("highest")    << "600"  << 600.0;
+        QTest::newRow("below")      << "0.5"  << 60.0;
+        QTest::newRow("above")      << "601"  << 60.0;
+        QTest::newRow("no number")  << "soon" << 60.0;
+        QTest::newRow("not finite") << "inf"  << 60.0;
+        QTest::newRow("blanks")     << " 45 " << 45.0;
+        // clang-format on
+    }
+    void numbersOutsideTheirBoundsReadAsTheDefault()
+    {
+        QFETCH(QString, stored);
+        const OwnSettingsFolder config(m_dir.path());
+        QVERIFY(WriteSetting("rolvek", SettingKeys::DialerAnswerTimeout, stored));
+        QTEST(ReadSettingNumber("rolvek", SettingKeys::DialerAnswerTimeout), "read");
     }
 
     // Two copies of the program saving the same settings file at once: each save rereads the file
