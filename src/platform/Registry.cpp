@@ -136,23 +136,29 @@ QString asideName(const QString& path)
 }
 
 // With the file's lock held: an unreadable settings file is renamed aside, so it is kept for the
-// user and the next save begins a fresh one. Told once, here, since only one rename happens.
-bool keepUnreadableAside(const QString& path)
+// user and the next save begins a fresh one. The name it is kept under; empty when it stays.
+QString keepUnreadableAside(const QString& path)
 {
     QFile old(path);
     if (!old.exists() || !old.open(QIODevice::ReadOnly))
-        return false;
+        return {};
     if (!isUnreadableSettings(old.readAll()))
-        return false;
+        return {};
     old.close();
     const QString aside = asideName(path);
-    if (!QFile::rename(path, aside))
-        return false;
+    return QFile::rename(path, aside) ? aside : QString();
+}
+
+// Told once, by whoever renamed it, after the lock is let go: another copy's save need not wait
+// for the user to read the box.
+void tellKeptAside(const QString& path, const QString& aside)
+{
+    if (aside.isEmpty())
+        return;
     MsgBox("The settings file '" + path + "' could not be read. It has been kept as '" + aside +
                "' and a new settings file begun.\r\n" +
                "Settings kept there (folders, serial ports, printer offsets) take their usual values until set again.",
            vbOKOnly | vbExclamation);
-    return true;
 }
 
 // QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
@@ -163,7 +169,8 @@ bool keepUnreadableAside(const QString& path)
 // it, holds the file's lock: two copies of the program saving at once each build on the other's
 // save. The settings hold the user's folders and connection: the file is readable by the user alone.
 // On failure `why` says what stopped the save, in words for the user.
-bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why)
+bool changeLockedSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why,
+                              QString* keptAside)
 {
     const auto fail = [why](const QString& text) {
         if (why)
@@ -177,7 +184,7 @@ bool changeSettingsFile(const QString& path, const std::function<void(QSettings&
     if (!lock.tryLock(LockWaitMs))
         return fail(lockFailure(lock, path));
     removeScratchLeftovers(path);
-    keepUnreadableAside(path);
+    *keptAside = keepUnreadableAside(path);
     QFile old(path);
     if (old.exists() && !old.open(QIODevice::ReadOnly))
         return fail("It cannot be read (" + old.errorString() + "). Correct its permission, then set it again.");
@@ -225,6 +232,14 @@ bool changeSettingsFile(const QString& path, const std::function<void(QSettings&
         return fail(failure);
     keepApartFromCachedCopy(path, before, sizeBefore);
     return true;
+}
+
+bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why)
+{
+    QString keptAside;
+    const bool changed = changeLockedSettingsFile(path, change, why, &keptAside);
+    tellKeptAside(path, keptAside);
+    return changed;
 }
 
 } // namespace
@@ -284,8 +299,13 @@ void KeepUnreadableSettingsAside(const QString& appName)
     QLockFile lock(lockFileOf(path));
     lock.setStaleLockTime(LockStaleMs);
     // A copy saving now finds it and keeps it aside itself.
-    if (lock.tryLock(0) && keepUnreadableAside(path))
+    if (!lock.tryLock(0))
+        return;
+    const QString aside = keepUnreadableAside(path);
+    if (!aside.isEmpty())
         writeSettingsBytes(path, {}, {}, {}, QFile::ReadOwner | QFile::WriteOwner);
+    lock.unlock();
+    tellKeptAside(path, aside);
 }
 
 void TellSettingNotSaved(const QString& appName, const QString& why)
