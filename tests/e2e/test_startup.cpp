@@ -175,18 +175,18 @@ private Q_SLOTS:
     void damagedInstallationEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("damage"); // SQL on the control database, or the bytes of the file
+        QTest::addColumn<QByteArray>("damage"); // SQL on the control database, or the bytes of the file
         QTest::addColumn<QString>("problem");
         // clang-format off
-        QTest::newRow("settings table dropped") << "rolvek.CFG"       << "DROP TABLE INIFile"  << "is not a database of the program, or holds no settings table";
-        QTest::newRow("settings table emptied") << "rolvek.CFG"       << "DELETE FROM INIFile" << "holds no settings record";
-        QTest::newRow("installation binary")    << "Installation.ini" << "\x7f" "ELF\x02\x01[\xff\xfe\x80=\x01" << "is damaged: it holds no database settings";
+        QTest::newRow("settings table dropped") << QString("rolvek.CFG")       << QByteArray("DROP TABLE INIFile")  << "is not a database of the program, or holds no settings table";
+        QTest::newRow("settings table emptied") << QString("rolvek.CFG")       << QByteArray("DELETE FROM INIFile") << "holds no settings record";
+        QTest::newRow("installation binary")    << QString("Installation.ini") << QByteArray("\x7f" "ELF\x02\x01\0[\xff\xfe\x80=\x01", 13) << "is damaged: it holds no database settings";
         // clang-format on
     }
     void damagedInstallationEndsWithItsMessage()
     {
         QFETCH(QString, file);
-        QFETCH(QString, damage);
+        QFETCH(QByteArray, damage);
         QFETCH(QString, problem);
         test::TempProgramFolder folder;
         test::Seams seams;
@@ -195,12 +195,12 @@ private Q_SLOTS:
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
             db.setDatabaseName(folder.file(file));
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(damage));
+            QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(damage)));
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase("damage");
         } else {
-            test::writeFile(folder.file(file), damage.toLatin1());
+            test::writeFile(folder.file(file), damage);
         }
         StartProgram();
         QCOMPARE(seams.endCount(), 1);
