@@ -2,21 +2,17 @@
 
 #include "platform/MsgBox.h"
 #include "platform/SafeFile.h"
+#include "platform/SettingsFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace rolvek {
 
@@ -28,35 +24,34 @@ namespace {
 constexpr int LockStaleMs = 10000;
 constexpr int LockWaitMs = 15000;
 
-// QSettings keeps a parsed copy of a file while its size and time stay: a rewrite of the same size
-// within the same millisecond gets a later time, so the next reader sees the new values.
-void keepApartFromCachedCopy(const QString& path, const QDateTime& before, qint64 sizeBefore)
-{
-    const QFileInfo now(path);
-    if (now.size() != sizeBefore || now.lastModified() != before)
-        return;
-    const qint64 ms = before.toMSecsSinceEpoch() + 1;
-    const struct timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-QString settingsKey(const QString& section, const QString& key)
-{
-    return section + "/" + key;
-}
-
-QString machineKey(const QString& keyPath, const QString& valueName)
+// A registry key path as one section name; "/" would part it in QSettings' reading of the file.
+QString machineSection(const QString& keyPath)
 {
     QString path = keyPath;
     path.replace('\\', '/');
-    // QSettings treats "/" as its own separator; keep the whole path as one group name.
     path.replace('/', '%');
-    return path + "/" + valueName;
+    return path;
 }
 
-QSettings programSettings(const QString& appName)
+// Where QSettings keeps a program's settings (the folder a test may have set), found without
+// reading that file.
+QString settingsFileOf(const QString& appName)
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", appName.isEmpty() ? "rolvek" : appName);
+    const QString probe = QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", ".where").fileName();
+    return QFileInfo(probe).absolutePath() + "/" + (appName.isEmpty() ? QStringLiteral("rolvek") : appName) + ".ini";
+}
+
+QString machineFile()
+{
+    return settingsFileOf("machine");
+}
+
+// A file that is not there reads as an empty one. A save replaces the file in one rename, so a
+// read finds the old file or the new one whole, never a part.
+SettingsFile readSettingsFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? SettingsFile::parse(file.readAll()) : SettingsFile();
 }
 
 // The lock between processes saving the same settings file: hidden, beside the file.
@@ -66,7 +61,7 @@ QString lockFileOf(const QString& path)
     return info.absolutePath() + "/." + info.fileName() + ".lock";
 }
 
-// The scratch folders an earlier save left beside the file when it was killed.
+// The scratch folders an earlier version's save left beside the file when it was killed.
 QStringList scratchLeftovers(const QString& path)
 {
     return QFileInfo(path).absoluteDir().entryList({".settings-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -81,35 +76,42 @@ void removeScratchLeftovers(const QString& path)
 }
 
 // The words of a save's failure: the settings file's name comes first in the box, this follows.
-QString folderFailure(const QString& what, const QString& folder, const QString& systemText, bool full)
+QString folderFailure(const QString& folder, const QString& systemText, bool full)
 {
     if (full)
-        return what + " '" + folder + "' is full. Free some space there, then set it again.";
-    return what + " '" + folder + "' cannot be written (" + systemText + "). Correct that, then set it again.";
+        return "The folder '" + folder + "' is full. Free some space there, then set it again.";
+    return "The folder '" + folder + "' cannot be written (" + systemText + "). Correct that, then set it again.";
 }
 
-// Writes through SafeFile; on failure the words for it, naming `folder` as `what`.
-QString writeSettingsBytes(const QString& path, const QByteArray& bytes, const QString& what, const QString& folder,
-                           std::optional<QFileDevice::Permissions> permissions = std::nullopt)
+// Writes through SafeFile; on failure the words for it.
+QString writeSettingsBytes(const QString& path, const QByteArray& bytes)
 {
     SafeFile file(path);
-    if (permissions)
-        file.setFinalPermissions(*permissions);
+    file.setFinalPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return {};
-    return folderFailure(what, folder, file.errorString(), file.error() == QFileDevice::ResourceError);
+    return folderFailure(QFileInfo(path).absolutePath(), file.errorString(),
+                         file.error() == QFileDevice::ResourceError);
 }
 
+// The lock not taken: another copy holds it, or no file can be made in the folder, which a trial
+// write (dropped again) explains.
 QString lockFailure(const QLockFile& lock, const QString& path)
 {
     if (lock.error() == QLockFile::LockFailedError)
         return "Another copy of the program kept the file locked. Set it again when it is done.";
-    return folderFailure("The folder", QFileInfo(path).absolutePath(), "no permission to make a file there", false);
+    const QString folder = QFileInfo(path).absolutePath();
+    SafeFile trial(lockFileOf(path));
+    const QByteArray bytes(64, ' ');
+    if (trial.open(QIODevice::WriteOnly) && trial.write(bytes) == bytes.size() && trial.complete()) {
+        trial.cancelWriting();
+        return folderFailure(folder, "no lock file can be made there", false);
+    }
+    return folderFailure(folder, trial.errorString(), trial.error() == QFileDevice::ResourceError);
 }
 
 // A file that no save of the program wrote: one that is not UTF-8 text, holds a NUL byte, or has a
-// section name never closed (QSettings then fails every save on it). Read here, not through
-// QSettings, which keeps the first parse of a file and its status for as long as the file stays.
+// section name never closed (a save of an earlier version failed on it every time).
 bool isUnreadableSettings(const QByteArray& bytes)
 {
     if (bytes.contains('\0'))
@@ -135,16 +137,13 @@ QString asideName(const QString& path)
     return aside;
 }
 
-// With the file's lock held: an unreadable settings file is renamed aside, so it is kept for the
-// user and the next save begins a fresh one. The name it is kept under; empty when it stays.
-QString keepUnreadableAside(const QString& path)
+// With the file's lock held: an unreadable settings file (its bytes as read) is renamed aside, so
+// it is kept for the user and the save begins a fresh one. The name it is kept under; empty when
+// it stays.
+QString keepUnreadableAside(const QString& path, const QByteArray& bytes)
 {
-    QFile old(path);
-    if (!old.exists() || !old.open(QIODevice::ReadOnly))
+    if (!isUnreadableSettings(bytes))
         return {};
-    if (!isUnreadableSettings(old.readAll()))
-        return {};
-    old.close();
     const QString aside = asideName(path);
     return QFile::rename(path, aside) ? aside : QString();
 }
@@ -161,15 +160,12 @@ void tellKeptAside(const QString& path, const QString& aside)
            vbOKOnly | vbExclamation);
 }
 
-// QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
-// all went well. So the change is made on a scratch copy, read back under another name (QSettings
-// keeps what it wrote in memory), and only a copy that holds every value replaces the file,
-// through SafeFile. The scratch lies in the temporary folder, where a save that is killed leaves
-// nothing in the user's settings folder. The whole change, from reading the file to replacing
-// it, holds the file's lock: two copies of the program saving at once each build on the other's
-// save. The settings hold the user's folders and connection: the file is readable by the user alone.
-// On failure `why` says what stopped the save, in words for the user.
-bool changeLockedSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why,
+// One read of the file and one write of the changed whole through SafeFile, which replaces the
+// file only once every byte is on the disk: a full disk leaves the settings as they were. The
+// whole change holds the file's lock, so two copies of the program saving at once each build on
+// the other's save. The settings hold the user's folders and connection: the file is readable by
+// the user alone. On failure `why` says what stopped the save, in words for the user.
+bool changeLockedSettingsFile(const QString& path, const std::function<void(SettingsFile&)>& change, QString* why,
                               QString* keptAside)
 {
     const auto fail = [why](const QString& text) {
@@ -177,64 +173,28 @@ bool changeLockedSettingsFile(const QString& path, const std::function<void(QSet
             *why = text;
         return false;
     };
-    const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lock(lockFileOf(path));
     lock.setStaleLockTime(LockStaleMs);
     if (!lock.tryLock(LockWaitMs))
         return fail(lockFailure(lock, path));
     removeScratchLeftovers(path);
-    *keptAside = keepUnreadableAside(path);
     QFile old(path);
-    if (old.exists() && !old.open(QIODevice::ReadOnly))
-        return fail("It cannot be read (" + old.errorString() + "). Correct its permission, then set it again.");
-    // As the environment names it: QDir::tempPath() is empty for a folder that does not exist.
-    const QString named = qEnvironmentVariable("TMPDIR");
-    const QString temporary = named.isEmpty() ? QStringLiteral("/tmp") : QDir::cleanPath(named);
-    if (!QFileInfo(temporary).isDir())
-        return fail("The temporary folder '" + temporary + "' does not exist. Make it, then set it again.");
-    const QTemporaryDir scratch(temporary + "/rolvek-settings-XXXXXX");
-    if (!scratch.isValid())
-        return fail(folderFailure("The temporary folder", temporary, scratch.errorString(), false));
-    const QString copy = scratch.filePath("changed.ini");
-    const QString readBack = scratch.filePath("read.ini");
-    QString failure =
-        writeSettingsBytes(copy, old.isOpen() ? old.readAll() : QByteArray(), "The temporary folder", temporary);
-    if (!failure.isEmpty())
-        return fail(failure);
-    // In a folder just made, a write QSettings cannot make or that does not read back is a full disk.
-    const QString tempFull = folderFailure("The temporary folder", temporary, {}, true);
-    QVariantMap expected;
-    {
-        QSettings s(copy, QSettings::IniFormat);
-        change(s);
-        s.sync();
-        if (s.status() != QSettings::NoError)
-            return fail(tempFull);
-        for (const QString& key : s.allKeys())
-            expected.insert(key, s.value(key));
+    QByteArray bytes;
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            return fail("It cannot be read (" + old.errorString() + "). Correct its permission, then set it again.");
+        bytes = old.readAll();
+        old.close();
     }
-    if (!QFile::rename(copy, readBack))
-        return fail(tempFull);
-    const QSettings written(readBack, QSettings::IniFormat);
-    QVariantMap found;
-    for (const QString& key : written.allKeys())
-        found.insert(key, written.value(key));
-    QFile bytes(readBack);
-    if (written.status() != QSettings::NoError || found != expected || !bytes.open(QIODevice::ReadOnly))
-        return fail(tempFull);
-    const QFileInfo current(path);
-    const QDateTime before = current.lastModified();
-    const qint64 sizeBefore = current.exists() ? current.size() : -1;
-    failure = writeSettingsBytes(path, bytes.readAll(), "The folder", info.absolutePath(),
-                                 QFile::ReadOwner | QFile::WriteOwner);
-    if (!failure.isEmpty())
-        return fail(failure);
-    keepApartFromCachedCopy(path, before, sizeBefore);
-    return true;
+    *keptAside = keepUnreadableAside(path, bytes);
+    SettingsFile file = SettingsFile::parse(keptAside->isEmpty() ? bytes : QByteArray());
+    change(file);
+    const QString failure = writeSettingsBytes(path, file.bytes());
+    return failure.isEmpty() || fail(failure);
 }
 
-bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change, QString* why)
+bool changeSettingsFile(const QString& path, const std::function<void(SettingsFile&)>& change, QString* why)
 {
     QString keptAside;
     const bool changed = changeLockedSettingsFile(path, change, why, &keptAside);
@@ -246,7 +206,7 @@ bool changeSettingsFile(const QString& path, const std::function<void(QSettings&
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
 {
-    return programSettings(appName).value(settingsKey(section, key), defaultValue).toString();
+    return readSettingsFile(settingsFileOf(appName)).value(section, key).value_or(defaultValue);
 }
 
 bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value, QString* why)
@@ -258,10 +218,10 @@ bool SaveSettings(const QString& appName, const QString& section, const QList<st
                   QString* why)
 {
     return changeSettingsFile(
-        programSettings(appName).fileName(),
-        [&](QSettings& s) {
+        settingsFileOf(appName),
+        [&](SettingsFile& file) {
             for (const auto& [key, value] : values)
-                s.setValue(settingsKey(section, key), value);
+                file.setValue(section, key, value);
         },
         why);
 }
@@ -269,12 +229,12 @@ bool SaveSettings(const QString& appName, const QString& section, const QList<st
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
     return changeSettingsFile(
-        programSettings(appName).fileName(), [&](QSettings& s) { s.remove(settingsKey(section, key)); }, nullptr);
+        settingsFileOf(appName), [&](SettingsFile& file) { file.remove(section, key); }, nullptr);
 }
 
 QString SettingsFileName(const QString& appName)
 {
-    return programSettings(appName).fileName();
+    return settingsFileOf(appName);
 }
 
 void ClearSettingsLeftovers(const QString& appName)
@@ -296,14 +256,15 @@ void KeepUnreadableSettingsAside(const QString& appName)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !isUnreadableSettings(file.readAll()))
         return;
+    file.close();
+    // A copy saving now finds it and keeps it aside itself.
     QLockFile lock(lockFileOf(path));
     lock.setStaleLockTime(LockStaleMs);
-    // A copy saving now finds it and keeps it aside itself.
-    if (!lock.tryLock(0))
+    if (!lock.tryLock(0) || !file.open(QIODevice::ReadOnly))
         return;
-    const QString aside = keepUnreadableAside(path);
+    const QString aside = keepUnreadableAside(path, file.readAll());
     if (!aside.isEmpty())
-        writeSettingsBytes(path, {}, {}, {}, QFile::ReadOwner | QFile::WriteOwner);
+        writeSettingsBytes(path, {});
     lock.unlock();
     tellKeptAside(path, aside);
 }
@@ -318,19 +279,17 @@ namespace MachineRegistry {
 
 bool read(const QString& keyPath, const QString& valueName, QString* value)
 {
-    const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
-    const QVariant v = s.value(machineKey(keyPath, valueName));
-    if (!v.isValid())
+    const std::optional<QString> stored = readSettingsFile(machineFile()).value(machineSection(keyPath), valueName);
+    if (!stored)
         return false;
-    *value = v.toString();
+    *value = *stored;
     return true;
 }
 
 bool write(const QString& keyPath, const QString& valueName, const QString& value)
 {
-    const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
     return changeSettingsFile(
-        s.fileName(), [&](QSettings& m) { m.setValue(machineKey(keyPath, valueName), value); }, nullptr);
+        machineFile(), [&](SettingsFile& file) { file.setValue(machineSection(keyPath), valueName, value); }, nullptr);
 }
 
 } // namespace MachineRegistry

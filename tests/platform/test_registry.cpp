@@ -238,42 +238,47 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 2);
     }
 
-    // The temporary folder, where the save makes its copy, missing or full: said as such, not as
-    // the settings file's disk or permission, and the stored settings stay.
-    void temporaryFolderFailureIsToldAsSuch_data()
+    // A save is one read and one write of the settings file, beside it: a temporary folder that is
+    // missing or full stops nothing. The settings folder full is told as such, the file kept.
+    void aSaveNeedsOnlyTheSettingsFolder_data()
     {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("full"); // the folder with no room left
+        QTest::addColumn<bool>("saved");
         // clang-format off
-        QTest::newRow("missing") << true  << "' does not exist. Make it, then set it again.";
-        QTest::newRow("full")    << false << "' is full. Free some space there, then set it again.";
+        QTest::newRow("temporary folder missing") << "none"     << true;
+        QTest::newRow("temporary folder full")    << "temp"     << true;
+        QTest::newRow("settings folder full")     << "settings" << false;
         // clang-format on
     }
-    void temporaryFolderFailureIsToldAsSuch()
+    void aSaveNeedsOnlyTheSettingsFolder()
     {
-        QFETCH(bool, missing);
-        QFETCH(QString, cause);
+        QFETCH(QString, full);
+        QFETCH(bool, saved);
         test::SmallDisk disk;
         QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
-        QTemporaryDir config;
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        QTemporaryDir elsewhere;
+        const QString settingsRoot = full == "settings" ? disk.path() : elsewhere.path();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsRoot);
         const QByteArray tmpBefore = qgetenv("TMPDIR");
-        const QString temporary = missing ? config.filePath("no such folder") : disk.path();
-        qputenv("TMPDIR", temporary.toLocal8Bit());
+        qputenv("TMPDIR", (full == "temp" ? disk.path() : elsewhere.filePath("no such folder")).toLocal8Bit());
         const auto restore = qScopeGuard([&] {
             disk.lift();
             qputenv("TMPDIR", tmpBefore);
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
         });
+        const QString file = settingsRoot + "/rolvek/rolvek.ini";
         const QByteArray old = "[Directories]\nADIR=/home/user/Contacts\n";
-        test::writeFile(config.filePath("rolvek/rolvek.ini"), old);
+        test::writeFile(file, old);
         disk.leaveFree(0);
         QString why;
-        QVERIFY(!SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
-        QVERIFY2(why.startsWith("The temporary folder '" + temporary + cause), qPrintable(why));
-        QCOMPARE(test::fileBytes(config.filePath("rolvek/rolvek.ini")), old);
+        QCOMPARE(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why), saved);
         disk.lift();
-        qputenv("TMPDIR", tmpBefore);
+        if (saved) {
+            QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+            return;
+        }
+        QCOMPARE(why, "The folder '" + settingsRoot + "/rolvek' is full. Free some space there, then set it again.");
+        QCOMPARE(test::fileBytes(file), old);
         QVERIFY(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
     }
