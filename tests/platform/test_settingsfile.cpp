@@ -85,6 +85,35 @@ private Q_SLOTS:
         QCOMPARE(QSettings(again, QSettings::IniFormat).value(section + "/" + key).toString(), value);
     }
 
+    // A file a person wrote or changed reads here as QSettings reads it.
+    void handWrittenFilesReadAsQSettingsReads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("key"); // "section/key"
+        // clang-format off
+        QTest::newRow("Windows line ends")   << QByteArray("[Dialer]\r\nAnswer%20Timeout=45\r\n")      << "Dialer/Answer Timeout";
+        QTest::newRow("blanks about")        << QByteArray("  [Web]  \n  ZIP4Site  =  http://a.example  \n") << "Web/ZIP4Site";
+        QTest::newRow("quoted blanks")       << QByteArray("[Web]\nZIP4Site=\"  a  \"\n")                  << "Web/ZIP4Site";
+        QTest::newRow("unquoted comma")      << QByteArray("[Directories]\nADIR=/srv/Smith, Ann\n")       << "Directories/ADIR";
+        QTest::newRow("comment lines")       << QByteArray("; mine\n[Dialer]\n# also\nAnswer%20Timeout=5\n") << "Dialer/Answer Timeout";
+        QTest::newRow("key read twice")      << QByteArray("[Dialer]\nAnswer%20Timeout=5\nAnswer%20Timeout=7\n") << "Dialer/Answer Timeout";
+        QTest::newRow("section twice")       << QByteArray("[Dialer]\nA=1\n[Web]\nB=2\n[Dialer]\nC=3\n")   << "Dialer/C";
+        QTest::newRow("blank in a name")     << QByteArray("[Printer Line Offset]\nOffice Jet=15\n")        << "Printer Line Offset/Office Jet";
+        QTest::newRow("escapes in a value")  << QByteArray("[Web]\nZIP4Site=a\\tb\\x41\\101\\\\c\n")      << "Web/ZIP4Site";
+        QTest::newRow("UTF-8 value")         << QByteArray("[Directories]\nADIR=/home/Ren\xC3\xA9" "e\n")  << "Directories/ADIR";
+        // clang-format on
+    }
+    void handWrittenFilesReadAsQSettingsReads()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, key);
+        const QString path = freshFile();
+        test::writeFile(path, bytes);
+        const QString expected = QSettings(path, QSettings::IniFormat).value(key).toString();
+        const qsizetype slash = key.indexOf('/');
+        QCOMPARE(SettingsFile::parse(bytes).value(key.left(slash), key.mid(slash + 1)).value_or("(none)"), expected);
+    }
+
     // Names are escaped as QSettings escapes them, and a value this program does not change is
     // written back as it stood, whatever QSettings made of it.
     void namesEscapedAndOtherValuesKept()
