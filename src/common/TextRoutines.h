@@ -21,5 +21,12 @@ QVariant FormatDateMDY(const QVariant& value);
 QVariant NumericOnly(const QVariant& value, int nullFlag);
 // VB's Trim: blanks only, not tabs or line ends.
 QString VbTrim(const QString& text);
+// The characters of a text as a database column counts them: an emoji outside the basic plane is one.
+qsizetype characterCount(QStringView text);
+// The first `count` characters (as characterCount counts them) of a text.
+QString firstCharacters(const QString& text, qsizetype count);
+// The text without control characters (a NUL, a bell, an escape); a tab or line break becomes a
+// blank, so the words it parted stay apart.
+QString withoutControlCharacters(const QString& text);
 
 } // namespace rolvek

@@ -13,6 +13,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SettingNotSaved.h"
 #include "platform/db/ConnectionString.h"
@@ -82,12 +83,6 @@ bool openOrAskForDatabase()
         if (settings().DbLocation.isEmpty() && !askAgainForLocation())
             return false;
     }
-}
-
-void writeRegistryKey(const QString& appName, const QString& section, const QString& key, const QString& value)
-{
-    if (!value.isEmpty() && GetSetting(appName, section, key) != value && !SaveSetting(appName, section, key, value))
-        TellSettingNotSaved(appName);
 }
 
 } // namespace
@@ -209,9 +204,16 @@ void SaveINIValues()
 
 void WriteRegistryKeys(const QString& appName, const QString& section)
 {
-    writeRegistryKey(appName, section, "ADIR", settings().DbLocation);
-    writeRegistryKey(appName, section, "DDIR", program().AppFolder);
-    writeRegistryKey(appName, section, "NDIR", settings().NetworkDir);
+    // The changed folders in one save, so a save that fails is told once.
+    QList<std::pair<QString, QString>> changed;
+    for (const auto& [key, value] : {std::pair{SettingKeys::DatabaseFolder, settings().DbLocation},
+                                     {SettingKeys::ProgramFolder, program().AppFolder},
+                                     {SettingKeys::NetworkFolder, settings().NetworkDir}})
+        if (!value.isEmpty() && ReadSetting(appName, key) != value)
+            changed.append({settingName(key), value});
+    QString why;
+    if (!changed.isEmpty() && !SaveSettings(appName, section, changed, &why))
+        TellSettingNotSaved(appName, why);
 }
 
 } // namespace rolvek

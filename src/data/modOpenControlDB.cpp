@@ -119,13 +119,14 @@ void chooseDataConnection()
         settings().DbLocation = database;
 }
 
-// The endings that are no fault of the program: the user is told why, and the program ends.
-int endWithMessage(const QString& text, int number)
+// The endings that are no fault of the program: the user is told why, and the program ends
+// (with a failure's status when the installation is damaged).
+int endWithMessage(const QString& text, int number, int exitCode = 0)
 {
     MsgBox(text, vbOKOnly | vbExclamation);
     CloseAllDAO();
     CloseDataDatabase();
-    EndProgram(0);
+    EndProgram(exitCode);
     return number;
 }
 
@@ -145,16 +146,49 @@ int failOpeningControlDatabase(const RtError& e)
     return e.number != 0 ? e.number : Err::ProviderError;
 }
 
-// Without the installation's settings the control database's password is unknown; saying so
-// beats "Not a valid password.".
-int failWithoutInstallSettings()
+// A file of the installation that keeps the program from starting, and what is wrong with it.
+int failWithDamagedInstallation(const QString& what, const QString& file, const QString& problem, int number)
 {
-    const QString text = "The installation settings file '" + installSettingsFile() +
-                         "' is missing or cannot be read, so " + program().ProgramTitle +
+    const QString text = what + " '" + file + "' " + problem + ", so " + program().ProgramTitle +
                          " cannot open its databases." + "\r\n" +
                          "Please reinstall the program or contact Technical Support.";
     WriteLog(text);
-    return endWithMessage(text, Err::FileNotFound);
+    return endWithMessage(text, number, 1);
+}
+
+// Without the installation's settings the control database's password is unknown; saying so
+// beats "Not a valid password.". A file that reads but holds no password is damaged (a binary file
+// reads as an empty one).
+int failWithoutInstallSettings()
+{
+    const QString problem =
+        installSettingsReadable() ? "is damaged: it holds no database settings" : "is missing or cannot be read";
+    return failWithDamagedInstallation("The installation settings file", installSettingsFile(), problem,
+                                       Err::FileNotFound);
+}
+
+// What a failure to open or read the control database says about the file; empty when it says
+// nothing about the file and is a fault of the program.
+QString controlDatabaseDamage(const RtError& e)
+{
+    constexpr int TypeMismatch = 13;
+    switch (e.number) {
+    case Err::CouldNotFindFile:
+        return "is missing";
+    case Err::UnrecognizedDatabaseFormat:
+        return "is not a database of the program, or holds no settings table";
+    case Err::DatabaseCorrupt:
+        return "is damaged";
+    case Err::NotValidPassword:
+        return "does not open with the password of the installation settings";
+    case Err::NoCurrentRecord:
+        return "holds no settings record";
+    case Err::ItemNotFound:
+    case TypeMismatch:
+        return "holds a damaged settings record";
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -181,11 +215,18 @@ int OpenControlDatabase()
     WriteLog("Opening Control Database");
     LoadINIFileArrays();
     const BoxTitleScope title(program().ProgramTitle + " - Initialization");
-    if (!installSettingsReadable())
+    if (!installSettingsReadable() || controlDbPassword().isEmpty())
         return failWithoutInstallSettings();
     try {
         openControlDatabaseFile();
         readSettingsRecord();
+    } catch (const RtError& e) {
+        const QString damage = controlDatabaseDamage(e);
+        if (damage.isEmpty())
+            return failOpeningControlDatabase(e);
+        return failWithDamagedInstallation("The control database", settings().ControlDbPath, damage, e.number);
+    }
+    try {
         deriveFromSettingsRecord();
         InitCommonTables();
         chooseDataConnection();

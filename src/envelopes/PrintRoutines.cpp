@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SettingNotSaved.h"
 
@@ -21,8 +22,6 @@ namespace rolvek {
 namespace {
 
 constexpr float TwipsPerTenth = 144.0f;
-const QString OffsetSection = QStringLiteral("Printer Line Offset");
-
 // A choice of printer anywhere in the program refreshes the line offset.
 const int g_offsetListener = Printer::addDeviceListener([] { CheckPrinterDriver(); });
 
@@ -54,15 +53,15 @@ SavedFont g_savedFont;
 
 float GetPrinterLineOffsetSetting(const QString& deviceName)
 {
-    bool ok = false;
-    const float twips = GetSetting(program().ExeName, OffsetSection, offsetKey(deviceName), "0").toFloat(&ok);
-    return ok && std::isfinite(twips) ? twips : 0;
+    return float(ReadSettingNumber(program().ExeName, SettingKeys::PrinterLineOffset, offsetKey(deviceName)));
 }
 
 void SavePrinterLineOffsetSetting(const QString& deviceName, float twips)
 {
-    if (!SaveSetting(program().ExeName, OffsetSection, offsetKey(deviceName), QString::number(twips)))
-        TellSettingNotSaved(program().ExeName);
+    QString why;
+    if (!WriteSetting(program().ExeName, SettingKeys::PrinterLineOffset, QString::number(twips), offsetKey(deviceName),
+                      &why))
+        TellSettingNotSaved(program().ExeName, why);
     if (deviceName == printer().DeviceName())
         CheckPrinterDriver();
 }

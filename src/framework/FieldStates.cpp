@@ -2,11 +2,13 @@
 
 #include "common/FatalError.h"
 #include "common/FieldColours.h"
+#include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
 #include "framework/ControlArray.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
+#include "framework/modFormControls.h"
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
@@ -27,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 
@@ -116,28 +119,72 @@ void installLockFilter(QWidget* w)
         combo->lineEdit()->installEventFilter(filter);
 }
 
-// A text box's MaxLength: it limits what the user types, never a text the program puts there, so
-// a stored value longer than its field is shown whole (and validation names it) instead of being cut.
+// A text box's MaxLength: it limits what the user types or pastes, never a text the program puts
+// there, so a stored value longer than its field is shown whole (and validation names it) instead
+// of being cut. It counts characters as the column does. A paste too long for the field is cut to
+// fit and one holding control characters (a NUL, a line break) loses them, and the status line
+// says so: refusing it whole would leave the field as it was without a word.
 class MaxLengthValidator : public QValidator
 {
 public:
-    MaxLengthValidator(QLineEdit* line, int length)
-        : QValidator(line), m_length(length), m_shown(int(line->text().size()))
+    MaxLengthValidator(QLineEdit* line, int length) : QValidator(line), m_line(line), m_length(length)
     {
-        connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = int(text.size()); });
+        m_shown = line->text();
+        connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
     }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
-        // Growing past the limit is refused; shortening an over-long text is not.
-        return input.size() > m_length && input.size() > m_shown ? Invalid : Acceptable;
+        // The program's setText clears the undo history first; only the user's edits can be undone.
+        if (input.size() <= m_shown.size() || !m_line->isUndoAvailable())
+            return characterCount(input) > m_length && input.size() > m_shown.size() ? Invalid : Acceptable;
+        // What the edit put in lies before the cursor, after the part it kept of the text before.
+        const QString after = input.mid(pos);
+        const qsizetype keptEnd = m_shown.size() - after.size();
+        qsizetype start = 0;
+        while (start < pos && start < keptEnd && input[start] == m_shown[start])
+            ++start;
+        const QString before = input.left(start);
+        const QString inserted = input.mid(start, pos - start);
+        const QString clean = withoutControlCharacters(inserted);
+        const qsizetype room = m_length - characterCount(before) - characterCount(after);
+        const QString fitted = firstCharacters(clean, std::max<qsizetype>(room, 0));
+        if (fitted == inserted)
+            return Acceptable;
+        // Nothing of it fits: refused whole, as MaxLength refuses a key typed into a full field.
+        if (fitted.isEmpty()) {
+            if (characterCount(inserted) > 1 || clean != inserted)
+                tell(clean.isEmpty() ? pasteMessage(false, true)
+                                     : QString("This field is full (%1 characters): nothing was pasted").arg(m_length));
+            return Invalid;
+        }
+        input = before + fitted + after;
+        pos = int(start + fitted.size());
+        tell(pasteMessage(fitted != clean, clean != inserted));
+        return Acceptable;
     }
     int length() const { return m_length; }
     void setLength(int length) { m_length = length; }
 
 private:
+    QString pasteMessage(bool cut, bool controlsLeftOut) const
+    {
+        const QString fit = QString("Only %1 characters fit in this field: the pasted text was cut").arg(m_length);
+        if (cut && controlsLeftOut)
+            return fit + " and its control characters left out";
+        if (cut)
+            return fit + " to fit";
+        return "Control characters (line breaks, tabs and the like) were left out of the pasted text";
+    }
+    // Posted: the status line pauses and lets input through, which must not happen inside the edit.
+    void tell(const QString& text) const
+    {
+        QTimer::singleShot(0, m_line, [line = m_line, text] { SetStatusBar(line->window(), text); });
+    }
+
+    QLineEdit* m_line;
     int m_length;
-    int m_shown; // the length of the text as it stands before the edit
+    QString m_shown; // the text as it stands before the edit
 };
 
 void limitTyping(QLineEdit* line, int length)

@@ -58,7 +58,7 @@ QString faultOf(const QWidget* w, bool required, const QString& description, int
         const QString text = VbTrim(textOf(w));
         if (required && text.isEmpty())
             return description + " is a required field";
-        if (text.size() > maxLength)
+        if (characterCount(text) > maxLength)
             return QString("%1 must be %2 characters or less").arg(description).arg(maxLength);
         return {};
     }

@@ -8,7 +8,7 @@
 #include "platform/CommPort.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
-#include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "postage/LoadDialerSetup.h"
 
@@ -23,9 +23,6 @@ namespace {
 
 constexpr int ShortestNumber = 8;
 constexpr int PollMs = 20;
-constexpr double DefaultAnswerTimeout = 60;
-constexpr double MinAnswerTimeout = 1;
-constexpr double MaxAnswerTimeout = 600;
 const QString LineSettings = QStringLiteral("300,N,8,1");
 const QString HangUp = QStringLiteral("ATH\r");
 
@@ -224,11 +221,7 @@ ModemReply judgeModemReply(const QString& received)
 
 double dialAnswerTimeout()
 {
-    bool ok = false;
-    const double seconds = GetSetting(program().ExeName, "Dialer", "Answer Timeout").toDouble(&ok);
-    // A wait outside these bounds is a mistyped setting: no modem answers after ten minutes, and
-    // none within a second.
-    return ok && seconds >= MinAnswerTimeout && seconds <= MaxAnswerTimeout ? seconds : DefaultAnswerTimeout;
+    return ReadSettingNumber(program().ExeName, SettingKeys::DialerAnswerTimeout);
 }
 
 } // namespace rolvek

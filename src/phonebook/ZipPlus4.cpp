@@ -5,7 +5,7 @@
 #include "framework/modFormControls.h"
 #include "platform/Http.h"
 #include "platform/MsgBox.h"
-#include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -45,7 +45,7 @@ bool isZipPlus4(const QString& candidate)
 
 QString ZipPlus4Site()
 {
-    QString site = GetSetting(program().ExeName, "Web", "ZIP4Site", DefaultZipPlus4Site).trimmed();
+    QString site = ReadSetting(program().ExeName, SettingKeys::ZipPlus4Site).trimmed();
     while (site.endsWith('/'))
         site.chop(1);
     return site;

@@ -5,9 +5,8 @@
 namespace rolvek {
 
 // Where the postal service's ZIP+4 results page is asked: scheme and host, from the settings
-// store ("Web", "ZIP4Site"), by default the service's own.
+// store (SettingKeys::ZipPlus4Site), by default the service's own.
 QString ZipPlus4Site();
-inline const QString DefaultZipPlus4Site = QStringLiteral("https://zip4.usps.com");
 // How long the lookup waits for the page.
 constexpr int ZipPlus4TimeoutMs = 15000;
 

@@ -1,6 +1,7 @@
 #include "platform/CommPort.h"
 
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SettingNotSaved.h"
 
@@ -10,8 +11,6 @@
 namespace rolvek {
 
 namespace {
-
-const QString PortSection = QStringLiteral("Serial Ports");
 
 // Long enough for a command line at 300 baud (30 characters a second).
 constexpr int WriteTimeoutMs = 5000;
@@ -86,13 +85,14 @@ QString CommPort::devicePath(const QString& settingsApp, int port)
 {
     if (port < 1)
         return {};
-    return GetSetting(settingsApp, PortSection, QString("COM%1").arg(port), QString("/dev/ttyS%1").arg(port - 1));
+    return ReadSetting(settingsApp, SettingKeys::SerialPortDevice, QString::number(port), QString::number(port - 1));
 }
 
 void CommPort::setDevicePath(const QString& settingsApp, int port, const QString& path)
 {
-    if (!SaveSetting(settingsApp, PortSection, QString("COM%1").arg(port), path))
-        TellSettingNotSaved(settingsApp);
+    QString why;
+    if (!WriteSetting(settingsApp, SettingKeys::SerialPortDevice, path, QString::number(port), &why))
+        TellSettingNotSaved(settingsApp, why);
 }
 
 void CommPort::setCommPort(int port)

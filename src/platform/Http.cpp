@@ -113,6 +113,7 @@ Response run(const QString& address, int timeoutMs, const Limits& limits, const 
     result.url = reply->url().toString();
     result.networkError = timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
     result.cut = tooLarge || tooLong;
+    result.stoppedBy = tooLarge ? Limit::Size : tooLong ? Limit::Time : Limit::None;
     const bool httpError = result.status >= 400 && result.status < 600;
     if (tooLarge)
         result.error = QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes);

@@ -21,6 +21,9 @@ struct Limits
 inline constexpr Limits TextLimits{64 * 1024, 60000};
 inline constexpr Limits FileLimits{256LL * 1024 * 1024, 2 * 60000};
 
+// The limit that stopped an answer.
+enum class Limit { None, Size, Time };
+
 struct Response
 {
     int status = 0;       // the HTTP status; 0 when no answer came
@@ -29,6 +32,7 @@ struct Response
     QString url;          // the address that answered (after any https upgrade or redirect)
     int networkError = 0; // QNetworkReply::NetworkError of a failed request, 0 when none
     bool cut = false;     // stopped at a limit: too large or too long
+    Limit stoppedBy = Limit::None;
 
     bool answered() const { return status > 0; }
     bool ok() const { return status >= 200 && status < 300 && error.isEmpty(); }

@@ -2,9 +2,9 @@
 
 #include "platform/FileWriteError.h"
 #include "platform/FontCoverage.h"
-#include "platform/Registry.h"
 #include "platform/ReportPage.h"
 #include "platform/ReportPdfWriter.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 
@@ -129,10 +129,7 @@ PrinterTarget PrinterTarget::pdfPrinter(const QString& fileName, const QPageSize
 
 double pdfPrinterMargin()
 {
-    bool ok = false;
-    const double inches = GetSetting({}, "PDF Printer", "Margin").toDouble(&ok);
-    // More than two inches leaves no envelope to print on.
-    return ok && inches >= 0 && inches <= 2 ? inches : DefaultPdfPrinterMargin;
+    return ReadSettingNumber({}, SettingKeys::PdfPrinterMargin);
 }
 
 QPageSize defaultPaper(const QString& printerName)

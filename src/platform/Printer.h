@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingKeys.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -69,7 +71,7 @@ struct PrinterTarget
 // The unprintable border of the PDF printer, in inches: the setting, or a typical laser printer's
 // quarter inch, which puts the envelopes' FIM and bar code where the postal service wants them.
 double pdfPrinterMargin();
-constexpr double DefaultPdfPrinterMargin = 0.25;
+inline const double DefaultPdfPrinterMargin = QString(SettingKeys::PdfPrinterMargin.defaultValue).toDouble();
 
 // The paper a printer takes when nothing else is asked for: its own default, else US Letter.
 QPageSize defaultPaper(const QString& printerName);

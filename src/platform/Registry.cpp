@@ -1,19 +1,17 @@
 #include "platform/Registry.h"
 
 #include "platform/SafeFile.h"
+#include "platform/SettingsFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
-#include <QTemporaryDir>
+#include <QStringDecoder>
 
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 
 namespace rolvek {
 
@@ -25,35 +23,34 @@ namespace {
 constexpr int LockStaleMs = 10000;
 constexpr int LockWaitMs = 15000;
 
-// QSettings keeps a parsed copy of a file while its size and time stay: a rewrite of the same size
-// within the same millisecond gets a later time, so the next reader sees the new values.
-void keepApartFromCachedCopy(const QString& path, const QDateTime& before, qint64 sizeBefore)
-{
-    const QFileInfo now(path);
-    if (now.size() != sizeBefore || now.lastModified() != before)
-        return;
-    const qint64 ms = before.toMSecsSinceEpoch() + 1;
-    const struct timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-QString settingsKey(const QString& section, const QString& key)
-{
-    return section + "/" + key;
-}
-
-QString machineKey(const QString& keyPath, const QString& valueName)
+// A registry key path as one section name; "/" would part it in QSettings' reading of the file.
+QString machineSection(const QString& keyPath)
 {
     QString path = keyPath;
     path.replace('\\', '/');
-    // QSettings treats "/" as its own separator; keep the whole path as one group name.
     path.replace('/', '%');
-    return path + "/" + valueName;
+    return path;
 }
 
-QSettings programSettings(const QString& appName)
+// Where QSettings keeps a program's settings (the folder a test may have set), found without
+// reading that file.
+QString settingsFileOf(const QString& appName)
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", appName.isEmpty() ? "rolvek" : appName);
+    const QString probe = QSettings(QSettings::IniFormat, QSettings::UserScope, "rolvek", ".where").fileName();
+    return QFileInfo(probe).absolutePath() + "/" + (appName.isEmpty() ? QStringLiteral("rolvek") : appName) + ".ini";
+}
+
+QString machineFile()
+{
+    return settingsFileOf("machine");
+}
+
+// A file that is not there reads as an empty one. A save replaces the file in one rename, so a
+// read finds the old file or the new one whole, never a part.
+SettingsFile readSettingsFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? SettingsFile::parse(file.readAll()) : SettingsFile();
 }
 
 // The lock between processes saving the same settings file: hidden, beside the file.
@@ -63,7 +60,7 @@ QString lockFileOf(const QString& path)
     return info.absolutePath() + "/." + info.fileName() + ".lock";
 }
 
-// The scratch folders an earlier save left beside the file when it was killed.
+// The scratch folders an earlier version's save left beside the file when it was killed.
 QStringList scratchLeftovers(const QString& path)
 {
     return QFileInfo(path).absoluteDir().entryList({".settings-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -77,82 +74,170 @@ void removeScratchLeftovers(const QString& path)
         QDir(folder.filePath(name)).removeRecursively();
 }
 
-// QSettings writes through QSaveFile, which can leave a cut file after a full disk and still say
-// all went well. So the change is made on a scratch copy, read back under another name (QSettings
-// keeps what it wrote in memory), and only a copy that holds every value replaces the file,
-// through SafeFile. The scratch lies in the temporary folder, where a save that is killed leaves
-// nothing in the user's settings folder. The whole change, from reading the file to replacing
-// it, holds the file's lock: two copies of the program saving at once each build on the other's
-// save. The settings hold the user's folders and connection: the file is readable by the user alone.
-bool changeSettingsFile(const QString& path, const std::function<void(QSettings&)>& change)
+// The words of a save's failure: the settings file's name comes first in the box, this follows.
+QString folderFailure(const QString& folder, const QString& systemText, bool full)
 {
-    const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
+    if (full)
+        return "The folder '" + folder + "' is full. Free some space there, then set it again.";
+    return "The folder '" + folder + "' cannot be written (" + systemText + "). Correct that, then set it again.";
+}
+
+// Writes through SafeFile; on failure the words for it.
+QString writeSettingsBytes(const QString& path, const QByteArray& bytes)
+{
+    SafeFile file(path);
+    file.setFinalPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    return folderFailure(QFileInfo(path).absolutePath(), file.errorString(),
+                         file.error() == QFileDevice::ResourceError);
+}
+
+// The lock not taken: another copy holds it, or no file can be made in the folder, which a trial
+// write (dropped again) explains.
+QString lockFailure(const QLockFile& lock, const QString& path)
+{
+    if (lock.error() == QLockFile::LockFailedError)
+        return "Another copy of the program kept the file locked. Set it again when it is done.";
+    const QString folder = QFileInfo(path).absolutePath();
+    SafeFile trial(lockFileOf(path));
+    const QByteArray bytes(64, ' ');
+    if (trial.open(QIODevice::WriteOnly) && trial.write(bytes) == bytes.size() && trial.complete()) {
+        trial.cancelWriting();
+        return folderFailure(folder, "no lock file can be made there", false);
+    }
+    return folderFailure(folder, trial.errorString(), trial.error() == QFileDevice::ResourceError);
+}
+
+// A file that no save of the program wrote: one that is not UTF-8 text, holds a NUL byte, or has a
+// section name never closed (a save of an earlier version failed on it every time).
+bool isUnreadableSettings(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return true;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+            return true;
+    }
+    return false;
+}
+
+// The first free name beside the file for keeping an unreadable one, never over an earlier one.
+QString asideName(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + ".unreadable-" + QString::number(n);
+    return aside;
+}
+
+// With the file's lock held: an unreadable settings file (its bytes as read) is renamed aside, so
+// it is kept for the user and the save begins a fresh one. The name it is kept under; empty when
+// it stays.
+QString keepUnreadableAside(const QString& path, const QByteArray& bytes)
+{
+    if (!isUnreadableSettings(bytes))
+        return {};
+    const QString aside = asideName(path);
+    return QFile::rename(path, aside) ? aside : QString();
+}
+
+// Told once, by whoever renamed it, after the lock is let go: another copy's save need not wait
+// for the user to read the box.
+void tellKeptAside(const QString& path, const QString& aside)
+{
+    if (aside.isEmpty())
+        return;
+    const QString text =
+        "The settings file '" + path + "' could not be read. It has been kept as '" + aside +
+        "' and a new settings file begun.\r\n" +
+        "Settings kept there (folders, serial ports, printer offsets) take their usual values until set again.";
+    if (settingsNotice)
+        settingsNotice(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+// One read of the file and one write of the changed whole through SafeFile, which replaces the
+// file only once every byte is on the disk: a full disk leaves the settings as they were. The
+// whole change holds the file's lock, so two copies of the program saving at once each build on
+// the other's save. The settings hold the user's folders and connection: the file is readable by
+// the user alone. On failure `why` says what stopped the save, in words for the user.
+bool changeLockedSettingsFile(const QString& path, const std::function<void(SettingsFile&)>& change, QString* why,
+                              QString* keptAside)
+{
+    const auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lock(lockFileOf(path));
     lock.setStaleLockTime(LockStaleMs);
     if (!lock.tryLock(LockWaitMs))
-        return false;
+        return fail(lockFailure(lock, path));
     removeScratchLeftovers(path);
     QFile old(path);
-    if (old.exists() && !old.open(QIODevice::ReadOnly))
-        return false;
-    const QTemporaryDir scratch(QDir::tempPath() + "/rolvek-settings-XXXXXX");
-    const QString copy = scratch.filePath("changed.ini");
-    const QString readBack = scratch.filePath("read.ini");
-    if (!scratch.isValid() || !writeFileSafely(copy, old.isOpen() ? old.readAll() : QByteArray()))
-        return false;
-    QVariantMap expected;
-    {
-        QSettings s(copy, QSettings::IniFormat);
-        change(s);
-        s.sync();
-        if (s.status() != QSettings::NoError)
-            return false;
-        for (const QString& key : s.allKeys())
-            expected.insert(key, s.value(key));
+    QByteArray bytes;
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            return fail("It cannot be read (" + old.errorString() + "). Correct its permission, then set it again.");
+        bytes = old.readAll();
+        old.close();
     }
-    if (!QFile::rename(copy, readBack))
-        return false;
-    const QSettings written(readBack, QSettings::IniFormat);
-    QVariantMap found;
-    for (const QString& key : written.allKeys())
-        found.insert(key, written.value(key));
-    if (written.status() != QSettings::NoError || found != expected)
-        return false;
-    QFile bytes(readBack);
-    if (!bytes.open(QIODevice::ReadOnly))
-        return false;
-    const QFileInfo current(path);
-    const QDateTime before = current.lastModified();
-    const qint64 sizeBefore = current.exists() ? current.size() : -1;
-    if (!writeFileSafely(path, bytes.readAll(), nullptr, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    keepApartFromCachedCopy(path, before, sizeBefore);
-    return true;
+    *keptAside = keepUnreadableAside(path, bytes);
+    SettingsFile file = SettingsFile::parse(keptAside->isEmpty() ? bytes : QByteArray());
+    change(file);
+    const QString failure = writeSettingsBytes(path, file.bytes());
+    return failure.isEmpty() || fail(failure);
+}
+
+bool changeSettingsFile(const QString& path, const std::function<void(SettingsFile&)>& change, QString* why)
+{
+    QString keptAside;
+    const bool changed = changeLockedSettingsFile(path, change, why, &keptAside);
+    tellKeptAside(path, keptAside);
+    return changed;
 }
 
 } // namespace
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
 {
-    return programSettings(appName).value(settingsKey(section, key), defaultValue).toString();
+    return readSettingsFile(settingsFileOf(appName)).value(section, key).value_or(defaultValue);
 }
 
-bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
+bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value, QString* why)
 {
-    return changeSettingsFile(programSettings(appName).fileName(),
-                              [&](QSettings& s) { s.setValue(settingsKey(section, key), value); });
+    return SaveSettings(appName, section, {{key, value}}, why);
+}
+
+bool SaveSettings(const QString& appName, const QString& section, const QList<std::pair<QString, QString>>& values,
+                  QString* why)
+{
+    return changeSettingsFile(
+        settingsFileOf(appName),
+        [&](SettingsFile& file) {
+            for (const auto& [key, value] : values)
+                file.setValue(section, key, value);
+        },
+        why);
 }
 
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
-    return changeSettingsFile(programSettings(appName).fileName(),
-                              [&](QSettings& s) { s.remove(settingsKey(section, key)); });
+    return changeSettingsFile(
+        settingsFileOf(appName), [&](SettingsFile& file) { file.remove(section, key); }, nullptr);
 }
 
 QString SettingsFileName(const QString& appName)
 {
-    return programSettings(appName).fileName();
+    return settingsFileOf(appName);
 }
 
 void ClearSettingsLeftovers(const QString& appName)
@@ -168,22 +253,40 @@ void ClearSettingsLeftovers(const QString& appName)
         removeScratchLeftovers(path);
 }
 
+void KeepUnreadableSettingsAside(const QString& appName)
+{
+    const QString path = SettingsFileName(appName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !isUnreadableSettings(file.readAll()))
+        return;
+    file.close();
+    // A copy saving now finds it and keeps it aside itself.
+    QLockFile lock(lockFileOf(path));
+    lock.setStaleLockTime(LockStaleMs);
+    if (!lock.tryLock(0) || !file.open(QIODevice::ReadOnly))
+        return;
+    const QString aside = keepUnreadableAside(path, file.readAll());
+    if (!aside.isEmpty())
+        writeSettingsBytes(path, {});
+    lock.unlock();
+    tellKeptAside(path, aside);
+}
+
 namespace MachineRegistry {
 
 bool read(const QString& keyPath, const QString& valueName, QString* value)
 {
-    const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
-    const QVariant v = s.value(machineKey(keyPath, valueName));
-    if (!v.isValid())
+    const std::optional<QString> stored = readSettingsFile(machineFile()).value(machineSection(keyPath), valueName);
+    if (!stored)
         return false;
-    *value = v.toString();
+    *value = *stored;
     return true;
 }
 
 bool write(const QString& keyPath, const QString& valueName, const QString& value)
 {
-    const QSettings s(QSettings::IniFormat, QSettings::UserScope, "rolvek", "machine");
-    return changeSettingsFile(s.fileName(), [&](QSettings& m) { m.setValue(machineKey(keyPath, valueName), value); });
+    return changeSettingsFile(
+        machineFile(), [&](SettingsFile& file) { file.setValue(machineSection(keyPath), valueName, value); }, nullptr);
 }
 
 } // namespace MachineRegistry

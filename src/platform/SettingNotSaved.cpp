@@ -5,12 +5,15 @@
 
 namespace rolvek {
 
-void TellSettingNotSaved(const QString& appName)
+void TellSettingNotSaved(const QString& appName, const QString& why)
 {
-    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" +
-               "The disk may be full, or you may not have permission to change the file. " +
-               "Free some space or correct the permission, then set it again.",
+    MsgBox("The setting could not be saved in the settings file '" + SettingsFileName(appName) + "'.\r\n" + why,
            vbOKOnly | vbExclamation);
+}
+
+void registerSettingsNotice()
+{
+    settingsNotice = [](const QString& text) { MsgBox(text, vbOKOnly | vbExclamation); };
 }
 
 } // namespace rolvek

@@ -4,7 +4,10 @@
 
 namespace rolvek {
 
-// Tells the user that a setting could not be saved (SaveSetting returned false), and where.
-void TellSettingNotSaved(const QString& appName);
+// Tells the user that a setting could not be saved (SaveSetting returned false), where, and `why`.
+void TellSettingNotSaved(const QString& appName, const QString& why);
+
+// The settings store's own notices (a settings file kept aside) shown as message boxes.
+void registerSettingsNotice();
 
 } // namespace rolvek

@@ -16,6 +16,7 @@
 #include "framework/ServerWaitNotice.h"
 #include "framework/Services.h"
 #include "framework/modFormControls.h"
+#include "platform/SettingNotSaved.h"
 #include "platform/DesignedLook.h"
 #include "platform/DesktopBus.h"
 #include "platform/EndProgram.h"
@@ -100,6 +101,7 @@ void registerShellServices()
     };
     framework::services = {.showAbout = showAbout};
     registerServerWaitNotice();
+    registerSettingsNotice();
     installHelpKey();
     QApplication::setWindowIcon(MainMenu::programIcon());
 }
@@ -117,6 +119,10 @@ void Main()
         if (programEnded())
             return; // an earlier copy runs and has come forward
         ClearSettingsLeftovers(program().ExeName);
+        {
+            const BoxTitleScope starting("Program initialization");
+            KeepUnreadableSettingsAside(program().ExeName);
+        }
         StartProgram();
     });
 }

@@ -11,7 +11,7 @@
 #include "platform/DatabaseFiles.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "platform/Shell.h"
@@ -189,9 +189,7 @@ QString networkProgramFolder()
 {
     QString folder = settings().NetworkDir;
     if (folder.isEmpty())
-        folder = GetSetting(program().ExeName, "Directories", "NDIR");
-    if (folder.isEmpty())
-        folder = GetSetting(program().ExeName, "Directories", "NDir");
+        folder = ReadSetting(program().ExeName, SettingKeys::NetworkFolder);
     if (folder.isEmpty())
         folder = settings().UpdateFolder;
     return withSlash(folder);

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -130,9 +131,18 @@ void refuseDownload(const QString& why)
     clearUpdatesDir();
 }
 
-// Why a download brought no file, in the user's words.
-QString downloadProblem(const Http::Response& r)
+// Why a download brought no file, in the user's words: a limit of the program's own is named as
+// such, so it is not taken for a fault of the site or the connection.
+QString downloadProblem(const QString& name, const Http::Response& r, const Http::Limits& limits)
 {
+    const QLocale english(QLocale::English);
+    if (r.stoppedBy == Http::Limit::Size)
+        return QStringLiteral(
+                   "The download of %1 was stopped when it grew past %2 bytes, the most an update file may be")
+            .arg(name, english.toString(limits.maxBytes));
+    if (r.stoppedBy == Http::Limit::Time)
+        return QStringLiteral("The download of %1 was stopped after %2 seconds, the longest a download may take")
+            .arg(name, english.toString(limits.totalMs / 1000.0, 'g', 6));
     if (!r.error.isEmpty())
         return r.error;
     return r.answered() ? QStringLiteral("The update site answered %1").arg(r.status)
@@ -141,13 +151,14 @@ QString downloadProblem(const Http::Response& r)
 
 // The user is told, as a download that took too long or grew too large must not pass for no update;
 // the download page follows.
-void downloadFailed(int index, const Http::Response& r)
+void downloadFailed(int index, const QString& name, const Http::Response& r, const Http::Limits& limits)
 {
     const QString text = QStringLiteral("An error occured while downloading the application update files.") + CrLf +
                          "Please try the Update Process again.  If the problem persists, " +
                          "Please contact Technical Support.";
-    WriteLog(text + " " + QString::number(index) + ": " + downloadProblem(r));
-    MsgBox(text + CrLf + CrLf + downloadProblem(r) + "." + CrLf + CrLf + "The download page will be opened instead.",
+    const QString problem = downloadProblem(name, r, limits);
+    WriteLog(text + " " + QString::number(index) + ": " + problem);
+    MsgBox(text + CrLf + CrLf + problem + "." + CrLf + CrLf + "The download page will be opened instead.",
            vbOKOnly | vbExclamation);
 }
 
@@ -202,7 +213,7 @@ std::optional<SignedManifest> fetchManifest()
     const Http::Limits limits{Http::TextLimits.maxBytes, downloadLimits().totalMs};
     const Http::Response r = getFile(updateBase() + ManifestName, dir + ManifestName, true, limits);
     if (!r.ok() && (!r.answered() || r.cut)) {
-        downloadFailed(0, r);
+        downloadFailed(0, ManifestName, r, limits);
         return std::nullopt;
     }
     if (!r.ok())
@@ -224,7 +235,7 @@ bool fetchVerifiedFiles(const SignedManifest& manifest)
             // No installer of its own is the usual case; a download stopped at a limit is an error.
             if (name == InstallerName && !r.cut && r.answered())
                 continue;
-            downloadFailed(index, r);
+            downloadFailed(index, name, r, downloadLimits());
             return false;
         }
         QString why;

@@ -150,6 +150,54 @@ private Q_SLOTS:
         QCOMPARE(NumericOnly(value, flag), result);
     }
 
+    // Characters as a column counts them: a letter outside the basic plane is one, a lone half of
+    // a pair is one too, and a cut never splits a pair.
+    void charactersAsTheColumnCounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("take");
+        QTest::addColumn<QString>("first");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString lone(QChar(0xD83D));
+        // clang-format off
+        QTest::newRow("plain")          << "Baker"              << 5 << 3 << "Bak";
+        QTest::newRow("accents")        << QString::fromUtf8("Ren\xC3\xA9" "e") << 5 << 4 << QString::fromUtf8("Ren\xC3\xA9");
+        QTest::newRow("emoji")          << smile.repeated(3)    << 3 << 2 << smile.repeated(2);
+        QTest::newRow("emoji and text") << "a" + smile + "b"    << 3 << 2 << "a" + smile;
+        QTest::newRow("lone half")      << "a" + lone + "b"     << 3 << 2 << "a" + lone;
+        QTest::newRow("empty")          << ""                   << 0 << 4 << "";
+        QTest::newRow("take more")      << "ab"                 << 2 << 9 << "ab";
+        // clang-format on
+    }
+    void charactersAsTheColumnCounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(int, take);
+        QCOMPARE(int(characterCount(text)), count);
+        QTEST(firstCharacters(text, take), "first");
+    }
+
+    void controlCharactersLeftOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clean");
+        // clang-format off
+        QTest::newRow("NUL")         << QString("Ba") + QChar(0) + "ker" << "Baker";
+        QTest::newRow("bell, escape") << "a\ab\x1b" "c"                 << "abc";
+        QTest::newRow("line breaks") << "Ann\r\nMarie"                  << "Ann  Marie";
+        QTest::newRow("tab")         << "12\tElm"                       << "12 Elm";
+        QTest::newRow("C1 control")  << QString("a") + QChar(0x85) + "b" << "ab";
+        QTest::newRow("none")        << QString::fromUtf8("Z\xC3\xBCrich") << QString::fromUtf8("Z\xC3\xBCrich");
+        // clang-format on
+    }
+    void controlCharactersLeftOut()
+    {
+        QFETCH(QString, text);
+        QTEST(withoutControlCharacters(text), "clean");
+    }
+
     void registryValues()
     {
         QString value = "x";

@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 #include "ScopedValue.h"
+#include "SmallDisk.h"
 
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -464,6 +466,39 @@ private Q_SLOTS:
         settings().NetworkDir = "dbhost";
         WriteRegistryKeys("rolvek-keys", "Directories");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
+    }
+
+    // The three folders changed while the save cannot be made (the settings folder full): one box
+    // for the lot, naming that cause, and the next start stores them all.
+    void folderKeysNotSavedAreToldOnce()
+    {
+        test::DataFixture fx;
+        test::Seams seams;
+        test::SmallDisk disk;
+        QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
+        const QString home = QFileInfo(SettingsFileName("x")).absoluteDir().absolutePath();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disk.path());
+        const auto restore = qScopeGuard([&] {
+            disk.lift();
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QFileInfo(home).path());
+        });
+        SaveSetting("rolvek-keys", "Directories", "NDIR", "//old/server/");
+        settings().DbLocation = "/srv/Book.mdb";
+        settings().NetworkDir = "dbhost";
+        disk.leaveFree(0);
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        disk.lift();
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, "The setting could not be saved in the settings file '" +
+                                                SettingsFileName("rolvek-keys") + "'.\r\nThe folder '" + disk.path() +
+                                                "/rolvek' is full. Free some space there, then set it "
+                                                "again.");
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
+        WriteRegistryKeys("rolvek-keys", "Directories");
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
+        QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
     }
 

@@ -275,87 +275,79 @@ private Q_SLOTS:
         QCOMPARE(settings().Version, mkdb::versionText(ROLVEK_VERSION));
     }
 
-    void fatalOpenings_data()
-    {
-        QTest::addColumn<QString>("damage");
-        // clang-format off
-        QTest::newRow("no control database at all") << "remove";
-        QTest::newRow("neither INI nor INIFile") << "drop INIFile";
-        QTest::newRow("settings table without a row") << "DELETE FROM INIFile";
-        QTest::newRow("named table lacks Interval") << "named without Interval";
-        QTest::newRow("positional table lacks places") << "positional with 10 places";
-        QTest::newRow("positional Interval empty") << "positional Interval empty";
-        QTest::newRow("positional Yes/No not a number") << "positional Opt0 abc";
-        QTest::newRow("wrong database password") << "password";
-        QTest::newRow("text file named like the database") << "text";
-        // clang-format on
-    }
-    void fatalOpenings()
-    {
-        QFETCH(QString, damage);
-        test::DataFixture fx;
-        auto positional = installedPositionalValues();
-        if (damage == "remove") {
-            QVERIFY(QFile::remove(fx.controlFile()));
-        } else if (damage == "drop INIFile") {
-            fx.executeOnControl("DROP TABLE INIFile");
-        } else if (damage == "DELETE FROM INIFile") {
-            fx.executeOnControl(damage);
-        } else if (damage == "named without Interval") {
-            fx.executeOnControl("ALTER TABLE INIFile DROP COLUMN Interval");
-        } else if (damage == "positional with 10 places") {
-            addPositionalTable(fx, positional, 10);
-        } else if (damage == "positional Interval empty") {
-            positional[17] = "";
-            addPositionalTable(fx, positional);
-        } else if (damage == "positional Opt0 abc") {
-            positional[8] = "abc";
-            addPositionalTable(fx, positional);
-        } else if (damage == "password") {
-            Connection c = fx.openControl();
-            c.setLocalPassword(test::installationPassword("ControlDbPassword"), "another");
-            c.Close();
-        } else if (damage == "text") {
-            QFile f(fx.controlFile());
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("These are not the settings you are looking for.\n");
-        }
-        const QByteArray bytes = test::fileBytes(fx.controlFile());
-        QVERIFY(OpenControlDatabase() != 0);
-        QVERIFY2(endedWithReportFrom(fx, "OpenControlDatabase"), qPrintable(MsgBoxScript::last().text));
-        for (const MsgBoxRecord& box : MsgBoxScript::shown())
-            QVERIFY(!box.text.contains(test::installationPassword("ControlDbPassword")));
-        if (damage == "text")
-            QCOMPARE(test::fileBytes(fx.controlFile()), bytes);
-    }
-
-    // A named table that ends at LastDate still loads; what it lacks keeps its value.
-    // No fault of the program: the user is told what keeps it from starting, and it ends without
-    // the unexpected-error report.
+    // No fault of the program: a damaged installation or a control database held by someone else.
+    // The user is told what keeps it from starting, naming the file and what is wrong with it, and
+    // it ends without the unexpected-error report; a damaged file ends it with a failure's status
+    // and stays as it was.
     void openingEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message"); // %1: the program folder
+        QTest::addColumn<int>("exitCode");
+        const QString advice = ", so Rolvek Address Book cannot open its databases.\r\nPlease reinstall the "
+                               "program or contact Technical Support.";
         const QString noSettings = "The installation settings file '%1Installation.ini' is missing or cannot be "
-                                   "read, so Rolvek Address Book cannot open its databases.\r\nPlease reinstall the "
-                                   "program or contact Technical Support.";
+                                   "read" +
+                                   advice;
+        const QString control = "The control database '%1rolvek.CFG' ";
         // clang-format off
-        QTest::newRow("installation settings missing")    << "no ini"     << noSettings;
-        QTest::newRow("installation settings unreadable") << "ini folder" << noSettings;
-        QTest::newRow("control database held locked")     << "locked"     << "Database currently in use by someone else.  Please try again later.";
+        QTest::newRow("installation settings missing")      << "no ini"       << noSettings << 1;
+        QTest::newRow("installation settings unreadable")   << "ini folder"   << noSettings << 1;
+        QTest::newRow("installation settings binary")       << "ini binary"   << "The installation settings file '%1Installation.ini' is damaged: it holds no database settings" + advice << 1;
+        QTest::newRow("control database held locked")       << "locked"       << "Database currently in use by someone else.  Please try again later." << 0;
+        QTest::newRow("no control database at all")         << "remove"       << "The control database '%1rolvek.mdb' is missing" + advice << 1;
+        QTest::newRow("neither INI nor INIFile")            << "drop INIFile" << control + "is not a database of the program, or holds no settings table" + advice << 1;
+        QTest::newRow("text file named like the database")  << "text"         << control + "is not a database of the program, or holds no settings table" + advice << 1;
+        QTest::newRow("settings table without a row")       << "DELETE FROM INIFile" << control + "holds no settings record" + advice << 1;
+        QTest::newRow("named table lacks Interval")         << "named without Interval"    << control + "holds a damaged settings record" + advice << 1;
+        QTest::newRow("positional table lacks places")      << "positional with 10 places" << control + "holds a damaged settings record" + advice << 1;
+        QTest::newRow("positional Interval empty")          << "positional Interval empty" << control + "holds a damaged settings record" + advice << 1;
+        QTest::newRow("positional Yes/No not a number")     << "positional Opt0 abc"       << control + "holds a damaged settings record" + advice << 1;
+        QTest::newRow("wrong database password")            << "password"     << control + "does not open with the password of the installation settings" + advice << 1;
         // clang-format on
     }
     void openingEndsWithItsMessage()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
+        QFETCH(int, exitCode);
         test::DataFixture fx;
         QSqlDatabase holder;
+        auto positional = installedPositionalValues();
         if (fault == "no ini") {
             QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
         } else if (fault == "ini folder") {
             QVERIFY(QFile::remove(program().AppFolder + "Installation.ini"));
             QVERIFY(QDir().mkpath(program().AppFolder + "Installation.ini"));
+        } else if (fault == "ini binary") {
+            QByteArray binary;
+            for (int i = 0; i < 4096; ++i)
+                binary += char((i * 7919) % 251);
+            test::writeFile(program().AppFolder + "Installation.ini", binary);
+        } else if (fault == "remove") {
+            QVERIFY(QFile::remove(fx.controlFile()));
+        } else if (fault == "drop INIFile") {
+            fx.executeOnControl("DROP TABLE INIFile");
+        } else if (fault == "DELETE FROM INIFile") {
+            fx.executeOnControl(fault);
+        } else if (fault == "named without Interval") {
+            fx.executeOnControl("ALTER TABLE INIFile DROP COLUMN Interval");
+        } else if (fault == "positional with 10 places") {
+            addPositionalTable(fx, positional, 10);
+        } else if (fault == "positional Interval empty") {
+            positional[17] = "";
+            addPositionalTable(fx, positional);
+        } else if (fault == "positional Opt0 abc") {
+            positional[8] = "abc";
+            addPositionalTable(fx, positional);
+        } else if (fault == "password") {
+            Connection c = fx.openControl();
+            c.setLocalPassword(test::installationPassword("ControlDbPassword"), "another");
+            c.Close();
+        } else if (fault == "text") {
+            QFile f(fx.controlFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("These are not the settings you are looking for.\n");
         } else {
             // Another process's exclusive hold on the file, past the program's retry time.
             holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
@@ -366,6 +358,7 @@ private Q_SLOTS:
             QVERIFY(q.exec("BEGIN EXCLUSIVE"));
             QVERIFY(q.exec("CREATE TABLE HeldBySomeoneElse (x INTEGER)"));
         }
+        const QByteArray bytes = test::fileBytes(fx.controlFile());
         const int result = OpenControlDatabase();
         if (holder.isOpen()) {
             holder.rollback();
@@ -376,13 +369,19 @@ private Q_SLOTS:
 
         QVERIFY(result != 0);
         QCOMPARE(fx.seams.endCount(), 1);
+        QCOMPARE(fx.seams.lastExitCode(), exitCode);
         const auto shown = MsgBoxScript::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, message.arg(program().AppFolder));
         QCOMPARE(shown[0].icon, int(vbExclamation));
         QCOMPARE(shown[0].title, QString("Rolvek Address Book - Initialization"));
+        QVERIFY(!shown[0].text.contains(test::installationPassword("ControlDbPassword")));
+        QVERIFY(!endedWithReportFrom(fx, "OpenControlDatabase"));
+        if (fault != "locked")
+            QCOMPARE(test::fileBytes(fx.controlFile()), bytes);
     }
 
+    // A named table that ends at LastDate still loads; what it lacks keeps its value.
     void namedTableEndingAtLastDate()
     {
         test::DataFixture fx;

@@ -1,7 +1,12 @@
 // The real program, started as a user starts it: from its own folder, once and twice.
+#include "common/FatalError.h"
 #include "common/ProgramIdentity.h"
+#include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
+#include "platform/MsgBox.h"
 #include "platform/SingleInstance.h"
 #include "shell/MainMenu.h"
+#include "shell/Module1.h"
 
 #include "TestSupport.h"
 
@@ -10,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,6 +253,57 @@ private Q_SLOTS:
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
+    }
+
+    // A damaged installation file met by the start itself: one box naming the file and what is
+    // wrong with it, then the end with a failure's status, without the unexpected-error report.
+    void damagedInstallationEndsWithItsMessage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("damage"); // SQL on the control database, or the bytes of the file
+        QTest::addColumn<QString>("problem");
+        // clang-format off
+        QTest::newRow("settings table dropped") << QString("rolvek.CFG")       << QByteArray("DROP TABLE INIFile")  << "is not a database of the program, or holds no settings table";
+        QTest::newRow("settings table emptied") << QString("rolvek.CFG")       << QByteArray("DELETE FROM INIFile") << "holds no settings record";
+        QTest::newRow("installation binary")    << QString("Installation.ini") << QByteArray("\x7f" "ELF\x02\x01\0[\xff\xfe\x80=\x01", 13) << "is damaged: it holds no database settings";
+        // clang-format on
+    }
+    void damagedInstallationEndsWithItsMessage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, damage);
+        QFETCH(QString, problem);
+        test::TempProgramFolder folder;
+        test::Seams seams;
+        test::setProgramIdentity(folder.path());
+        if (file == "rolvek.CFG") {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
+            db.setDatabaseName(folder.file(file));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(damage)));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("damage");
+        } else {
+            test::writeFile(folder.file(file), damage);
+        }
+        StartProgram();
+        QCOMPARE(seams.endCount(), 1);
+        QCOMPARE(seams.lastExitCode(), 1);
+        QStringList boxes;
+        for (const MsgBoxRecord& box : MsgBoxScript::shown())
+            boxes << box.text;
+        const QString what = file == "rolvek.CFG" ? "The control database '" : "The installation settings file '";
+        QCOMPARE(boxes, QStringList{what + folder.file(file) + "' " + problem +
+                                    ", so Rolvek Address Book cannot open its databases.\r\n"
+                                    "Please reinstall the program or contact Technical Support."});
+        const QStringList log = test::logEntries(folder.file("rolvek.log"));
+        QVERIFY2(log.filter("Unexpected Error").isEmpty(), qPrintable(log.join("\n")));
+        if (MainMenu::loaded())
+            MainMenu::loaded()->close();
+        CloseAllDAO();
+        CloseDataDatabase();
+        ControlDb.Close();
     }
 
     void secondStartBringsTheMinimisedMainWindowForward()

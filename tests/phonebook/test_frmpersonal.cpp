@@ -737,6 +737,82 @@ private Q_SLOTS:
         QCOMPARE(m_user.text("txtFirstName"), QString("Ann"));
     }
 
+    // A paste into a name or address field, through the clipboard and Ctrl+V: what does not fit
+    // the field's 50 characters is cut and control characters are left out, the status line says
+    // so, and Save stores what the field shows. Characters count as the column counts them.
+    void pasteIsCutToTheFieldAndTold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed"); // in the field before the paste, all of it selected
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status"); // empty: the paste is not told
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString cut = "Only 50 characters fit in this field: the pasted text was cut to fit";
+        const QString controls = "Control characters (line breaks, tabs and the like) were left out of the pasted text";
+        const QString city = QString("Llanfair").repeated(250);
+        // clang-format off
+        QTest::newRow("2,000 letters for a city")  << "txtCity"      << ""     << city                  << city.left(50)        << cut;
+        QTest::newRow("a long last name")          << "txtLastName"  << "B"    << QString("x").repeated(60) << QString("x").repeated(50) << cut;
+        QTest::newRow("50 emoji fit 50 characters") << "txtLastName" << ""     << emoji.repeated(50)    << emoji.repeated(50)   << "";
+        QTest::newRow("51 emoji")                  << "txtLastName"  << ""     << emoji.repeated(51)    << emoji.repeated(50)   << cut;
+        QTest::newRow("a NUL inside a name")       << "txtLastName"  << ""     << QString("Ba") + QChar(0) + "ker" << "Baker"   << controls;
+        QTest::newRow("a line break in a name")    << "txtFirstName" << ""     << "Ann\r\nMarie"         << "Ann  Marie"         << controls;
+        QTest::newRow("long, with a tab")          << "txtCity"      << ""     << "Cardiff\t" + city     << ("Cardiff " + city).left(50) << "Only 50 characters fit in this field: the pasted text was cut and its control characters left out";
+        // clang-format on
+    }
+    void pasteIsCutToTheFieldAndTold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        openEditor();
+        m_user.press("new");
+        if (field != "txtLastName")
+            m_user.type("txtLastName", "Baker");
+        auto* line = m_user.find<QLineEdit>(field);
+        if (!typed.isEmpty())
+            m_user.type(field, typed);
+        QApplication::clipboard()->setText(pasted);
+        m_user.focus(field);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(line->text(), shown);
+        if (status.isEmpty()) {
+            QTest::qWait(0);
+            QVERIFY2(!m_user.status().contains("pasted"), qPrintable(m_user.status()));
+        } else {
+            QTRY_COMPARE(m_user.status(), status);
+        }
+        m_user.press("save");
+        QCOMPARE(m_fixture->boxTexts(), QStringList());
+        const QString lastName = field == "txtLastName" ? shown : QString("Baker");
+        const QString column = field.mid(3);
+        QCOMPARE(m_fixture->stored(lastName, column).toString(), shown);
+    }
+
+    // A field full to its length: a key is refused as ever, a paste is refused and told.
+    void pasteIntoAFullFieldIsRefusedAndTold()
+    {
+        openEditor();
+        m_user.press("new");
+        const QString full = QString("y").repeated(50);
+        m_user.type("txtLastName", full);
+        auto* line = m_user.find<QLineEdit>("txtLastName");
+        line->end(false);
+        QTest::keyClick(line, Qt::Key_Z);
+        QCOMPARE(line->text(), full);
+        QApplication::clipboard()->setText("Baker");
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(line->text(), full);
+        QTRY_COMPARE(m_user.status(), QString("This field is full (50 characters): nothing was pasted"));
+        // A stored value the program puts there is shown as it is, however long.
+        line->setText(full + "zz");
+        QCOMPARE(line->text(), full + "zz");
+    }
+
     void birthDateIsStoredMonthFirst_data()
     {
         QTest::addColumn<QString>("typed");

@@ -265,6 +265,7 @@ private Q_SLOTS:
                                           : Http::get(server.url("/f"), 5000, limits);
         QVERIFY(!r.ok());
         QVERIFY(r.cut);
+        QCOMPARE(r.stoppedBy, error.contains("larger") ? Http::Limit::Size : Http::Limit::Time);
         QCOMPARE(r.error, error);
         QVERIFY(r.body.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -1,8 +1,11 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
+#include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/SettingKeys.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -15,6 +18,8 @@
 #include <sys/stat.h>
 
 using namespace rolvek;
+
+Q_DECLARE_METATYPE(const rolvek::SettingKey*)
 
 namespace {
 
@@ -46,6 +51,23 @@ int runSaver(const QStringList& args)
     }
     return 0;
 }
+
+// The settings of a test function in a folder of their own, the test's folder again afterwards.
+struct OwnSettingsFolder
+{
+    explicit OwnSettingsFolder(QString restoreTo) : m_restoreTo(std::move(restoreTo))
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    ~OwnSettingsFolder() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_restoreTo); }
+    OwnSettingsFolder(const OwnSettingsFolder&) = delete;
+    OwnSettingsFolder& operator=(const OwnSettingsFolder&) = delete;
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_restoreTo;
+};
 
 QStringList hiddenEntries(const QString& folder)
 {
@@ -157,6 +179,183 @@ private Q_SLOTS:
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Contacts"));
     }
 
+    // A settings file that cannot be read is kept aside byte for byte and told once, whether the
+    // start finds it or a save; a fresh file takes the saves, and the next start tells nothing.
+    void unreadableSettingsAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<bool>("foundAtStart");
+        const QByteArray binary("\x7f"
+                                "ELF\x02\x01\0\0[\x03\xff\xfe=\x80\n[Dir\x01",
+                                18);
+        const QByteArray unclosed = "[Directories\nADIR=/home/user/Book.mdb\n";
+        const QByteArray nul("[Directories]\nADIR=/home/user/\0Book.mdb\n", 40);
+        for (const bool atStart : {true, false}) {
+            const char* when = atStart ? "at start" : "at a save";
+            // clang-format off
+            QTest::addRow("binary garbage, %s", when)       << binary   << atStart;
+            QTest::addRow("section never closed, %s", when) << unclosed << atStart;
+            QTest::addRow("NUL in a value, %s", when)       << nul      << atStart;
+            // clang-format on
+        }
+    }
+    void unreadableSettingsAreKeptAside()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(bool, foundAtStart);
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        MsgBoxScript::enable();
+        const auto restore = qScopeGuard([&] {
+            MsgBoxScript::disable();
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        });
+        const QString file = config.filePath("rolvek/rolvek.ini");
+        const QString aside = file + ".unreadable";
+        test::writeFile(file, damaged);
+        if (foundAtStart) {
+            KeepUnreadableSettingsAside("rolvek");
+            QCOMPARE(hiddenEntries(config.filePath("rolvek")), (QStringList{"rolvek.ini", "rolvek.ini.unreadable"}));
+            QCOMPARE(modeOf(file), 0600);
+        }
+        QString why;
+        QVERIFY2(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why), qPrintable(why));
+        KeepUnreadableSettingsAside("rolvek");
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::last().text, "The settings file '" + file +
+                                                "' could not be read. It has been kept as '" + aside +
+                                                "' and a new settings file begun.\r\n" +
+                                                "Settings kept there (folders, serial ports, printer offsets) take "
+                                                "their usual values until set again.");
+        QCOMPARE(test::fileBytes(aside), damaged);
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+        QCOMPARE(hiddenEntries(config.filePath("rolvek")), (QStringList{"rolvek.ini", "rolvek.ini.unreadable"}));
+        // Damaged again: the first file kept aside stays as it is.
+        test::writeFile(file, damaged + "again");
+        KeepUnreadableSettingsAside("rolvek");
+        QCOMPARE(test::fileBytes(aside), damaged);
+        QCOMPARE(test::fileBytes(aside + "-2"), damaged + "again");
+        QCOMPARE(MsgBoxScript::shown().size(), 2);
+    }
+
+    // A save is one read and one write of the settings file, beside it: a temporary folder that is
+    // missing or full stops nothing. The settings folder full is told as such, the file kept.
+    void aSaveNeedsOnlyTheSettingsFolder_data()
+    {
+        QTest::addColumn<QString>("full"); // the folder with no room left
+        QTest::addColumn<bool>("saved");
+        // clang-format off
+        QTest::newRow("temporary folder missing") << "none"     << true;
+        QTest::newRow("temporary folder full")    << "temp"     << true;
+        QTest::newRow("settings folder full")     << "settings" << false;
+        // clang-format on
+    }
+    void aSaveNeedsOnlyTheSettingsFolder()
+    {
+        QFETCH(QString, full);
+        QFETCH(bool, saved);
+        test::SmallDisk disk;
+        QVERIFY2(disk.isValid(), test::SmallDisk::NotReady);
+        QTemporaryDir elsewhere;
+        const QString settingsRoot = full == "settings" ? disk.path() : elsewhere.path();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsRoot);
+        const QByteArray tmpBefore = qgetenv("TMPDIR");
+        qputenv("TMPDIR", (full == "temp" ? disk.path() : elsewhere.filePath("no such folder")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            disk.lift();
+            qputenv("TMPDIR", tmpBefore);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        });
+        const QString file = settingsRoot + "/rolvek/rolvek.ini";
+        const QByteArray old = "[Directories]\nADIR=/home/user/Contacts\n";
+        test::writeFile(file, old);
+        disk.leaveFree(0);
+        QString why;
+        QCOMPARE(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why), saved);
+        disk.lift();
+        if (saved) {
+            QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+            return;
+        }
+        QCOMPARE(why, "The folder '" + settingsRoot + "/rolvek' is full. Free some space there, then set it again.");
+        QCOMPARE(test::fileBytes(file), old);
+        QVERIFY(SaveSetting("rolvek", "Directories", "ADIR", "/home/user/Elsewhere", &why));
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Elsewhere"));
+    }
+
+    // Every key of the settings file through its table: absent, it reads its default; written, it
+    // is stored under its section and name as earlier versions wrote them, and read back.
+    void everyKeyThroughTheTable_data()
+    {
+        QTest::addColumn<const SettingKey*>("key");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("fallback"); // read while nothing is stored
+        QTest::addColumn<QString>("fileKey");  // as QSettings finds it in the file
+        QTest::addColumn<QString>("value");
+        // clang-format off
+        QTest::newRow("database folder") << &SettingKeys::DatabaseFolder      << ""             << ""                      << "Directories/ADIR"                   << "/home/user/Book.mdb";
+        QTest::newRow("program folder")  << &SettingKeys::ProgramFolder       << ""             << ""                      << "Directories/DDIR"                   << "/opt/rolvek/";
+        QTest::newRow("network folder")  << &SettingKeys::NetworkFolder       << ""             << ""                      << "Directories/NDIR"                   << "//server/rolvek/";
+        QTest::newRow("serial port")     << &SettingKeys::SerialPortDevice    << "3"            << "/dev/ttyS2"            << "Serial Ports/COM3"                  << "/dev/ttyUSB0";
+        QTest::newRow("line offset")     << &SettingKeys::PrinterLineOffset   << "Office%20Jet" << "0"                     << "Printer Line Offset/Office%20Jet"   << "-36";
+        QTest::newRow("PDF margin")      << &SettingKeys::PdfPrinterMargin    << ""             << "0.25"                  << "PDF Printer/Margin"                 << "0.5";
+        QTest::newRow("answer time-out") << &SettingKeys::DialerAnswerTimeout << ""             << "60"                    << "Dialer/Answer Timeout"              << "45";
+        QTest::newRow("ZIP+4 site")      << &SettingKeys::ZipPlus4Site        << ""             << "https://zip4.usps.com" << "Web/ZIP4Site"                       << "http://127.0.0.1:8080";
+        // clang-format on
+    }
+    void everyKeyThroughTheTable()
+    {
+        QFETCH(const SettingKey*, key);
+        QFETCH(QString, item);
+        QFETCH(QString, fallback);
+        QFETCH(QString, fileKey);
+        QFETCH(QString, value);
+        const OwnSettingsFolder config(m_dir.path());
+        const QString defaultItem = item.isEmpty() ? QString() : QString::number(item.toInt() - 1);
+        QCOMPARE(ReadSetting("rolvek", *key, item, defaultItem), fallback);
+        QVERIFY(WriteSetting("rolvek", *key, value, item));
+        QCOMPARE(ReadSetting("rolvek", *key, item, defaultItem), value);
+        const QSettings file(config.filePath("rolvek/rolvek.ini"), QSettings::IniFormat);
+        QCOMPARE(file.allKeys(), QStringList{fileKey});
+        QCOMPARE(file.value(fileKey).toString(), value);
+        if (key->kind == SettingKind::Number)
+            QCOMPARE(ReadSettingNumber("rolvek", *key, item), value.toDouble());
+    }
+
+    // The network folder as earlier versions spelt it is still read; its own spelling wins.
+    void networkFolderOfEitherSpelling()
+    {
+        const OwnSettingsFolder config(m_dir.path());
+        test::writeFile(config.filePath("rolvek/rolvek.ini"), "[Directories]\nNDir=//old/server/\n");
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//old/server/"));
+        QVERIFY(WriteSetting("rolvek", SettingKeys::NetworkFolder, "//new/server/"));
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//new/server/"));
+    }
+
+    // A number outside its key's bounds, or no number, reads as the key's default.
+    void numbersOutsideTheirBoundsReadAsTheDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("read");
+        // clang-format off
+        QTest::newRow("within")     << "30"   << 30.0;
+        QTest::newRow("lowest")     << "1"    << 1.0;
+        QTest::newRow("highest")    << "600"  << 600.0;
+        QTest::newRow("below")      << "0.5"  << 60.0;
+        QTest::newRow("above")      << "601"  << 60.0;
+        QTest::newRow("no number")  << "soon" << 60.0;
+        QTest::newRow("not finite") << "inf"  << 60.0;
+        QTest::newRow("blanks")     << " 45 " << 45.0;
+        // clang-format on
+    }
+    void numbersOutsideTheirBoundsReadAsTheDefault()
+    {
+        QFETCH(QString, stored);
+        const OwnSettingsFolder config(m_dir.path());
+        QVERIFY(WriteSetting("rolvek", SettingKeys::DialerAnswerTimeout, stored));
+        QTEST(ReadSettingNumber("rolvek", SettingKeys::DialerAnswerTimeout), "read");
+    }
+
     // Two copies of the program saving the same settings file at once: each save rereads the file
     // under the lock, so every reported save is there afterwards.
     void twoCopiesSavingKeepEachOthersSaves()
@@ -226,10 +425,12 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) == SaverArgument)
-        return runSaver(args.mid(2));
+    if (argc > 1 && argv[1] == SaverArgument) {
+        QCoreApplication saver(argc, argv);
+        return runSaver(QCoreApplication::arguments().mid(2));
+    }
+    // The boxes a damaged file brings stand over the window in use.
+    QApplication app(argc, argv);
     TestRegistry test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

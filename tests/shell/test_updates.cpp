@@ -497,7 +497,9 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         mnuUpdateCheck_Click(false);
 
-        QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), DownloadFailed + "The answer took longer than 2000 ms" +
+        QCOMPARE(u.boxTexts(), (QStringList{offer("4.04.0000"), DownloadFailed + "The download of " + file +
+                                                                    " was stopped after 2 seconds, the longest a "
+                                                                    "download may take" +
                                                                     DownloadPageNext}));
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
@@ -649,7 +651,9 @@ private Q_SLOTS:
 
         QCOMPARE(u.boxTexts(),
                  (QStringList{offer("4.04.0000"),
-                              DownloadFailed + "The answer is larger than 100000 bytes" + DownloadPageNext}));
+                              DownloadFailed + "The download of " + file +
+                                  " was stopped when it grew past 100,000 bytes, the most an update file may be" +
+                                  DownloadPageNext}));
         QVERIFY2(!u.updateEntries().contains(file), qPrintable(u.updateEntries().join(", ")));
         for (const QString& name : u.updateEntries())
             QVERIFY2(QStringList({"SHA256SUMS", "SHA256SUMS.sig", "ReadMe.txt"}).contains(name), qPrintable(name));
