@@ -17,12 +17,12 @@ namespace {
 QStringList g_told;
 
 // The step that told may still be waiting for the server on a later statement, letting events run:
-// it is over only once that wait has ended.
+// it is over at the first pass of the event loop after its waits have ended.
 void forgetTellingAfterThisStep()
 {
-    QTimer::singleShot(waitingForServer() ? 50 : 0, QCoreApplication::instance(), [] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
         if (waitingForServer())
-            forgetTellingAfterThisStep();
+            afterServerWait(forgetTellingAfterThisStep);
         else
             g_told.clear();
     });

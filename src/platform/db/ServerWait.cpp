@@ -13,6 +13,8 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace rolvek::detail {
 
@@ -23,7 +25,8 @@ namespace {
 constexpr auto eventSlice = std::chrono::milliseconds(10);
 constexpr auto quietWait = std::chrono::milliseconds(200);
 
-int g_waits = 0; // waits in progress on the user-interface thread, nested by its events
+int g_waits = 0;                                // waits in progress on the user-interface thread, nested by its events
+std::vector<std::function<void()>> g_afterWait; // what waits for the end of those waits
 
 // Named, not cast: this layer links no widgets, and only a program with windows paints meanwhile.
 bool onTheWindowsThread()
@@ -39,8 +42,11 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
         return;
     ++g_waits;
     const auto done = qScopeGuard([] {
-        if (--g_waits == 0)
-            stepWaitEnded();
+        if (--g_waits > 0)
+            return;
+        stepWaitEnded();
+        for (const std::function<void()>& then : std::exchange(g_afterWait, {}))
+            then();
     });
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<db::WaitNotice> notice;
@@ -142,6 +148,14 @@ namespace rolvek {
 bool waitingForServer()
 {
     return detail::g_waits > 0;
+}
+
+void afterServerWait(std::function<void()> then)
+{
+    if (detail::g_waits > 0)
+        detail::g_afterWait.push_back(std::move(then));
+    else
+        then();
 }
 
 } // namespace rolvek

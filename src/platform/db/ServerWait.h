@@ -50,4 +50,8 @@ namespace rolvek {
 // what belongs to the step that waits (telling an outage once per step) waits for it to end.
 bool waitingForServer();
 
+// Runs `then` as the user-interface thread's wait for a server ends (at once where none is in
+// progress), for what must wait for the end of the step that waits.
+void afterServerWait(std::function<void()> then);
+
 } // namespace rolvek
