@@ -43,6 +43,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -785,8 +786,10 @@ private Q_SLOTS:
                 editor = w;
         QVERIFY(editor);
         QVERIFY(!mainWindow->isVisible());
+        // Enabled again once the editor is on the screen.
+        QTRY_VERIFY(editor->windowHandle() && editor->windowHandle()->isExposed());
         for (QToolButton* b : mainWindow->findChildren<QToolButton*>())
-            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            QTRY_VERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 
         editor->close();
         QTRY_VERIFY(!editor);
