@@ -763,13 +763,17 @@ private Q_SLOTS:
         closer.start(100);
         // The user's click comes while the first status text of the load shows.
         bool sent = false;
-        QTimer::singleShot(0, this, [&] {
+        // Ends with this test function, even one that fails before the click is sent.
+        QTimer clicker;
+        clicker.setSingleShot(true);
+        connect(&clicker, &QTimer::timeout, this, [&] {
             sent = true;
             if (control.startsWith("cmd"))
                 test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
             else
                 mainWindow->findChild<QAction*>(control)->trigger();
         });
+        clicker.start(0);
         QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPhonebook"), Qt::LeftButton);
         QVERIFY(sent);
         test::deliverQueuedInput();
