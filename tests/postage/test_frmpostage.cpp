@@ -90,6 +90,9 @@ private:
         m_user.setWindow(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Typed into once active, as a user can: the activation's focus selects a field's text.
+        m_window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window));
         MsgBoxScript::clear();
     }
     // Types the weight, leaves the field for the stamp count and clicks "Show Stamps".

@@ -43,6 +43,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -762,13 +763,17 @@ private Q_SLOTS:
         closer.start(100);
         // The user's click comes while the first status text of the load shows.
         bool sent = false;
-        QTimer::singleShot(0, this, [&] {
+        // Ends with this test function, even one that fails before the click is sent.
+        QTimer clicker;
+        clicker.setSingleShot(true);
+        connect(&clicker, &QTimer::timeout, this, [&] {
             sent = true;
             if (control.startsWith("cmd"))
                 test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
             else
                 mainWindow->findChild<QAction*>(control)->trigger();
         });
+        clicker.start(0);
         QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPhonebook"), Qt::LeftButton);
         QVERIFY(sent);
         test::deliverQueuedInput();
@@ -785,8 +790,10 @@ private Q_SLOTS:
                 editor = w;
         QVERIFY(editor);
         QVERIFY(!mainWindow->isVisible());
+        // Enabled again once the editor is on the screen.
+        QTRY_VERIFY(editor->windowHandle() && editor->windowHandle()->isExposed());
         for (QToolButton* b : mainWindow->findChildren<QToolButton*>())
-            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            QTRY_VERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 
         editor->close();
         QTRY_VERIFY(!editor);
