@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::newRow("start-up")                       << QStringList{"*Rolvek Address Book - Initialization", "~Main Menu", "Rolvek Address Book - Initialization", "Main Menu"} << "Main Menu";
         QTest::newRow("back from a window now gone")    << QStringList{"~Main Menu", "Main Menu", "Kestrove Maintenance", "-Kestrove Maintenance", "Main Menu"} << "Kestrove Maintenance";
         QTest::newRow("clicked beside a window")        << QStringList{"~Main Menu", "Main Menu", "Calculate Postage", "Main Menu"} << "Calculate Postage";
-        QTest::newRow("the last of two beside windows") << QStringList{"~Main Menu", "Main Menu", "Calculate Postage", "Envelope Maintenance", "Calculate Postage", "-Calculate Postage", "Main Menu"} << "Calculate Postage";
+        QTest::newRow("the last of two beside windows") << QStringList{"~Main Menu", "Main Menu", "Calculate Postage", "Envelope Maintenance", "Calculate Postage", "-Envelope Maintenance", "-Calculate Postage", "Main Menu"} << "Calculate Postage";
         QTest::newRow("a box between changes nothing")  << QStringList{"~Main Menu", "Main Menu", "Stamp Inventory", "-Stamp Inventory", "Main Menu", "Box", "-Box", "Main Menu"} << "Stamp Inventory";
         // clang-format on
     }
