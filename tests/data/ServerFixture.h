@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -141,7 +144,7 @@ public:
     }
     // The server stops answering and keeps its connections, as behind a dropped network; it
     // answers again on resume().
-    bool pause() { return signal(SIGSTOP); }
+    bool pause() { return signal(SIGSTOP) && everyThreadStopped(); }
     bool resume() { return signal(SIGCONT); }
 
     // The database of the server as its own user reaches it.
@@ -152,13 +155,41 @@ public:
     }
 
 private:
-    bool signal(int number) const
+    pid_t serverPid() const
     {
         QFile file(m_scratch.path() + "/mariadb/pid");
         if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
+            return 0;
+        return pid_t(file.readAll().trimmed().toLongLong());
+    }
+    bool signal(int number) const
+    {
+        const pid_t pid = serverPid();
         return pid > 0 && ::kill(pid, number) == 0;
+    }
+    // A stop signal reaches each of the server's threads as it next runs: until all have stopped, a
+    // statement sent at once may still be answered.
+    bool everyThreadStopped() const
+    {
+        const QString tasks = QString("/proc/%1/task").arg(serverPid());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            bool all = true;
+            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile stat(tasks + "/" + task + "/stat");
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue; // a thread that ended meanwhile
+                const QByteArray line = stat.readAll();
+                const qsizetype close = line.lastIndexOf(')');
+                const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+                all = all && (state == 'T' || state == 't');
+            }
+            if (all)
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
     }
 
     QTemporaryDir m_scratch;

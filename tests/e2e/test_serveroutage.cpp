@@ -285,8 +285,10 @@ private Q_SLOTS:
             boxes.removeFirst();
         QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
         QVERIFY2(ms <= (commandBound + 1) * 1000, qPrintable(QString("the step took %1 ms").arg(ms)));
-        QVERIFY2(longestGap <= 100, qPrintable(QString("the timer's events waited %1 ms").arg(longestGap)));
-        QVERIFY2(longestPosted <= 100, qPrintable(QString("the posted events waited %1 ms").arg(longestPosted)));
+        QVERIFY2(longestGap <= test::EventGaps::allowed(100),
+                 qPrintable(QString("the timer's events waited %1 ms").arg(longestGap)));
+        QVERIFY2(longestPosted <= test::EventGaps::allowed(100),
+                 qPrintable(QString("the posted events waited %1 ms").arg(longestPosted)));
         QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
         if (w)
             QVERIFY2(told.contains(QString::fromLatin1(detail::serverWaitText)), qPrintable(told.join("|")));

@@ -136,7 +136,8 @@ private Q_SLOTS:
         else
             QCOMPARE(DataConn.Execute("UPDATE Contacts SET City = 'Joined' WHERE LastName = 'Name000001'"), 1);
         const qint64 longestGap = gaps.stop();
-        QVERIFY2(longestGap <= 100, qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap <= test::EventGaps::allowed(100),
+                 qPrintable(QString("the events waited %1 ms").arg(longestGap)));
         QCOMPARE(contacts.RecordCount(), LongBook);
         if (step == "add")
             contacts.CancelUpdate();

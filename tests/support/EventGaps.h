@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +15,14 @@ namespace rolvek::test {
 class EventGaps
 {
 public:
+    // A gap a test allows, in ms: the sanitizer build runs everything several times slower and says
+    // by how much in ROLVEK_TEST_SLOWDOWN.
+    static qint64 allowed(qint64 ms)
+    {
+        const int slowdown = qEnvironmentVariableIntValue("ROLVEK_TEST_SLOWDOWN");
+        return ms * std::max(slowdown, 1);
+    }
+
     // `atEvent` runs at each of the timer's events, to look at the window meanwhile.
     explicit EventGaps(std::function<void()> atEvent = {}) : m_atEvent(std::move(atEvent))
     {
