@@ -76,13 +76,13 @@ private Q_SLOTS:
             test::runMariaDbClient({"--socket=" + server.socket, "--user=root", "oldbook"}, {}, ROLVEK_SERVER_SCRIPT));
         QVERIFY(root(QString("CREATE USER reader@localhost IDENTIFIED BY '%1';"
                              "GRANT SELECT ON %2.* TO reader@localhost;"
-                             "CREATE USER hurried@localhost IDENTIFIED BY '%3' WITH MAX_STATEMENT_TIME 0.05;"
+                             "CREATE USER hurried@localhost IDENTIFIED BY '%3' WITH MAX_STATEMENT_TIME 0.5;"
                              "GRANT ALL ON bigbook.* TO hurried@localhost;"
                              "GRANT ALL ON oldbook.* TO %4@localhost;")
                          .arg(ReaderPassword, server.database, HurriedPassword, server.user)));
         QVERIFY(root("INSERT INTO bigbook.Contacts (LastName, FirstName, Street, City) "
                      "SELECT CONCAT('Name', seq), CONCAT('First', seq MOD 977), CONCAT(seq, ' Long Road'), 'Town' "
-                     "FROM bigbook.seq_1_to_200000;"));
+                     "FROM bigbook.seq_1_to_1000000;"));
         QVERIFY(root("USE oldbook; ALTER TABLE Contacts CONVERT TO CHARACTER SET latin1;"
                      "ALTER TABLE PhoneDirectory CONVERT TO CHARACTER SET latin1;"
                      "INSERT INTO Contacts (LastName, FirstName) VALUES ('Zander', 'Ute'), ('adler', 'Jan'), "
