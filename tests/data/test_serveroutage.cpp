@@ -154,7 +154,8 @@ private Q_SLOTS:
     }
 
     // A connection's statements run on a thread of its own, which ends with the connection: none is
-    // left running on when the connection (or the program) has gone.
+    // left running on when the connection (or the program) has gone. Waited for, since a list freed
+    // beside the window's thread has a short thread of its own.
     void theStatementThreadEndsWithTheConnection()
     {
         const int before = threadCount();
@@ -162,14 +163,14 @@ private Q_SLOTS:
             Connection c;
             c.Open(m_server.userConnection());
             QCOMPARE(c.OpenRecordset("SELECT Name FROM People").fieldText("Name"), QString("Ann"));
-            QCOMPARE(threadCount(), before + 1);
+            QTRY_COMPARE(threadCount(), before + 1);
             c.Close();
-            QCOMPARE(threadCount(), before);
+            QTRY_COMPARE(threadCount(), before);
             c.Open(m_server.userConnection());
             c.Execute("INSERT INTO People (Name) VALUES ('Bob')");
-            QCOMPARE(threadCount(), before + 1);
+            QTRY_COMPARE(threadCount(), before + 1);
         }
-        QCOMPARE(threadCount(), before);
+        QTRY_COMPARE(threadCount(), before);
     }
 
     // A procedure's trap tells the outage as the user's situation, once for one action, and the
