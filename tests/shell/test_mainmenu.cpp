@@ -686,6 +686,8 @@ private Q_SLOTS:
         QFETCH(QString, loading);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
+        // Shown already, behind what the test before left active: a window manager raises it only when asked.
+        mainWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         const int ends = m_seams->endCount();
         QCOMPARE(OpenControlDatabase(), 0); // the windows' field rules
