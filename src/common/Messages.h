@@ -5,8 +5,7 @@
 namespace rolvek {
 
 // The text being composed, where a routine other than its writer reads it (the logoff window shows the
-// text of the check that ends the program), and the result a routine leaves for its caller.
+// text of the check that ends the program).
 inline QString MsgText;
-inline int RetVal = 0;
 
 } // namespace rolvek

@@ -1,6 +1,5 @@
 #include "framework/SetToolBar.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "framework/ControlArray.h"
@@ -301,15 +300,6 @@ void setMenuEnabled(const QWidget* window, const MenuRef& ref, bool on)
         menu->setEnabled(on);
 }
 
-int openWindowCount()
-{
-    int open = 0;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            ++open;
-    return open;
-}
-
 } // namespace
 
 void SetToolbars(QWidget* iconSource, QWidget* target, ToolbarItemMask mask, int imageSize)
@@ -364,7 +354,6 @@ void SetDataChanged(QWidget* window, bool changed, int tab)
     state.DataChanged = changed;
     // No event loop here: it runs from the windows' activations (their records shown again) and from
     // every keystroke, and the next key waits in the queue until the handler has returned anyway.
-    RetVal = openWindowCount();
     if (!isTabSlot(tab))
         throw RtError(Err::SubscriptOutOfRange);
     SetToolbarMode(window, state.TabMode[tab], tab);

@@ -1,6 +1,5 @@
 #include "framework/modFormControls.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/RegistryRoutines.h"
 #include "common/RunLog.h"
@@ -211,7 +210,7 @@ double secondsOfDay()
 short writeKeyPressTime(const QString& text)
 {
     QVariant value = text;
-    RetVal = SetRegValue(RegRoot::LocalMachine, keyPressTimeKey(), KeyPressTimeValue, value, REG_SZ) ? -1 : 0;
+    SetRegValue(RegRoot::LocalMachine, keyPressTimeKey(), KeyPressTimeValue, value, REG_SZ);
     return CIntOf(Val(value.toString()));
 }
 

@@ -1,6 +1,5 @@
 #include "phonebook/PhoneDirectory.h"
 
-#include "common/Messages.h"
 #include "common/RunLog.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
@@ -510,8 +509,8 @@ void rebuild()
         }
     }
     try {
-        RetVal = ImportAddressBook();
-        RetVal = ImportCoverLetterContacts();
+        ImportAddressBook();
+        ImportCoverLetterContacts();
     } catch (const RtError& e) {
         if (classify(e) == Next::Fatal)
             throw;

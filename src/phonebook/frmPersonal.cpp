@@ -162,7 +162,7 @@ frmPersonal* frmPersonal::open(QWidget* mainWindow)
         return slot;
     ShowForm(slot);
     if (PhoneDirectoryRebuildPending())
-        RetVal = UpdatePhoneDirectory();
+        UpdatePhoneDirectory();
     // The first contact shows at once; the rest of the list is read beside the window once it is
     // up, so keys typed meanwhile wait for nothing. A failure there comes back on the move that needs it.
     QTimer::singleShot(0, slot, [] { sharedRecordsets().ContactsRecordset.readRestAside(); });
@@ -261,7 +261,7 @@ void frmPersonal::Form_Load()
         SetWaitCursor();
         LoadDataWindow("Kestrove Maintenance", m_mainWindow, EditorToolbar, 1);
         FindCriteria = runState().LastFindCriteria;
-        RetVal = LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
+        LoadComboBox(m_ui->cboCodes, CodesSql, "Code", "Description", "<none>");
         // The Office slot is counted when its tab is first shown; nothing of an earlier opening stays.
         setMode(1, RecordMode::Browse);
         state().RecPos[1] = state().RecCount[1] = 0;
@@ -615,7 +615,7 @@ void frmPersonal::showRecord(int tab)
             m_ui->chkInactive->setChecked(!rs.isNull(column) && rs.fieldBool(column));
             break;
         case Kind::Combo:
-            RetVal = SetComboElement(m_ui->cboCodes, rs.field(column), 0);
+            SetComboElement(m_ui->cboCodes, rs.field(column), 0);
             break;
         default: {
             // A text longer than its box shows from its start.
@@ -674,7 +674,7 @@ void frmPersonal::showDuplicateName()
 void frmPersonal::recordSaved(int tab, bool added)
 {
     if ((runState().PhoneChanged && settings().rebuildsPhoneDirectory()) || PhoneDirectoryRebuildPending())
-        RetVal = UpdatePhoneDirectory();
+        UpdatePhoneDirectory();
     if (added) {
         state().RecBookmark[tab] = records(tab).Bookmark();
         recount(0);

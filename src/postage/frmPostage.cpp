@@ -3,7 +3,6 @@
 #include "ui_frmPostage.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "framework/FormFrame.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
@@ -208,7 +207,7 @@ void frmPostage::LoadStampCountCombo()
     m_ui->cboStampCount->clear();
     for (int i = 1; i <= MaxStampLimit; ++i)
         m_ui->cboStampCount->addItem(QString::number(i), i);
-    RetVal = SetComboElement(m_ui->cboStampCount, 5, 0);
+    SetComboElement(m_ui->cboStampCount, 5, 0);
 }
 
 void frmPostage::cmdStamps_Click()

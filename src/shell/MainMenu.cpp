@@ -242,8 +242,8 @@ void MainMenu::connectHandlers()
     onChoice(m_ui->mnuWeb1, [this] { mnuWeb1_Click(); });
     onChoice(m_ui->mnuWeb2, [this] { mnuWeb2_Click(); });
     onChoice(m_ui->mnuUpdateCheck, [] { mnuUpdateCheck_Click(false); });
-    onChoice(m_ui->mnuAutoUpdate, [this] { RetVal = rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
-    onChoice(m_ui->mnuSupport, [] { RetVal = SendSupportEMail(); });
+    onChoice(m_ui->mnuAutoUpdate, [this] { rtnToggleAutoUpdates(this, m_ui->mnuAutoUpdate); });
+    onChoice(m_ui->mnuSupport, [] { SendSupportEMail(); });
     onChoice(m_ui->mnuAbout, [this] { frmAbout::showFor(this); });
     onChoice(m_ui->mnuAddress, [this] { mnuAddress_Click(); });
     onClick(m_ui->cmdAddress, [this] { mnuAddress_Click(); });
@@ -273,7 +273,7 @@ void MainMenu::Form_Load()
         SetupFormFrame(this, "Main Menu", 1);
         SetStatusBar(this, "Initializing Program...");
         setDescriptions();
-        RetVal = rtnSetAutoUpdates(m_ui->mnuAutoUpdate);
+        rtnSetAutoUpdates(m_ui->mnuAutoUpdate);
         SetStatusBar(this, "Please select an item from the menu bar");
         SetDefaultCursor();
     });

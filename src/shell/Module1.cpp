@@ -3,7 +3,6 @@
 #include "common/FatalError.h"
 #include "common/FieldColours.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "common/Services.h"
@@ -58,7 +57,7 @@ void openDatabases(QWidget* splash)
     // reached) bear the title of the initialization; the splash keeps its caption.
     if (splash)
         setStartWindowMsgTitle(splash, program().ProgramTitle + " - Initialization");
-    RetVal = rtnOpenNetworkDatabase();
+    rtnOpenNetworkDatabase();
 }
 
 void setFieldColours()

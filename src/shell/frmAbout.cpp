@@ -2,7 +2,6 @@
 #include "ui_frmAbout.h"
 
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
@@ -152,7 +151,7 @@ void frmAbout::cmdOkay_Click()
 
 void frmAbout::cmdEULA_Click()
 {
-    RetVal = OpenWithAssociation("TXT", program().AppFolder + LicenceFile, -1);
+    OpenWithAssociation("TXT", program().AppFolder + LicenceFile, -1);
 }
 
 void frmAbout::cmdSystem_Click()

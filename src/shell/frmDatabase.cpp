@@ -3,7 +3,6 @@
 #include "ui_frmDatabase.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/DataConnection.h"
@@ -362,7 +361,7 @@ void frmDatabase::mnuWeb2_Click()
 
 void frmDatabase::mnuSupport_Click()
 {
-    RetVal = SendSupportEMail();
+    SendSupportEMail();
 }
 
 } // namespace rolvek

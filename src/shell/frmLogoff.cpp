@@ -103,7 +103,6 @@ void frmLogoff::DoLogoff()
     CloseAllDAO();
     CloseDataDatabase();
     UnloadAllForms();
-    RetVal = 0;
     done(0);
 }
 

@@ -24,7 +24,7 @@ public:
     // Closes every file and database and unloads every window, this one included.
     void DoLogoff();
 
-    // Shows the window modally with the text in MsgText; returns once it has logged off (RetVal 0).
+    // Shows the window modally with the text in MsgText; returns once it has logged off.
     static void showModal();
 
     // True from the start of a logoff: the main window's unloading must not end the program then,

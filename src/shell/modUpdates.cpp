@@ -372,7 +372,7 @@ void manualUpdate(const QStringList& fields, int count)
     }
     const QString address = updateBase() + fields[2];
     WriteLog("File download initiated: " + address);
-    RetVal = ShellOpen(address);
+    ShellOpen(address);
 }
 
 void offerUpdate(const QString& released, const QStringList& fields, int count, const QString& thisVersion,

@@ -2,7 +2,6 @@
 #include "ScopedValue.h"
 #include "SmallDisk.h"
 
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/DataConnection.h"
 #include "data/DatabaseLocation.h"
@@ -102,11 +101,8 @@ private Q_SLOTS:
         test::DataFixture fx;
         int gateRuns = 0;
         const test::ScopedValue gate(data::services.databaseStatusGate, [&] { ++gateRuns; });
-        // The connection's saves leave a result their caller left alone.
-        const test::ScopedValue callersResult(RetVal, 42);
         QCOMPARE(OpenControlDatabase(), 0);
         QCOMPARE(rtnOpenNetworkDatabase(), short(0));
-        QCOMPARE(RetVal, 42);
         QVERIFY(MsgBoxScript::shown().isEmpty());
         QVERIFY(DataConn.isOpen());
         QCOMPARE(settings().DbLocation, fx.contactsFile());

@@ -3,7 +3,6 @@
 #include "WindowDriver.h"
 
 #include "common/FieldColours.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "data/DataConnection.h"
 #include "data/Services.h"
@@ -373,7 +372,7 @@ private Q_SLOTS:
     }
 
     // The standard frame names the web links in the Help menu, About opens the About box, and the
-    // support entry hands a message to the mail program, its result in RetVal.
+    // support entry hands a message to the mail program.
     void frameAboutBoxAndSupport()
     {
         test::DataFixture fx;
@@ -387,9 +386,7 @@ private Q_SLOTS:
         about->close();
 
         settings().SupportEMail = "support@rolvek.example";
-        RetVal = 7;
         w.find<QAction>("mnuSupport")->trigger();
-        QCOMPARE(RetVal, 0);
         const auto calls = Shell::Script::calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, QString("openUrl"));

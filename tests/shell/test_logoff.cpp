@@ -27,7 +27,6 @@ struct Session
     {
         program().ProgramTitle = "Rolvek Address Book";
         MsgText = "Maintenance is currently being performed on the Database.\r\n\r\n";
-        RetVal = 99;
         Connection::CreateLocalDatabase(dir.filePath("Shared.mdb"), {});
         DataConn.OpenLocal(dir.filePath("Shared.mdb"), {});
         other->setObjectName("frmPersonal");
@@ -112,7 +111,6 @@ private Q_SLOTS:
         frmLogoff::showModal();
 
         QVERIFY(frmLogoff::loggingOff());
-        QCOMPARE(RetVal, 0);
         QVERIFY(!DataConn.isOpen());
         QTRY_VERIFY(!s.other || !s.other->isVisible());
         QVERIFY(!openLogoff());
@@ -133,7 +131,6 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(w->isVisible());
         QVERIFY(!frmLogoff::loggingOff());
-        QCOMPARE(RetVal, 99);
         delete w;
     }
 };
