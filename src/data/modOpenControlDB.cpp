@@ -14,6 +14,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

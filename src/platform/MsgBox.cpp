@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include "platform/BusyPointer.h"
+#include "platform/WindowInUse.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/WindowInUse.h"
-
 class QWidget;
 
 namespace rolvek {

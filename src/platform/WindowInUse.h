@@ -2,7 +2,8 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+
+class QWidget;
 
 namespace rolvek {
 

@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/Shell.h"
+#include "platform/WindowInUse.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -8,6 +8,7 @@
 #include "platform/Printer.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
+#include "platform/WindowInUse.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/MsgBox.h"
+#include "platform/WindowInUse.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "platform/Pause.h"
 #include "platform/RtError.h"
 #include "platform/Shell.h"
+#include "platform/WindowInUse.h"
 
 #include <QDir>
 #include <QDirIterator>

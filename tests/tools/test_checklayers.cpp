@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +100,9 @@ private slots:
         QTest::newRow("widget-free part links PrintSupport through a variable") << "src/platform/CMakeLists.txt" << "# The windows part" << "set(PRINTING Qt6::PrintSupport)\ntarget_link_libraries(rolvek_platform_core PRIVATE ${PRINTING})\n# The windows part" << "rolvek_db: links Qt6::PrintSupport (through rolvek_platform_core)";
         QTest::newRow("an unknown variable in the link graph") << "src/platform/db/CMakeLists.txt" << "PkgConfig::ICU)" << "PkgConfig::ICU ${SOMETHING})" << "rolvek_db: links through rolvek_db the unknown ${SOMETHING}";
         QTest::newRow("data includes a widget header") << "src/data/modDbStatus.cpp" << "\n" << "\n#include <QWidget>\n" << "src/data/modDbStatus.cpp:2: includes <QWidget>, a header of the widgets";
+        QTest::newRow("data includes a widget header by its module path") << "src/data/modDbStatus.cpp" << "\n" << "\n#include <QtWidgets/QLabel>\n" << "src/data/modDbStatus.cpp:2: includes <QtWidgets/QLabel>, a header of the widgets";
+        QTest::newRow("a header data includes pulls in a widget header") << "src/platform/WindowInUse.h" << "class QWidget;" << "#include <QWidget>" << "includes <QWidget> through platform/WindowInUse.h";
+        QTest::newRow("a header the database layer includes pulls in a printer header") << "src/platform/RtError.h" << "\n" << "\n#include <QPrinter>\n" << "includes <QPrinter> through platform/RtError.h";
         QTest::newRow("database layer includes a printer header") << "src/platform/db/ServerWait.cpp" << "\n" << "\n#include <QPrinter>\n" << "src/platform/db/ServerWait.cpp:2: includes <QPrinter>, a header of the widgets";
         QTest::newRow("settings store includes a message box") << "src/platform/Registry.cpp" << "\n" << "\n#include \"platform/MsgBox.h\"\n" << "src/platform/Registry.cpp:2: rolvek_platform_core includes platform/MsgBox.h but does not link rolvek_platform";
         QTest::newRow("database layer includes a message box") << "src/platform/db/ServerWait.cpp" << "\n" << "\n#include \"platform/MsgBox.h\"\n" << "src/platform/db/ServerWait.cpp:2: platform/db includes platform/MsgBox.h but does not link rolvek_platform";
@@ -115,6 +119,23 @@ private slots:
         QString output;
         QVERIFY2(!copy.check(&output), qPrintable(output));
         QVERIFY2(output.contains(told), qPrintable(output));
+    }
+
+    // A widget header two headers down: the message box's header, were it to bring the window in use
+    // back with it.
+    void aWidgetHeaderThroughAChainOfHeadersFails()
+    {
+        SourceCopy copy;
+        QVERIFY(copy.change("src/platform/MsgBox.h", "class QWidget;", "#include \"platform/WindowInUse.h\""));
+        QVERIFY(copy.change("src/platform/WindowInUse.h", "class QWidget;", "#include <QWidget>"));
+        QString output;
+        QVERIFY2(!copy.check(&output), qPrintable(output));
+        QVERIFY2(output.contains(QRegularExpression(
+                     "src/data/ConnectSecrets.cpp:[0-9]+: includes <QWidget> through platform/MsgBox.h, "
+                     "platform/WindowInUse.h\n")),
+                 qPrintable(output));
+        // The windows part itself may include them.
+        QVERIFY2(!output.contains("src/platform/MsgBox.cpp:"), qPrintable(output));
     }
 };
 
