@@ -12,7 +12,6 @@
 #include "data/modOpenDatabases.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "platform/Registry.h"
 #include "platform/SettingKeys.h"
 #include "platform/RtError.h"
 #include "platform/SettingNotSaved.h"
@@ -198,21 +197,21 @@ void SaveINIValues()
             settings().NetworkDir = where.networkDir;
         SetDatabaseLabel(0, where.kindText);
         SetDatabaseLabel(1, where.locationText);
-        WriteRegistryKeys(program().ExeName, "Directories");
+        WriteRegistryKeys(program().ExeName);
     });
 }
 
-void WriteRegistryKeys(const QString& appName, const QString& section)
+void WriteRegistryKeys(const QString& appName)
 {
     // The changed folders in one save, so a save that fails is told once.
-    QList<std::pair<QString, QString>> changed;
+    QList<std::pair<SettingKey, QString>> changed;
     for (const auto& [key, value] : {std::pair{SettingKeys::DatabaseFolder, settings().DbLocation},
                                      {SettingKeys::ProgramFolder, program().AppFolder},
                                      {SettingKeys::NetworkFolder, settings().NetworkDir}})
         if (!value.isEmpty() && ReadSetting(appName, key) != value)
-            changed.append({settingName(key), value});
+            changed.append({key, value});
     QString why;
-    if (!changed.isEmpty() && !SaveSettings(appName, section, changed, &why))
+    if (!WriteSettings(appName, changed, &why))
         TellSettingNotSaved(appName, why);
 }
 

@@ -20,6 +20,7 @@ QString defaultDatabaseFile();
 // Returns 0 with the contacts database open; any other value only when the program was ended.
 short rtnOpenNetworkDatabase();
 void SaveINIValues();
-void WriteRegistryKeys(const QString& appName, const QString& section);
+// The folders of the contacts database, the program and the network copy, each stored where it changed.
+void WriteRegistryKeys(const QString& appName);
 
 } // namespace rolvek

@@ -40,4 +40,17 @@ bool WriteSetting(const QString& appName, const SettingKey& key, const QString& 
     return SaveSetting(appName, QString::fromLatin1(key.section), settingName(key, item), value, why);
 }
 
+bool WriteSettings(const QString& appName, const QList<std::pair<SettingKey, QString>>& values, QString* why)
+{
+    if (values.isEmpty())
+        return true;
+    const QString section = QString::fromLatin1(values.first().first.section);
+    QList<std::pair<QString, QString>> named;
+    for (const auto& [key, value] : values) {
+        Q_ASSERT(section == QLatin1String(key.section));
+        named.append({settingName(key), value});
+    }
+    return SaveSettings(appName, section, named, why);
+}
+
 } // namespace rolvek

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace rolvek {
 
@@ -48,6 +51,8 @@ double ReadSettingNumber(const QString& appName, const SettingKey& key, const QS
 // Saves a key; false, with `why` saying what stopped it, when it could not be saved.
 bool WriteSetting(const QString& appName, const SettingKey& key, const QString& value, const QString& item = {},
                   QString* why = nullptr);
+// Saves keys of one section in one change of the file: one failure, told once by the caller.
+bool WriteSettings(const QString& appName, const QList<std::pair<SettingKey, QString>>& values, QString* why = nullptr);
 // The key's name in the file, with its item filled in.
 QString settingName(const SettingKey& key, const QString& item = {});
 

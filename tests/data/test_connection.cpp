@@ -454,13 +454,13 @@ private Q_SLOTS:
         SaveSetting("rolvek-keys", "Directories", "NDIR", "//old/server/");
         settings().DbLocation = "/srv/Book.mdb";
         settings().NetworkDir.clear();
-        WriteRegistryKeys("rolvek-keys", "Directories");
+        WriteRegistryKeys("rolvek-keys");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
         settings().DbLocation.clear();
         settings().NetworkDir = "dbhost";
-        WriteRegistryKeys("rolvek-keys", "Directories");
+        WriteRegistryKeys("rolvek-keys");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("dbhost"));
     }
@@ -483,7 +483,7 @@ private Q_SLOTS:
         settings().DbLocation = "/srv/Book.mdb";
         settings().NetworkDir = "dbhost";
         disk.leaveFree(0);
-        WriteRegistryKeys("rolvek-keys", "Directories");
+        WriteRegistryKeys("rolvek-keys");
         disk.lift();
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::last().text, "The setting could not be saved in the settings file '" +
@@ -491,7 +491,7 @@ private Q_SLOTS:
                                                 "/rolvek' is full. Free some space there, then set it "
                                                 "again.");
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "NDIR"), QString("//old/server/"));
-        WriteRegistryKeys("rolvek-keys", "Directories");
+        WriteRegistryKeys("rolvek-keys");
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "ADIR"), QString("/srv/Book.mdb"));
         QCOMPARE(GetSetting("rolvek-keys", "Directories", "DDIR"), program().AppFolder);

@@ -323,7 +323,7 @@ private Q_SLOTS:
                 CommPort::setDevicePath(program().ExeName, 2, value);
             else {
                 settings().DbLocation = value;
-                WriteRegistryKeys(program().ExeName, "Directories");
+                WriteRegistryKeys(program().ExeName);
             }
         };
         const auto storedValue = [&] {

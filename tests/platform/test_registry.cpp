@@ -332,6 +332,22 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//new/server/"));
     }
 
+    // Several keys of one section saved in one change, each under its name in the table; nothing to
+    // save writes no file.
+    void severalKeysThroughTheTableInOneSave()
+    {
+        const OwnSettingsFolder config(m_dir.path());
+        const QString path = config.filePath("rolvek/rolvek.ini");
+        QVERIFY(WriteSettings("rolvek", {}));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(WriteSettings("rolvek", {{SettingKeys::DatabaseFolder, "/home/user/Book.mdb"},
+                                         {SettingKeys::NetworkFolder, "//server/rolvek/"}}));
+        const QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.allKeys(), (QStringList{"Directories/ADIR", "Directories/NDIR"}));
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::DatabaseFolder), QString("/home/user/Book.mdb"));
+        QCOMPARE(ReadSetting("rolvek", SettingKeys::NetworkFolder), QString("//server/rolvek/"));
+    }
+
     // A number outside its key's bounds, or no number, reads as the key's default.
     void numbersOutsideTheirBoundsReadAsTheDefault_data()
     {
