@@ -13,6 +13,7 @@
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
 #include "EventWait.h"
+#include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "data/SqlDialect.h"
@@ -197,38 +198,13 @@ void BM_FindAfterOpen(benchmark::State& state)
     bench::contactBook();
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
-    std::vector<double> waits, totals, wholeList;
-    bool found = true;
+    bench::FindAfterOpen findAfterOpen;
     for (auto _ : state) {
-        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
-        editor->grab();
-        const bench::StepWait find = bench::eventWaitOfStep([&] {
-            found = found && sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
-                                                                       SearchDirection::Forward, FindStart::First);
-        });
-        state.SetIterationTime(find.longestMs / 1e3);
-        waits.push_back(find.longestMs);
-        totals.push_back(find.totalMs);
-        // The same Find again, on the whole list: what the walk over the rows takes by itself.
-        wholeList.push_back(bench::eventWaitOfStep([] {
-                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
-                                                                          SearchDirection::Forward, FindStart::First);
-                            }).totalMs);
-        closeByProgram(editor);
-        delete editor;
-        sharedRecordsets().ContactsRecordset = Recordset();
+        findAfterOpen.run(state, mainWindow.get());
         Recordset::waitForWorkAside();
         malloc_trim(0);
     }
-    if (!found)
-        state.SkipWithError("the Find found no Smith");
-    std::printf("find right after the editor opens, local file: longest event wait %.1f ms, the step %.1f ms "
-                "(medians), load %.2f\n",
-                bench::median(waits), bench::median(totals), bench::loadAverage());
-    state.counters["wait_ms"] = bench::median(waits);
-    state.counters["step_ms"] = bench::median(totals);
-    state.counters["whole_list_find_ms"] = bench::median(wholeList);
-    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::median(wholeList));
+    findAfterOpen.report(state, "local file");
     state.counters["load"] = bench::loadAverage();
 }
 

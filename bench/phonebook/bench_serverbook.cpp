@@ -12,6 +12,7 @@
 
 #include "DatabaseMaker.h"
 #include "EventWait.h"
+#include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
 #include "PairedRuns.h"
 #include "common/ProgramIdentity.h"
@@ -325,37 +326,12 @@ void BM_EditorRestOnServer(benchmark::State& state)
 void BM_FindAfterOpenOnServer(benchmark::State& state)
 {
     Books& b = books();
-    std::vector<double> waits, totals, wholeList;
-    bool found = true;
+    bench::FindAfterOpen findAfterOpen;
     for (auto _ : state) {
         b.use(true);
-        QPointer<frmPersonal> editor = frmPersonal::open(mainWindow().get());
-        editor->grab();
-        const bench::StepWait find = bench::eventWaitOfStep([&] {
-            found = found && sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
-                                                                       SearchDirection::Forward, FindStart::First);
-        });
-        state.SetIterationTime(find.longestMs / 1e3);
-        waits.push_back(find.longestMs);
-        totals.push_back(find.totalMs);
-        // The same Find again, on the whole list: what the walk over the rows takes by itself.
-        wholeList.push_back(bench::eventWaitOfStep([] {
-                                sharedRecordsets().ContactsRecordset.Find({"LastName", CompareOp::Equal, "Smith"}, 0,
-                                                                          SearchDirection::Forward, FindStart::First);
-                            }).totalMs);
-        closeByProgram(editor);
-        delete editor;
-        sharedRecordsets().ContactsRecordset = Recordset();
+        findAfterOpen.run(state, mainWindow().get());
     }
-    if (!found)
-        state.SkipWithError("the Find found no Smith");
-    std::printf("find right after the editor opens, server: longest event wait %.1f ms, the step %.1f ms (medians), "
-                "load %.2f\n",
-                bench::medianOf(waits), bench::medianOf(totals), bench::loadAverage());
-    state.counters["wait_ms"] = bench::medianOf(waits);
-    state.counters["step_ms"] = bench::medianOf(totals);
-    state.counters["whole_list_find_ms"] = bench::medianOf(wholeList);
-    std::printf("  the same Find on the whole list: %.1f ms (median)\n", bench::medianOf(wholeList));
+    findAfterOpen.report(state, "server");
 }
 
 // A step of the user's on a server stopped (SIGSTOP) just before it: Modify + Save of the contact
