@@ -3,6 +3,7 @@
 // ends the program, and the same Save stores once there is room again. A real tmpfs where the test
 // may mount one (as root, as CI runs), else the preloaded fault-injecting library.
 #include "FrameworkFixture.h"
+#include "ProgramInFolder.h"
 #include "ScopedValue.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -144,15 +145,7 @@ private:
         QCOMPARE(stored(storedSql, params), typed);
     }
 
-    void showWindow(QWidget* window)
-    {
-        m_window = window;
-        QVERIFY(m_window);
-        m_user.setWindow(m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        MsgBoxScript::clear();
-    }
+    void showWindow(QWidget* window) { test::showWindowUnderTest(window, m_window, m_user); }
 
 private Q_SLOTS:
     void init()
@@ -162,40 +155,12 @@ private Q_SLOTS:
         const bool injected = QByteArray(QTest::currentDataTag()).startsWith("injected");
         m_disk = std::make_unique<test::SmallDisk>(injected ? test::SmallDisk::Injected : test::SmallDisk::Tmpfs);
         QVERIFY2(m_disk->isValid(), test::SmallDisk::NotReady);
-        for (const QString name : {"Installation.ini", "rolvek.CFG", "RolvekDB.mdb"})
-            QVERIFY(QFile::copy(m_source->file(name), m_disk->file(name)));
-        m_seams = std::make_unique<test::Seams>();
-        test::setProgramIdentity(m_disk->path());
-        settings().SqlType = 0;
-        settings().WildcardAny = "%";
-        settings().DbLocation = contactsFile();
-        ControlDb.OpenLocal(controlFile(), InstallSetting("Database", "ControlDbPassword"));
-        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + contactsFile() +
-                                    ";Jet OLEDB:Database Password=" + InstallSetting("Database", "DefaultDbPassword");
-        DataConn = Connection();
-        DataConn.Open(settings().DataConnString);
-        sharedRecordsets() = SharedRecordsets();
-        frmPersonal::runState() = {};
-        m_icons = test::makeIconSource();
-        setIconStore(m_icons.get());
-        MsgBoxScript::clear();
+        test::openProgramIn(m_disk->path(), *m_source, m_seams, m_icons);
     }
 
     void cleanup()
     {
-        if (m_window)
-            closeByProgram(m_window);
-        delete m_window;
-        if (frmEnvelope::loaded())
-            delete frmEnvelope::loaded();
-        setIconStore(nullptr);
-        m_icons.reset();
-        sharedRecordsets() = SharedRecordsets();
-        DataConn.Close();
-        DataConn = Connection();
-        ControlDb.Close();
-        settings().DataConnString.clear();
-        m_seams.reset();
+        test::closeProgramIn(m_window, m_icons, m_seams);
         m_disk.reset();
         m_source.reset();
     }

@@ -5,12 +5,12 @@
 // the window keeps its mode and the typed value, and the same Save stores once the cause is gone,
 // in the file now at the path.
 #include "FrameworkFixture.h"
+#include "ProgramInFolder.h"
 #include "SmallDisk.h"
 #include "SqliteShell.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
-#include "common/InstallSettings.h"
 #include "common/ProgramIdentity.h"
 #include "data/DataConnection.h"
 #include "data/modOpenControlDB.h"
@@ -151,8 +151,6 @@ private:
 
     QString folder() const { return m_small ? m_small->path() : m_turning->path(); }
     QString contactsFile() const { return folder() + "/RolvekDB.mdb"; }
-    QString controlFile() const { return folder() + "/rolvek.CFG"; }
-    static QString password() { return InstallSetting("Database", "DefaultDbPassword"); }
 
     // A value of the file now at the path, read by another program.
     QString stored(const QString& sql) const { return test::readBySqliteShell(contactsFile(), sql); }
@@ -203,15 +201,7 @@ private:
         MsgBoxScript::clear();
     }
 
-    void showWindow(QWidget* window)
-    {
-        m_window = window;
-        QVERIFY(m_window);
-        m_user.setWindow(m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        MsgBoxScript::clear();
-    }
+    void showWindow(QWidget* window) { test::showWindowUnderTest(window, m_window, m_user); }
 
     // Modify, a value typed, Save while the cause stands: told once, the window still in its mode
     // with the typed value. Once the cause is gone the same Save stores it in the file at the path.
@@ -257,42 +247,14 @@ private Q_SLOTS:
             m_small = std::make_unique<test::SmallDisk>(test::SmallDisk::Tmpfs);
             QVERIFY2(m_small->kind() == test::SmallDisk::Tmpfs, "a tmpfs needs root, as CI runs the tests");
         }
-        for (const QString name : {"Installation.ini", "rolvek.CFG", "RolvekDB.mdb"})
-            QVERIFY(QFile::copy(m_source->file(name), folder() + "/" + name));
-        m_seams = std::make_unique<test::Seams>();
-        test::setProgramIdentity(folder());
-        settings().SqlType = 0;
-        settings().WildcardAny = "%";
-        settings().DbLocation = contactsFile();
-        ControlDb.OpenLocal(controlFile(), InstallSetting("Database", "ControlDbPassword"));
-        settings().DataConnString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + contactsFile() +
-                                    ";Jet OLEDB:Database Password=" + password();
-        DataConn = Connection();
-        DataConn.Open(settings().DataConnString);
+        test::openProgramIn(folder(), *m_source, m_seams, m_icons);
         DataConn.Execute("INSERT INTO Contacts (LastName, FirstName, City, HomePhone) VALUES "
                          "('Adams', 'Bob', 'Shelbyville', '555-123-4567')");
-        sharedRecordsets() = SharedRecordsets();
-        frmPersonal::runState() = {};
-        m_icons = test::makeIconSource();
-        setIconStore(m_icons.get());
-        MsgBoxScript::clear();
     }
 
     void cleanup()
     {
-        if (m_window)
-            closeByProgram(m_window);
-        delete m_window;
-        if (frmEnvelope::loaded())
-            delete frmEnvelope::loaded();
-        setIconStore(nullptr);
-        m_icons.reset();
-        sharedRecordsets() = SharedRecordsets();
-        DataConn.Close();
-        DataConn = Connection();
-        ControlDb.Close();
-        settings().DataConnString.clear();
-        m_seams.reset();
+        test::closeProgramIn(m_window, m_icons, m_seams);
         m_small.reset();
         m_turning.reset();
         m_source.reset();

@@ -1,6 +1,5 @@
 // The program on a MariaDB server that stops in the middle of the user's work and comes back: the
 // user is told, nothing typed is lost, no fatal report, and the work goes on once the server is back.
-#include "common/InstallSettings.h"
 #include "common/ServerOutage.h"
 #include "data/DataConnection.h"
 #include "data/Services.h"
@@ -34,6 +33,7 @@
 #include "FreshRun.h"
 #include "ScopedValue.h"
 #include "EventGaps.h"
+#include "ContactEditorOnServer.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -85,14 +85,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         REQUIRE_MARIADB(test::MariaDbServer());
-        QVERIFY2(m_server.isStarted(), "the private MariaDB server did not start");
+        QVERIFY2(test::loadContactsTables(m_server),
+                 "the private MariaDB server did not start with the contacts tables");
+        QVERIFY(test::openControlDatabaseIn(m_folder));
         const test::MariaDbServer& server = m_server.server();
-        QVERIFY(test::runMariaDbClient(
-            {"--socket=" + server.socket, "--user=" + server.user, "--password=" + server.password, server.database},
-            {}, ROLVEK_SERVER_SCRIPT));
-        test::setProgramIdentity(m_folder.path());
-        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
-        QCOMPARE(OpenControlDatabase(), 0);
         // The bound on a statement, short so that a server that does not answer is met quickly.
         Connection::setDefaultCommandTimeout(commandBound);
         QString database = server.database;
@@ -106,26 +102,15 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_server.start());
-        QCoreApplication::processEvents();
-        MsgBoxScript::clear();
-        CommonDialogScript::enable();
-        CommonDialogScript::clear();
+        test::forgetBoxesAndDialogs();
     }
     void cleanup()
     {
-        if (m_editor)
-            closeByProgram(m_editor);
-        delete m_editor;
+        test::closeEditor(m_editor);
         QVERIFY(m_server.start());
-        QVERIFY2(test::WindowDriver::fatalReports().isEmpty(),
-                 qPrintable(test::WindowDriver::fatalReports().join("\n")));
-        QCOMPARE(m_seams.endCount(), 0);
+        test::verifyNothingEnded(m_seams);
     }
-    void cleanupTestCase()
-    {
-        CloseDataDatabase();
-        ControlDb.Close();
-    }
+    void cleanupTestCase() { test::closeProgramDatabases(); }
 
     // The server stops while a new contact is typed: Save tells the user, the contact stays on
     // screen to be saved, and the next Save stores it once the server is back.
@@ -716,13 +701,7 @@ private Q_SLOTS:
     }
 
 private:
-    frmPersonal* openEditor()
-    {
-        m_editor = frmPersonal::open(MainMenu::instance());
-        if (m_editor && !QTest::qWaitForWindowExposed(m_editor))
-            qWarning("the contact editor was not shown");
-        return m_editor;
-    }
+    frmPersonal* openEditor() { return test::openEditorOverMainWindow(m_editor); }
     static void typeContact(const test::WindowDriver& w, const QString& last, const QString& first,
                             const QString& street)
     {

@@ -3,7 +3,6 @@
 // time limit, tables of an older server kept in latin1 on a server that does not run in strict
 // mode. Each is told in the user's words, naming the server or the field; nothing typed is lost,
 // no text is stored changed, and no fatal report ends the program.
-#include "common/InstallSettings.h"
 #include "common/FailureNotice.h"
 #include "common/Services.h"
 #include "data/ConnectString.h"
@@ -24,12 +23,12 @@
 #include "platform/db/Recordset.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
-#include "shell/MainMenu.h"
 #include "shell/frmDatabase.h"
 
 #include "DatabaseWindowFiller.h"
 #include "FreshRun.h"
 #include "ScopedValue.h"
+#include "ContactEditorOnServer.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -63,11 +62,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         REQUIRE_MARIADB(test::MariaDbServer());
-        QVERIFY2(m_server.isStarted(), "the private MariaDB server did not start");
+        QVERIFY2(test::loadContactsTables(m_server),
+                 "the private MariaDB server did not start with the contacts tables");
         const test::MariaDbServer& server = m_server.server();
-        QVERIFY(test::runMariaDbClient(
-            {"--socket=" + server.socket, "--user=" + server.user, "--password=" + server.password, server.database},
-            {}, ROLVEK_SERVER_SCRIPT));
         // A big book, an older server's book in latin1, and the logins that meet them.
         QVERIFY(root("CREATE DATABASE bigbook CHARACTER SET utf8mb4; CREATE DATABASE oldbook CHARACTER SET latin1;"));
         QVERIFY(
@@ -93,34 +90,18 @@ private Q_SLOTS:
                      ".Contacts (LastName, FirstName, Street, City) "
                      "VALUES ('Ostermann', 'Lena', '3 List Lane', 'Springfield');"));
 
-        test::setProgramIdentity(m_folder.path());
-        settings().DefaultDbPassword = InstallSetting("Database", "DefaultDbPassword");
-        QCOMPARE(OpenControlDatabase(), 0);
+        QVERIFY(test::openControlDatabaseIn(m_folder));
         Connection::setDefaultCommandTimeout(30);
     }
-    void init()
-    {
-        QCoreApplication::processEvents();
-        MsgBoxScript::clear();
-        CommonDialogScript::enable();
-        CommonDialogScript::clear();
-    }
+    void init() { test::forgetBoxesAndDialogs(); }
     void cleanup()
     {
-        if (m_editor)
-            closeByProgram(m_editor);
-        delete m_editor;
+        test::closeEditor(m_editor);
         if (QWidget* main = mainForm())
             main->show();
-        QVERIFY2(test::WindowDriver::fatalReports().isEmpty(),
-                 qPrintable(test::WindowDriver::fatalReports().join("\n")));
-        QCOMPARE(m_seams.endCount(), 0);
+        test::verifyNothingEnded(m_seams);
     }
-    void cleanupTestCase()
-    {
-        CloseDataDatabase();
-        ControlDb.Close();
-    }
+    void cleanupTestCase() { test::closeProgramDatabases(); }
 
     // A login that may only read: Save and Delete are told as no right to change the contacts on
     // this server, the window keeps its mode and what was typed, and nothing is stored.
@@ -344,13 +325,7 @@ private:
         QCOMPARE(int(settings().SqlType), int(SqlDialects::MySql));
         MsgBoxScript::clear();
     }
-    frmPersonal* openEditor()
-    {
-        m_editor = frmPersonal::open(MainMenu::instance());
-        if (m_editor && !QTest::qWaitForWindowExposed(m_editor))
-            qWarning("the contact editor was not shown");
-        return m_editor;
-    }
+    frmPersonal* openEditor() { return test::openEditorOverMainWindow(m_editor); }
     int storedRows(const QString& database, const QString& statement) const
     {
         Connection c;
