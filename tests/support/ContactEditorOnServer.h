@@ -29,10 +29,9 @@ namespace rolvek::test {
 inline bool loadContactsTables(const PrivateMariaDbServer& fixture)
 {
     const MariaDbServer& server = fixture.server();
-    return fixture.isStarted() &&
-           runMariaDbClient({"--socket=" + server.socket, "--user=" + server.user, "--password=" + server.password,
-                             server.database},
-                            {}, ROLVEK_SERVER_SCRIPT);
+    return fixture.isStarted() && runMariaDbClient({"--socket=" + server.socket, "--user=" + server.user,
+                                                    "--password=" + server.password, server.database},
+                                                   {}, ROLVEK_SERVER_SCRIPT);
 }
 
 // The program's identity in the folder and its control database open, as at start; false where it
