@@ -83,13 +83,13 @@ public:
 // may be gone by now); its own when it was given its title since (its load), or with none before.
 QString titleComingFrom(const QWidget* window);
 
-// A window comes into use as it is first shown and again each time the user comes back to it: a
-// modal window it opened has closed (ShowModal tells it as it returns), or the user went to another
-// window of the program (one with a message title, or one marked with setProgramWindow) and now
-// activates this one. A box, a window of another program, or the toolkit's dialogs are no leaving it,
-// and a hidden window is told nothing. Told once per coming back, from the event loop or from
-// ShowModal's return, never from inside the toolkit's activation: the window's own activation may show
-// boxes and wait.
+// A window comes into use as it is shown (first, or again after it was hidden) and each time the user
+// comes back to it: a modal window it opened has closed (ShowModal tells it as it returns), or the
+// user went to another window of the program (one with a message title, or one marked with
+// setProgramWindow) and now activates this one. A box, a window of another program, or the toolkit's
+// dialogs are no leaving it, and a hidden window is told nothing. Told once per coming back, from the
+// event loop or from ShowModal's return, never from inside the toolkit's activation: the window's own
+// activation may show boxes and wait.
 class WindowUse final : public QObject
 {
     Q_OBJECT
