@@ -26,6 +26,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/Recordset.h"
 #include "postage/PostalRates.h"
 #include "postage/frmPostage.h"
@@ -109,6 +110,9 @@ frmAddress::frmAddress() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmAd
     placeControls();
     connectHandlers();
     setUpHints();
+    // At its first showing, and again once a window it opened (the lookup, the size editor, the
+    // calculator, the About box) has closed: the lists may have changed meanwhile.
+    onInUseAgain(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -335,14 +339,6 @@ void frmAddress::Form_Load()
     });
 }
 
-void frmAddress::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The load has filled the lists already; the first showing keeps them as they are.
-    m_activated = true;
-}
-
-// Runs when a window of ours that this one opened closes: the lists may have changed meanwhile.
 void frmAddress::Form_Activate()
 {
     const QString envelope = m_ui->EnvelopeName->currentText();
@@ -569,13 +565,11 @@ void frmAddress::cmdAddress_Click()
     if (const std::optional<AddressChoice> choice = frmLookup::showModal())
         takeLookupChoice(*choice);
     SetDefaultCursor();
-    Form_Activate();
 }
 
 void frmAddress::cmdEnvelopeSizes_Click()
 {
     frmEnvelope::showModal(iconStore());
-    Form_Activate();
 }
 
 void frmAddress::cmdSetupPrinter_Click()
@@ -598,7 +592,6 @@ void frmAddress::cmdLabel_Click()
 void frmAddress::mnuAbout_Click()
 {
     ShowAboutBox(this);
-    Form_Activate();
 }
 
 // The calculator, modally, with "Oversized?" ticked when the chosen envelope (or none) is not a
@@ -606,7 +599,6 @@ void frmAddress::mnuAbout_Click()
 void frmAddress::cmdPostage_Click()
 {
     frmPostage::showForItem(rtnIsOversize(m_ui->EnvelopeName->currentText()), true);
-    Form_Activate();
 }
 
 void frmAddress::cmdReturn_Click()

@@ -74,7 +74,6 @@ public:
     const AddressFonts& fonts() const { return m_fonts; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,7 +119,6 @@ private:
     AddressEntry SelectedAddress;
     AddressFonts m_fonts;
     bool m_lookupOpened = false;
-    bool m_activated = false;
     bool m_unloading = false;
 };
 

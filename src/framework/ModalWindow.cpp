@@ -1,6 +1,7 @@
 #include "framework/ModalWindow.h"
 
 #include "framework/Services.h"
+#include "platform/WindowInUse.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -104,6 +105,41 @@ void deleteClosedWindow(QWidget* window)
         window->deleteLater(); // no hand-over under way
 }
 
+// The window's modal showing is over: it takes input as any other again, and a window closed that
+// unloads when it closes goes. True when it was unloaded.
+bool endModal(QWidget* window, const HideWatch* watch, bool deleteOnClose)
+{
+    if (!window)
+        return true;
+    const bool closed = watch->closed;
+    delete watch;
+    window->setWindowModality(Qt::NonModal);
+    window->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    if (!deleteOnClose || !closed)
+        return false;
+    deleteClosedWindow(window);
+    return true;
+}
+
+// While it lives, notes whether a window was shown modally, as a box is that waits for its answer.
+class ModalShowing : public QObject
+{
+public:
+    ModalShowing() { qApp->installEventFilter(this); }
+    bool shownModal = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* w = static_cast<const QWidget*>(watched);
+            if (w->isWindow() && w->isModal())
+                shownModal = true;
+        }
+        return false;
+    }
+};
+
 QPointer<QWidget>& iconStoreSlot()
 {
     static QPointer<QWidget> store;
@@ -117,6 +153,8 @@ bool ShowModal(QWidget* window)
     if (!window)
         return false;
     QPointer<QWidget> guard(window);
+    // The window it is opened from is in use again once it has gone.
+    const ModalOpening opening = openingModalWindow(window);
     // A window that unloads when it closes is deleted only once its loop is over: deleted inside it,
     // the toolkit would hand the focus back to one of its fields when the window beneath is activated.
     const bool deleteOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
@@ -137,16 +175,9 @@ bool ShowModal(QWidget* window)
     // or the toolkit would go on blocking the other windows after it has gone.
     while (guard && guard->isVisible())
         loop.exec();
-    if (!guard)
-        return true;
-    const bool closed = watch->closed;
-    delete watch;
-    guard->setWindowModality(Qt::NonModal);
-    guard->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
-    if (!deleteOnClose || !closed)
-        return false;
-    deleteClosedWindow(guard);
-    return true;
+    const bool unloaded = endModal(guard, watch, deleteOnClose);
+    backFromModalWindow(opening);
+    return unloaded;
 }
 
 void setIconStore(QWidget* window)
@@ -171,8 +202,14 @@ QIcon storedPicture(const QWidget* element)
 
 void ShowAboutBox(QWidget* caller)
 {
-    if (framework::services.showAbout)
-        framework::services.showAbout(caller);
+    if (!framework::services.showAbout)
+        return;
+    // Over a modal window the box is modal too, and the caller is in use again once it has closed.
+    const ModalOpening opening = openingModalWindow(nullptr);
+    const ModalShowing showing;
+    framework::services.showAbout(caller);
+    if (showing.shownModal)
+        backFromModalWindow(opening);
 }
 
 } // namespace rolvek

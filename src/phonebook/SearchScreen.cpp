@@ -9,6 +9,7 @@
 #include "platform/Pause.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -85,6 +86,9 @@ SearchScreen::SearchScreen() : QWidget(nullptr, Qt::Dialog), m_ui(std::make_uniq
     connect(m_ui->cmdReturn, &QToolButton::clicked, this, &SearchScreen::cmdReturn_Click);
     m_ui->SearchText->installEventFilter(this);
     installEnterToTab(m_ui->SearchText);
+    // Each opening activates it afresh: it is one of the program's windows, with no title of its own.
+    setProgramWindow(this);
+    onInUseAgain(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -132,12 +136,6 @@ void SearchScreen::Form_Load()
     SetStatusBar(this, QString());
     if (QLabel* panel = statusPanel(this, 1))
         panel->setMinimumWidth(twipsToPixels(5040));
-}
-
-void SearchScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    Form_Activate();
 }
 
 void SearchScreen::changeEvent(QEvent* event)

@@ -43,7 +43,6 @@ Q_SIGNALS:
     void searchChosen(const SearchRequest& request);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

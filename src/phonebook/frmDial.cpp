@@ -16,6 +16,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
@@ -106,6 +107,9 @@ frmDial::frmDial() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmDial>())
     setProperty("HelpContextID", HelpContextDial);
     placeControls();
     connectHandlers();
+    // At its first showing, which follows the load, and again as the user comes back to it (from the
+    // setup window, say).
+    onInUseAgain(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -197,7 +201,6 @@ void frmDial::Form_Load()
         MSComm1().setInputLen(0);
         if (QWidget* main = mainForm())
             main->hide();
-        Form_Activate(); // the first activation follows the load
     });
 }
 
@@ -235,13 +238,6 @@ void frmDial::Form_Activate()
     const bool withPort = DialPortNumber() >= 1;
     m_ui->cmdDial->setEnabled(withPort);
     m_ui->mnuDial->setEnabled(withPort);
-}
-
-void frmDial::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
 }
 
 void frmDial::ShowDialStatus(const QString& text)

@@ -30,7 +30,6 @@ public:
     int DialIndex() const { return m_DialIndex; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

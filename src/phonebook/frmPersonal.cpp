@@ -26,6 +26,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/DbError.h"
 #include "reports/frmReports.h"
 
@@ -116,12 +117,6 @@ bool isEditing(short mode)
     return mode == RecordMode::Modify || mode == RecordMode::Add;
 }
 
-// One of the program's own windows; a message box or a toolkit dialog is none.
-bool isProgramWindow(const QWidget* w)
-{
-    return w && QByteArray(w->metaObject()->className()).startsWith("rolvek::");
-}
-
 } // namespace
 
 frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPersonal>()), m_mainWindow(mainWindow)
@@ -137,7 +132,9 @@ frmPersonal::frmPersonal(QWidget* mainWindow) : m_ui(std::make_unique<Ui::frmPer
     ConnectContactActions(
         this, [this] { return contactFields(); }, mainWindow);
     connect(m_ui->SSTab1, &QTabWidget::currentChanged, this, &frmPersonal::SSTab1_Click);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmPersonal::noteActiveWindow);
+    // At the opening, and again as the user comes back from another window of the program (the
+    // search dialog, the addressing window, the report window); a box is no leaving.
+    onInUseAgain(this, [this] { Form_Activate(); });
     connect(m_ui->mnuContents, &QAction::triggered, this, [] { rtnHelpContents(QString()); });
     connect(m_ui->mnuWeb1, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web1URL, this); });
     connect(m_ui->mnuWeb2, &QAction::triggered, this, [this] { ShellOpenFile(settings().Web2URL, this); });
@@ -289,29 +286,6 @@ void frmPersonal::LoadFields()
     });
 }
 
-void frmPersonal::changeEvent(QEvent* event)
-{
-    DataWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
-    // Coming back from a message box is no activation; the first showing and a return from
-    // another window of the program are.
-    if (m_activatedOnce && !m_leftForProgramWindow)
-        return;
-    m_activatedOnce = true;
-    m_leftForProgramWindow = false;
-    Form_Activate();
-}
-
-// Noted as the other window comes up: the search dialog is gone by the time the editor is active
-// again, and the addressing window is opened only once the editor has been hidden.
-void frmPersonal::noteActiveWindow()
-{
-    const QWidget* active = QApplication::activeWindow();
-    if (active && active != this && isProgramWindow(active))
-        m_leftForProgramWindow = true;
-}
-
 void frmPersonal::Form_Activate()
 {
     if (mode(CurrentTab) == RecordMode::Browse)
@@ -443,9 +417,6 @@ void frmPersonal::FindRecords()
     if (!AbandonChanges(this, CurrentTab))
         return;
     Trap(objectName() + ":FindRecords", [this] {
-        // The editor's next activation is its return from the dialog, even where the toolkit never
-        // reports the dialog as the active window in between.
-        m_leftForProgramWindow = true;
         const SearchRequest request =
             SearchScreen::ask({"Search for Last Name", "Search for Company Name", "Search for Phone Number"});
         SetWaitCursor();

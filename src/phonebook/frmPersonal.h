@@ -61,7 +61,6 @@ public:
     void FindNext() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ToolbarCommands toolbarCommands() override;
@@ -81,7 +80,6 @@ private slots:
 private:
     void Form_Load();
     void Form_Activate();
-    void noteActiveWindow();
     void LoadFields();
     void showDuplicateName();
     void placeControls();
@@ -104,9 +102,6 @@ private:
     std::unique_ptr<Ui::frmPersonal> m_ui;
     QPointer<QWidget> m_mainWindow;
     int m_previousTab = 0;
-    bool m_activatedOnce = false;
-    // Another window of the program has been active since the editor was last activated.
-    bool m_leftForProgramWindow = false;
 };
 
 } // namespace rolvek

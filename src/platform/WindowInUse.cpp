@@ -15,6 +15,16 @@ namespace rolvek {
 namespace {
 
 constexpr char StartWindowProperty[] = "startWindow";
+constexpr char WatchedProperty[] = "inUseWatched";
+
+// One turn of a titled window in use: the window (null once gone), its title then, and whether it came
+// into use by being given its title (its load) rather than shown or activated.
+struct TitledUse
+{
+    QPointer<QWidget> window;
+    QString title;
+    bool titled = false;
+};
 
 // A scope alive: a fixed title, or a window (for a load, the first window titled inside it).
 struct Scope
@@ -30,10 +40,14 @@ struct State
     std::vector<Scope> scopes;
     // The titled windows in use, the latest first.
     QList<QPointer<QWidget>> inUse;
-    WindowUse current;
-    WindowUse before;
-    quint64 turns = 0;
+    TitledUse current;
+    TitledUse before;
     QString programTitle;
+    // The window of the program that came into use last, and how many times one did.
+    QPointer<QWidget> lastUsed;
+    quint64 uses = 0;
+    // The last coming into use told.
+    quint64 told = 0;
 };
 
 State& state()
@@ -67,7 +81,34 @@ void putInUse(QWidget* window, bool titled)
     }
     if (s.current.window != window)
         s.before = s.current;
-    s.current = {window, title, titled, ++s.turns};
+    s.current = {window, title, titled};
+}
+
+void tellInUse(const QPointer<QWidget>& window, quint64 use)
+{
+    State& s = state();
+    if (!window || !window->isVisible() || s.uses != use || s.told == use)
+        return;
+    s.told = use;
+    Q_EMIT WindowUse::instance()->inUseAgain(window);
+}
+
+// The window comes into use, unless it is the one in use already. Shown or activated, it is told
+// from the event loop once the toolkit is through with the showing or the activation; a newer
+// coming into use before then (another window, shown on the way) overrides it.
+void comeIntoUse(QWidget* window, bool atOnce)
+{
+    State& s = state();
+    if (s.lastUsed == window)
+        return;
+    s.lastUsed = window;
+    const quint64 use = ++s.uses;
+    const QPointer<QWidget> guard(window);
+    if (atOnce)
+        tellInUse(guard, use);
+    else
+        QMetaObject::invokeMethod(
+            WindowUse::instance(), [guard, use] { tellInUse(guard, use); }, Qt::QueuedConnection);
 }
 
 // A window hidden and shown again before the window system told of the focus leaving it is still the
@@ -80,11 +121,25 @@ void takeBackActivation(QWidget* window)
         QApplication::setActiveWindow(window);
 }
 
-// Keeps a titled window's place among the windows in use as it is shown, activated and hidden.
+bool titled(const QWidget* window)
+{
+    return window->property(MsgTitleProperty).isValid();
+}
+
+// Keeps a window's place among the windows in use as it is shown, activated and hidden: a titled
+// window's for its boxes, and any watched window's for its coming into use.
 class InUseWatch : public QObject
 {
 public:
     explicit InUseWatch(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+    static void watch(QWidget* window)
+    {
+        if (window->property(WatchedProperty).toBool())
+            return;
+        window->setProperty(WatchedProperty, true);
+        new InUseWatch(window);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -92,10 +147,16 @@ protected:
         if (event->type() == QEvent::Show)
             takeBackActivation(m_window);
         // The window system may report an activation after the window has been hidden again.
-        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible()))
-            putInUse(m_window, false);
-        else if (event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible())) {
+            if (titled(m_window))
+                putInUse(m_window, false);
+            comeIntoUse(m_window, false);
+        } else if (event->type() == QEvent::Hide) {
             forgetWindow(m_window);
+            // Whatever comes up next is coming into use, this window too when it is shown again.
+            if (state().lastUsed == m_window)
+                state().lastUsed = nullptr;
+        }
         return false;
     }
 
@@ -136,9 +197,7 @@ void setWindowMsgTitle(QWidget* window, const QString& title)
 {
     if (!window)
         return;
-    // A window given its title before is watched already.
-    if (!window->property(MsgTitleProperty).isValid())
-        new InUseWatch(window);
+    InUseWatch::watch(window);
     window->setProperty(MsgTitleProperty, title);
     // The window a load scope waits for.
     for (auto it = state().scopes.rbegin(); it != state().scopes.rend(); ++it) {
@@ -171,12 +230,6 @@ void setStartWindowMsgTitle(QWidget* window, const QString& title)
 void setProgramBoxTitle(const QString& title)
 {
     state().programTitle = title;
-}
-
-void noteWindowInUse(QWidget* window)
-{
-    if (window && window->property(MsgTitleProperty).isValid())
-        putInUse(window, false);
 }
 
 BoxOwner boxOwner()
@@ -234,16 +287,56 @@ WindowLoadScope::~WindowLoadScope()
     popScope();
 }
 
-WindowUse windowInUse()
-{
-    return state().current;
-}
-
 QString titleComingFrom(const QWidget* window)
 {
     const State& s = state();
-    const WindowUse& from = s.current.window == window && !s.current.titled ? s.before : s.current;
+    const TitledUse& from = s.current.window == window && !s.current.titled ? s.before : s.current;
     return from.title.isEmpty() ? windowMsgTitle(window) : from.title;
+}
+
+WindowUse* WindowUse::instance()
+{
+    static QPointer<WindowUse> signaller;
+    if (!signaller)
+        signaller = new WindowUse(qApp);
+    return signaller;
+}
+
+void onInUseAgain(QWidget* window, const std::function<void()>& activate)
+{
+    QObject::connect(WindowUse::instance(), &WindowUse::inUseAgain, window, [window, activate](QWidget* now) {
+        if (now == window)
+            activate();
+    });
+}
+
+void setProgramWindow(QWidget* window)
+{
+    if (window)
+        InUseWatch::watch(window);
+}
+
+ModalOpening openingModalWindow(const QWidget* modal)
+{
+    const State& s = state();
+    return {s.lastUsed == modal ? nullptr : s.lastUsed, s.uses};
+}
+
+void backFromModalWindow(const ModalOpening& opening)
+{
+    QWidget* opener = opening.opener;
+    if (!opener || !opener->isVisible())
+        return;
+    State& s = state();
+    // Activated again already while the modal loop ended: told now, unless told there.
+    if (s.lastUsed == opener && s.uses > opening.uses) {
+        tellInUse(opener, s.uses);
+        return;
+    }
+    // The modal window may never have counted as a window in use (a toolkit dialog): the opener
+    // comes back all the same.
+    s.lastUsed = opener;
+    tellInUse(opener, ++s.uses);
 }
 
 } // namespace rolvek

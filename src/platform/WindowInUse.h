@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QWidget;
+
+#include <functional>
 
 namespace rolvek {
 
@@ -25,10 +28,6 @@ void setStartWindowMsgTitle(QWidget* window, const QString& title);
 
 // The title of the boxes that no window is left to own (after every window has been unloaded).
 void setProgramBoxTitle(const QString& title);
-
-// Makes a titled window the window in use now, as its showing or activation does; nothing for a
-// window without a title.
-void noteWindowInUse(QWidget* window);
 
 // Whom a box shown now without a title belongs to: its title and the window to centre it on (none:
 // the active window).
@@ -81,19 +80,48 @@ public:
     WindowLoadScope& operator=(const WindowLoadScope&) = delete;
 };
 
-// One turn of a window in use: the window (null once gone), its title then, and whether it came into
-// use by being given its title (its load) rather than shown or activated. `turn` numbers the turns.
-struct WindowUse
-{
-    QPointer<QWidget> window;
-    QString title;
-    bool titled = false;
-    quint64 turn = 0;
-};
-// The window in use now, kept after it is gone.
-WindowUse windowInUse();
 // The title a window names as it comes into use again: that of the window in use before it (which
 // may be gone by now); its own when it was given its title since (its load), or with none before.
 QString titleComingFrom(const QWidget* window);
+
+// A window comes into use as it is shown (first, or again after it was hidden) and each time the user
+// comes back to it: a modal window it opened has closed (ShowModal tells it as it returns), or the
+// user went to another window of the program (one with a message title, or one marked with
+// setProgramWindow) and now activates this one. A box, a window of another program, or the toolkit's
+// dialogs are no leaving it, and a hidden window is told nothing. Told once per coming back, from the
+// event loop or from ShowModal's return, never from inside the toolkit's activation: the window's own
+// activation may show boxes and wait.
+class WindowUse final : public QObject
+{
+    Q_OBJECT
+public:
+    static WindowUse* instance();
+
+Q_SIGNALS:
+    void inUseAgain(QWidget* window);
+
+private:
+    using QObject::QObject;
+};
+
+// Runs `activate` each time the window comes into use (WindowUse::inUseAgain), for the window's life.
+// A window connects its activation once, as it loads.
+void onInUseAgain(QWidget* window, const std::function<void()>& activate);
+
+// A window of the program that bears no message title (the About box, the search dialog): going to it
+// and back is coming back to the window left. It owns no boxes and names no title.
+void setProgramWindow(QWidget* window);
+
+// A modal window's showing, as it begins: the window it is opened from (the one that came into use
+// last), and how far the comings into use had got.
+struct ModalOpening
+{
+    QPointer<QWidget> opener;
+    quint64 uses = 0;
+};
+ModalOpening openingModalWindow(const QWidget* modal);
+// As the modal showing ends: the window it was opened from, if still shown, is in use again, told at
+// once; the window system's activation of it, before the showing ended or after, is no second one.
+void backFromModalWindow(const ModalOpening& opening);
 
 } // namespace rolvek

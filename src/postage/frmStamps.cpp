@@ -18,6 +18,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/DbError.h"
 #include "postage/PostageMath.h"
 #include "platform/MainForm.h"
@@ -88,6 +89,7 @@ frmStamps::frmStamps() : DataWindow(nullptr), m_ui(std::make_unique<Ui::frmStamp
     setProperty("HelpContextID", HelpContextStamps);
     placeControls();
     connectHandlers();
+    onInUseAgain(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -160,13 +162,6 @@ void frmStamps::Form_Activate()
     StatusDefault = "Please press a command button or select an function from the menu bar";
     LoadFieldsDisabled(this);
     SetDefaultCursor();
-}
-
-void frmStamps::changeEvent(QEvent* event)
-{
-    DataWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
 }
 
 void frmStamps::LoadStampGrid()

@@ -39,7 +39,6 @@ public:
     void mnuReturn_Click() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     Recordset& records(int tab) override;
     void showRecord(int tab) override;

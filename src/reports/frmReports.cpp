@@ -15,6 +15,7 @@
 #include "platform/RtError.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "platform/db/Recordset.h"
 #include "reports/modPrintReports.h"
 #include "reports/modReports.h"
@@ -72,6 +73,8 @@ frmReports::frmReports() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::frmRe
     m_ui->setupUi(this);
     setWindowFrame(this, FixedFrame, Qt::Dialog);
     setProperty("HelpContextID", HelpContextReports);
+    // Back from a report's preview, or shown again for another caller, it lists that caller's reports.
+    onInUseAgain(this, [this] { Form_Activate(); });
     m_ui->cboReportNames->setProperty("HelpContextID", HelpContextReports + 1);
     m_ui->calStartDate->setProperty("HelpContextID", HelpContextReports + 2);
     m_ui->calEndDate->setProperty("HelpContextID", HelpContextReports + 2);
@@ -272,13 +275,6 @@ bool frmReports::LoadReportList()
         listed = true;
     });
     return listed;
-}
-
-void frmReports::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
 }
 
 void frmReports::Form_Activate()

@@ -37,7 +37,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -61,47 +60,6 @@ constexpr ButtonRow Buttons[] = {{"cmdAddress", 0}, {"cmdPostage", 1},   {"cmdPh
                                  {"cmdStamps", 4},  {"cmdEnvelopes", 5}, {"cmdSetup", 6},     {"cmdReport", 7},
                                  {"cmdLabels", 9},  {"cmdExit", 8}};
 
-// Which window was active before the one that is active now: the main window's activation runs
-// when the user comes to it from another window of the program, not from a message box or from
-// another program. The toolkit activates the new window before it deactivates the old one.
-class ActivationWatch : public QObject
-{
-public:
-    using QObject::QObject;
-    QPointer<QWidget> previous;
-    QPointer<QWidget> current;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ApplicationDeactivate) {
-            current = nullptr;
-        } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
-                   static_cast<QWidget*>(watched)->isWindow() && watched != current) {
-            previous = current;
-            current = static_cast<QWidget*>(watched);
-        }
-        return false;
-    }
-};
-
-ActivationWatch* activationWatch()
-{
-    static QPointer<ActivationWatch> watch;
-    if (!watch) {
-        watch = new ActivationWatch(qApp);
-        qApp->installEventFilter(watch);
-    }
-    return watch;
-}
-
-// One of the program's own windows (message boxes, the toolkit's dialogs and help excepted).
-bool isProgramForm(const QWidget* w)
-{
-    return w && QByteArray(w->metaObject()->className()).startsWith("rolvek::") &&
-           w->objectName() != QLatin1String("HelpWindow");
-}
-
 QToolButton* button(QWidget* form, const char* name)
 {
     return form->findChild<QToolButton*>(name);
@@ -115,7 +73,7 @@ MainMenu::MainMenu() : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainMenu>
     m_ui->setupUi(this);
     setIconStore(this);
     setMainForm(this);
-    activationWatch();
+    onInUseAgain(this, [this] { Form_Activate(); });
     setUpControls();
     loadIconStore();
     connectHandlers();
@@ -279,39 +237,15 @@ void MainMenu::Form_Load()
     });
 }
 
+// Runs as the main window comes into use: at start-up, when a feature window shows it again, and when
+// the user comes to it from another window of the program.
 void MainMenu::Form_Activate()
 {
-    m_activating = true;
     Trap("MainMenu:Form_Activate", [this] {
         ShowLoadingStatus(titleComingFrom(this));
         SetStatusBar(this, "Please select an item from the menu bar");
         SetDefaultCursor();
     });
-    m_activating = false;
-}
-
-void MainMenu::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activating)
-        return;
-    noteWindowInUse(this);
-    const WindowUse use = windowInUse();
-    const QWidget* from = activationWatch()->previous;
-    // A feature window that stood in for this one, or that stood beside it and closed, is often gone
-    // by the time the window system activates this one: coming into use again counts, not who was active.
-    const bool backInUse = use.window == this && use.turn != m_activationTurn;
-    if (backInUse || m_shownAgain || (from != this && isProgramForm(from)))
-        Form_Activate();
-    m_activationTurn = use.turn;
-    m_shownAgain = false;
-}
-
-void MainMenu::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        m_shownAgain = true;
 }
 
 void MainMenu::closeEvent(QCloseEvent* event)

@@ -48,9 +48,7 @@ public:
     static QString labelCaption(int index);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void mnuExit_Click();
@@ -81,13 +79,8 @@ private:
     class CommandHold;
 
     std::unique_ptr<Ui::MainMenu> m_ui;
-    bool m_activating = false;
     // Held by the one command running (CommandHold).
     bool m_commandRunning = false;
-    // The turn in use (windowInUse) this window last answered with its activation.
-    quint64 m_activationTurn = 0;
-    // Shown (at start-up, or again after a window that hid it) and not active since.
-    bool m_shownAgain = false;
 };
 
 } // namespace rolvek

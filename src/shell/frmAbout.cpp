@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowInUse.h"
 #include "shell/frmSystemInfo.h"
 
 #include <QApplication>
@@ -61,6 +62,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     setWindowFrame(this, FixedFrame, Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Coming back from the box to the window beside it is coming back to that window.
+    setProgramWindow(this);
     connect(m_ui->cmdOkay, &QPushButton::clicked, this, &frmAbout::cmdOkay_Click);
     connect(m_ui->cmdEULA, &QPushButton::clicked, this, &frmAbout::cmdEULA_Click);
     connect(m_ui->cmdSystem, &QPushButton::clicked, this, &frmAbout::cmdSystem_Click);

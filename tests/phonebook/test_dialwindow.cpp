@@ -350,6 +350,45 @@ private Q_SLOTS:
         QTRY_VERIFY(d.search()->hasFocus());
     }
 
+    // The port chosen in the setup window beside the dialer decides the Dial button and item as the
+    // user comes back to the dialer; the dialer's state stays as it was while the setup window is open.
+    void comingBackFromTheSetupWindowAppliesItsPort_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("dialEnabled");
+        QTest::newRow("a port chosen") << "0"
+                                       << "2" << true;
+        QTest::newRow("the port taken away") << "1"
+                                             << "" << false;
+    }
+    void comingBackFromTheSetupWindowAppliesItsPort()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, dialEnabled);
+        DialFixture fx;
+        fx.setDialer(before, "505", false);
+        fx.addContacts({contact("Young", "Yvonne", "555-7777")});
+        OpenDialer d;
+        d.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.window));
+        QTRY_COMPARE(d.dialButton()->isEnabled(), !dialEnabled);
+        QWidget setup;
+        setup.setObjectName("frmSetup");
+        setWindowMsgTitle(&setup, "Setup Postage/Com");
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        fx.setDialer(after, "505", false); // the setup window's save
+        QCOMPARE(d.dialButton()->isEnabled(), !dialEnabled);
+        setup.close();
+        d.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.window));
+        QTRY_COMPARE(d.dialButton()->isEnabled(), dialEnabled);
+        QCOMPARE(d.window->findChild<QAction*>("mnuDial")->isEnabled(), dialEnabled);
+    }
+
     // A click on another window of the program during the modem's wait leaves the call's boxes with
     // the dialer: titled by it and standing over it.
     void theWaitsBoxesStayWithTheDialer()

@@ -817,23 +817,27 @@ private Q_SLOTS:
     }
 
     // A click that comes as the calculator is shown beside this window, before it is on the screen,
-    // belongs to the command still loading it: dropped, and the calculator stays the one window.
+    // belongs to the command still loading it: dropped, and the calculator stays the one window. So is
+    // a click that comes once the command's handler has returned while the window system has yet to
+    // map the calculator (where it has mapped it by then, the click is the user's next command).
     void commandsDuringTheCalculatorsLoadAreDropped_data()
     {
         QTest::addColumn<QString>("control");
-        // clang-format off
-        QTest::newRow("Dialer")              << "cmdDialer";
-        QTest::newRow("Stamp Inventory")     << "cmdStamps";
-        QTest::newRow("Envelopes")           << "cmdEnvelopes";
-        QTest::newRow("SETUP")               << "cmdSetup";
-        QTest::newRow("Mailing Labels")      << "cmdLabels";
-        QTest::newRow("Phonebook")           << "cmdPhonebook";
-        QTest::newRow("EXIT")                << "cmdExit";
-        // clang-format on
+        QTest::addColumn<bool>("afterTheHandler");
+        const std::pair<const char*, const char*> buttons[] = {
+            {"Dialer", "cmdDialer"}, {"Stamp Inventory", "cmdStamps"}, {"Envelopes", "cmdEnvelopes"},
+            {"SETUP", "cmdSetup"},   {"Mailing Labels", "cmdLabels"},  {"Phonebook", "cmdPhonebook"},
+            {"EXIT", "cmdExit"},
+        };
+        for (const auto& [name, control] : buttons) {
+            QTest::newRow(qPrintable(QString(name) + ", as it is shown")) << control << false;
+            QTest::newRow(qPrintable(QString(name) + ", before it is mapped")) << control << true;
+        }
     }
     void commandsDuringTheCalculatorsLoadAreDropped()
     {
         QFETCH(QString, control);
+        QFETCH(bool, afterTheHandler);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         mainWindow->activateWindow();
@@ -849,11 +853,25 @@ private Q_SLOTS:
             return names;
         }();
         bool sent = false;
-        ShownWatch shown("frmPostage", [&] {
+        const auto click = [&] {
             sent = true;
             test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
+        };
+        ShownWatch shown("frmPostage", [&] {
+            if (!afterTheHandler)
+                click();
         });
         QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPostage"), Qt::LeftButton);
+        if (afterTheHandler) {
+            const QWindow* calculator = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmPostage" && w->isVisible())
+                    calculator = w->windowHandle();
+            if (calculator && !calculator->isExposed())
+                click();
+            else
+                sent = true; // on the screen already: no click can come before it
+        }
         QVERIFY(sent);
         test::deliverQueuedInput();
         QStringList opened;

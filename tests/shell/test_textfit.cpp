@@ -124,6 +124,7 @@ const std::vector<WindowRow>& windows()
         {"frmLookup",     Fixed,           [] { return new frmLookup; }},
         {"frmEnvelope",   Fixed,           [] { return frmEnvelope::showModeless(MainMenu::instance()); }},
         {"frmLabels",     Fixed,           [] { return withQueue(frmLabels::showModeless()); }},
+        {"frmLabels, no entries yet", Fixed, [] { return frmLabels::showModeless(); }},
         {"frmPostage",    Fixed,           [] { return withCombinations(frmPostage::instance()); }},
         {"frmStamps",     Fixed,           [] { return LoadForm<frmStamps>(); }},
         {"frmSetup",      Fixed,           [] { return frmSetup::instance(); }},
