@@ -73,10 +73,12 @@ QWidget* unloadingWindow(const QString& name)
     return window;
 }
 
-// With no window manager to hand the activation on as a window closes, the test does as one would.
+// The window beneath is activated as the closed window goes, as the user clicking it would: with no
+// window manager the toolkit hands nothing on, and a window manager on a loaded machine may leave the
+// focus nowhere, where a user would click.
 void handActivationTo(QWidget* beneath)
 {
-    if (beneath && QGuiApplication::platformName() == "offscreen")
+    if (beneath)
         beneath->activateWindow();
 }
 
