@@ -28,6 +28,17 @@ inline QString mariaDbTestServer()
                                       {"PWD", qEnvironmentVariable("ROLVEK_MARIADB_PASSWORD")}});
 }
 
+// Opens the connection on the MariaDB test server; false without one.
+inline bool openMariaDbTestServer(Connection& server)
+{
+    const QString target = mariaDbTestServer();
+    if (target.isEmpty())
+        return false;
+    server.setConnectionTimeout(30);
+    server.Open(target);
+    return true;
+}
+
 inline QString jetConnectionString(const QString& file, const QString& password = {})
 {
     QString s = "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=" + file;

@@ -200,12 +200,9 @@ void TestDbPartialReader::nothingIsReadAsideInsideATransaction()
 // by the table's key.
 void TestDbPartialReader::serverRestIsReadAsideByKey()
 {
-    const QString target = mariaDbTestServer();
-    if (target.isEmpty())
-        QFAIL("No MariaDB test server: run the tests through scripts/run-tests (make test), which starts it.");
     Connection server;
-    server.setConnectionTimeout(30);
-    server.Open(target);
+    if (!openMariaDbTestServer(server))
+        QFAIL("No MariaDB test server: run the tests through scripts/run-tests (make test), which starts it.");
     const QString table = QString("partial_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     server.Execute("CREATE TABLE " + table +
                    " (ID INT AUTO_INCREMENT PRIMARY KEY, LastName VARCHAR(20)) ENGINE=InnoDB");

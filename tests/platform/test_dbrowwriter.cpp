@@ -181,12 +181,9 @@ void TestDbRowWriter::rowWithoutKeyOnAFile()
 // equal rows is written.
 void TestDbRowWriter::rowWithoutKeyOnAServer()
 {
-    const QString target = mariaDbTestServer();
-    if (target.isEmpty())
-        QFAIL("No MariaDB test server: run the tests through scripts/run-tests (make test), which starts it.");
     Connection server;
-    server.setConnectionTimeout(30);
-    server.Open(target);
+    if (!openMariaDbTestServer(server))
+        QFAIL("No MariaDB test server: run the tests through scripts/run-tests (make test), which starts it.");
     const QString table = QString("rowwriter_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     server.Execute("CREATE TABLE " + table + " (Body VARCHAR(20), Note VARCHAR(20)) ENGINE=InnoDB");
     server.Execute("INSERT INTO " + table + " VALUES ('same', NULL), ('same', NULL), ('other', 'x')");

@@ -6,7 +6,7 @@
 #include "platform/db/PartialReader.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/RowWriter.h"
-#include "platform/db/SelectShape.h"
+#include "platform/db/RecordsetStatement.h"
 #include "platform/db/ServerWait.h"
 
 #include <QCoreApplication>
@@ -17,13 +17,6 @@ namespace rolvek {
 
 using detail::ConnectionState;
 
-namespace {
-
-// The hidden column that carries SQLite's rowid, the key rows are written back by.
-const char* const rowidColumn = "rolvek_rowid";
-
-} // namespace
-
 // A recordset is its statement on a connection, with three parts: the rows and where the user
 // stands in them, the edit and its writer, and the reader of a long list's rest.
 struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recordset::Impl>
@@ -32,16 +25,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     quint64 generation = 0;
     bool open = false;
 
-    QString sql; // as given
-    QVariantList params;
-    CursorType cursor = CursorType::Keyset;
-    LockType lock = LockType::Optimistic;
-
-    detail::SelectShape shape;
-    QString runSql; // as run: translated, with the rowid column
-    bool hasRowid = false;
-    bool readsInParts = false;
-    QString countSql; // the rows of the whole statement
+    detail::RecordsetStatement statement;
 
     // The statement could not run because the server could not be reached: it runs at the next use.
     bool openPending = false;
@@ -60,19 +44,16 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
 
     // Runs the statement into a fresh state and takes it over; the state stays as it was when the
     // statement fails.
-    void openFresh(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
-                   const QVariantList& values, CursorType cursorType, LockType lockType)
+    void openFresh(const std::shared_ptr<ConnectionState>& connection, const QString& sql, const QVariantList& values,
+                   CursorType cursorType, LockType lockType)
     {
         auto fresh = std::make_shared<Impl>();
         fresh->conn = connection;
         fresh->generation = connection->generation;
-        fresh->sql = statement;
-        fresh->params = values;
-        fresh->cursor = cursorType;
-        fresh->lock = lockType;
-        for (QVariant& p : fresh->params)
+        fresh->statement = {sql, values, cursorType, lockType};
+        for (QVariant& p : fresh->statement.params)
             p = fresh->conn->bindable(p);
-        fresh->prepareStatement();
+        fresh->statement.prepare(*fresh->conn);
         fresh->loadFirstPart();
         dropRows();
         *this = std::move(*fresh);
@@ -81,17 +62,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     }
 
     // Closed, with the statement kept to run once the server can be reached again.
-    void keepForOpen(const std::shared_ptr<ConnectionState>& connection, const QString& statement,
-                     const QVariantList& values, CursorType cursorType, LockType lockType)
+    void keepForOpen(const std::shared_ptr<ConnectionState>& connection, const QString& sql, const QVariantList& values,
+                     CursorType cursorType, LockType lockType)
     {
         dropRows();
         *this = Impl();
         conn = connection;
         generation = connection->generation;
-        sql = statement;
-        params = values;
-        cursor = cursorType;
-        lock = lockType;
+        statement = {sql, values, cursorType, lockType};
         openPending = true;
     }
 
@@ -102,10 +80,9 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             return;
         }
         const std::shared_ptr<ConnectionState> connection = conn;
-        const QString statement = sql;
-        const QVariantList values = params;
+        const detail::RecordsetStatement given = statement;
         try {
-            openFresh(connection, statement, values, cursor, lock);
+            openFresh(connection, given.sql, given.params, given.cursor, given.lock);
         } catch (const DbError& e) {
             openPending = isServerUnreachable(e);
             throw;
@@ -119,78 +96,29 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             throw DbError(Err::NoCurrentRecord);
     }
 
-    bool updatable() const { return lock != LockType::ReadOnly && shape.singleTable; }
     void ensureUpdatable() const
     {
-        if (!updatable())
+        if (!statement.updatable())
             throw DbError(Err::OperationNotSupported);
     }
 
-    detail::RowWriter writer() { return detail::RowWriter(*conn, shape, store); }
-
-    void prepareStatement()
-    {
-        const QString translated = conn->prepare(sql);
-        runSql = translated;
-        shape = detail::analyseSelect(runSql);
-        hasRowid = conn->isLocal() && shape.singleTable && shape.fromAt >= 0;
-        if (hasRowid)
-            runSql = runSql.left(shape.fromAt).trimmed() +
-                     QString(", %1.rowid AS %2 ").arg(shape.qualifier, rowidColumn) + runSql.mid(shape.fromAt);
-        const bool onServer = conn->mysql && shape.singleTable && shape.fromAt >= 0;
-        const qsizetype orderAt =
-            (hasRowid || onServer) && cursor != CursorType::ForwardOnly ? detail::closingOrderByAt(translated) : -1;
-        readsInParts = orderAt > shape.fromAt;
-        if (readsInParts && !hasRowid) {
-            // On a server the rows are told apart by the table's key; without one the list is read whole.
-            QStringList key;
-            for (const QString& column : keyColumns())
-                key << conn->quoteName(column);
-            readsInParts = !key.isEmpty();
-            if (readsInParts)
-                runSql = runSql.trimmed() + ", " + key.join(", ");
-        }
-        if (readsInParts) {
-            countSql = "SELECT COUNT(*) " + translated.mid(shape.fromAt, orderAt - shape.fromAt);
-            // Rows of equal names keep one order, the same in every part read.
-            if (hasRowid)
-                runSql = runSql.trimmed() + QString(", %1.rowid").arg(shape.qualifier);
-        }
-    }
-
-    // The table's key, where rows are written back by it.
-    QStringList keyColumns() const
-    {
-        return shape.singleTable ? detail::primaryKeyColumns(*conn, shape.table) : QStringList();
-    }
-
-    QSqlQuery execute()
-    {
-        try {
-            return conn->run(runSql, params, false);
-        } catch (const DbError&) {
-            if (!hasRowid)
-                throw;
-            // A table without rowid: rows go back by their primary key instead.
-            hasRowid = false;
-            runSql = conn->prepare(sql);
-            return conn->run(runSql, params, false);
-        }
-    }
+    detail::RowWriter writer() { return detail::RowWriter(*conn, statement.shape, store); }
 
     void load()
     {
-        QSqlQuery q = execute();
-        store.read(q, hasRowid, [this] { return keyColumns(); });
+        QSqlQuery q = statement.run(*conn);
+        store.read(q, statement.hasRowid, [this] { return statement.keyColumns(*conn); });
     }
 
     // The first rows only, with the count of all; every row when there are no more.
     void loadFirstPart()
     {
-        if (readsInParts && reader.readFirstPart(
-                                *conn, runSql, countSql, params, hasRowid, [this] { return keyColumns(); }, store))
+        const detail::RecordsetStatement& s = statement;
+        if (s.readsInParts && reader.readFirstPart(
+                                  *conn, s.runSql, s.countSql, s.params, s.hasRowid,
+                                  [this] { return statement.keyColumns(*conn); }, store))
             return;
-        readsInParts = false;
+        statement.readsInParts = false;
         load(); // without the rowid where the table has none
     }
 
@@ -208,7 +136,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     {
         if (!stillOpen())
             return;
-        reader.readAside(*conn, runSql, params, store.fieldCount(),
+        reader.readAside(*conn, statement.runSql, statement.params, store.fieldCount(),
                          [self = weak_from_this()](const std::shared_ptr<detail::RestAside>& rest) {
                              postHandOverPart(self, rest);
                          });
