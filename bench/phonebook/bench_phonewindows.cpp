@@ -16,6 +16,7 @@
 #include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
+#include "WorkAside.h"
 #include "data/SqlDialect.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
@@ -117,7 +118,7 @@ void BM_EditorRest(benchmark::State& state)
         // The window goes, and its list with it.
         const double oursFree = millisecondsOf([&] { delete editor; });
         QCoreApplication::processEvents();
-        Recordset::waitForWorkAside(); // the list freed beside this thread meanwhile
+        test::waitForWorkAside(); // the list freed beside this thread meanwhile
         keptMiB.push_back(bench::residentMiB() - before);
 
         // The same rest read on this thread, as one event, and the same rows freed here.
@@ -134,7 +135,7 @@ void BM_EditorRest(benchmark::State& state)
         list = Recordset();
         const double inlineFree = millisecondsOf([&] { rows = {}; });
         // The list freed beside this thread has gone before the next opening is timed.
-        Recordset::waitForWorkAside();
+        test::waitForWorkAside();
         // The rows freed here leave hundreds of megabytes free at the top of the heap, which the
         // program's own frees beside its thread give back; left there, the next opening's first
         // small free on this thread would pay for giving them back inside its timing.
@@ -180,7 +181,7 @@ void BM_EditorLongRun(benchmark::State& state)
             closeByProgram(editor);
             delete editor;
             QCoreApplication::processEvents();
-            Recordset::waitForWorkAside();
+            test::waitForWorkAside();
         });
         kept.push_back(bench::residentMiB() - before);
         state.SetIterationTime(cycle / 1e3);
@@ -201,7 +202,7 @@ void BM_FindAfterOpen(benchmark::State& state)
     bench::FindAfterOpen findAfterOpen;
     for (auto _ : state) {
         findAfterOpen.run(state, mainWindow.get());
-        Recordset::waitForWorkAside();
+        test::waitForWorkAside();
         malloc_trim(0);
     }
     findAfterOpen.report(state, "local file");

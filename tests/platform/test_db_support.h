@@ -3,6 +3,7 @@
 // Small fixtures shared by the database tests: real SQLite files in a temporary folder.
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -12,6 +13,31 @@
 #include <QTemporaryDir>
 
 namespace rolvek::test {
+
+// The connection string of the MariaDB test server that scripts/run-tests starts; empty without one.
+inline QString mariaDbTestServer()
+{
+    const QString socket = qEnvironmentVariable("ROLVEK_MARIADB_SOCKET");
+    if (socket.isEmpty())
+        return {};
+    return buildOdbcConnectionString({{"DRIVER", qEnvironmentVariable("ROLVEK_MARIADB_DRIVER", "MySQL ODBC Driver")},
+                                      {"SERVER", "localhost"},
+                                      {"SOCKET", socket},
+                                      {"DATABASE", qEnvironmentVariable("ROLVEK_MARIADB_DATABASE")},
+                                      {"UID", qEnvironmentVariable("ROLVEK_MARIADB_USER")},
+                                      {"PWD", qEnvironmentVariable("ROLVEK_MARIADB_PASSWORD")}});
+}
+
+// Opens the connection on the MariaDB test server; false without one.
+inline bool openMariaDbTestServer(Connection& server)
+{
+    const QString target = mariaDbTestServer();
+    if (target.isEmpty())
+        return false;
+    server.setConnectionTimeout(30);
+    server.Open(target);
+    return true;
+}
 
 inline QString jetConnectionString(const QString& file, const QString& password = {})
 {

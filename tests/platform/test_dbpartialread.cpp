@@ -3,9 +3,11 @@
 // whole, and hold no read open that keeps another user from saving.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PartialReader.h"
 #include "platform/db/Recordset.h"
 
 #include "AnotherUserSave.h"
+#include "WorkAside.h"
 #include "test_db_support.h"
 
 #include <QTemporaryDir>
@@ -247,7 +249,7 @@ void TestDbPartialRead::longRestJoinsAPartAnEvent_data()
     // clang-format off
     QTest::newRow("nothing")         << Use([](Recordset&) {});
     QTest::newRow("moves last")      << Use([](Recordset& rs) { rs.MoveLast(); });
-    QTest::newRow("moves far")       << Use([](Recordset& rs) { rs.Move(Recordset::HandOverPart + 50); });
+    QTest::newRow("moves far")       << Use([](Recordset& rs) { rs.Move(detail::PartialReader::HandOverPart + 50); });
     QTest::newRow("filters")         << Use([](Recordset& rs) { rs.setFilter({{"FirstName", CompareOp::Equal, "Ann"}}); });
     QTest::newRow("reads it again")  << Use([](Recordset& rs) { rs.Requery(); });
     QTest::newRow("closes")          << Use([](Recordset& rs) { rs.Close(); });
@@ -260,7 +262,7 @@ void TestDbPartialRead::longRestJoinsAPartAnEvent_data()
 void TestDbPartialRead::longRestJoinsAPartAnEvent()
 {
     QFETCH(Use, use);
-    constexpr int LongCount = 2 * Recordset::HandOverPart + 1000;
+    constexpr int LongCount = 2 * detail::PartialReader::HandOverPart + 1000;
     const QString file = m_dir->filePath("Long.mdb");
     makeDatabase(file, {},
                  {"CREATE TABLE Contacts (ID INTEGER PRIMARY KEY AUTOINCREMENT, LastName TEXT, FirstName TEXT)",
@@ -277,7 +279,7 @@ void TestDbPartialRead::longRestJoinsAPartAnEvent()
     QCOMPARE(saveByAnotherUser(file, "INSERT INTO Contacts (LastName, FirstName) VALUES ('aaa', 'Ann')"), QString());
 
     rs.readRestAside();
-    Recordset::waitForWorkAside();
+    waitForWorkAside();
     QCoreApplication::processEvents();     // the first part joins
     QCOMPARE(rs.RecordCount(), LongCount); // the list is as it was until all has joined
     QCOMPARE(idOf(rs), shown);

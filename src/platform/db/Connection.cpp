@@ -463,6 +463,11 @@ using detail::execPragma;
 
 } // namespace
 
+std::shared_ptr<detail::ConnectionState> detail::stateOf(const Connection& connection)
+{
+    return connection.m_state;
+}
+
 Connection::Connection() : m_state(std::make_shared<ConnectionState>()) {}
 Connection::~Connection() = default;
 Connection::Connection(const Connection&) = default;

@@ -33,9 +33,14 @@ enum class LockType {
     BatchOptimistic = 4,
 };
 
+class Connection;
+
 namespace detail {
 struct ConnectionState;
-}
+// What a connection shares with the recordsets opened on it, for the database layer's own parts
+// and their tests.
+std::shared_ptr<ConnectionState> stateOf(const Connection& connection);
+} // namespace detail
 
 // A connection to a database, opened from an ADO connection string: Jet providers open a local
 // SQLite file (the Jet SQL of the program is translated), SQL Server and named ODBC drivers go
@@ -126,6 +131,7 @@ public:
 private:
     friend class Recordset;
     friend class PreparedStatement;
+    friend std::shared_ptr<detail::ConnectionState> detail::stateOf(const Connection&);
     std::shared_ptr<detail::ConnectionState> m_state;
 };
 

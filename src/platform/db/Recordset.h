@@ -69,8 +69,6 @@ public:
     // opens, and the rest when a move past them, a search, a filter or a write needs them (or the
     // connection writes); RecordCount is known at once.
     static constexpr int FirstPart = 100;
-    // The rest read aside joins the list this many rows an event.
-    static constexpr int HandOverPart = 32768;
 
     Recordset();
     ~Recordset();
@@ -107,9 +105,6 @@ public:
     // search or a write needs them first (waiting for the worker then). Only a list read in parts,
     // outside a transaction, does so; the rest of any other is read on its need.
     void readRestAside();
-    // Waits for every read and free beside this thread to end; what was read is posted to this
-    // thread's events by then. The program's end waits so too.
-    static void waitForWorkAside();
 
     // Rows visible through the filter.
     int RecordCount() const;
