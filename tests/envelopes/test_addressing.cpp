@@ -553,9 +553,9 @@ private Q_SLOTS:
             grid()->setFocus(Qt::TabFocusReason);
             grid()->setCurrentIndex(grid()->model()->index(0, 0));
             QTest::keyClick(grid(), Qt::Key_Tab);
-            after << QApplication::focusWidget()->objectName();
+            after << WindowDriver::focusedName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-            after << QApplication::focusWidget()->objectName();
+            after << WindowDriver::focusedName();
             lookup()->ReturnToMainMenu();
         });
         QCOMPARE(after.size(), 2);

@@ -611,13 +611,13 @@ private Q_SLOTS:
         m_user.find(from)->setFocus(Qt::TabFocusReason);
         if (from == "txtNewEnvelopeName") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget()->objectName(), QString("chkAutoCalc"));
+            QTRY_COMPARE(test::WindowDriver::focusedName(), QString("chkAutoCalc"));
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(m_user.find<QCheckBox>("chkAutoCalc")->isChecked());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         // Browsing, the locked fields take no Tab: the box is the window's one stop.
-        QCOMPARE(QApplication::focusWidget()->objectName(), command.isEmpty() ? "chkAutoCalc" : "txtEnvHgt");
+        QTRY_COMPARE(test::WindowDriver::focusedName(), command.isEmpty() ? "chkAutoCalc" : "txtEnvHgt");
         QVERIFY(m_user.find<QCheckBox>("chkAutoCalc")->isChecked());
     }
 

@@ -12,6 +12,7 @@
 
 #include "ScopedValue.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -231,7 +232,7 @@ private Q_SLOTS:
         start->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), start);
         QTest::keyClick(start, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget()->objectName(), to);
+        QTRY_COMPARE(test::WindowDriver::focusedName(), to);
     }
 
     void enterNeverReachesTheField()

@@ -1,4 +1,5 @@
 #include "DialFixture.h"
+#include "WindowDriver.h"
 
 #include "common/Messages.h"
 #include "envelopes/AddressTable.h"
@@ -429,7 +430,7 @@ private Q_SLOTS:
         QStringList reached;
         for (int i = 0; i < 8 && reached.value(reached.size() - 1) != "Grid1"; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            reached << QApplication::focusWidget()->objectName();
+            reached << test::WindowDriver::focusedName();
         }
         QCOMPARE(reached.last(), QString("Grid1"));
         for (const char* button : {"cmdDial", "cmdModem", "cmdDone"})

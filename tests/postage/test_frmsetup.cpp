@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QTEST(MsgBoxScript::last().text, "message");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
-        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QTRY_COMPARE(test::WindowDriver::focusedName(), focus);
         QCOMPARE(storedRates(), before);
         QVERIFY(m_window && m_window->isVisible()); // the window stays open for a correction
     }

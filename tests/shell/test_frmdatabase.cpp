@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTEST(MsgBoxScript::last().text, "message");
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(MsgBoxScript::last().title, QString("Select Database"));
-        QTEST(QApplication::focusWidget()->objectName(), "focus");
+        QTEST(test::WindowDriver::focusedName(), "focus");
         QVERIFY(w.window->isVisible());
         QCOMPARE(settings().DataConnString, before);
         QVERIFY(DataConn.isOpen());

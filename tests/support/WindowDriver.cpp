@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +231,12 @@ QStringList WindowDriver::boxTexts()
 QStringList WindowDriver::fatalReports()
 {
     return boxTexts().filter(QRegularExpression("^Unexpected Error"));
+}
+
+QString WindowDriver::focusedName()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName() : QString();
 }
 
 } // namespace rolvek::test

@@ -64,6 +64,8 @@ public:
     static QStringList boxTexts();
     // Those of them that are the fatal report.
     static QStringList fatalReports();
+    // The name of the control with the keyboard focus; empty while no window of the program has it.
+    static QString focusedName();
 
 private:
     QWidget* m_window;

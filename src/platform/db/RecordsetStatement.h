@@ -16,16 +16,16 @@ namespace rolvek::detail {
 // counts all its rows.
 struct RecordsetStatement
 {
-    QString sql; // as given
-    QVariantList params;
+    QString sql{}; // as given
+    QVariantList params{};
     CursorType cursor = CursorType::Keyset;
     LockType lock = LockType::Optimistic;
 
-    SelectShape shape;
-    QString runSql; // as run: translated, with the rowid column
+    SelectShape shape{};
+    QString runSql{}; // as run: translated, with the rowid column
     bool hasRowid = false;
     bool readsInParts = false;
-    QString countSql; // the rows of the whole statement
+    QString countSql{}; // the rows of the whole statement
 
     // Translates the statement and works out how it is run.
     void prepare(const ConnectionState& conn);
