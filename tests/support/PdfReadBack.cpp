@@ -1,11 +1,14 @@
 #include "PdfReadBack.h"
 
+#include <poppler-qt6.h>
+
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace rolvek::test {
@@ -58,6 +61,27 @@ QList<PdfWord> pdfWords(const QString& pdf)
         words.append({page, unescapeXml(m.captured(5)), QRectF(topLeft, bottomRight)});
     }
     return words;
+}
+
+QStringList popplerComplaints(const QByteArray& pdf)
+{
+    QStringList complaints;
+    Poppler::setDebugErrorFunction(
+        [](const QString& message, const QVariant& list) {
+            static_cast<QStringList*>(list.value<void*>())->append(message);
+        },
+        QVariant::fromValue(static_cast<void*>(&complaints)));
+    {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+        if (!document || document->isLocked())
+            complaints.append("poppler cannot open the file");
+        for (int p = 0; document && p < document->numPages(); ++p)
+            document->page(p)->text({});
+    }
+    // Back to poppler's own, which prints them.
+    Poppler::setDebugErrorFunction([](const QString& message, const QVariant&) { qWarning("%s", qPrintable(message)); },
+                                   {});
+    return complaints;
 }
 
 QString pdfText(const QString& pdf)
