@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -82,6 +84,22 @@ QStringList popplerComplaints(const QByteArray& pdf)
     Poppler::setDebugErrorFunction([](const QString& message, const QVariant&) { qWarning("%s", qPrintable(message)); },
                                    {});
     return complaints;
+}
+
+QByteArray inflated(const QByteArray& packed)
+{
+    for (qsizetype room = 1024 * 1024;; room *= 4) {
+        QByteArray out(room, '\0');
+        uLongf size = uLongf(out.size());
+        const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                      reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
+        if (result == Z_OK) {
+            out.resize(qsizetype(size));
+            return out;
+        }
+        if (result != Z_BUF_ERROR)
+            return {};
+    }
 }
 
 QString pdfText(const QString& pdf)

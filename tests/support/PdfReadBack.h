@@ -28,6 +28,8 @@ QList<PdfWord> pdfWords(const QString& pdf);
 // table it has to rebuild, an object it cannot find, a font it cannot read); empty for a sound file,
 // one entry for a file it cannot open at all.
 QStringList popplerComplaints(const QByteArray& pdf);
+// A stream's data as the PDF writer compresses it, inflated; empty where it is no zlib stream.
+QByteArray inflated(const QByteArray& packed);
 QString pdfText(const QString& pdf);
 int pdfPageCount(const QString& pdf);
 // A page's size in points.
