@@ -409,7 +409,6 @@ bool drawnByItself(const PdfFontProgram& program, const QString& text, std::vect
     return true;
 }
 
-// The width of a text drawn by itself from its glyphs, in thousandths of the font size.
 double plainWidth(const PdfFontProgram& program, const std::vector<quint32>& glyphs)
 {
     long long width = 0;
@@ -421,6 +420,7 @@ double plainWidth(const PdfFontProgram& program, const std::vector<quint32>& gly
 double shapedText(const QFont& font, const PdfFontProgram& program, const QString& text, std::vector<quint32>& glyphs,
                   std::vector<ShapedPiece>& pieces)
 {
+    // The runs that need a layout laid out by themselves where that draws the same; else the whole text.
     double width = 0;
     if (drawnInRuns(font, program, text, glyphs, &pieces, width))
         return width;
