@@ -63,10 +63,10 @@ void putPlain(Out& out, PdfEmbeddedFont& font, const QString& text, const std::v
     for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
         const quint32 g = textGlyphs[i];
         putPdfGlyph(out, g);
-        if (g == 0)
-            font.markUsed(g);
-        else
-            font.markUsed(g, text[qsizetype(i)]);
+        font.markUsed(g);
+        // Looked at before the character is made a text: most glyphs have theirs already.
+        if (g != 0 && font.unicode[g].isNull())
+            font.unicode[g] = text[qsizetype(i)];
     }
     out.append(')');
 }
