@@ -1,11 +1,16 @@
 #include "PdfReadBack.h"
 
+#include <poppler-qt6.h>
+
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace rolvek::test {
@@ -58,6 +63,43 @@ QList<PdfWord> pdfWords(const QString& pdf)
         words.append({page, unescapeXml(m.captured(5)), QRectF(topLeft, bottomRight)});
     }
     return words;
+}
+
+QStringList popplerComplaints(const QByteArray& pdf)
+{
+    QStringList complaints;
+    Poppler::setDebugErrorFunction(
+        [](const QString& message, const QVariant& list) {
+            static_cast<QStringList*>(list.value<void*>())->append(message);
+        },
+        QVariant::fromValue(static_cast<void*>(&complaints)));
+    {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+        if (!document || document->isLocked())
+            complaints.append("poppler cannot open the file");
+        for (int p = 0; document && p < document->numPages(); ++p)
+            document->page(p)->text({});
+    }
+    // Back to poppler's own, which prints them.
+    Poppler::setDebugErrorFunction([](const QString& message, const QVariant&) { qWarning("%s", qPrintable(message)); },
+                                   {});
+    return complaints;
+}
+
+QByteArray inflated(const QByteArray& packed)
+{
+    for (qsizetype room = 1024 * 1024;; room *= 4) {
+        QByteArray out(room, '\0');
+        uLongf size = uLongf(out.size());
+        const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                      reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
+        if (result == Z_OK) {
+            out.resize(qsizetype(size));
+            return out;
+        }
+        if (result != Z_BUF_ERROR)
+            return {};
+    }
 }
 
 QString pdfText(const QString& pdf)

@@ -24,6 +24,12 @@ struct PdfWord
 QByteArray runTool(const QString& program, const QStringList& args);
 
 QList<PdfWord> pdfWords(const QString& pdf);
+// What poppler complains of while it opens a PDF and reads every page's text (a cross-reference
+// table it has to rebuild, an object it cannot find, a font it cannot read); empty for a sound file,
+// one entry for a file it cannot open at all.
+QStringList popplerComplaints(const QByteArray& pdf);
+// A stream's data as the PDF writer compresses it, inflated; empty where it is no zlib stream.
+QByteArray inflated(const QByteArray& packed);
 QString pdfText(const QString& pdf);
 int pdfPageCount(const QString& pdf);
 // A page's size in points.
