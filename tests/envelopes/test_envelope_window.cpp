@@ -191,7 +191,7 @@ private Q_SLOTS:
     void addsASizeWithTheAutomaticLayout()
     {
         m_user.press("new");
-        QCOMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
         QVERIFY(m_user.editable("txtNewEnvelopeName"));
         QCOMPARE(m_user.text("txtEnvWid"), QString("9.5"));
         m_user.type("txtNewEnvelopeName", "Invitation");
@@ -421,7 +421,7 @@ private Q_SLOTS:
         const MsgBoxRecord box = MsgBoxScript::last();
         QCOMPARE(box.text, QString("Envelope Descriptor Missing!\r\n"));
         QCOMPARE(box.title, QString("Envelope Maintenance"));
-        QCOMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("txtNewEnvelopeName"));
         QCOMPARE(envelopeCount(), 5);
 
         // A name of blanks passes that check; the field rules then ask for a name.

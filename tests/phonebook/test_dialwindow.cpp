@@ -448,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(d.status(), QString("Home number selected: \nBo Baker\n505 555-3333"));
         for (int i = 0; i < 8 && QApplication::focusWidget() != d.dialButton(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.dialButton());
+        QTRY_COMPARE(QApplication::focusWidget(), d.dialButton());
         QTest::keyClick(d.dialButton(), Qt::Key_Space);
         QVERIFY(fx.modem.waitForCommands(2));
         QCOMPARE(fx.modem.commands(), (QStringList{"ATDT555-3333;", "ATH"}));

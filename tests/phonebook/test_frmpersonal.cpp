@@ -903,7 +903,7 @@ private Q_SLOTS:
                  QStringList{"Invalid Birth Date\nPlease enter the date as MM/DD/YYYY"});
         QCOMPARE(m_user.offeredKeys(), EditKeys);
         QCOMPARE(field->text(), pasted);
-        QCOMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
         // A box or another window taking the activation, as the message's own box does, leaves the
         // text as it was typed.
         QWidget other;

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
         QCOMPARE(MsgBoxScript::last().title, QString("Calculate Postage"));
         QCOMPARE(m_user.text("RequiredPostage"), QString("$0.44"));
-        QCOMPARE(QApplication::focusWidget(), m_user.find("txtWeightOz"));
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("txtWeightOz"));
     }
 
     void theStampsThatPay84Cents_data()

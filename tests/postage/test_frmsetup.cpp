@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::last().text, QString("Invalid or missing Area Code"));
         QCOMPARE(MsgBoxScript::last().title, QString("Setup Postage/Com"));
-        QCOMPARE(QApplication::focusWidget(), m_user.find("txtAreaCode"));
+        QTRY_COMPARE(QApplication::focusWidget(), m_user.find("txtAreaCode"));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_user.offered("save"));
     }

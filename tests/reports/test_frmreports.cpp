@@ -529,7 +529,7 @@ private Q_SLOTS:
             command(w, "mnuView")->trigger();
             QCOMPARE(MsgBoxScript::last().text, QString("You must Select a report"));
             QCOMPARE(MsgBoxScript::last().icon, int(vbExclamation));
-            QCOMPARE(QApplication::focusWidget(), list(w));
+            QTRY_COMPARE(QApplication::focusWidget(), list(w));
         }));
     }
 

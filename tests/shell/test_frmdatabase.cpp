@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(MsgBoxScript::last().text.endsWith("Respond 'OK' to try again, or 'CANCEL' to exit program"));
         QVERIFY(w.window->isVisible());
         QCOMPARE(settings().DataConnString, before);
-        QCOMPARE(QApplication::focusWidget(), w.providers());
+        QTRY_COMPARE(QApplication::focusWidget(), w.providers());
         QCOMPARE(fx.storedConnection(), stored);
     }
 
