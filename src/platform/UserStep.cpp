@@ -44,8 +44,8 @@ void endStepsFrom(int level)
         g_steps.pop_back();
 }
 
-// What a loop delivers as a step of its own. The program never sends these within a step, but
-// a close: its own are sent, the window manager's come from the loop.
+// What a loop delivers as a step of its own: the user's input, a queued call, a timer's. The
+// program sends none of these within a step but a close, so only the window manager's counts.
 bool beginsStep(const QEvent* e)
 {
     switch (e->type()) {
@@ -165,9 +165,11 @@ EventsWithinStep::EventsWithinStep()
 
 EventsWithinStep::~EventsWithinStep()
 {
-    for (auto step = g_steps.rbegin(); m_level >= 0 && step != g_steps.rend(); ++step) {
-        if (step->level == m_level) {
-            --step->passes;
+    if (m_level < 0)
+        return;
+    for (Step& step : g_steps) {
+        if (step.level == m_level) {
+            --step.passes;
             return;
         }
     }
