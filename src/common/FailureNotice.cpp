@@ -3,32 +3,9 @@
 #include "common/RunLog.h"
 #include "common/Services.h"
 #include "platform/MsgBox.h"
-#include "platform/db/ServerWait.h"
-
-#include <QCoreApplication>
-#include <QStringList>
-#include <QTimer>
+#include "platform/UserStep.h"
 
 namespace rolvek {
-
-namespace {
-
-// Told during the current pass of the event loop: the steps after the first of one action stay quiet.
-QStringList g_told;
-
-// The step that told may still be waiting for the server on a later statement, letting events run:
-// it is over at the first pass of the event loop after its waits have ended.
-void forgetTellingAfterThisStep()
-{
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        if (waitingForServer())
-            afterServerWait(forgetTellingAfterThisStep);
-        else
-            g_told.clear();
-    });
-}
-
-} // namespace
 
 bool TellFailure(const QString& where, const RtError& error)
 {
@@ -42,10 +19,8 @@ bool TellFailure(const QString& where, const RtError& error)
     WriteLog(headline + ": " + where);
     WriteLog("(" + failureKindName(kind) + ", " + QString::number(error.number) + " " + error.description +
              (error.source.isEmpty() ? QString() : ", " + error.source) + ")");
-    if (g_told.contains(text))
+    if (!firstTellingThisStep(text))
         return true;
-    const bool first = g_told.isEmpty();
-    g_told << text;
     const std::function<void()> showDatabaseWindow = common::services.showDatabaseWindow;
     if (kind == FailureKind::PasswordRefused && showDatabaseWindow) {
         if (MsgBox(text + "\r\n\r\n" + newPasswordQuestion(), vbYesNo | vbExclamation) == vbYes)
@@ -53,10 +28,6 @@ bool TellFailure(const QString& where, const RtError& error)
     } else {
         MsgBox(text, vbOKOnly | vbExclamation);
     }
-    if (!QCoreApplication::instance())
-        g_told.clear();
-    else if (first)
-        forgetTellingAfterThisStep();
     return true;
 }
 

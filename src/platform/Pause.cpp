@@ -1,5 +1,7 @@
 #include "platform/Pause.h"
 
+#include "platform/UserStep.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -28,6 +30,7 @@ bool pausesEnabled()
 
 void DoEvents(InputEvents input)
 {
+    const EventsWithinStep within;
     QCoreApplication::processEvents(input == InputEvents::Hold ? QEventLoop::ExcludeUserInputEvents
                                                                : QEventLoop::AllEvents);
 }

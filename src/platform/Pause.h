@@ -16,7 +16,8 @@ enum class InputEvents {
     Hold,    // left waiting, in order, for the event loop once the handler has returned
 };
 
-// Lets the toolkit handle pending events (paint, timers and, unless held, input) before the next step.
+// Lets the toolkit handle pending events (paint, timers and, unless held, input) before the handler
+// goes on; they belong to the user's step that runs them (UserStep.h).
 // A handler that runs inside a focus change or a key holds the input: a key handled in the middle
 // of it would land in a field that is still being set up.
 void DoEvents(InputEvents input = InputEvents::Process);

@@ -13,6 +13,7 @@
 #include "labels/frmLabels.h"
 #include "framework/modFormControls.h"
 #include "framework/RecordState.h"
+#include "framework/SetToolBar.h"
 #include "phonebook/PhoneDirectory.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
@@ -41,7 +42,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QAbstractButton>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -296,6 +300,105 @@ private Q_SLOTS:
             QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
             QVERIFY(test::fileBytes(reportTextFileName()).contains("3 List Lane"));
         }
+    }
+
+    // Save clicked three times while the server does not answer, each click delivered from the loop
+    // the user is at once the window has answered the one before: each click waits for the server
+    // and tells the outage once, none twice and none silent, and what was typed stays.
+    void eachClickTellsTheOutageOnce()
+    {
+        test::WindowDriver w(openEditor());
+        w.press("new");
+        typeContact(w, "Klick", "Ada", "4 Click Court");
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        QAction* save = ToolbarButton(m_editor, "save");
+        QVERIFY(save);
+        int clicks = 0;
+        QList<int> waitedAt;    // the clicks during which the window said it waits
+        QList<int> toldByClick; // the boxes shown by the end of each click
+        QEventLoop loop;
+        const auto click = [&] {
+            ++clicks;
+            w.pressWhileBusy("save");
+        };
+        // Connected after the window's own command, so it runs once the command has returned.
+        connect(save, &QAction::triggered, &loop, [&] {
+            toldByClick << int(MsgBoxScript::shown().size());
+            if (clicks < 3)
+                click();
+            else
+                loop.quit();
+        });
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            auto* bar = m_editor->findChild<QStatusBar*>("StatusBar1");
+            if (bar && bar->currentMessage() == QString::fromLatin1(detail::serverWaitText) &&
+                !waitedAt.contains(clicks))
+                waitedAt << clicks;
+        });
+        QVERIFY(m_server.pause());
+        auto resume = qScopeGuard([this] { m_server.resume(); });
+        probe.start(10);
+        click();
+        loop.exec();
+        probe.stop();
+        QVERIFY(m_server.resume());
+
+        QCOMPARE(toldByClick, (QList<int>{1, 2, 3}));
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList(3, serverUnreachableMessage()));
+        QCOMPARE(waitedAt, (QList<int>{1, 2, 3}));
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+        QCOMPARE(w.text("txtLastName"), QString("Klick"));
+        QCOMPARE(w.text("txtStreet"), QString("4 Click Court"));
+    }
+
+    // A step that tells the outage in a box on screen (a loop of its own, where the user clicks OK)
+    // and then meets the server again, with no click of the user's between, is one step: the outage
+    // is told once, and the second try has only what is left of the step's one bound.
+    void aStepThatShowsTheBoxAndTriesAgainTellsOnce()
+    {
+        test::WindowDriver w(openEditor());
+        w.press("new");
+        typeContact(w, "Zweimal", "Eva", "6 Twice Street");
+        QCoreApplication::processEvents();
+        QAction* save = ToolbarButton(m_editor, "save");
+        QVERIFY(save);
+        MsgBoxScript::disable();
+        auto scripted = qScopeGuard([] { MsgBoxScript::enable(); });
+        QStringList boxes;
+        QTimer reader; // the user, who reads each box and clicks its OK
+        connect(&reader, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->defaultButton())
+                return;
+            boxes << box->text();
+            QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+        });
+        QVERIFY(m_server.pause());
+        auto resume = qScopeGuard([this] { m_server.resume(); });
+        reader.start(10);
+        qint64 ms = 0;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QElapsedTimer clock;
+                clock.start();
+                save->trigger();
+                save->trigger();
+                ms = clock.elapsed();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        loop.exec();
+        reader.stop();
+        QVERIFY(m_server.resume());
+
+        QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
+        QVERIFY2(ms <= (commandBound + 1) * 1000, qPrintable(QString("the step took %1 ms").arg(ms)));
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+        QCOMPARE(w.text("txtLastName"), QString("Zweimal"));
     }
 
     // Started while the server is down: OK in the box tries the stored connection again, as the box

@@ -64,7 +64,7 @@ private slots:
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
         detail::StatementThread thread;
-        const bool answer = detail::answerOf(thread, [&] {
+        const bool answer = detail::answerWhilePainting(thread, [&] {
             ranOn = std::this_thread::get_id();
             // Bounded, so a notice that never shows fails the test instead of hanging it.
             return shown.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
@@ -94,7 +94,7 @@ private slots:
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
         detail::StatementThread thread;
-        QVERIFY(detail::answerOf(thread, [&] {
+        QVERIFY(detail::answerWhilePainting(thread, [&] {
             ranOn = std::this_thread::get_id();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             return true;

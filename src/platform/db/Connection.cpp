@@ -10,7 +10,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlLexer.h"
-#include "platform/db/StepBound.h"
+#include "platform/UserStep.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -325,7 +325,7 @@ bool ConnectionState::beside(const std::function<bool()>& exchange) const
         worker = std::make_unique<StatementThread>();
     const std::shared_ptr<std::mutex> lock = statementLock;
     const auto started = std::chrono::steady_clock::now();
-    const bool done = answerOf(*worker, [&exchange, lock] {
+    const bool done = answerWhilePainting(*worker, [&exchange, lock] {
         const std::lock_guard held(*lock);
         return exchange();
     });

@@ -1,7 +1,7 @@
 #include "platform/db/ServerWait.h"
 
+#include "platform/UserStep.h"
 #include "platform/db/Services.h"
-#include "platform/db/StepBound.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -14,7 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace rolvek::detail {
 
@@ -25,8 +24,7 @@ namespace {
 constexpr auto eventSlice = std::chrono::milliseconds(10);
 constexpr auto quietWait = std::chrono::milliseconds(200);
 
-int g_waits = 0;                                // waits in progress on the user-interface thread, nested by its events
-std::vector<std::function<void()>> g_afterWait; // what waits for the end of those waits
+int g_waits = 0; // waits in progress on the user-interface thread, nested by its events
 
 // Named, not cast: this layer links no widgets, and only a program with windows paints meanwhile.
 bool onTheWindowsThread()
@@ -40,14 +38,9 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
 {
     if (readyWithin(eventSlice))
         return;
+    const EventsWithinStep within;
     ++g_waits;
-    const auto done = qScopeGuard([] {
-        if (--g_waits > 0)
-            return;
-        stepWaitEnded();
-        for (const std::function<void()>& then : std::exchange(g_afterWait, {}))
-            then();
-    });
+    const auto done = qScopeGuard([] { --g_waits; });
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<db::WaitNotice> notice;
     do {
@@ -116,7 +109,7 @@ std::future<bool> StatementThread::run(const std::function<bool()>& statement)
     return answer;
 }
 
-bool answerOf(StatementThread& thread, const std::function<bool()>& statement)
+bool answerWhilePainting(StatementThread& thread, const std::function<bool()>& statement)
 {
     if (!onTheWindowsThread())
         return statement();
@@ -148,14 +141,6 @@ namespace rolvek {
 bool waitingForServer()
 {
     return detail::g_waits > 0;
-}
-
-void afterServerWait(std::function<void()> then)
-{
-    if (detail::g_waits > 0)
-        detail::g_afterWait.push_back(std::move(then));
-    else
-        then();
 }
 
 } // namespace rolvek

@@ -28,11 +28,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Runs a statement to a server on its connection's thread while this thread waits for the answer.
+// Runs a statement to a server on its connection's thread, beside this one, and returns its answer;
+// meanwhile the windows keep painting and their timers run, as part of the user's step that waits.
 // The connection's read and write time-outs bound the wait; a wait longer than a moment is shown
-// through db::services.showServerWait, and the windows keep painting and their timers run. The user's own input waits
-// until the answer, so no second click acts on a half-done step.
-bool answerOf(StatementThread& thread, const std::function<bool()>& statement);
+// through db::services.showServerWait. The user's own input waits until the answer, so no second
+// click acts on a half-done step.
+bool answerWhilePainting(StatementThread& thread, const std::function<bool()>& statement);
 
 // True where a wait lets the windows' events run: on the user-interface thread of a program with windows.
 bool waitsWithEvents();
@@ -46,12 +47,7 @@ void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWith
 
 namespace rolvek {
 
-// True while this thread waits for a server's answer and lets the windows' events run meanwhile:
-// what belongs to the step that waits (telling an outage once per step) waits for it to end.
+// True while this thread waits for a server's answer and lets the windows' events run meanwhile.
 bool waitingForServer();
-
-// Runs `then` as the user-interface thread's wait for a server ends (at once where none is in
-// progress), for what must wait for the end of the step that waits.
-void afterServerWait(std::function<void()> then);
 
 } // namespace rolvek

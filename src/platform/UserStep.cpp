@@ -1,0 +1,178 @@
+#include "platform/UserStep.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+#include <vector>
+
+namespace rolvek {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct Step
+{
+    int level = 0;         // the loop level whose delivery it is
+    QStringList told;      // the texts it has told the user
+    milliseconds waited{}; // on servers that did not answer
+    int passes = 0;        // passes of events it runs itself, in progress
+};
+
+std::vector<Step> g_steps; // the steps in progress, the outermost first
+
+bool onTheEventsThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// The steps of the loop at `level` and of the loops inside it are over, except one that runs
+// events itself at the moment: those are its own.
+void endStepsFrom(int level)
+{
+    while (!g_steps.empty() && g_steps.back().level >= level && g_steps.back().passes == 0)
+        g_steps.pop_back();
+}
+
+// What a loop delivers as a step of its own: the user's input, a queued call, a timer's. The
+// program sends none of these within a step but a close, so only the window manager's counts.
+bool beginsStep(const QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+        return true;
+    case QEvent::Close:
+        return e->spontaneous();
+    default:
+        return false;
+    }
+}
+
+// Where the steps begin and end, as the toolkit tells them: each delivery of the user-interface
+// thread passes the application's event filter, and its dispatcher says when a loop has delivered
+// all it had.
+class StepBoundaries : public QObject
+{
+public:
+    explicit StepBoundaries(QCoreApplication* app) : QObject(app)
+    {
+        app->installEventFilter(this);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &StepBoundaries::loopWaits);
+            connect(dispatcher, &QAbstractEventDispatcher::awake, this, &StepBoundaries::eventsRun);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override
+    {
+        if (beginsStep(event))
+            endStepsFrom(loopLevel());
+        return false;
+    }
+
+private:
+    // A loop about to wait has delivered what it had. Where it runs inside no loop's step (a box of
+    // start-up), the user's answer to it is the next step.
+    static void loopWaits()
+    {
+        endStepsFrom(loopLevel());
+        if (!g_steps.empty() && g_steps.back().level == 0)
+            endStepsFrom(0);
+    }
+
+    // Where no loop runs, the caller's own pass of events is the return to the user.
+    static void eventsRun()
+    {
+        if (loopLevel() == 0)
+            endStepsFrom(0);
+    }
+};
+
+// Watched from the first step on, in the program and in every test program alike.
+void watchTheSteps()
+{
+    static QPointer<StepBoundaries> boundaries;
+    if (boundaries)
+        return;
+    g_steps.clear(); // of an application gone
+    boundaries = new StepBoundaries(QCoreApplication::instance());
+}
+
+// The step in progress: that of the innermost loop running, begun with its delivery.
+Step& currentStep()
+{
+    watchTheSteps();
+    const int level = loopLevel();
+    while (!g_steps.empty() && g_steps.back().level > level) // of loops that have ended
+        g_steps.pop_back();
+    if (g_steps.empty() || g_steps.back().level < level)
+        g_steps.push_back(Step{level});
+    return g_steps.back();
+}
+
+} // namespace
+
+bool firstTellingThisStep(const QString& text)
+{
+    if (!onTheEventsThread())
+        return true;
+    Step& step = currentStep();
+    if (step.told.contains(text))
+        return false;
+    step.told << text;
+    return true;
+}
+
+milliseconds stepWaitLeft(milliseconds bound)
+{
+    if (!onTheEventsThread())
+        return bound;
+    return std::max(bound - currentStep().waited, milliseconds(0));
+}
+
+void chargeStepWait(milliseconds waited)
+{
+    if (onTheEventsThread() && waited.count() > 0)
+        currentStep().waited += waited;
+}
+
+EventsWithinStep::EventsWithinStep()
+{
+    if (!onTheEventsThread())
+        return;
+    Step& step = currentStep();
+    ++step.passes;
+    m_level = step.level;
+}
+
+EventsWithinStep::~EventsWithinStep()
+{
+    if (m_level < 0)
+        return;
+    for (Step& step : g_steps) {
+        if (step.level == m_level) {
+            --step.passes;
+            return;
+        }
+    }
+}
+
+} // namespace rolvek
