@@ -18,7 +18,7 @@ using std::chrono::milliseconds;
 struct Step
 {
     int level = 0;         // the loop level whose delivery it is
-    QStringList told;      // the texts it has told the user
+    QStringList told{};    // the texts it has told the user
     milliseconds waited{}; // on servers that did not answer
     int passes = 0;        // passes of events it runs itself, in progress
 };
