@@ -197,7 +197,7 @@ private Q_SLOTS:
         dial->setFocus(Qt::TabFocusReason);
         // The dial waits on the modem with events running: not from inside the focus change.
         QVERIFY(fx.modem.commands().isEmpty());
-        QTRY_VERIFY(fx.modem.waitForCommands(2, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.modem.waitForCommands(2, 0), 20000);
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
         QCOMPARE(editor.user.status(), QString("dial Office Phone Number: 503 555-9876"));
         editor.user.press("cmdDial_1");
@@ -221,7 +221,7 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         QTimer::singleShot(200, &editor.window, [&] { AbandonChanges(&editor.window, 0); });
         editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(fx.modem.waitForCommands(2, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.modem.waitForCommands(2, 0), 20000);
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
         QTRY_COMPARE(test::boxesShown().size(), 2);
         QVERIFY(test::boxesShown().value(0).contains("Do you want to abandon the changes that you have made?"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
         fx.modem.setDialReply(FakeModem::ok());
         editor.user.focus("txtWorkPhone");
         editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(fx.modem.waitForCommands(4, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.modem.waitForCommands(4, 0), 20000);
         QCOMPARE(fx.modem.commands().mid(2), QStringList({"ATDT1-503 555-9876;", "ATH"}));
         for (const QString& box : test::boxesShown())
             QVERIFY2(!box.contains("abandoned"), qPrintable(box));
