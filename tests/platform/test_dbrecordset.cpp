@@ -27,6 +27,7 @@ private slots:
     void moveSavesPendingEdit();
     void duplicateKeyLeavesTableAsItWas();
     void deleteMovesAsTheDeleteRoutineExpects();
+    void newRowAfterADeleteIsTheCurrentRow();
     void deletingTheOnlyRow();
     void findsForwardAndBackward_data();
     void findsForwardAndBackward();
@@ -272,6 +273,21 @@ void TestDbRecordset::deleteMovesAsTheDeleteRoutineExpects()
 
     Recordset check = contacts(LockType::ReadOnly);
     QCOMPARE(lastNames(check), (QStringList{"Abel", "Ngo"}));
+}
+
+// The editor's New and Save right after a Delete: the written row is the one the recordset stands on.
+void TestDbRecordset::newRowAfterADeleteIsTheCurrentRow()
+{
+    Recordset rs = contacts();
+    rs.MoveNext(); // Lee
+    rs.Delete();
+    rs.AddNew();
+    rs.setField("LastName", "Kim");
+    rs.Update();
+    QCOMPARE(rs.fieldText("LastName"), QString("Kim"));
+    QCOMPARE(rs.RecordCount(), 4);
+    Recordset check = contacts(LockType::ReadOnly);
+    QCOMPARE(lastNames(check), (QStringList{"Abel", "Kim", "Ngo", "Smith"}));
 }
 
 void TestDbRecordset::deletingTheOnlyRow()

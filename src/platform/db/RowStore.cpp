@@ -261,6 +261,7 @@ void RowStore::appendCurrent(Row&& row)
     m_rows << std::move(row);
     m_view << m_rows.size() - 1;
     m_pos = m_view.size() - 1;
+    m_onDeleted = false; // a new row written after a delete is the current one
 }
 
 void RowStore::removeCurrent()
