@@ -2,7 +2,6 @@
 
 #include "ui_frmPersonal.h"
 
-#include "common/Messages.h"
 #include "common/TextRoutines.h"
 #include "common/Trap.h"
 #include "common/modShellUtl.h"

@@ -3,7 +3,6 @@
 
 #include "common/FatalError.h"
 #include "common/InstallSettings.h"
-#include "common/Messages.h"
 #include "common/ProgramIdentity.h"
 #include "common/Trap.h"
 #include "data/modOpenControlDB.h"
