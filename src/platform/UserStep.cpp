@@ -23,7 +23,12 @@ struct Step
     int passes = 0;        // passes of events it runs itself, in progress
 };
 
-std::vector<Step> g_steps; // the steps in progress, the outermost first
+// The steps in progress on the user-interface thread, the outermost first.
+std::vector<Step>& steps()
+{
+    static std::vector<Step> inProgress;
+    return inProgress;
+}
 
 bool onTheEventsThread()
 {
@@ -40,8 +45,8 @@ int loopLevel()
 // events itself at the moment: those are its own.
 void endStepsFrom(int level)
 {
-    while (!g_steps.empty() && g_steps.back().level >= level && g_steps.back().passes == 0)
-        g_steps.pop_back();
+    while (!steps().empty() && steps().back().level >= level && steps().back().passes == 0)
+        steps().pop_back();
 }
 
 // What a loop delivers as a step of its own: the user's input, a queued call, a timer's. The
@@ -94,7 +99,7 @@ private:
     static void loopWaits()
     {
         endStepsFrom(loopLevel());
-        if (!g_steps.empty() && g_steps.back().level == 0)
+        if (!steps().empty() && steps().back().level == 0)
             endStepsFrom(0);
     }
 
@@ -112,7 +117,7 @@ void watchTheSteps()
     static QPointer<StepBoundaries> boundaries;
     if (boundaries)
         return;
-    g_steps.clear(); // of an application gone
+    steps().clear(); // of an application gone
     boundaries = new StepBoundaries(QCoreApplication::instance());
 }
 
@@ -121,11 +126,11 @@ Step& currentStep()
 {
     watchTheSteps();
     const int level = loopLevel();
-    while (!g_steps.empty() && g_steps.back().level > level) // of loops that have ended
-        g_steps.pop_back();
-    if (g_steps.empty() || g_steps.back().level < level)
-        g_steps.push_back(Step{level});
-    return g_steps.back();
+    while (!steps().empty() && steps().back().level > level) // of loops that have ended
+        steps().pop_back();
+    if (steps().empty() || steps().back().level < level)
+        steps().push_back(Step{level});
+    return steps().back();
 }
 
 } // namespace
@@ -167,7 +172,7 @@ EventsWithinStep::~EventsWithinStep()
 {
     if (m_level < 0)
         return;
-    for (Step& step : g_steps) {
+    for (Step& step : steps()) {
         if (step.level == m_level) {
             --step.passes;
             return;
