@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 
@@ -169,7 +170,10 @@ bool frmReports::eventFilter(QObject* watched, QEvent* event)
         // The status bar lets events run; it may not do so inside the focus change itself.
         const QString hint = watched->property("rolvekFocusHint").toString();
         if (!hint.isEmpty())
-            QTimer::singleShot(0, this, [this, hint] { SetStatusBar(this, hint); });
+            QTimer::singleShot(0, this, [this, hint] {
+                if (!m_outputRunning)
+                    SetStatusBar(this, hint);
+            });
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -422,8 +426,11 @@ void frmReports::RunSelectedReport(short output)
 
 void frmReports::runOutput(short mode, const QString& status)
 {
-    SetStatusBar(this, status);
-    RunSelectedReport(mode);
+    {
+        const QScopedValueRollback running(m_outputRunning, true);
+        SetStatusBar(this, status);
+        RunSelectedReport(mode);
+    }
     SetStatusBar(this, QString());
 }
 

@@ -82,6 +82,8 @@ private:
     std::unique_ptr<Ui::frmReports> m_ui;
     bool m_unloading = false;
     bool m_indexJustChanged = false;
+    // An output is under way: its status stays while the focus comes back to a field between its boxes.
+    bool m_outputRunning = false;
 };
 
 // The report window for the calling window's reports, shown modally; true once it has been shown and
