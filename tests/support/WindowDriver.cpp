@@ -103,6 +103,14 @@ void WindowDriver::focus(const QString& name) const
     if (!w)
         return failMissing(name);
     w->setFocus();
+    QWidget* window = w->window();
+    if (window->isActiveWindow() || !w->isVisible() || QApplication::activeModalWidget())
+        return;
+    // The window is not the active one yet (a window manager hands the activation on in its own
+    // time): a click would activate it, and the field's focus comes with the activation.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the window of %s was not activated", qPrintable(name));
 }
 
 void WindowDriver::leave(const QString& field) const
