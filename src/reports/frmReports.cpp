@@ -166,14 +166,10 @@ void frmReports::connectHandlers()
 
 bool frmReports::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        // The status bar lets events run; it may not do so inside the focus change itself.
+    if (event->type() == QEvent::FocusIn && !m_outputRunning) {
         const QString hint = watched->property("rolvekFocusHint").toString();
         if (!hint.isEmpty())
-            QTimer::singleShot(0, this, [this, hint] {
-                if (!m_outputRunning)
-                    SetStatusBar(this, hint);
-            });
+            SetStatusBar(this, hint);
     }
     return QMainWindow::eventFilter(watched, event);
 }
