@@ -1,6 +1,7 @@
 // A PDF file as numbered objects: whatever order the objects are written in, the cross-reference
 // table finds each where it starts, so a reader opens the file without rebuilding anything, and a
 // device that fails is told.
+#include "FullDevice.h"
 #include "PdfReadBack.h"
 
 #include "platform/PdfFileObjects.h"
@@ -16,6 +17,8 @@
 namespace rolvek {
 
 namespace {
+
+using test::FullDevice;
 
 constexpr int Catalogue = 1;
 constexpr int PageList = 2;
@@ -49,28 +52,6 @@ QByteArray pagesFile(int pages, const QString& title, QIODevice* device = nullpt
         *finished = ok;
     return buffer.data();
 }
-
-// Takes the first `room` bytes and refuses the rest, as a full disk does.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override
-    {
-        const qint64 taken = std::min(size, m_room - m_written);
-        if (taken <= 0)
-            return -1;
-        m_written += taken;
-        return taken;
-    }
-
-private:
-    qint64 m_room;
-    qint64 m_written = 0;
-};
 
 } // namespace
 

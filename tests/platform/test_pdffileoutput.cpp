@@ -3,10 +3,11 @@
 // a device that fails is told.
 #include "platform/PdfFileOutput.h"
 
+#include "FullDevice.h"
+#include "PdfReadBack.h"
+
 #include <QBuffer>
 #include <QTest>
-
-#include <zlib.h>
 
 #include <memory>
 
@@ -14,38 +15,8 @@ namespace rolvek {
 
 namespace {
 
-// Takes the first `room` bytes and refuses the rest, as a full disk does.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
-    QByteArray bytes;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        const qint64 taken = std::min(size, m_room - qint64(bytes.size()));
-        if (taken <= 0)
-            return -1;
-        bytes.append(data, taken);
-        return taken;
-    }
-
-private:
-    qint64 m_room;
-};
-
-QByteArray inflated(const QByteArray& packed)
-{
-    QByteArray out(4 * 1024 * 1024, '\0');
-    uLongf size = uLongf(out.size());
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.constData()),
-                   uLong(packed.size())) != Z_OK)
-        return {};
-    out.resize(qsizetype(size));
-    return out;
-}
+using test::FullDevice;
+using test::inflated;
 
 // A page's worth of text that does not shrink to nothing.
 QByteArray pageText(int page)
