@@ -219,7 +219,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
         SetDataChanged(&editor.window, true, 0); // an edit pending in the editor
         MsgBoxScript::queueAnswer(vbYes);
-        QTimer::singleShot(200, &editor.window, [&] { AbandonChanges(&editor.window, 0); });
+        // The Yes comes once the modem has the dial command: the dial is waiting on it by then,
+        // however slowly the build runs.
+        auto* abandonWhenDialing = new QTimer(&editor.window);
+        connect(abandonWhenDialing, &QTimer::timeout, &editor.window, [&, abandonWhenDialing] {
+            if (fx.modem.commands().isEmpty())
+                return;
+            abandonWhenDialing->stop();
+            AbandonChanges(&editor.window, 0);
+        });
+        abandonWhenDialing->start(20);
         editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(fx.modem.waitForCommands(2, 0), 20000);
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
