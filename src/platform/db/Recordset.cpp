@@ -34,11 +34,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     detail::EditBuffer edit;
     detail::PartialReader reader;
 
+    // Open on the connection it was opened on: a connection closed or opened again since ends it.
+    bool stillOpen() const { return open && conn && conn->open && conn->generation == generation; }
+
     void ensureOpen() const
     {
         if (openPending && !open)
             const_cast<Impl*>(this)->openAgain();
-        if (!open || !conn || !conn->open || conn->generation != generation)
+        if (!stillOpen())
             throw DbError(Err::ObjectClosed);
     }
 
@@ -127,8 +130,6 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         store.dropRows();
         reader.dropHandOver();
     }
-
-    bool stillOpen() const { return open && conn && conn->open && conn->generation == generation; }
 
     // Starts reading the rest on a worker; the rows are taken on this thread once they are read,
     // or when they are needed before that.
