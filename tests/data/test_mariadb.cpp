@@ -9,8 +9,10 @@
 #include "shell/frmDatabase.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -28,6 +30,24 @@ void typeServerConnection(frmDatabase& window, const test::MariaDbServer& server
     QTest::keyClicks(window.findChild<QLineEdit*>("txtServer"), server.socket);
     QTest::keyClicks(window.findChild<QLineEdit*>("txtLoginID"), server.user);
     QTest::keyClicks(window.findChild<QLineEdit*>("txtPassword"), server.password);
+}
+
+// The tables the install scripts make. Other tests share the server's database and make tables of
+// their own in it meanwhile: a test drops only the install's tables, never theirs.
+QStringList tablesTheScriptsMake(const QStringList& scripts)
+{
+    static const QRegularExpression create("CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?(\\w+)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& script : scripts) {
+        QFile file(script);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto found = create.globalMatch(text); found.hasNext();)
+            tables << found.next().captured(1);
+    }
+    return tables;
 }
 
 } // namespace
@@ -134,16 +154,18 @@ private Q_SLOTS:
         Connection admin;
         admin.Open(server.rootConnection(server.database));
         const QStringList others = admin.tableNames();
-        mkdb::runScripts(admin, test::installScripts("mariadb"), test::installTokens());
+        const QStringList scripts = test::installScripts("mariadb");
+        mkdb::runScripts(admin, scripts, test::installTokens());
         QStringList installed;
-        for (const QString& table : admin.tableNames())
-            if (!others.contains(table) && !table.startsWith("dbtest_"))
+        for (const QString& table : tablesTheScriptsMake(scripts))
+            if (!others.contains(table, Qt::CaseInsensitive))
                 installed << table;
         // Run from a destructor, so a table already gone must not throw (that would end the process).
         const auto dropInstalled = qScopeGuard([&] {
             for (const QString& table : installed)
                 admin.Execute("DROP TABLE IF EXISTS " + table);
         });
+        QVERIFY(installed.contains("Contacts"));
         QCOMPARE(OpenControlDatabase(), 0);
         MsgBoxScript::clear();
         frmDatabase window;
