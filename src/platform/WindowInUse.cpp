@@ -96,7 +96,7 @@ void tellInUse(const QPointer<QWidget>& window, quint64 use)
 // The window comes into use, unless it is the one in use already. Shown or activated, it is told
 // from the event loop once the toolkit is through with the showing or the activation; a newer
 // coming into use before then (another window, shown on the way) overrides it.
-void comeIntoUse(QWidget* window, bool atOnce)
+void comeIntoUse(QWidget* window)
 {
     State& s = state();
     if (s.lastUsed == window)
@@ -104,11 +104,8 @@ void comeIntoUse(QWidget* window, bool atOnce)
     s.lastUsed = window;
     const quint64 use = ++s.uses;
     const QPointer<QWidget> guard(window);
-    if (atOnce)
-        tellInUse(guard, use);
-    else
-        QMetaObject::invokeMethod(
-            WindowUse::instance(), [guard, use] { tellInUse(guard, use); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        WindowUse::instance(), [guard, use] { tellInUse(guard, use); }, Qt::QueuedConnection);
 }
 
 // A window hidden and shown again before the window system told of the focus leaving it is still the
@@ -150,7 +147,7 @@ protected:
         if (event->type() == QEvent::Show || (event->type() == QEvent::WindowActivate && m_window->isVisible())) {
             if (titled(m_window))
                 putInUse(m_window, false);
-            comeIntoUse(m_window, false);
+            comeIntoUse(m_window);
         } else if (event->type() == QEvent::Hide) {
             forgetWindow(m_window);
             // Whatever comes up next is coming into use, this window too when it is shown again.
