@@ -121,25 +121,6 @@ bool endModal(QWidget* window, const HideWatch* watch, bool deleteOnClose)
     return true;
 }
 
-// While it lives, notes whether a window was shown modally, as a box is that waits for its answer.
-class ModalShowing : public QObject
-{
-public:
-    ModalShowing() { qApp->installEventFilter(this); }
-    bool shownModal = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto* w = static_cast<const QWidget*>(watched);
-            if (w->isWindow() && w->isModal())
-                shownModal = true;
-        }
-        return false;
-    }
-};
-
 QPointer<QWidget>& iconStoreSlot()
 {
     static QPointer<QWidget> store;
@@ -206,9 +187,7 @@ void ShowAboutBox(QWidget* caller)
         return;
     // Over a modal window the box is modal too, and the caller is in use again once it has closed.
     const ModalOpening opening = openingModalWindow(nullptr);
-    const ModalShowing showing;
-    framework::services.showAbout(caller);
-    if (showing.shownModal)
+    if (framework::services.showAbout(caller))
         backFromModalWindow(opening);
 }
 

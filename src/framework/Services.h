@@ -10,8 +10,9 @@ namespace rolvek::framework {
 // empty member does nothing.
 struct Services
 {
-    // The About box, modally over the calling window.
-    std::function<void(QWidget* caller)> showAbout{};
+    // The About box over the calling window: true when it was modal (over a modal caller) and has
+    // closed by the return.
+    std::function<bool(QWidget* caller)> showAbout{};
 };
 
 inline Services services;

@@ -67,9 +67,9 @@ void setFieldColours()
                       .ColorHighlight = QColor(0xFF, 0xFF, 0xC0)};
 }
 
-void showAbout(QWidget* caller)
+bool showAbout(QWidget* caller)
 {
-    frmAbout::showFor(caller);
+    return frmAbout::showFor(caller);
 }
 
 void showDatabaseLabel(int index, const QString& text)

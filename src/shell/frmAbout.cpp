@@ -129,22 +129,23 @@ void frmAbout::Form_Load()
     }
 }
 
-void frmAbout::showFor(QWidget* caller)
+bool frmAbout::showFor(QWidget* caller)
 {
     QWidget* owner = caller ? caller->window() : nullptr;
     if (owner && owner->isModal()) {
         auto* box = new frmAbout(owner);
         box->exec();
-        return;
+        return true;
     }
     if (openBox()) {
         openBox()->raise();
         openBox()->activateWindow();
-        return;
+        return false;
     }
     // Modeless and on its own, so it does not block the caller and outlives its hiding.
     openBox() = new frmAbout;
     openBox()->show();
+    return false;
 }
 
 void frmAbout::cmdOkay_Click()

@@ -20,8 +20,8 @@ public:
     ~frmAbout() override;
 
     // Shows the box beside the caller, modally when the caller is itself modal. One box at a time:
-    // an open modeless box is brought forward instead.
-    static void showFor(QWidget* caller);
+    // an open modeless box is brought forward instead. True when it was modal, and has closed.
+    static bool showFor(QWidget* caller);
 
     // Shows the system information.
     void StartSysInfo();

@@ -549,10 +549,11 @@ private Q_SLOTS:
         const ScopedValue folder(rolvek::program().AppFolder, program.path());
         ControlDb.OpenLocal(program.file("rolvek.CFG"), InstallSetting("Database", "ControlDbPassword"));
         // The About box is the shell's: a modal box of that name stands in for it.
-        const ScopedValue about(framework::services.showAbout, std::function<void(QWidget*)>([](QWidget* caller) {
+        const ScopedValue about(framework::services.showAbout, std::function<bool(QWidget*)>([](QWidget* caller) {
                                     QDialog box(caller);
                                     box.setObjectName("frmAbout");
                                     box.exec();
+                                    return true;
                                 }));
         frmAddress w;
         w.show();
