@@ -29,51 +29,52 @@ bool readWhole(QSqlDatabase& db, const QString& sql, const QVariantList& params,
     return q.lastError().type() == QSqlError::NoError;
 }
 
-// The statement run whole on a connection of its own to the same file, in one read. What goes
-// wrong here is left to the list, which reads the rest itself when it needs it and reports that.
-void readRestOf(const QString& file, bool readOnly, int lockWait, const QString& sql, const QVariantList& params,
-                int fieldCount, RestAside& rest)
+// The statement run whole on a connection of the worker's own, which `open` makes under the name
+// given and opens. What goes wrong here, the opening too, is left to the list, which reads the rest
+// itself when it needs it and reports that: the rest is always finished, so nothing waits for it
+// in vain.
+void readRestAlone(const std::function<bool(QSqlDatabase&, const QString&)>& open, const QString& sql,
+                   const QVariantList& params, int fieldCount, bool withRowid, RestAside& rest)
 {
     static std::atomic<quint64> counter{0};
     const QString name = QString("rolvek_rest_%1").arg(++counter);
     QList<Row> rows;
     bool whole = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(localFileUri(file, readOnly));
-        db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait) +
-                             (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
-        if (db.open()) {
-            try {
-                registerNameCollation(db);
-                whole = readWhole(db, sql, params, fieldCount, true, rows);
-            } catch (const DbError&) {
-            }
-            db.close();
+        QSqlDatabase db;
+        try {
+            whole = open(db, name) && readWhole(db, sql, params, fieldCount, withRowid, rows);
+        } catch (const DbError&) {
         }
+        db.close();
     }
     QSqlDatabase::removeDatabase(name);
     rest.finish(whole, std::move(rows));
 }
 
-// The same for a server: the statement run whole on a connection of the worker's own.
-void readServerRestOf(const QString& connectionString, int loginTimeout, int commandTimeout, const QString& sql,
-                      const QVariantList& params, int fieldCount, RestAside& rest)
+// A connection to the same file.
+std::function<bool(QSqlDatabase&, const QString&)> fileOpening(const QString& file, bool readOnly, int lockWait)
 {
-    static std::atomic<quint64> counter{0};
-    const QString name = QString("rolvek_server_rest_%1").arg(++counter);
-    QList<Row> rows;
-    bool whole = false;
-    {
-        QSqlDatabase db;
+    return [file, readOnly, lockWait](QSqlDatabase& db, const QString& name) {
+        db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(localFileUri(file, readOnly));
+        db.setConnectOptions(QString("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait) +
+                             (readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+        if (!db.open())
+            return false;
+        registerNameCollation(db);
+        return true;
+    };
+}
+
+// A connection to the same server.
+std::function<bool(QSqlDatabase&, const QString&)> serverOpening(const QString& connectionString, int loginTimeout,
+                                                                 int commandTimeout)
+{
+    return [connectionString, loginTimeout, commandTimeout](QSqlDatabase& db, const QString& name) {
         setUpMySql(db, name, resolveConnectionString(connectionString), loginTimeout, commandTimeout);
-        if (db.open()) {
-            whole = readWhole(db, sql, params, fieldCount, false, rows);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    rest.finish(whole, std::move(rows));
+        return db.open();
+    };
 }
 
 } // namespace
@@ -136,10 +137,9 @@ void PartialReader::readAside(const ConnectionState& conn, const QString& statem
     startAside([rest, whenRead = std::move(whenRead), file = conn.file, readOnly = conn.readOnly, wait = conn.lockWait,
                 statement, params, fieldCount, server = conn.isLocal() ? QString() : conn.connectionString,
                 bound = conn.commandTimeout, login = conn.timeout] {
-        if (server.isEmpty())
-            readRestOf(file, readOnly, wait, statement, params, fieldCount, *rest);
-        else
-            readServerRestOf(server, login, bound, statement, params, fieldCount, *rest);
+        const bool local = server.isEmpty();
+        readRestAlone(local ? fileOpening(file, readOnly, wait) : serverOpening(server, login, bound), statement,
+                      params, fieldCount, local, *rest);
         whenRead(rest);
     });
 }
