@@ -9,7 +9,6 @@
 #include "shell/frmDatabase.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -36,17 +35,13 @@ void typeServerConnection(frmDatabase& window, const test::MariaDbServer& server
 // their own in it meanwhile: a test drops only the install's tables, never theirs.
 QStringList tablesTheScriptsMake(const QStringList& scripts)
 {
-    static const QRegularExpression create("CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?(\\w+)",
+    static const QRegularExpression create("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?(\\w+)",
                                            QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
-    for (const QString& script : scripts) {
-        QFile file(script);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto found = create.globalMatch(text); found.hasNext();)
-            tables << found.next().captured(1);
-    }
+    for (const QString& script : scripts)
+        for (const QString& statement : mkdb::splitStatements(QString::fromUtf8(test::fileBytes(script))))
+            if (const QRegularExpressionMatch found = create.match(statement); found.hasMatch())
+                tables << found.captured(1);
     return tables;
 }
 
