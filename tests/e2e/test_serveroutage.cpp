@@ -566,19 +566,19 @@ private Q_SLOTS:
         MsgBoxScript::clear();
         QStringList atOpen, afterUse;
         int rows = -1;
-        test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                           [&] {
-                               frmLookup* w = formSlot<frmLookup>();
-                               atOpen = test::WindowDriver::boxTexts();
-                               if (!m_server.start())
-                                   qWarning("the server did not start again");
-                               QCoreApplication::processEvents();
-                               MsgBoxScript::clear();
-                               QTest::keyClick(w->findChild<QTableView*>("Grid1"), Qt::Key_Return);
-                               afterUse = test::WindowDriver::boxTexts();
-                               rows = w->addressList()->rowCount();
-                               w->ReturnToMainMenu();
-                           });
+        test::runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                          [&] {
+                              frmLookup* w = formSlot<frmLookup>();
+                              atOpen = test::WindowDriver::boxTexts();
+                              if (!m_server.start())
+                                  qWarning("the server did not start again");
+                              QCoreApplication::processEvents();
+                              MsgBoxScript::clear();
+                              QTest::keyClick(w->findChild<QTableView*>("Grid1"), Qt::Key_Return);
+                              afterUse = test::WindowDriver::boxTexts();
+                              rows = w->addressList()->rowCount();
+                              w->ReturnToMainMenu();
+                          });
         if (labels)
             QTest::mouseClick(labels->findChild<QAbstractButton*>("cmdAddress"), Qt::LeftButton);
         else
@@ -595,26 +595,26 @@ private Q_SLOTS:
         m_server.stop();
         QStringList duringTheOutage, afterIt;
         bool written = false;
-        test::runWhenShown([] { return frmReports::loaded() && frmReports::loaded()->isVisible(); },
-                           [&] {
-                               frmReports* w = frmReports::loaded();
-                               auto* list = w->findChild<QComboBox*>("cboReportNames");
-                               list->setCurrentIndex(list->findText("Address List"));
-                               QFile::remove(reportTextFileName());
-                               CommonDialogScript::queueFile(reportTextFileName());
-                               MsgBoxScript::clear();
-                               w->mnuText_Click();
-                               duringTheOutage = test::WindowDriver::boxTexts();
-                               if (!m_server.start())
-                                   qWarning("the server did not start again");
-                               QCoreApplication::processEvents();
-                               MsgBoxScript::clear();
-                               CommonDialogScript::queueFile(reportTextFileName());
-                               w->mnuText_Click();
-                               afterIt = test::WindowDriver::boxTexts();
-                               written = test::fileBytes(reportTextFileName()).contains("3 List Lane");
-                               w->mnuReturn_Click();
-                           });
+        test::runOnceWhen([] { return frmReports::loaded() && frmReports::loaded()->isVisible(); },
+                          [&] {
+                              frmReports* w = frmReports::loaded();
+                              auto* list = w->findChild<QComboBox*>("cboReportNames");
+                              list->setCurrentIndex(list->findText("Address List"));
+                              QFile::remove(reportTextFileName());
+                              CommonDialogScript::queueFile(reportTextFileName());
+                              MsgBoxScript::clear();
+                              w->mnuText_Click();
+                              duringTheOutage = test::WindowDriver::boxTexts();
+                              if (!m_server.start())
+                                  qWarning("the server did not start again");
+                              QCoreApplication::processEvents();
+                              MsgBoxScript::clear();
+                              CommonDialogScript::queueFile(reportTextFileName());
+                              w->mnuText_Click();
+                              afterIt = test::WindowDriver::boxTexts();
+                              written = test::fileBytes(reportTextFileName()).contains("3 List Lane");
+                              w->mnuReturn_Click();
+                          });
         QVERIFY(ShowReportMenu("MainMenu"));
         QCOMPARE(duringTheOutage, QStringList{serverUnreachableMessage()});
         QVERIFY2(afterIt.isEmpty(), qPrintable(afterIt.join("\n")));

@@ -66,13 +66,13 @@ private:
     // Opens the lookup; the action runs inside the modal window, which it must close or hide.
     std::optional<AddressChoice> openLookup(const std::function<void()>& inside)
     {
-        runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
+        runOnceWhen([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
         return frmLookup::showModal();
     }
     // Opens the lookup by the window's "Lookup Address" button, as a user does.
     void lookUpFrom(QWidget* window, const std::function<void()>& inside)
     {
-        runWhenShown([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
+        runOnceWhen([this] { return formLoaded<frmLookup>() && lookup()->isVisible(); }, inside);
         WindowDriver(window).press("cmdAddress");
     }
     // An addressing window with an envelope and a return address to open on.

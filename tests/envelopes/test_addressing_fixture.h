@@ -3,6 +3,7 @@
 // A contacts database made from the installation's scripts, opened as the program opens it (DataConn
 // and DataConnString), with the contacts and envelope sizes a test gives.
 
+#include "RunOnceWhen.h"
 #include "TestSupport.h"
 
 #include "DatabaseMaker.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTableView>
-#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -40,20 +40,6 @@ inline std::unique_ptr<QWidget> makeIconStore()
         label->setPixmap(picture);
     }
     return store;
-}
-
-// Runs the action once the condition holds (a modal window has come up), from the event loop.
-inline void runWhenShown(std::function<bool()> shown, std::function<void()> action)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, shown, action] {
-        if (!shown())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start(10);
 }
 
 // Clicks a cell of the lookup's grid as a user does, scrolled into view first.

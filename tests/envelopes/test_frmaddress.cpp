@@ -507,7 +507,7 @@ private Q_SLOTS:
         // Closed once it has come up and taken the focus, as a user would find it.
         QElapsedTimer waited;
         waited.start();
-        runWhenShown(
+        runOnceWhen(
             [&waited] {
                 return formLoaded<frmPostage>() && frmPostage::instance()->isVisible() &&
                        (QApplication::activeWindow() == frmPostage::instance() || waited.elapsed() > 2000);
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QTest::keyClicks(line(&w, "RLine", 2), "2 New St");
         bool closed = false;
         // The opened window is closed once it is the modal one, as a user closes it.
-        runWhenShown(
+        runOnceWhen(
             [window] {
                 QWidget* modal = QApplication::activeModalWidget();
                 return modal && modal->objectName() == window && modal->isVisible();
@@ -657,12 +657,12 @@ private Q_SLOTS:
         bool editorModal = false;
         bool editorTookClick = false;
         QStringList linesAfter;
-        runWhenShown(
+        runOnceWhen(
             [address] { return address->isVisible() && QApplication::activeModalWidget() == address; },
             [&] {
                 for (int n = 1; n <= 5; ++n)
                     QTest::keyClicks(line(address, "MLine", n), typed.value(n - 1));
-                runWhenShown(
+                runOnceWhen(
                     [&] { return beside && beside->isVisible() && QApplication::activeModalWidget() == beside; },
                     [&] {
                         editorModal = beside->isModal();

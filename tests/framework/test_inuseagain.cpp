@@ -5,12 +5,12 @@
 #include "framework/ModalWindow.h"
 #include "platform/WindowInUse.h"
 
+#include "RunOnceWhen.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -65,14 +65,7 @@ void handActivationTo(QWidget* beneath)
 // Runs `act` once the window is the active one, from the event loop the window waits in.
 void whenActive(QWidget* window, std::function<void()> act)
 {
-    auto* poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll, act] {
-        if (!window->isActiveWindow())
-            return;
-        poll->stop();
-        act();
-    });
-    poll->start(5);
+    test::runOnceWhen([window] { return window->isActiveWindow(); }, std::move(act), window);
 }
 
 // Shows the window and waits until the window system has made it active and its coming into use has

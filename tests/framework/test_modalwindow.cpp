@@ -4,6 +4,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
 
+#include "RunOnceWhen.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -138,16 +139,13 @@ private slots:
             closeWhenActive(second, &beneath, [&] { return !timerInsideFocusHandler || !first; });
             secondUnloaded = ShowModal(second);
         });
-        auto* poll = new QTimer(first);
-        QObject::connect(poll, &QTimer::timeout, first, [&] {
-            if (!first->isActiveWindow())
-                return;
-            poll->stop();
-            opener.start();
-            first->close();
-            handActivationTo(&beneath);
-        });
-        poll->start(5);
+        test::runOnceWhen([&] { return first->isActiveWindow(); },
+                          [&] {
+                              opener.start();
+                              first->close();
+                              handActivationTo(&beneath);
+                          },
+                          first);
         const int hintsBefore = beneath.hintsShown;
         QVERIFY(ShowModal(first));
         QTRY_VERIFY(!opener.isActive());

@@ -115,12 +115,12 @@ class TestFrmLabels : public QObject
     // Picks a cell in the lookup opened by the window's "Lookup Address" button.
     static void lookUp(QWidget* w, int row, int column)
     {
-        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                     [row, column] {
-                         frmLookup* lookup = formSlot<frmLookup>();
-                         clickLookupCell(lookup, row, column);
-                         lookup->SelectAddress();
-                     });
+        runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                    [row, column] {
+                        frmLookup* lookup = formSlot<frmLookup>();
+                        clickLookupCell(lookup, row, column);
+                        lookup->SelectAddress();
+                    });
         click(w, "cmdAddress");
     }
     static QTableWidget* grid(QWidget* w) { return child<QTableWidget>(w, "grdAddressees"); }
@@ -357,12 +357,12 @@ private Q_SLOTS:
         child<QCheckBox>(&w, "chkSelect_1")->setChecked(family);
         // An entry being typed is queued before the lookup opens.
         typeLines(&w, {"Typed First"});
-        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                     [column] {
-                         frmLookup* lookup = formSlot<frmLookup>();
-                         clickLookupCell(lookup, 1, column);
-                         lookup->SelectAddress();
-                     });
+        runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                    [column] {
+                        frmLookup* lookup = formSlot<frmLookup>();
+                        clickLookupCell(lookup, 1, column);
+                        lookup->SelectAddress();
+                    });
         click(&w, "cmdAddress");
         QCOMPARE(cellsOf(&w, 1).first(), QString("Typed First"));
         QStringList got;
@@ -398,17 +398,17 @@ private Q_SLOTS:
         w.show();
         typeLines(&w, {"", "12 Oak Street"});
         bool openAfterAnswer = false;
-        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                     [answer, &openAfterAnswer] {
-                         const test::WindowDriver lookup(formSlot<frmLookup>());
-                         MsgBoxScript::queueAnswer(answer);
-                         lookup.press("cancel");
-                         openAfterAnswer = formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible();
-                         if (openAfterAnswer) {
-                             MsgBoxScript::queueAnswer(vbYes);
-                             lookup.press("cancel");
-                         }
-                     });
+        runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                    [answer, &openAfterAnswer] {
+                        const test::WindowDriver lookup(formSlot<frmLookup>());
+                        MsgBoxScript::queueAnswer(answer);
+                        lookup.press("cancel");
+                        openAfterAnswer = formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible();
+                        if (openAfterAnswer) {
+                            MsgBoxScript::queueAnswer(vbYes);
+                            lookup.press("cancel");
+                        }
+                    });
         MsgBoxScript::clear();
         click(&w, "cmdAddress");
         const QString question = "The changes that you are currently working on have not been saved\n"
@@ -470,8 +470,8 @@ private Q_SLOTS:
 
         // Opened again from the label window, the lookup queues the entry first; left without a choice,
         // it hands nothing to either window.
-        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                     [] { formSlot<frmLookup>()->ReturnToMainMenu(); });
+        runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                    [] { formSlot<frmLookup>()->ReturnToMainMenu(); });
         click(&w, "cmdAddress");
         QCOMPARE(cellsOf(&w, 1).first(), QString("Dr. Jane Doe"));
         QCOMPARE(lines(&w), QStringList({"", "", "", "", ""}));
@@ -555,8 +555,8 @@ private Q_SLOTS:
         line(&w, "RLine", 2)->setFocus();
         line(&w, "RLine", 2)->selectAll();
         QTest::keyClicks(line(&w, "RLine", 2), "9 New Road");
-        runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                     [] { test::WindowDriver(formSlot<frmLookup>()).press("cancel"); });
+        runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                    [] { test::WindowDriver(formSlot<frmLookup>()).press("cancel"); });
         click(&w, "cmdAddress");
         QTRY_VERIFY(!formLoaded<frmLookup>() || !formSlot<frmLookup>()->isVisible());
         click(&w, "cmdPostage");

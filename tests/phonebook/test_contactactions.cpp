@@ -2,6 +2,7 @@
 // dial buttons, through the fake modem.
 
 #include "DialFixture.h"
+#include "RunOnceWhen.h"
 #include "WindowDriver.h"
 
 #include "envelopes/frmAddress.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -221,14 +221,8 @@ private Q_SLOTS:
         MsgBoxScript::queueAnswer(vbYes);
         // The Yes comes once the modem has the dial command: the dial is waiting on it by then,
         // however slowly the build runs.
-        auto* abandonWhenDialing = new QTimer(&editor.window);
-        connect(abandonWhenDialing, &QTimer::timeout, &editor.window, [&, abandonWhenDialing] {
-            if (fx.modem.commands().isEmpty())
-                return;
-            abandonWhenDialing->stop();
-            AbandonChanges(&editor.window, 0);
-        });
-        abandonWhenDialing->start(20);
+        test::runOnceWhen([&] { return !fx.modem.commands().isEmpty(); }, [&] { AbandonChanges(&editor.window, 0); },
+                          &editor.window);
         editor.user.find("cmdDial_1")->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(fx.modem.waitForCommands(2, 0), 20000);
         QCOMPARE(fx.modem.commands(), QStringList({"ATDT1-503 555-9876;", "ATH"}));
@@ -257,22 +251,25 @@ private Q_SLOTS:
         bool optionsLocked = false;
         bool boxesOff = false;
         bool editorHidden = false;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&, poll] {
-            frmAddress* address = formSlot<frmAddress>();
-            if (!address || !address->isVisible())
-                return;
-            poll->stop();
-            const WindowDriver shown(address);
-            for (int n = 1; n <= 5; ++n)
-                lines << shown.text(QString("MLine_%1").arg(n));
-            optionsLocked = !shown.find("FrameOptions")->isEnabled() && !shown.find("Option1")->isEnabled() &&
-                            !shown.find("Option2")->isEnabled();
-            boxesOff = !shown.find<QCheckBox>("Check2")->isChecked() && !shown.find<QCheckBox>("Check3")->isChecked();
-            editorHidden = !editor.window.isVisible();
-            QMetaObject::invokeMethod(address, &QWidget::close, Qt::QueuedConnection);
-        });
-        poll->start(20);
+        const auto addressShown = [] {
+            const frmAddress* address = formSlot<frmAddress>();
+            return address && address->isVisible();
+        };
+        test::runOnceWhen(
+            addressShown,
+            [&] {
+                frmAddress* address = formSlot<frmAddress>();
+                const WindowDriver shown(address);
+                for (int n = 1; n <= 5; ++n)
+                    lines << shown.text(QString("MLine_%1").arg(n));
+                optionsLocked = !shown.find("FrameOptions")->isEnabled() && !shown.find("Option1")->isEnabled() &&
+                                !shown.find("Option2")->isEnabled();
+                boxesOff =
+                    !shown.find<QCheckBox>("Check2")->isChecked() && !shown.find<QCheckBox>("Check3")->isChecked();
+                editorHidden = !editor.window.isVisible();
+                QMetaObject::invokeMethod(address, &QWidget::close, Qt::QueuedConnection);
+            },
+            this);
         editor.user.press("cmdAddress_0");
         QCOMPARE(lines, QStringList({"Ann Lee", "1 Main St", "Springfield, IL  62701", "", ""}));
         QVERIFY(optionsLocked);

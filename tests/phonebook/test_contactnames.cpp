@@ -229,24 +229,24 @@ class TestContactNames : public QObject
     // Runs the editor's search; the dialog, once up, gets the text and the option.
     void search(const QString& text, int option)
     {
-        test::runWhenShown([] { return formSlot<SearchScreen>() && formSlot<SearchScreen>()->isVisible(); },
-                           [text, option] {
-                               const test::WindowDriver user(formSlot<SearchScreen>());
-                               typeInto(user, "SearchText", text);
-                               user.press(QString("cmdOption_%1").arg(option));
-                           });
+        test::runOnceWhen([] { return formSlot<SearchScreen>() && formSlot<SearchScreen>()->isVisible(); },
+                          [text, option] {
+                              const test::WindowDriver user(formSlot<SearchScreen>());
+                              typeInto(user, "SearchText", text);
+                              user.press(QString("cmdOption_%1").arg(option));
+                          });
         MsgBoxScript::clear();
         m_user.press("search");
     }
     // The lookup window opened, the action run inside it, and the window closed again.
     void insideLookup(const std::function<void(frmLookup*)>& action)
     {
-        test::runWhenShown([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
-                           [action] {
-                               frmLookup* lookup = formSlot<frmLookup>();
-                               action(lookup);
-                               lookup->hide();
-                           });
+        test::runOnceWhen([] { return formLoaded<frmLookup>() && formSlot<frmLookup>()->isVisible(); },
+                          [action] {
+                              frmLookup* lookup = formSlot<frmLookup>();
+                              action(lookup);
+                              lookup->hide();
+                          });
         frmLookup::showModal();
     }
     static QStringList lookupNames(const frmLookup* lookup)

@@ -2,6 +2,7 @@
 // comes back to it from the search dialog or the addressing window, where Tab goes on its tabs, and
 // how a value longer than its box is shown.
 #include "PhonebookFixture.h"
+#include "RunOnceWhen.h"
 #include "WindowDriver.h"
 
 #include "envelopes/frmAddress.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -25,16 +25,12 @@ namespace {
 // Runs `act` once a window of the class is up, while the editor waits for it.
 template <class W> void whenShown(QObject* owner, std::function<void(W*)> act)
 {
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, owner, [poll, act] {
-        W* window = formSlot<W>();
-        if (!window || !window->isVisible() || !window->isActiveWindow())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(window);
-    });
-    poll->start(10);
+    const auto shown = [] {
+        const W* window = formSlot<W>();
+        return window && window->isVisible() && window->isActiveWindow();
+    };
+    test::runOnceWhen(
+        shown, [act] { act(formSlot<W>()); }, owner);
 }
 
 const QString LongStreet = QStringLiteral("Sabcdefghijklmnopqrs tuvwxyz 0123456789 Long Winding Boulevard, "

@@ -1,12 +1,12 @@
 // The contact editor's search: the search dialog, a search by last name, company or phone number,
 // Find Next, and the texts that must find nothing.
 #include "PhonebookFixture.h"
+#include "RunOnceWhen.h"
 #include "WindowDriver.h"
 
 #include "phonebook/SearchScreen.h"
 #include "phonebook/frmPersonal.h"
 
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -80,16 +80,12 @@ private:
     // Runs `act` on the search dialog once it is up, while the editor waits for it.
     void whenDialogShown(std::function<void(SearchScreen*)> act)
     {
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [poll, act] {
-            SearchScreen* dialog = formSlot<SearchScreen>();
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-        });
-        poll->start(10);
+        const auto shown = [] {
+            const SearchScreen* dialog = formSlot<SearchScreen>();
+            return dialog && dialog->isVisible();
+        };
+        test::runOnceWhen(
+            shown, [act] { act(formSlot<SearchScreen>()); }, this);
     }
     // Runs the search; the dialog, once up, gets the text and the option (-1: Cancel, -2: Escape).
     void search(const QString& text, int option)

@@ -295,14 +295,14 @@ private Q_SLOTS:
         const test::WindowDriver user(calculator);
         QCOMPARE(user.text("FirstOunceValue"), QString("0.78"));
         bool shown = false;
-        test::runWhenShown([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
-                           [&] {
-                               m_window = frmSetup::instance();
-                               m_user.setWindow(m_window);
-                               showsTheSetAhead();
-                               shown = true;
-                               m_user.press("return");
-                           });
+        test::runOnceWhen([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
+                          [&] {
+                              m_window = frmSetup::instance();
+                              m_user.setWindow(m_window);
+                              showsTheSetAhead();
+                              shown = true;
+                              m_user.press("return");
+                          });
         user.press("cmdRates");
         QTRY_VERIFY(!formLoaded<frmSetup>());
         QVERIFY(shown);
@@ -316,21 +316,21 @@ private Q_SLOTS:
         auto* calculator = frmPostage::instance();
         calculator->show();
         const test::WindowDriver user(calculator);
-        test::runWhenShown([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
-                           [this] {
-                               m_window = frmSetup::instance();
-                               m_user.setWindow(m_window);
-                               // Keys go to the active window: on a busy machine the activation,
-                               // and with it the focus's select-all, could land among the keys.
-                               QVERIFY(QTest::qWaitForWindowActive(m_window));
-                               QVERIFY(m_user.find<QGroupBox>("Modem_Frame")->isHidden());
-                               QVERIFY(!m_user.find<QGroupBox>("Rates_Frame")->isHidden());
-                               m_user.type("txt1stOunce", ".80");
-                               m_user.type("txt2ndOunce", ".40");
-                               m_user.type("txtOversize", ".50");
-                               m_user.type("txtEffDate", "");
-                               m_user.press("save");
-                           });
+        test::runOnceWhen([] { return formLoaded<frmSetup>() && frmSetup::instance()->isVisible(); },
+                          [this] {
+                              m_window = frmSetup::instance();
+                              m_user.setWindow(m_window);
+                              // Keys go to the active window: on a busy machine the activation,
+                              // and with it the focus's select-all, could land among the keys.
+                              QVERIFY(QTest::qWaitForWindowActive(m_window));
+                              QVERIFY(m_user.find<QGroupBox>("Modem_Frame")->isHidden());
+                              QVERIFY(!m_user.find<QGroupBox>("Rates_Frame")->isHidden());
+                              m_user.type("txt1stOunce", ".80");
+                              m_user.type("txt2ndOunce", ".40");
+                              m_user.type("txtOversize", ".50");
+                              m_user.type("txtEffDate", "");
+                              m_user.press("save");
+                          });
         user.press("cmdRates");
         QTRY_VERIFY(!formLoaded<frmSetup>());
         QCOMPARE(user.text("FirstOunceValue"), QString("0.8"));

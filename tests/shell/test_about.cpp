@@ -1,3 +1,4 @@
+#include "RunOnceWhen.h"
 #include "TestSupport.h"
 
 #include "common/ProgramIdentity.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextCursor>
-#include <QTimer>
 #include <QtTest>
 
 using namespace rolvek;
@@ -65,19 +65,16 @@ QStringList lines(const QWidget* box, const char* name)
 }
 
 // Runs `act` on the first visible top-level window of type T once it is up.
+template <typename T> T* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
 template <typename T> void whenShown(std::function<void(T*)> act)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(t);
-                return;
-            }
-    });
-    poll->start(5);
+    test::runOnceWhen([] { return shownWindow<T>() != nullptr; }, [act] { act(shownWindow<T>()); });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "RunOnceWhen.h"
 #include "TestSupport.h"
 
 #include "common/Messages.h"
@@ -10,7 +11,6 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 using namespace rolvek;
@@ -51,15 +51,7 @@ frmLogoff* openLogoff()
 // Runs `act` on the logoff window once it is up, while showModal waits for it.
 void whenShown(std::function<void(frmLogoff*)> act)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (frmLogoff* w = openLogoff()) {
-            poll->stop();
-            poll->deleteLater();
-            act(w);
-        }
-    });
-    poll->start(5);
+    test::runOnceWhen([] { return openLogoff() != nullptr; }, [act] { act(openLogoff()); });
 }
 
 } // namespace
