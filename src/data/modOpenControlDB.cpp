@@ -32,11 +32,13 @@ QString controlDbPassword()
     return InstallSetting("Database", "ControlDbPassword");
 }
 
-// ".CFG" beside the executable, else the ".mdb" of the same name, which must then exist.
+// ".CFG" beside the executable, else the ".mdb" of the same name. With neither there, the missing
+// file is the ".CFG" the installation puts there.
 QString controlDbPathFor()
 {
     const QString cfg = program().AppFolder + program().ExeName + ".CFG";
-    return QFileInfo::exists(cfg) ? cfg : program().AppFolder + program().ExeName + ".mdb";
+    const QString mdb = program().AppFolder + program().ExeName + ".mdb";
+    return QFileInfo::exists(cfg) || !QFileInfo::exists(mdb) ? cfg : mdb;
 }
 
 bool isMissingTable(const RtError& e, const QString& table)
@@ -170,13 +172,16 @@ int failWithoutInstallSettings()
 
 // What a failure to open or read the control database says about the file; empty when it says
 // nothing about the file and is a fault of the program.
-QString controlDatabaseDamage(const RtError& e)
+QString controlDatabaseDamage(const RtError& e, const QString& file)
 {
     constexpr int TypeMismatch = 13;
     switch (e.number) {
     case Err::CouldNotFindFile:
         return "is missing";
     case Err::UnrecognizedDatabaseFormat:
+        // An emptied file is the installation's file damaged, not another program's.
+        if (QFileInfo(file).size() == 0)
+            return "is damaged: it is empty";
         return "is not a database of the program, or holds no settings table";
     case Err::DatabaseCorrupt:
         return "is damaged";
@@ -222,7 +227,7 @@ int OpenControlDatabase()
         openControlDatabaseFile();
         readSettingsRecord();
     } catch (const RtError& e) {
-        const QString damage = controlDatabaseDamage(e);
+        const QString damage = controlDatabaseDamage(e, settings().ControlDbPath);
         if (damage.isEmpty())
             return failOpeningControlDatabase(e);
         return failWithDamagedInstallation("The control database", settings().ControlDbPath, damage, e.number);

@@ -12,6 +12,7 @@
 #include "platform/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -316,18 +317,26 @@ bool DataWindow::UpdateFields()
         if (adding)
             rs.AddNew();
         writeRecord(CurrentTab);
-        try {
-            rs.Update();
-        } catch (const RtError& e) {
-            if (!adding && e.number == Err::RowNotFound) {
-                showOtherUsersRecord(CurrentTab, e);
+        for (;;) {
+            const QString login = rs.ActiveConnection().ConnectionString();
+            try {
+                rs.Update();
+                break;
+            } catch (const RtError& e) {
+                if (!adding && e.number == Err::RowNotFound) {
+                    showOtherUsersRecord(CurrentTab, e);
+                    return;
+                }
+                if (!explainUpdateError(e))
+                    throw;
+                // The new password given in the database window: the same save goes on with it.
+                if (failureKind(e) == FailureKind::PasswordRefused && rs.EditMode() != adEditNone &&
+                    rs.ActiveConnection().ConnectionString() != login)
+                    continue;
+                // Dropped, so that neither a cancel nor a move writes it after all.
+                rs.CancelUpdate();
                 return;
             }
-            if (!explainUpdateError(e))
-                throw;
-            // Dropped, so that neither a cancel nor a move writes it after all.
-            rs.CancelUpdate();
-            return;
         }
         stored = true;
         recordSaved(CurrentTab, adding);

@@ -16,12 +16,14 @@ namespace {
 class ServerWaitNotice : public db::WaitNotice
 {
 public:
-    ServerWaitNotice()
+    explicit ServerWaitNotice(db::WaitingFor what)
     {
         if (QWidget* window = QApplication::activeWindow())
             m_bar = window->findChild<QStatusBar*>("StatusBar1");
+        // A local file has no server to wait for: the words say what the wait is.
         if (m_bar)
-            m_bar->showMessage(QString::fromLatin1(detail::serverWaitText));
+            m_bar->showMessage(QString::fromLatin1(what == db::WaitingFor::LocalFile ? detail::localFileWaitText
+                                                                                     : detail::serverWaitText));
     }
     ~ServerWaitNotice() override
     {
@@ -40,7 +42,7 @@ private:
 
 void registerServerWaitNotice()
 {
-    db::services.showServerWait = [] { return std::make_unique<ServerWaitNotice>(); };
+    db::services.showServerWait = [](db::WaitingFor what) { return std::make_unique<ServerWaitNotice>(what); };
 }
 
 } // namespace rolvek

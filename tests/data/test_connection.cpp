@@ -256,26 +256,31 @@ private Q_SLOTS:
     void otherUsersFileIsToldAtTheOpening_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("folderMode");
         QTest::addColumn<bool>("logs");       // the log files left by the owner's copy, readable only
-        QTest::addColumn<QString>("message"); // %1: the file
+        QTest::addColumn<QString>("message"); // %1: the file, %2: its folder
         const QString readOnly = "The database file '%1' can only be read: you need permission to change it (and the "
                                  "files beside it whose names end in -wal and -shm).";
+        const QString folderReadOnly = "The database file '%1' cannot be changed: its folder '%2' does not let the "
+                                       "program make the files that a change needs beside it (whose names end in "
+                                       "-journal, -wal and -shm).";
         // clang-format off
-        QTest::newRow("file readable by all")   << 0644 << false << readOnly;
-        QTest::newRow("log files readable by all") << 0666 << true << readOnly;
-        QTest::newRow("file of the owner alone") << 0600 << false
-                                                 << "The database file '%1' cannot be opened: you need permission to use it.";
+        QTest::newRow("file readable by all")      << 0644 << 0777 << false << readOnly;
+        QTest::newRow("log files readable by all") << 0666 << 0777 << true  << readOnly;
+        QTest::newRow("file of the owner alone")   << 0600 << 0777 << false << "The database file '%1' cannot be opened: you need permission to use it.";
+        QTest::newRow("folder of the owner alone") << 0666 << 0755 << false << folderReadOnly;
         // clang-format on
     }
     void otherUsersFileIsToldAtTheOpening()
     {
         QFETCH(int, mode);
+        QFETCH(int, folderMode);
         QFETCH(bool, logs);
         QFETCH(QString, message);
         QVERIFY2(::geteuid() == 0, "the test starts a process as another user, which needs root");
         test::DataFixture fx;
         const QString file = fx.contactsFile();
-        QVERIFY(::chmod(QFile::encodeName(fx.folder.path()).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(fx.folder.path()).constData(), mode_t(folderMode)) == 0);
         QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
         // The owner's copy of the program still has the file open, so its log files stay.
         Connection owner;
@@ -309,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(other.waitForFinished(60000));
         QCOMPARE(other.exitStatus(), QProcess::NormalExit);
         const QStringList shown = QString::fromLocal8Bit(other.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(shown.value(0), message.arg(file) + " | " + RespondText);
+        QCOMPARE(shown.value(0), message.arg(file).replace("%2", QFileInfo(file).absolutePath()) + " | " + RespondText);
         QCOMPARE(other.exitCode(), 3);
         QCOMPARE(test::fileBytes(file), bytes);
     }

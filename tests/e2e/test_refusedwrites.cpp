@@ -117,7 +117,7 @@ private:
     QString m_why;
 };
 
-enum class Cause { Full, ReadOnly, Replaced };
+enum class Cause { Full, ReadOnly, Replaced, FileReadOnly };
 
 // The words the box starts with for each cause.
 QString toldFor(Cause cause)
@@ -126,6 +126,7 @@ QString toldFor(Cause cause)
     case Cause::Full:
         return "There is not enough disk space to save the changes.";
     case Cause::ReadOnly:
+    case Cause::FileReadOnly:
         return "The changes cannot be saved: ";
     case Cause::Replaced:
         return "The database file ";
@@ -179,6 +180,10 @@ private:
         case Cause::Replaced:
             replaceByCopy();
             break;
+        case Cause::FileReadOnly:
+            // Made so for every user, root too, as a user's chmod does for the user.
+            QCOMPARE(run("chattr", {"+i", contactsFile()}), QString());
+            break;
         }
     }
 
@@ -188,6 +193,8 @@ private:
             m_small->lift();
         else if (m_cause == Cause::ReadOnly)
             QCOMPARE(m_turning->mountAgain(), QString());
+        else if (m_cause == Cause::FileReadOnly)
+            QCOMPARE(run("chattr", {"-i", contactsFile()}), QString());
     }
 
     // The one box of the refusal: its cause and the file.
@@ -233,6 +240,12 @@ private:
         QTest::newRow("turned read-only") << int(Cause::ReadOnly);
         QTest::newRow("replaced by another program") << int(Cause::Replaced);
     }
+    // The same, and the contacts file itself made read-only and then writable again.
+    static void addFileCauseRows()
+    {
+        addCauseRows();
+        QTest::newRow("file made read-only") << int(Cause::FileReadOnly);
+    }
 
 private Q_SLOTS:
     void init()
@@ -254,13 +267,15 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        if (m_cause == Cause::FileReadOnly)
+            run("chattr", {"-i", contactsFile()});
         test::closeProgramIn(m_window, m_icons, m_seams);
         m_small.reset();
         m_turning.reset();
         m_source.reset();
     }
 
-    void contactEditorSave_data() { addCauseRows(); }
+    void contactEditorSave_data() { addFileCauseRows(); }
     void contactEditorSave()
     {
         showWindow(frmPersonal::open(m_icons.get()));
@@ -268,7 +283,7 @@ private Q_SLOTS:
         saveRefusedThenStored("txtCity", "Springfield", "SELECT City FROM Contacts WHERE LastName = 'Adams'");
     }
 
-    void contactEditorDelete_data() { addCauseRows(); }
+    void contactEditorDelete_data() { addFileCauseRows(); }
     void contactEditorDelete()
     {
         showWindow(frmPersonal::open(m_icons.get()));
@@ -300,7 +315,7 @@ private Q_SLOTS:
         endCause();
     }
 
-    void stampInventorySave_data() { addCauseRows(); }
+    void stampInventorySave_data() { addFileCauseRows(); }
     void stampInventorySave()
     {
         DataConn.Execute("DELETE FROM Stamps");

@@ -22,6 +22,8 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/ServerWait.h"
 #include "postage/frmStamps.h"
@@ -190,6 +192,57 @@ private Q_SLOTS:
         QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
         QCOMPARE(storedCount("Stille"), 1);
+    }
+
+    // Another session holds every contact (and the gaps between them) in a transaction, so a new
+    // contact's Save waits past the bound on its answer, and the server stores it once that session
+    // lets go. Told that it is not known whether it was stored; the next Save looks first, stores
+    // it only where it was not, and is never refused as a duplicate of itself. Let go only after
+    // the next Save, the first attempt is ended for good and the second is the one stored.
+    void saveWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("letGoBeforeTheNextSave");
+        QTest::newRow("stored meanwhile") << true;
+        QTest::newRow("still held at the next save") << false;
+    }
+    void saveWhoseAnswerWasLost()
+    {
+        QFETCH(bool, letGoBeforeTheNextSave);
+        const QString unanswered = failureMessage(DbError(Err::WriteUnanswered));
+        test::WindowDriver w(openEditor());
+        w.press("new");
+        typeContact(w, "Spaet", "Jonas", "9 Late Lane");
+        Connection holder;
+        holder.Open(m_server.userConnection());
+        holder.BeginTrans();
+        holder.Query("SELECT * FROM Contacts FOR UPDATE");
+        auto letGo = qScopeGuard([&holder] {
+            if (holder.transactionLevel() > 0)
+                holder.RollbackTrans();
+        });
+        w.press("save");
+        QCOMPARE(test::WindowDriver::boxTexts(), QStringList{unanswered});
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+        QCOMPARE(w.text("txtLastName"), QString("Spaet"));
+        QCOMPARE(w.text("txtStreet"), QString("9 Late Lane"));
+        if (!letGoBeforeTheNextSave) {
+            QCoreApplication::processEvents();
+            MsgBoxScript::clear();
+            w.press("save");
+            QCOMPARE(test::WindowDriver::boxTexts(), QStringList{unanswered});
+            QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+        }
+        holder.CommitTrans();
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount("Spaet"), 1, 60000);
+
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        w.press("save");
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
+        QCOMPARE(w.text("txtLastName"), QString("Spaet"));
+        QCOMPARE(storedCount("Spaet"), 1);
+        QCOMPARE(storedText("Spaet", "Street"), QString("9 Late Lane"));
     }
 
     // The server stops answering in the middle of a step that writes a stored contact, deletes one

@@ -147,7 +147,8 @@ private Q_SLOTS:
 
     // The password changed on the server while the program runs (and its connection dropped): Save
     // tells that the server refused it and offers the database window; No keeps the typed contact
-    // in its mode, Yes takes the new password there, after which the same Save stores the contact.
+    // in its mode, Yes takes the new password there, and the Save it was asked for goes on and
+    // stores the contact, once.
     void passwordChangedOnTheServer()
     {
         const test::MariaDbServer& server = m_server.server();
@@ -181,12 +182,10 @@ private Q_SLOTS:
         QCOMPARE(typer.windowsFilled(), 1);
         QVERIFY(DataConn.isOpen());
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList{refused + "\r\n\r\n" + newPasswordQuestion()});
-        QCOMPARE(w.text("txtLastName"), QString("Pauli"));
-        QCoreApplication::processEvents();
-        MsgBoxScript::clear();
-        w.press("save");
-        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(boxes()));
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
+        QVERIFY(!m_editor->state().DataChanged);
+        QCOMPARE(w.text("txtLastName"), QString("Pauli"));
+        QCOMPARE(w.text("txtStreet"), QString("4 Changed Lane"));
         QCOMPARE(storedCount("Pauli"), 1);
     }
 

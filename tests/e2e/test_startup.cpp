@@ -260,23 +260,29 @@ private Q_SLOTS:
     void damagedInstallationEndsWithItsMessage_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("damage"); // SQL on the control database, or the bytes of the file
+        QTest::addColumn<QString>("how");       // "sql" on the control database, "bytes" written, "removed"
+        QTest::addColumn<QByteArray>("damage"); // the statement, or the file's bytes
         QTest::addColumn<QString>("problem");
         // clang-format off
-        QTest::newRow("settings table dropped") << QString("rolvek.CFG")       << QByteArray("DROP TABLE INIFile")  << "is not a database of the program, or holds no settings table";
-        QTest::newRow("settings table emptied") << QString("rolvek.CFG")       << QByteArray("DELETE FROM INIFile") << "holds no settings record";
-        QTest::newRow("installation binary")    << QString("Installation.ini") << QByteArray("\x7f" "ELF\x02\x01\0[\xff\xfe\x80=\x01", 13) << "is damaged: it holds no database settings";
+        QTest::newRow("settings table dropped") << QString("rolvek.CFG")       << "sql"     << QByteArray("DROP TABLE INIFile")  << "is not a database of the program, or holds no settings table";
+        QTest::newRow("settings table emptied") << QString("rolvek.CFG")       << "sql"     << QByteArray("DELETE FROM INIFile") << "holds no settings record";
+        QTest::newRow("control database empty") << QString("rolvek.CFG")       << "bytes"   << QByteArray()                      << "is damaged: it is empty";
+        QTest::newRow("control database gone")  << QString("rolvek.CFG")       << "removed" << QByteArray()                      << "is missing";
+        QTest::newRow("installation binary")    << QString("Installation.ini") << "bytes"   << QByteArray("\x7f" "ELF\x02\x01\0[\xff\xfe\x80=\x01", 13) << "is damaged: it holds no database settings";
         // clang-format on
     }
     void damagedInstallationEndsWithItsMessage()
     {
         QFETCH(QString, file);
+        QFETCH(QString, how);
         QFETCH(QByteArray, damage);
         QFETCH(QString, problem);
         test::TempProgramFolder folder;
         test::Seams seams;
         test::setProgramIdentity(folder.path());
-        if (file == "rolvek.CFG") {
+        if (how == "removed") {
+            QVERIFY(QFile::remove(folder.file(file)));
+        } else if (how == "sql") {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
             db.setDatabaseName(folder.file(file));
             QVERIFY(db.open());

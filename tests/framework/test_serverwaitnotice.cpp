@@ -1,10 +1,14 @@
 #include "ScopedValue.h"
 
 #include "framework/ServerWaitNotice.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/Services.h"
 
 #include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +78,61 @@ private slots:
         QVERIFY(!busyPointer());
         QVERIFY(w.bar->currentMessage().isEmpty());
         QVERIFY(!waitingForServer());
+    }
+
+    // A wait for rows of a local file names no server: the busy pointer and the file's own words,
+    // gone with the rows.
+    void aWaitForALocalFileIsToldInItsOwnWords()
+    {
+        registerServerWaitNotice();
+        StatusWindow w;
+        QTRY_COMPARE(QApplication::activeWindow(), &w.window);
+        QStringList told;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] { told << w.bar->currentMessage(); });
+        probe.start(10);
+        detail::awaitBeside(
+            [&](std::chrono::milliseconds) {
+                return busyPointer() && w.bar->currentMessage() == QString::fromLatin1(detail::localFileWaitText);
+            },
+            db::WaitingFor::LocalFile);
+        QVERIFY(!told.contains(QString::fromLatin1(detail::serverWaitText)));
+        QVERIFY(!busyPointer());
+        QVERIFY(w.bar->currentMessage().isEmpty());
+    }
+
+    // The rest of a long list of a real file, joined while the window waits for it, never says that
+    // a database server is waited for.
+    void theRestOfALocalListNamesNoServer()
+    {
+        registerServerWaitNotice();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.mdb");
+        Connection::CreateLocalDatabase(file, {});
+        Connection c;
+        c.OpenLocal(file, {}, false, {});
+        QSqlQuery fill(c.database());
+        QVERIFY(
+            fill.exec("CREATE TABLE Contacts (ID INTEGER PRIMARY KEY, LastName TEXT, FirstName TEXT, Street TEXT)"));
+        QVERIFY(fill.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                          "INSERT INTO Contacts (LastName, FirstName, Street) "
+                          "SELECT 'Name' || i, 'First' || (i % 977), i || ' Long Road' FROM n"));
+        StatusWindow w;
+        QTRY_COMPARE(QApplication::activeWindow(), &w.window);
+        Recordset rs = c.OpenRecordset("SELECT * FROM Contacts ORDER BY LastName, FirstName", CursorType::Keyset,
+                                       LockType::Optimistic);
+        QStringList told;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] { told << w.bar->currentMessage(); });
+        probe.start(10);
+        rs.readRestAside();
+        rs.MoveLast();
+        probe.stop();
+        QCOMPARE(rs.RecordCount(), 200000);
+        told.removeAll(QString());
+        told.removeAll(QString::fromLatin1(detail::localFileWaitText));
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+        QVERIFY(w.bar->currentMessage().isEmpty());
     }
 
     // Without the notice the statement still runs beside this thread with the events going on, and

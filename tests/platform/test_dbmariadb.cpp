@@ -8,6 +8,7 @@
 #include "test_db_support.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace rolvek;
@@ -36,6 +37,8 @@ private slots:
     void missingTableAndColumn();
     void transactionRollsBack();
     void lockedRowIsInUse();
+    void insertWhoseAnswerWasLostIsStoredOnce_data();
+    void insertWhoseAnswerWasLostIsStoredOnce();
     void lostUpdateIsAWriteConflict_data();
     void lostUpdateIsAWriteConflict();
     void typedSemicolonCannotAddKeys();
@@ -320,6 +323,54 @@ void TestDbMariaDb::lockedRowIsInUse()
         errorOf([&] { other.Execute("UPDATE " + m_table + " SET Note = 'theirs' WHERE LastName = 'Lee'"); });
     m_conn.RollbackTrans();
     QCOMPARE(e.number, Err::TableLocked);
+}
+
+// Another session holds every row and gap of a table without a unique index, so a recordset's
+// insert waits past its bound on the answer, and the server stores the row once the other session
+// lets go. The insert fails as unanswered, never as not done; the same row added again, once the
+// server answers, is found and not stored a second time, whether it was stored meanwhile or the
+// new attempt ended the first for good and was the one stored.
+void TestDbMariaDb::insertWhoseAnswerWasLostIsStoredOnce_data()
+{
+    QTest::addColumn<bool>("letGoBeforeTheNextAdd");
+    QTest::newRow("stored meanwhile") << true;
+    QTest::newRow("still held at the next add") << false;
+}
+
+void TestDbMariaDb::insertWhoseAnswerWasLostIsStoredOnce()
+{
+    QFETCH(bool, letGoBeforeTheNextAdd);
+    const QString table = m_table + "_plain";
+    m_conn.Execute("CREATE TABLE " + table +
+                   " (ID INT AUTO_INCREMENT PRIMARY KEY, LastName VARCHAR(50), Note VARCHAR(200)) ENGINE=InnoDB");
+    const auto count = [&] {
+        QSqlQuery q = m_conn.Query("SELECT COUNT(*) FROM " + table + " WHERE LastName = 'Late'");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    Connection mine;
+    mine.Open(connectionString(m_database, m_password) + ";READ_TIMEOUT=2;WRITE_TIMEOUT=2");
+    Recordset rs;
+    rs.Open("SELECT * FROM " + table + " ORDER BY LastName", mine);
+    const auto addLate = [&rs] {
+        rs.AddNew();
+        rs.setField("LastName", "Late");
+        rs.setField("Note", "typed once");
+        rs.Update();
+    };
+    Connection holder;
+    holder.Open(connectionString(m_database, m_password));
+    holder.BeginTrans();
+    holder.Query("SELECT * FROM " + table + " FOR UPDATE");
+    QCOMPARE(errorOf(addLate).number, Err::WriteUnanswered);
+    if (!letGoBeforeTheNextAdd)
+        QCOMPARE(errorOf(addLate).number, Err::WriteUnanswered);
+    holder.CommitTrans();
+    QTRY_COMPARE_WITH_TIMEOUT(count(), 1, 60000);
+    addLate();
+    QCOMPARE(rs.fieldText("Note"), QString("typed once"));
+    QVERIFY(rs.fieldInt("ID") > 0);
+    QCOMPARE(count(), 1);
+    m_conn.Execute("DROP TABLE " + table);
 }
 
 // Two users on the server: the second changes the row the first has read; the first's write fails

@@ -50,6 +50,22 @@ bool refuseTextsNotHeld(const QSqlDatabase& db)
     return q.exec("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
 }
 
+// Opens a server's connection; a MySQL or MariaDB one in strict mode, with its session's id.
+bool openServerHandle(QSqlDatabase& db, bool mysql, qint64* sessionId)
+{
+    if (!db.open())
+        return false;
+    if (!mysql)
+        return true;
+    if (!refuseTextsNotHeld(db))
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec("SELECT CONNECTION_ID()") || !q.next())
+        return false;
+    *sessionId = q.value(0).toLongLong();
+    return true;
+}
+
 } // namespace
 
 void execPragma(QSqlDatabase& db, const QString& pragma)
@@ -130,6 +146,9 @@ void ConnectionState::close()
     transactionLevel = 0;
     writing = false;
     lost = false;
+    serverSessionId = 0;
+    unsettledSessionId = 0;
+    unansweredInserts.clear();
     ++generation;
 }
 
@@ -188,8 +207,13 @@ void ConnectionState::endWrite(bool commit) const
         return;
     }
     QSqlDatabase handle = db;
-    if (!beside([&handle, commit] { return commit ? handle.commit() : handle.rollback(); }))
-        throw error(handle.lastError());
+    if (!beside([&handle, commit] { return commit ? handle.commit() : handle.rollback(); })) {
+        const DbError e = error(handle.lastError());
+        // A commit sent without an answer may have been done.
+        if (commit && lost && mysql)
+            throw unanswered(e);
+        throw e;
+    }
     if (commit && isLocal()) {
         emptyLog(handle, lockWait);
         fileStamp = detail::fileStamp(file);
@@ -216,13 +240,62 @@ void ConnectionState::reopenIfLost() const
         handle.setConnectOptions(options);
     }
     const bool strict = mysql;
-    if (!beside([&handle, strict] {
+    qint64 id = 0;
+    if (!beside([&handle, strict, &id] {
             handle.close();
-            return handle.open() && (!strict || refuseTextsNotHeld(handle));
+            return openServerHandle(handle, strict, &id);
         }))
         throw error(handle.lastError());
     lost = false;
     ++session;
+    serverSessionId = id;
+    settleUnansweredSession();
+}
+
+void ConnectionState::settleUnansweredSession() const
+{
+    const qint64 old = std::exchange(unsettledSessionId, 0);
+    if (old == 0 || !mysql)
+        return;
+    QSqlDatabase handle = db;
+    // The id is the server's own number, never outside input.
+    const QString end = QString("KILL CONNECTION %1").arg(old);
+    const QString ask = QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(old);
+    bool gone = false;
+    QSqlError failed;
+    // A session ended meanwhile is unknown to the server: its KILL is refused, and nothing is left to end.
+    const bool answered = beside([&handle, &end, &ask, &gone, &failed] {
+        QSqlQuery q(handle);
+        q.exec(end);
+        for (int i = 0; i < 300 && !gone; ++i) {
+            if (!q.exec(ask) || !q.next()) {
+                failed = q.lastError();
+                return false;
+            }
+            gone = q.value(0).toLongLong() == 0;
+            // A killed session lets go of what it waits for at once; it may take a moment to end.
+            if (!gone && !q.exec("DO SLEEP(0.05)")) {
+                failed = q.lastError();
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!answered || !gone) {
+        unsettledSessionId = old;
+        if (!answered)
+            throw error(failed);
+        throw withSource(DbError(Err::WriteUnanswered), server, true);
+    }
+}
+
+DbError ConnectionState::unanswered(const DbError& lostAnswer) const
+{
+    unsettledSessionId = serverSessionId;
+    DbError e(Err::WriteUnanswered, {}, lostAnswer.nativeCode);
+    e.source = lostAnswer.source;
+    e.sourceIsServer = lostAnswer.sourceIsServer;
+    return e;
 }
 
 void ConnectionState::reset()
@@ -277,14 +350,19 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     const bool ownWrite = isLocal() && !reading && transactionLevel == 0 && !writing;
     if (ownWrite)
         checkFileInPlace();
+    bool sent = false;
     try {
-        QSqlQuery q = execute(statement, values);
+        QSqlQuery q = execute(statement, values, &sent);
         if (ownWrite) {
             emptyLog(db, lockWait);
             fileStamp = detail::fileStamp(file);
         }
         return q;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // A write on its own that went without an answer may have been done: told so, never as
+        // not done, and never repeated.
+        if (lost && sent && mysql && !reading && transactionLevel == 0 && !writing)
+            throw unanswered(e);
         // A read outside a transaction that found the connection gone (the server restarted
         // meanwhile) runs once more on a new one; a write may have been done, and is not repeated.
         if (!lost || transactionLevel > 0 || writing || !reading)
@@ -294,7 +372,7 @@ QSqlQuery ConnectionState::run(const QString& sql, const QVariantList& params, b
     }
 }
 
-QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList& values) const
+QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList& values, bool* sent) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -302,6 +380,8 @@ QSqlQuery ConnectionState::execute(const QString& statement, const QVariantList&
         throw error(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
+    if (sent)
+        *sent = true;
     if (!exec(q))
         throw error(q.lastError());
     return q;
@@ -366,6 +446,20 @@ QString ConnectionState::quoteName(const QString& name) const
 }
 
 void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables)
+{
+    try {
+        openLocalFile(s, password, expectedTables);
+    } catch (const DbError& e) {
+        // SQLite tells a folder it may not write as a file it cannot open, or one it may only read.
+        const bool refused = e.number == Err::CannotUpdateReadOnly || e.number == Err::DatabaseInUse ||
+                             e.number == Err::PermissionDenied || e.number == Err::DiskWriteFailed;
+        if (refused && !s.readOnly)
+            checkFolderWritable(s.file);
+        throw;
+    }
+}
+
+void openLocalFile(ConnectionState& s, const QString& password, const QStringList& expectedTables)
 {
     if (!s.db.open())
         throw s.error(s.db.lastError());
@@ -505,11 +599,13 @@ void Connection::Open(const QString& connectionString, const QStringList& expect
                 s.secrets << p.second;
         QSqlDatabase handle = s.db;
         const bool strict = s.mysql;
-        if (!s.beside([&handle, strict] { return handle.open() && (!strict || detail::refuseTextsNotHeld(handle)); })) {
+        qint64 id = 0;
+        if (!s.beside([&handle, strict, &id] { return detail::openServerHandle(handle, strict, &id); })) {
             const DbError e = s.error(s.db.lastError());
             s.reset();
             throw e;
         }
+        s.serverSessionId = id;
         s.connectionString = connectionString;
         s.open = true;
         break;

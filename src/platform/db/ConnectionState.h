@@ -26,6 +26,15 @@ struct PartialRead
     virtual void readRest() = 0;
 };
 
+// A row sent to a server for insertion whose answer was lost: the next insert of the same row on
+// the connection looks whether it was stored, rather than storing it twice.
+struct UnansweredInsert
+{
+    QString table; // quoted, as the statement names it
+    QStringList columns;
+    QVariantList values;
+};
+
 // What a Connection and the recordsets opened on it share.
 struct ConnectionState
 {
@@ -45,7 +54,13 @@ struct ConnectionState
     // A server connection found gone: it is opened again before the next statement, and the
     // recordsets on it go on with their rows.
     mutable bool lost = false;
-    mutable quint64 session = 0;  // bumped by every reopening of a lost connection
+    mutable quint64 session = 0; // bumped by every reopening of a lost connection
+    // A MySQL or MariaDB server's id of the connection's session, and that of a lost session that was
+    // sent a write it never answered: the next opening ends that one and waits for its end, so its
+    // write is stored or dropped for good before anything looks for it.
+    mutable qint64 serverSessionId = 0;
+    mutable qint64 unsettledSessionId = 0;
+    mutable std::vector<UnansweredInsert> unansweredInserts;
     quint64 generation = 0;       // bumped by every close: recordsets of an older generation are closed
     QStringList secrets;          // passwords of the connection, kept out of every error text
     QString server;               // the server as the user knows it (host and port, or socket), for the messages
@@ -74,6 +89,11 @@ struct ConnectionState
     // Opens a lost server connection again; 3044 while the server still cannot be reached, or
     // while a transaction of the lost connection has not been ended.
     void reopenIfLost() const;
+    // Ends the lost session that was sent a write it did not answer, and waits until the server
+    // has let it go; 3743 when it is still there after the wait.
+    void settleUnansweredSession() const;
+    // The write's error when its answer was lost: it may have been stored (3743).
+    DbError unanswered(const DbError& lostAnswer) const;
     // A partly read recordset reads its rest before this connection writes, so it holds the rows
     // as they stood when it was opened, as one read whole does.
     void addPartialRead(std::weak_ptr<PartialRead> read) const;
@@ -92,7 +112,8 @@ struct ConnectionState
     // statement that is already in the backend's dialect.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool translate = true) const;
     // Prepares, binds and runs a statement in the backend's form, once.
-    QSqlQuery execute(const QString& statement, const QVariantList& values) const;
+    // `sent` tells, on a failure, whether the statement itself went to the server.
+    QSqlQuery execute(const QString& statement, const QVariantList& values, bool* sent = nullptr) const;
     // Runs a prepared query: on a server, on a worker while this thread waits for the answer.
     bool exec(QSqlQuery& q) const;
     // Prepares the statement; on a server, beside the windows as exec does (preparing is a round trip).
@@ -112,6 +133,8 @@ struct ConnectionState
 // Opens the state's local file on its handle and makes sure it is the database wanted: a database
 // at all, the password, one of the expected tables, writable unless opened for reading.
 void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables);
+// The same without telling a folder that may not be written from the file's own refusal.
+void openLocalFile(ConnectionState& s, const QString& password, const QStringList& expectedTables);
 void execPragma(QSqlDatabase& db, const QString& pragma);
 
 void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,

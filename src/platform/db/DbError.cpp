@@ -36,6 +36,7 @@ QString DbError::standardText(int number)
         {Err::DatabaseFileReplaced, "The database file was moved, replaced or deleted by another program."},
         {Err::StatementCut, "The database server stopped the statement before it ended."},
         {Err::TextNotStorable, "The database cannot store these letters."},
+        {Err::WriteUnanswered, "The database server did not answer whether it stored the change."},
     };
     auto it = texts.constFind(number);
     return it != texts.constEnd() ? *it : RtError::standardErrorText(number);

@@ -36,6 +36,9 @@ constexpr int ProviderError = -2147467259;  // any other database failure (E_FAI
 constexpr int DatabaseFileReplaced = 3740; // the file at the path is no longer the one open (moved, replaced, deleted)
 constexpr int StatementCut = 3741;         // the server cut the statement short (its time limit)
 constexpr int TextNotStorable = 3742;      // a text column cannot hold the letters given
+// A write the server was sent but did not answer: it may have been stored. The next statement,
+// once the server answers, ends the session that took it, so the write is stored or not for good.
+constexpr int WriteUnanswered = 3743;
 } // namespace Err
 
 // A failure of the database layer. The text never holds a connection string or a password.
@@ -68,7 +71,7 @@ DbError columnNotFoundError(const QString& column); // 3061, the column's name i
 // not a fault of the program. The connection is opened again by its next statement.
 inline bool isServerUnreachable(const RtError& e)
 {
-    return e.number == Err::InvalidPath;
+    return e.number == Err::InvalidPath || e.number == Err::WriteUnanswered;
 }
 
 // A write refused because the key or a unique index holds the value already, whichever way the

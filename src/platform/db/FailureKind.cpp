@@ -63,6 +63,7 @@ FailureKind failureKind(const RtError& error)
     case Err::TextNotStorable:
         return FailureKind::TextNotStorable;
     case Err::InvalidPath:
+    case Err::WriteUnanswered:
         return FailureKind::ServerUnreachable;
     case Err::RowNotFound:
         return FailureKind::OtherUserChange;
@@ -80,6 +81,13 @@ FailureKind failureKind(const RtError& error)
 
 QString failureMessage(const RtError& error)
 {
+    // The server took the write and went quiet: it may be stored, and saying it was not would be false.
+    if (error.number == Err::WriteUnanswered)
+        return "The database server did not answer the save in time, so it is not known yet whether the changes "
+               "were stored." +
+               CrLf + CrLf +
+               "Save again once the server answers: the program looks first whether they were stored, and "
+               "stores them only if they were not.";
     return failureMessage(failureKind(error), error.source, error.sourceIsServer, detailOf(error));
 }
 

@@ -410,6 +410,17 @@ bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
     return true;
 }
 
+void checkFolderWritable(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+        return;
+    throw DbError(Err::CannotUpdateReadOnly,
+                  QString("The database file '%1' cannot be changed: its folder '%2' does not let the program make "
+                          "the files that a change needs beside it (whose names end in -journal, -wal and -shm).")
+                      .arg(file, folder));
+}
+
 QString localFileUri(const QString& file, bool readOnly)
 {
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +

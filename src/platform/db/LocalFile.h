@@ -28,6 +28,10 @@ bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 // may not be written by this user (or lies on a disk mounted read-only).
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
 
+// 3027 naming the file and its folder when the folder may not be written: a change makes files
+// beside the database (its journal, -wal and -shm), which such a folder refuses.
+void checkFolderWritable(const QString& file);
+
 // Whether the file at the connection's path is no longer the one it holds open: moved away,
 // deleted, or another file moved over it (SQLite's own check, by the file's identity).
 bool fileHasMoved(const QSqlDatabase& db);

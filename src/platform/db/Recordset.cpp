@@ -206,9 +206,12 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     {
         const std::shared_ptr<Impl> keep = shared_from_this();
         const std::shared_ptr<detail::RestAside> aside = reader.restAside();
-        detail::awaitBeside([this, &aside](std::chrono::milliseconds slice) {
-            return aside->finishedWithin(slice) && (!reader.partial() || reader.restAside() != aside || !stillOpen());
-        });
+        detail::awaitBeside(
+            [this, &aside](std::chrono::milliseconds slice) {
+                return aside->finishedWithin(slice) &&
+                       (!reader.partial() || reader.restAside() != aside || !stillOpen());
+            },
+            conn->isLocal() ? db::WaitingFor::LocalFile : db::WaitingFor::Server);
     }
 
     // A move saves a pending edit first, as ADO does.

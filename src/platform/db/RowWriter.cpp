@@ -4,6 +4,8 @@
 
 #include <QSqlIndex>
 
+#include <algorithm>
+
 namespace rolvek::detail {
 
 namespace {
@@ -258,12 +260,53 @@ void RowWriter::writeNew(const EditBuffer& edit)
         insert += m_conn.mysql ? " () VALUES ()" : " DEFAULT VALUES";
     else
         insert += " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
-    QSqlQuery q = m_conn.run(insert, values, false);
     Row r;
     r.serial = nextRowSerial();
     r.values = edit.values;
+    if (takeLandedInsert(columns, values, r)) {
+        m_store.appendCurrent(std::move(r));
+        return;
+    }
+    QSqlQuery q;
+    try {
+        q = m_conn.run(insert, values, false);
+    } catch (const DbError& e) {
+        if (e.number == Err::WriteUnanswered)
+            m_conn.unansweredInserts.push_back({tableName(), columns, values});
+        throw;
+    }
     reread(r, m_store.hasRowid() ? q.lastInsertId() : QVariant());
     m_store.appendCurrent(std::move(r));
+}
+
+// The row sent before without an answer, when it is the same row and the server stored it: found
+// by what was written (the newest such row), once the lost session has ended for good.
+bool RowWriter::takeLandedInsert(const QStringList& columns, const QVariantList& values, Row& r) const
+{
+    std::vector<UnansweredInsert>& sent = m_conn.unansweredInserts;
+    const QString table = tableName();
+    const auto isThisRow = [&](const UnansweredInsert& u) {
+        return u.table == table && u.columns == columns && u.values == values;
+    };
+    if (std::none_of(sent.begin(), sent.end(), isThisRow) || columns.isEmpty())
+        return false;
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << column + " <=> ?";
+    QStringList newest;
+    for (int f : m_store.keyFields())
+        newest << m_conn.quoteName(m_store.names()[f]) + " DESC";
+    const QString sql = storedRowSelect(parts.join(" AND ")) +
+                        (newest.isEmpty() ? QString() : " ORDER BY " + newest.join(", ")) + " LIMIT 1";
+    QSqlQuery q = m_conn.run(sql, values, false);
+    // Looked for on a connection that answers: stored or not, the old write is settled.
+    const auto settled = std::find_if(sent.begin(), sent.end(), isThisRow);
+    if (settled != sent.end())
+        sent.erase(settled);
+    if (!q.next())
+        return false;
+    r.values = valuesOf(q, m_store.fieldCount());
+    return true;
 }
 
 // Fetches the stored row, with the values the table filled in (key, defaults).

@@ -42,7 +42,8 @@ public:
 
     // The edit of the current row.
     void writeEdit(const EditBuffer& edit);
-    // A new row: inserted, read back with what the table filled in, and current.
+    // A new row: inserted, read back with what the table filled in, and current. The same row sent
+    // before on the connection without an answer, and stored then, is taken rather than stored twice.
     void writeNew(const EditBuffer& edit);
     void deleteCurrent();
 
@@ -60,6 +61,7 @@ private:
     QStringList changedColumns(const EditBuffer& edit, QVariantList& values) const;
     void reread(Row& r, const QVariant& insertId) const;
     QVariant serverInsertId() const;
+    bool takeLandedInsert(const QStringList& columns, const QVariantList& values, Row& r) const;
 
     const ConnectionState& m_conn;
     const SelectShape& m_shape;

@@ -34,7 +34,7 @@ bool onTheWindowsThread()
 }
 
 // Waits until `readyWithin` finds the work done, letting the windows' events run meanwhile.
-void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyWithin)
+void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyWithin, db::WaitingFor what)
 {
     if (readyWithin(eventSlice))
         return;
@@ -49,7 +49,7 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
         // posted events, which it does not do again inside itself: the paints wait for them.
         QCoreApplication::sendPostedEvents();
         if (!notice && db::services.showServerWait && std::chrono::steady_clock::now() - started >= quietWait)
-            notice = db::services.showServerWait();
+            notice = db::services.showServerWait(what);
     } while (!readyWithin(eventSlice));
 }
 
@@ -115,7 +115,8 @@ bool answerWhilePainting(StatementThread& thread, const std::function<bool()>& s
         return statement();
     std::future<bool> answer = thread.run(statement);
     waitWithEvents(
-        [&answer](std::chrono::milliseconds slice) { return answer.wait_for(slice) == std::future_status::ready; });
+        [&answer](std::chrono::milliseconds slice) { return answer.wait_for(slice) == std::future_status::ready; },
+        db::WaitingFor::Server);
     return answer.get();
 }
 
@@ -124,14 +125,14 @@ bool waitsWithEvents()
     return onTheWindowsThread();
 }
 
-void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin)
+void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin, db::WaitingFor what)
 {
     if (!onTheWindowsThread()) {
         while (!readyWithin(eventSlice)) {
         }
         return;
     }
-    waitWithEvents(readyWithin);
+    waitWithEvents(readyWithin, what);
 }
 
 } // namespace rolvek::detail

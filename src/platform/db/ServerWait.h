@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Services.h"
+
 #include <chrono>
 #include <functional>
 #include <future>
@@ -9,6 +11,8 @@ namespace rolvek::detail {
 
 // The text a window shows while a server keeps it waiting.
 inline constexpr const char* serverWaitText = "Waiting for the database server to answer...";
+// The text a window shows while rows of a local database file are still being read.
+inline constexpr const char* localFileWaitText = "Reading the database file...";
 
 // Runs one connection's exchanges with its server, one after another, while the user-interface
 // thread waits for them. It ends with its connection: an exchange still on it is waited for, so
@@ -40,8 +44,9 @@ bool waitsWithEvents();
 
 // Waits for work done beside this thread (rows read on a worker) as for a server's answer, until
 // `readyWithin` (which may wait up to the time given) finds it done. Where no events run it only
-// asks `readyWithin` again and again.
-void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin);
+// asks `readyWithin` again and again. `what` is what the wait is told as.
+void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWithin,
+                 db::WaitingFor what = db::WaitingFor::Server);
 
 } // namespace rolvek::detail
 

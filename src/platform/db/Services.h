@@ -5,7 +5,11 @@
 
 namespace rolvek::db {
 
-// What shows, for as long as it lives, that the windows' thread waits for a server.
+// What the windows' thread waits for: the database server's answer, or rows of a local file read
+// beside it.
+enum class WaitingFor { Server, LocalFile };
+
+// What shows, for as long as it lives, that the windows' thread waits for a server or a file.
 class WaitNotice
 {
 public:
@@ -16,10 +20,10 @@ public:
 // program with windows.
 struct Services
 {
-    // The busy pointer and serverWaitText in the active window's status bar, until the notice ends.
-    // Empty where no window keeps painting meanwhile: a statement to a server then runs on the
-    // calling thread.
-    std::function<std::unique_ptr<WaitNotice>()> showServerWait{};
+    // The busy pointer and the wait's text (serverWaitText, localFileWaitText) in the active
+    // window's status bar, until the notice ends. Empty where no window keeps painting meanwhile: a
+    // statement to a server then runs on the calling thread.
+    std::function<std::unique_ptr<WaitNotice>(WaitingFor)> showServerWait{};
 };
 
 inline Services services;
