@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 #include "ScopedValue.h"
 #include "SmallDisk.h"
+#include "SqliteShell.h"
 
 #include "common/ProgramIdentity.h"
 #include "data/DataConnection.h"
@@ -8,6 +9,7 @@
 #include "data/Services.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>
@@ -82,6 +84,36 @@ int openAsOtherUser(const QString& file, const QString& password)
         std::printf("%s\n", qPrintable(QString(box.text).replace("\r\n", " | ")));
     CloseDataDatabase();
     return result == 0 ? 0 : 3;
+}
+
+const QString ReadOnlyAgainArgument = "--save-after-read-only";
+
+// Opens the contacts file as the program does and saves a change three times: as it is, made
+// read-only by its owner, and writable again; writes what each save said, one a line. Run as the
+// file's owner, another user than root, whom the file's mode binds.
+int saveAfterReadOnlyAsOtherUser(const QString& file, const QString& password)
+{
+    test::Seams seams;
+    settings().DataConnString =
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Jet OLEDB:Database Password=" + password;
+    if (OpenDataDatabase() != 0)
+        return 4;
+    const auto save = [](const QString& city) -> QString {
+        try {
+            DataConn.Execute("UPDATE Contacts SET City = ?", {city});
+            return "stored";
+        } catch (const RtError& e) {
+            return e.description;
+        }
+    };
+    const QByteArray path = QFile::encodeName(file);
+    std::printf("%s\n", qPrintable(save("Before")));
+    ::chmod(path.constData(), 0444);
+    std::printf("%s\n", qPrintable(save("Refused")));
+    ::chmod(path.constData(), 0644);
+    std::printf("%s\n", qPrintable(save("Again")));
+    CloseDataDatabase();
+    return 0;
 }
 
 void clickCancel(QDialog* window)
@@ -319,6 +351,35 @@ private Q_SLOTS:
         QCOMPARE(test::fileBytes(file), bytes);
     }
 
+    // The contacts file made read-only by its owner while the program has it open, then writable
+    // again: the save between is told as only readable, naming the file, and the next save stores.
+    void fileReadOnlyThenWritableAgain()
+    {
+        QVERIFY2(::geteuid() == 0, "the test starts a process as another user, which needs root");
+        test::DataFixture fx;
+        const QString file = fx.contactsFile();
+        {
+            Connection c;
+            c.OpenLocal(file, settings().DefaultDbPassword);
+            c.Execute("INSERT INTO Contacts (LastName, FirstName, City) VALUES ('Adams', 'Bob', 'Start')");
+        }
+        QVERIFY(::chmod(QFile::encodeName(fx.folder.path()).constData(), 0777) == 0);
+        QVERIFY(::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0);
+        QProcess owner;
+        owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                     ReadOnlyAgainArgument, file, settings().DefaultDbPassword});
+        QVERIFY(owner.waitForFinished(60000));
+        QCOMPARE(owner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(owner.exitCode(), 0);
+        const QStringList said = QString::fromLocal8Bit(owner.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(said.value(0), QString("stored"));
+        QVERIFY2(said.value(1).contains("'" + file + "' can only be read"), qPrintable(said.value(1)));
+        QCOMPARE(said.value(2), QString("stored"));
+        QCOMPARE(test::readBySqliteShell(file, "SELECT DISTINCT City FROM Contacts"), QString("Again"));
+    }
+
     // A stored connection to a missing file: its error, then the notice, then the window.
     void storedConnectionMissing()
     {
@@ -551,6 +612,8 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == OtherUserArgument)
         return openAsOtherUser(args.value(2), args.value(3));
+    if (args.value(1) == ReadOnlyAgainArgument)
+        return saveAfterReadOnlyAsOtherUser(args.value(2), args.value(3));
     TestConnection test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

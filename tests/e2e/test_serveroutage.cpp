@@ -202,16 +202,18 @@ private Q_SLOTS:
     void saveWhoseAnswerWasLost_data()
     {
         QTest::addColumn<bool>("letGoBeforeTheNextSave");
-        QTest::newRow("stored meanwhile") << true;
-        QTest::newRow("still held at the next save") << false;
+        QTest::addColumn<QString>("last");
+        QTest::newRow("stored meanwhile") << true << "Spaet";
+        QTest::newRow("still held at the next save") << false << "Spaeter";
     }
     void saveWhoseAnswerWasLost()
     {
         QFETCH(bool, letGoBeforeTheNextSave);
+        QFETCH(QString, last);
         const QString unanswered = failureMessage(DbError(Err::WriteUnanswered));
         test::WindowDriver w(openEditor());
         w.press("new");
-        typeContact(w, "Spaet", "Jonas", "9 Late Lane");
+        typeContact(w, last, "Jonas", "9 Late Lane");
         Connection holder;
         holder.Open(m_server.userConnection());
         holder.BeginTrans();
@@ -223,26 +225,27 @@ private Q_SLOTS:
         w.press("save");
         QCOMPARE(test::WindowDriver::boxTexts(), QStringList{unanswered});
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
-        QCOMPARE(w.text("txtLastName"), QString("Spaet"));
+        QCOMPARE(w.text("txtLastName"), last);
         QCOMPARE(w.text("txtStreet"), QString("9 Late Lane"));
+        QCoreApplication::processEvents(); // the user's next step, with a bound of its own
         if (!letGoBeforeTheNextSave) {
-            QCoreApplication::processEvents();
             MsgBoxScript::clear();
             w.press("save");
             QCOMPARE(test::WindowDriver::boxTexts(), QStringList{unanswered});
             QCOMPARE(m_editor->state().TabMode[0], RecordMode::Add);
+            QCoreApplication::processEvents();
         }
         holder.CommitTrans();
-        QTRY_COMPARE_WITH_TIMEOUT(storedCount("Spaet"), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount(last), 1, 60000);
 
         QCoreApplication::processEvents();
         MsgBoxScript::clear();
         w.press("save");
         QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(test::WindowDriver::boxTexts().join("\n")));
         QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
-        QCOMPARE(w.text("txtLastName"), QString("Spaet"));
-        QCOMPARE(storedCount("Spaet"), 1);
-        QCOMPARE(storedText("Spaet", "Street"), QString("9 Late Lane"));
+        QCOMPARE(w.text("txtLastName"), last);
+        QCOMPARE(storedCount(last), 1);
+        QCOMPARE(storedText(last, "Street"), QString("9 Late Lane"));
     }
 
     // The server stops answering in the middle of a step that writes a stored contact, deletes one

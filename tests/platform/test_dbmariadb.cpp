@@ -362,10 +362,13 @@ void TestDbMariaDb::insertWhoseAnswerWasLostIsStoredOnce()
     holder.BeginTrans();
     holder.Query("SELECT * FROM " + table + " FOR UPDATE");
     QCOMPARE(errorOf(addLate).number, Err::WriteUnanswered);
-    if (!letGoBeforeTheNextAdd)
+    if (!letGoBeforeTheNextAdd) {
+        QCoreApplication::processEvents(); // the next step, with a bound of its own
         QCOMPARE(errorOf(addLate).number, Err::WriteUnanswered);
+    }
     holder.CommitTrans();
     QTRY_COMPARE_WITH_TIMEOUT(count(), 1, 60000);
+    QCoreApplication::processEvents();
     addLate();
     QCOMPARE(rs.fieldText("Note"), QString("typed once"));
     QVERIFY(rs.fieldInt("ID") > 0);

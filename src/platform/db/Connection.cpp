@@ -66,6 +66,14 @@ bool openServerHandle(QSqlDatabase& db, bool mysql, qint64* sessionId)
     return true;
 }
 
+DbError onlyReadable(const QString& file)
+{
+    return DbError(Err::CannotUpdateReadOnly,
+                   QString("The database file '%1' can only be read: you need permission to change it "
+                           "(and the files beside it whose names end in -wal and -shm).")
+                       .arg(file));
+}
+
 } // namespace
 
 void execPragma(QSqlDatabase& db, const QString& pragma)
@@ -461,6 +469,10 @@ void openLocalHandle(ConnectionState& s, const QString& password, const QStringL
 
 void openLocalFile(ConnectionState& s, const QString& password, const QStringList& expectedTables)
 {
+    // Opened while it may only be read, SQLite would make the log files beside it with the file's
+    // own mode, which would leave it one to read only after it is made writable again.
+    if (!s.readOnly && !mayWriteFile(s.file))
+        throw onlyReadable(s.file);
     if (!s.db.open())
         throw s.error(s.db.lastError());
     registerNameCollation(s.db);
@@ -476,10 +488,7 @@ void openLocalFile(ConnectionState& s, const QString& password, const QStringLis
         throw DbError(Err::UnrecognizedDatabaseFormat);
     // Refused now rather than at the first save, which could only fail.
     if (!s.readOnly && !isWritableDatabase(s.db, s.file))
-        throw DbError(Err::CannotUpdateReadOnly,
-                      QString("The database file '%1' can only be read: you need permission to change it "
-                              "(and the files beside it whose names end in -wal and -shm).")
-                          .arg(s.file));
+        throw onlyReadable(s.file);
     if (!s.readOnly) {
         execPragma(s.db, "PRAGMA journal_mode=WAL");
         execPragma(s.db, "PRAGMA synchronous=FULL");

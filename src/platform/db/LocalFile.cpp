@@ -410,6 +410,11 @@ bool isWritableDatabase(const QSqlDatabase& db, const QString& file)
     return true;
 }
 
+bool mayWriteFile(const QString& file)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) == 0;
+}
+
 void checkFolderWritable(const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();

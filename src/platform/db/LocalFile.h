@@ -28,6 +28,9 @@ bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 // may not be written by this user (or lies on a disk mounted read-only).
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
 
+// False when this user may not write the file (or it lies on a disk mounted read-only).
+bool mayWriteFile(const QString& file);
+
 // 3027 naming the file and its folder when the folder may not be written: a change makes files
 // beside the database (its journal, -wal and -shm), which such a folder refuses.
 void checkFolderWritable(const QString& file);
