@@ -295,7 +295,7 @@ private Q_SLOTS:
         QTest::newRow("installation settings unreadable")   << "ini folder"   << noSettings << 1;
         QTest::newRow("installation settings binary")       << "ini binary"   << "The installation settings file '%1Installation.ini' is damaged: it holds no database settings" + advice << 1;
         QTest::newRow("control database held locked")       << "locked"       << "Database currently in use by someone else.  Please try again later." << 0;
-        QTest::newRow("no control database at all")         << "remove"       << "The control database '%1rolvek.mdb' is missing" + advice << 1;
+        QTest::newRow("no control database at all")         << "remove"       << "The control database '%1rolvek.CFG' is missing" + advice << 1;
         QTest::newRow("neither INI nor INIFile")            << "drop INIFile" << control + "is not a database of the program, or holds no settings table" + advice << 1;
         QTest::newRow("text file named like the database")  << "text"         << control + "is not a database of the program, or holds no settings table" + advice << 1;
         QTest::newRow("settings table without a row")       << "DELETE FROM INIFile" << control + "holds no settings record" + advice << 1;
