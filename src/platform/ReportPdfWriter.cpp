@@ -81,6 +81,13 @@ bool mappedToOther(const PdfEmbeddedFont& font, quint32 glyph, const QString& te
 {
     return glyph != 0 && glyph < font.unicode.size() && !font.unicode[glyph].isNull() && font.unicode[glyph] != text;
 }
+bool mappedToOther(const PdfEmbeddedFont& font, quint32 glyph, QChar character)
+{
+    if (glyph == 0 || glyph >= font.unicode.size() || font.unicode[glyph].isNull())
+        return false;
+    const QString& mapped = font.unicode[glyph];
+    return mapped.size() != 1 || mapped[0] != character;
+}
 
 } // namespace
 
@@ -223,13 +230,12 @@ struct ReportPdfWriter::Impl
     {
         std::size_t from = 0;
         for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
-            const QString own(text[qsizetype(i)]);
-            if (!mappedToOther(font, textGlyphs[i], own))
+            if (!mappedToOther(font, textGlyphs[i], text[qsizetype(i)]))
                 continue;
             if (i > from)
                 content.showWith([&](PdfPageContent& out) { putPlain(out, font, text, textGlyphs, from, i); });
             font.markUsed(textGlyphs[i]);
-            content.beginSpan(own);
+            content.beginSpan(QString(text[qsizetype(i)]));
             content.showGlyph(textGlyphs[i]);
             content.endSpan();
             from = i + 1;

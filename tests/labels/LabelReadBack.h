@@ -72,10 +72,7 @@ inline void printToLabelPrinter(const QString& file, const QString& border)
 {
     if (border == "queue") {
         printer().KillDoc();
-        PrinterTarget queue;
-        queue.deviceName = PrintQueue::name();
-        queue.pageSize = QPageSize(QPageSize::Letter);
-        printer().setTarget(queue);
+        printer().setTarget(PrintQueue::target());
         printer().setScaleMode(vbTwips);
         printer().setOrientation(vbPRORPortrait);
     } else if (border == "none") {

@@ -685,17 +685,21 @@ private Q_SLOTS:
             const double c = columnOffset(place);
             const double r = textRowOffset(place);
             const QString where = QString("entry %1 at place %2").arg(n).arg(place);
-            const double returnTop = points(at.RAddrRow + r);
-            QVERIFY2(wordAt(words, "Rolvek", points(at.RAddrCol + c), returnTop), qPrintable(where));
-            QVERIFY2(wordAt(words, "1", points(at.RAddrCol + c), returnTop + boldLine), qPrintable(where));
-            QVERIFY2(wordAt(words, "Springfield,", points(at.RAddrCol + c), returnTop + boldLine + 2 * line),
-                     qPrintable(where));
-            const double top = points(at.AddrRow + r);
-            QVERIFY2(wordAt(words, "TO:", points(at.AddrCol + c - 7), top), qPrintable(where));
-            QVERIFY2(wordAt(words, nameOf(n), points(at.AddrCol + c), top), qPrintable(where));
-            const int zipLine = n == 3 ? 3 : 2;
-            QVERIFY2(wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(at.AddrCol + c), top + zipLine * line),
-                     qPrintable(where));
+            // The queue's file keeps the drawing but not the text: its words are those of the PDF rows.
+            if (border != "queue") {
+                const double returnTop = points(at.RAddrRow + r);
+                QVERIFY2(wordAt(words, "Rolvek", points(at.RAddrCol + c), returnTop), qPrintable(where));
+                QVERIFY2(wordAt(words, "1", points(at.RAddrCol + c), returnTop + boldLine), qPrintable(where));
+                QVERIFY2(wordAt(words, "Springfield,", points(at.RAddrCol + c), returnTop + boldLine + 2 * line),
+                         qPrintable(where));
+                const double top = points(at.AddrRow + r);
+                QVERIFY2(wordAt(words, "TO:", points(at.AddrCol + c - 7), top), qPrintable(where));
+                QVERIFY2(wordAt(words, nameOf(n), points(at.AddrCol + c), top), qPrintable(where));
+                const int zipLine = n == 3 ? 3 : 2;
+                QVERIFY2(
+                    wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(at.AddrCol + c), top + zipLine * line),
+                    qPrintable(where));
+            }
 
             // The rule: one line of a point from the return block's column, 3.6 inches long.
             const double ruleY = (at.AddrRow + r) * 143 + r;

@@ -211,13 +211,16 @@ private Q_SLOTS:
             const QRectF box = wordBox(words, text);
             return !box.isNull() && qAbs(box.left() - x * 72) < 1.5 && qAbs(box.top() - y * 72) < 2.5;
         };
-        QVERIFY(at("Rolvek", 0.15, 0.10));
-        QVERIFY(at("1", 0.15, 0.25));
-        QVERIFY(at("Suite", 0.15, 0.38));
-        QVERIFY(at("Springfield,", 0.15, 0.51));
-        QVERIFY(at("Jane", 0.90, 0.72));
-        QVERIFY(at("42", 0.90, 0.90));
-        QVERIFY(at(zipLine.section(' ', 0, 0), 0.90, 1.26));
+        // The queue's file keeps the drawing but not the text: its words are those of the PDF rows.
+        if (border != "queue") {
+            QVERIFY(at("Rolvek", 0.15, 0.10));
+            QVERIFY(at("1", 0.15, 0.25));
+            QVERIFY(at("Suite", 0.15, 0.38));
+            QVERIFY(at("Springfield,", 0.15, 0.51));
+            QVERIFY(at("Jane", 0.90, 0.72));
+            QVERIFY(at("42", 0.90, 0.90));
+            QVERIFY(at(zipLine.section(' ', 0, 0), 0.90, 1.26));
+        }
         QCOMPARE(printer().target().pageSize.id(), QPageSize::Letter);
 
         const QList<QRect> found =

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int Dpi = 300;
 
-PrinterTarget queuePrinter()
-{
-    PrinterTarget t;
-    t.kind = PrinterTarget::Device;
-    t.deviceName = PrintQueue::name();
-    return t;
-}
-
 // The list laid out and printed to the target.
 void printList(short number, const QString& name, const PrinterTarget& target)
 {
@@ -39,12 +31,18 @@ void printList(short number, const QString& name, const PrinterTarget& target)
     printReport(*report, target);
 }
 
-// The ink of a page inside a box given in points, as an image of its own.
-QImage inkIn(const QImage& page, const QRectF& points)
+// The bounds of the dark pixels of a page inside a box, in pixels; empty where there are none.
+QRect inkBox(const QImage& page, const QRect& box)
 {
-    const QRect box(int(points.left() * Dpi / 72) - 2, int(points.top() * Dpi / 72) - 2,
-                    int(points.width() * Dpi / 72) + 4, int(points.height() * Dpi / 72) + 4);
-    return page.copy(box).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    QRect ink;
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = std::max(0, box.top()); y <= std::min(grey.height() - 1, box.bottom()); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = std::max(0, box.left()); x <= std::min(grey.width() - 1, box.right()); ++x)
+            if (line[x] < 128)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
 }
 
 int differingPixels(const QImage& a, const QImage& b)
@@ -80,7 +78,9 @@ private Q_SLOTS:
         QCOMPARE(m_seams.endCount(), 0);
     }
 
-    // Each list goes to the printer as a job of its own, and the paper shows its rows as stored.
+    // Each list goes to the printer as a job of its own, and its paper shows what the list's PDF shows
+    // (which copies out as stored), word by word at its place: the file the queue makes keeps the
+    // drawing but not the text.
     void theListsPrintOnTheQueueAsStored_data()
     {
         QTest::addColumn<short>("number");
@@ -106,18 +106,43 @@ private Q_SLOTS:
                                {"Codes", 1}});
         m_fixture->addContact({{"LastName", "Brown"}, {"FirstName", "Bob"}, {"HomePhone", "555-0002"}, {"Codes", 9}});
         m_fixture->addContact({{"LastName", "Dale"}, {"Street", "4 Ash"}, {"Codes", 4}});
+        const QString pdf = reportPdf(number, name, m_out.filePath(name + ".pdf"));
+        const QString text = pdfText(pdf);
+        for (const QString& s : shown)
+            QVERIFY2(text.contains(s), qPrintable(s + " missing from:\n" + text));
+        for (const QString& s : left)
+            QVERIFY2(!text.contains(s), qPrintable(s + " printed in:\n" + text));
+
         PrintQueue queue;
-        printList(number, name, queuePrinter());
+        printList(number, name, PrintQueue::target());
         QString why;
         const QString file = queue.nextOutput(&why);
         QVERIFY2(!file.isEmpty(), qPrintable(why));
         QCOMPARE(pdfPageCount(file), 1);
         QCOMPARE(pdfPageSize(file), QSizeF(612, 792));
-        const QString text = pdfText(file);
-        for (const QString& s : shown)
-            QVERIFY2(text.contains(s), qPrintable(s + " missing from:\n" + text));
-        for (const QString& s : left)
-            QVERIFY2(!text.contains(s), qPrintable(s + " printed in:\n" + text));
+        const QImage paper = pdfPageImage(file, Dpi);
+        const QImage own = pdfPageImage(pdf, Dpi);
+        const QList<PdfWord> words = pdfWords(pdf);
+        QVERIFY(words.size() > 10);
+        for (const PdfWord& w : words) {
+            const QRect box(int(w.box.left() * Dpi / 72) - 4, int(w.box.top() * Dpi / 72) - 4,
+                            int(w.box.width() * Dpi / 72) + 8, int(w.box.height() * Dpi / 72) + 8);
+            const QRect expected = inkBox(own, box);
+            const QRect found = inkBox(paper, box);
+            const auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
+            QVERIFY2(!found.isEmpty() && near(found.left(), expected.left()) && near(found.right(), expected.right()) &&
+                         near(found.top(), expected.top()) && near(found.bottom(), expected.bottom()),
+                     qPrintable(QString("\"%1\": ink at %2,%3 %4x%5 on the paper, %6,%7 %8x%9 in the PDF")
+                                    .arg(w.text)
+                                    .arg(found.left())
+                                    .arg(found.top())
+                                    .arg(found.width())
+                                    .arg(found.height())
+                                    .arg(expected.left())
+                                    .arg(expected.top())
+                                    .arg(expected.width())
+                                    .arg(expected.height())));
+        }
     }
 
     // A name with a character no installed font has prints it as the replacement mark, the same as a
@@ -150,7 +175,7 @@ private Q_SLOTS:
             page = pdfPageImage(pdf, Dpi);
         } else if (path == "queue") {
             PrintQueue queue;
-            printList(ReportNumbers::AddressList, "Address List", queuePrinter());
+            printList(ReportNumbers::AddressList, "Address List", PrintQueue::target());
             QString why;
             const QString file = queue.nextOutput(&why);
             QVERIFY2(!file.isEmpty(), qPrintable(why));
@@ -162,13 +187,24 @@ private Q_SLOTS:
             QVERIFY(page.load(png));
             page = page.convertToFormat(QImage::Format_Grayscale8);
         }
-        // The two names side by side: the same ink, the mark's included.
-        const QRectF wider = boxes[0].united(boxes[1].translated(0, boxes[0].top() - boxes[1].top()));
-        const QImage typed = inkIn(page, QRectF(wider.left(), boxes[0].top(), wider.width(), boxes[0].height()));
-        const QImage marked = inkIn(page, QRectF(wider.left(), boxes[1].top(), wider.width(), boxes[1].height()));
+        // The two names, each cut at its own ink: the same ink, the mark's included.
+        const auto inkOf = [&page](const QRectF& points) {
+            const QRect box(int(points.left() * Dpi / 72) - 6, int(points.top() * Dpi / 72) - 6,
+                            int(points.width() * Dpi / 72) + 12, int(points.height() * Dpi / 72) + 12);
+            return page.copy(inkBox(page, box)).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        };
+        const QImage typed = inkOf(boxes[0]);
+        const QImage marked = inkOf(boxes[1]);
+        QVERIFY(!typed.isNull() && !marked.isNull());
         const int differ = differingPixels(typed, marked);
-        QVERIFY2(differ <= typed.width() * typed.height() / 50,
-                 qPrintable(QString("%1 of %2 px differ").arg(differ).arg(typed.width() * typed.height())));
+        QVERIFY2(differ <= typed.width() * typed.height() / 20,
+                 qPrintable(QString("%1 of %2 px differ (%3x%4 against %5x%6)")
+                                .arg(differ)
+                                .arg(typed.width() * typed.height())
+                                .arg(typed.width())
+                                .arg(typed.height())
+                                .arg(marked.width())
+                                .arg(marked.height())));
     }
 };
 

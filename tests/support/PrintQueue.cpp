@@ -51,6 +51,15 @@ QString PrintQueue::name()
     return qEnvironmentVariable("ROLVEK_CUPS_QUEUE");
 }
 
+PrinterTarget PrintQueue::target()
+{
+    PrinterTarget t;
+    t.kind = PrinterTarget::Device;
+    t.deviceName = name();
+    t.pageSize = QPageSize(QPageSize::Letter);
+    return t;
+}
+
 PrintQueue::PrintQueue() : m_taken(outputFiles()) {}
 
 QString PrintQueue::nextOutput(QString* why)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Printer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ public:
     static bool useRunServer(QString* why);
     // The queue's name, as the program's printer is given it.
     static QString name();
+    // The queue as the program's printer, on Letter paper.
+    static PrinterTarget target();
 
     // Counts what the queue writes from now on.
     PrintQueue();
