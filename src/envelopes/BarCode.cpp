@@ -171,12 +171,10 @@ void DrawFIMBars(float line, float column, double highestTop)
 void PrintFIMCode(const CodePositions& envelope, const FeedOffsets& feed)
 {
     printer().setScaleMode(vbTwips);
-    // The tray lifts the envelope to the top of the paper, above which the stored row would put the
-    // mark: it starts as high as the printer draws then, whole on the envelope's edge. That is the
-    // paper's top, not the inside of the printer's border, which lies below the envelope's edge.
-    Printer& p = printer();
-    const double paperTop = p.Origin() == PrinterOrigin::Paper ? 0.0 : -p.drawAreaOffsetTwips().y();
-    DrawFIMBars(envelope.FIMCodeRow + feed.FeedLineOffset, envelope.FIMCodeCol + feed.FeedColumnOffset, paperTop);
+    // The tray lifts the envelope to the top of the paper, above which the stored row could put the
+    // mark: it starts no higher than the paper's top, whole on the envelope's edge.
+    DrawFIMBars(envelope.FIMCodeRow + feed.FeedLineOffset, envelope.FIMCodeCol + feed.FeedColumnOffset,
+                printer().paperCornerTwips().y());
 }
 
 void PrintBarCode(const CodePositions& envelope, const QString& bars, const FeedOffsets& feed)

@@ -86,6 +86,7 @@ void PrintEnvelope(const EnvelopeSize& envelope, EnvelopeFeed feed, const Envelo
                    const ZipBarCode& code)
 {
     Printer& p = printer();
+    const EnvelopeOrigin origin;
     // An earlier page may have left another scale: every position here is in twips.
     p.setScaleMode(vbTwips);
     const FeedOffsets offsets = feedOffsets(feed, envelope.height, envelope.width);

@@ -152,7 +152,7 @@ void PrintEnvelopeOutline(const EnvelopeSheetRow& row, const PageSize& page)
     const float bottom = float(top + TwipsPerInch * row.height);
     SetPrintColumn(float(10 * ((double(page.PageWidth) - 0.2) - row.width)));
     const float left = float(p.CurrentX());
-    const float rightEnd = float(p.drawAreaTwips().width());
+    const float rightEnd = float(p.drawAreaRectTwips().right());
 
     // Open on the right: the outline runs to the edge of the drawing area.
     p.setDrawWidth(OutlinePen);
@@ -191,6 +191,8 @@ bool PrintTestSheet(const Recordset& rs)
         return false;
     }
     SetWaitCursor();
+    // The sheet shows the fields where the envelope gets them.
+    const EnvelopeOrigin origin;
     const PrinterStart start = InitPrinter(vbPRORLandscape);
     bool printed = false;
     if (start.answer == 0) {

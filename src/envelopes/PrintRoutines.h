@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Printer.h"
+
 #include <QString>
 
 namespace rolvek {
@@ -23,6 +25,16 @@ struct PageSize
 };
 // The page envelopes and the test sheet are printed on.
 inline constexpr PageSize LandscapePage{11, 8.5f};
+
+// The lines and columns of the Envelopes table count from a quarter inch inside the paper's top-left
+// corner, where the printers its sizes were laid out for start drawing. While it lives, the printer
+// counts from there whatever border it reports, so an envelope's marks land at the same places on
+// the paper on every printer.
+inline constexpr double EnvelopeOriginInsetTwips = 360;
+class EnvelopeOrigin
+{
+    PaperOrigin m_paper{QPointF(EnvelopeOriginInsetTwips, EnvelopeOriginInsetTwips)};
+};
 
 // What InitPrinter answers: 0, or 9 after the printer error message; and the page it set up, as far as
 // it got (0 until set).

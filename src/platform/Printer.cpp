@@ -279,13 +279,26 @@ double Printer::deviceUnitsPerTwip() const
     return resolution() / TwipsPerInchF;
 }
 
+void Printer::setOrigin(PrinterOrigin origin, const QPointF& inset)
+{
+    m_origin = origin;
+    m_inset = origin == PrinterOrigin::Paper ? inset : QPointF();
+}
+
+QPointF Printer::paperCornerTwips() const
+{
+    return m_origin == PrinterOrigin::Paper ? -m_inset : -drawAreaOffsetTwips();
+}
+
+QRectF Printer::drawAreaRectTwips() const
+{
+    return QRectF(paperCornerTwips() + drawAreaOffsetTwips(), drawAreaTwips());
+}
+
 QPointF Printer::toDevice(double xTwips, double yTwips) const
 {
-    QPointF at(xTwips, yTwips);
     // The painter starts at the drawing area's corner.
-    if (m_origin == PrinterOrigin::Paper)
-        at -= drawAreaOffsetTwips();
-    return at * deviceUnitsPerTwip();
+    return (QPointF(xTwips, yTwips) - paperCornerTwips() - drawAreaOffsetTwips()) * deviceUnitsPerTwip();
 }
 
 QPointF Printer::paperTwipsAt(const QPointF& device) const
@@ -680,14 +693,14 @@ double Printer::TextHeight(const QString& text) const
     return textLines(text).size() * lineSpacingTwips() / twipsPerUnitY();
 }
 
-PaperOrigin::PaperOrigin() : m_was(printer().Origin())
+PaperOrigin::PaperOrigin(const QPointF& inset) : m_was(printer().Origin()), m_wasInset(printer().originInsetTwips())
 {
-    printer().setOrigin(PrinterOrigin::Paper);
+    printer().setOrigin(PrinterOrigin::Paper, inset);
 }
 
 PaperOrigin::~PaperOrigin()
 {
-    printer().setOrigin(m_was);
+    printer().setOrigin(m_was, m_wasInset);
 }
 
 Printer& printer()

@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -69,7 +70,7 @@ struct PrinterTarget
 };
 
 // The unprintable border of the PDF printer, in inches: the setting, or a typical laser printer's
-// quarter inch, which puts the envelopes' FIM and bar code where the postal service wants them.
+// quarter inch.
 double pdfPrinterMargin();
 inline const double DefaultPdfPrinterMargin = QString(SettingKeys::PdfPrinterMargin.defaultValue).toDouble();
 
@@ -119,9 +120,14 @@ public:
     QSizeF drawAreaTwips() const;
     // The drawing area's corner from the paper's, in twips: the printer's unprintable border.
     QPointF drawAreaOffsetTwips() const;
-    // Where (0, 0) lies; the drawing area's corner unless set otherwise.
+    // Where (0, 0) lies; the drawing area's corner unless set otherwise. From the paper's corner,
+    // (0, 0) may stand `inset` twips inside it.
     PrinterOrigin Origin() const { return m_origin; }
-    void setOrigin(PrinterOrigin origin) { m_origin = origin; }
+    QPointF originInsetTwips() const { return m_inset; }
+    void setOrigin(PrinterOrigin origin, const QPointF& inset = {});
+    // The paper's top-left corner and the drawing area, in twips from (0, 0).
+    QPointF paperCornerTwips() const;
+    QRectF drawAreaRectTwips() const;
 
     double CurrentX() const;
     void setCurrentX(double x);
@@ -215,22 +221,25 @@ private:
     bool m_trackDefault = true;
     int m_page = 0;
     PrinterOrigin m_origin = PrinterOrigin::DrawArea;
+    QPointF m_inset;
 };
 
 // The printer the whole program prints through.
 Printer& printer();
 
-// While it lives, the program's printer counts from the paper's corner; afterwards from where it did.
+// While it lives, the program's printer counts from the paper's corner (or from `inset` twips inside
+// it, right and down); afterwards from where it did.
 class PaperOrigin
 {
 public:
-    PaperOrigin();
+    explicit PaperOrigin(const QPointF& inset = {});
     ~PaperOrigin();
     PaperOrigin(const PaperOrigin&) = delete;
     PaperOrigin& operator=(const PaperOrigin&) = delete;
 
 private:
     PrinterOrigin m_was;
+    QPointF m_wasInset;
 };
 
 } // namespace rolvek

@@ -55,12 +55,15 @@ struct FontUse
     QHash<QString, MeasuredText> measured;
 };
 
-// A text's own glyphs as the string of its Tj, each glyph marked used with the character it draws.
+// A text's own glyphs from `from` to `to` as the string of its Tj, each glyph marked used with the
+// character it draws.
 template <class Out>
-void putPlain(Out& out, PdfEmbeddedFont& font, const QString& text, const std::vector<quint32>& textGlyphs)
+void putPlain(Out& out, PdfEmbeddedFont& font, const QString& text, const std::vector<quint32>& textGlyphs,
+              std::size_t from = 0, std::size_t to = std::size_t(-1))
 {
+    to = std::min(to, textGlyphs.size());
     out.append('(');
-    for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const quint32 g = textGlyphs[i];
         putPdfGlyph(out, g);
         font.markUsed(g);
@@ -69,6 +72,21 @@ void putPlain(Out& out, PdfEmbeddedFont& font, const QString& text, const std::v
             font.unicode[g] = text[qsizetype(i)];
     }
     out.append(')');
+}
+
+// Whether the font's map gives the glyph another text than the one it is drawn for here: a glyph
+// copies out as the text of its first use, and a mirrored bracket of a right-to-left line, or a
+// glyph that one character shares with another, may have been first drawn for another character.
+bool mappedToOther(const PdfEmbeddedFont& font, quint32 glyph, const QString& text)
+{
+    return glyph != 0 && glyph < font.unicode.size() && !font.unicode[glyph].isNull() && font.unicode[glyph] != text;
+}
+bool mappedToOther(const PdfEmbeddedFont& font, quint32 glyph, QChar character)
+{
+    if (glyph == 0 || glyph >= font.unicode.size() || font.unicode[glyph].isNull())
+        return false;
+    const QString& mapped = font.unicode[glyph];
+    return mapped.size() != 1 || mapped[0] != character;
 }
 
 } // namespace
@@ -196,13 +214,46 @@ struct ReportPdfWriter::Impl
         content.showUnseen(0);
     }
 
+    bool mapsToOther(const ShapedPiece& piece)
+    {
+        for (std::size_t i = 0; i < piece.glyphs.size(); ++i) {
+            const PlacedGlyph& g = piece.glyphs[i];
+            if (g.program->valid && mappedToOther(pdfFontOf(g.program), g.glyph, piece.characters[i]))
+                return true;
+        }
+        return false;
+    }
+
+    // A text of the font's own glyphs: one string, but for a glyph whose map gives it another's text,
+    // which is drawn by itself with its own.
+    void putPlainText(PdfEmbeddedFont& font, const QString& text, const std::vector<quint32>& textGlyphs)
+    {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < textGlyphs.size(); ++i) {
+            if (!mappedToOther(font, textGlyphs[i], text[qsizetype(i)]))
+                continue;
+            if (i > from)
+                content.showWith([&](PdfPageContent& out) { putPlain(out, font, text, textGlyphs, from, i); });
+            font.markUsed(textGlyphs[i]);
+            content.beginSpan(QString(text[qsizetype(i)]));
+            content.showGlyph(textGlyphs[i]);
+            content.endSpan();
+            from = i + 1;
+        }
+        if (from < textGlyphs.size() || textGlyphs.empty())
+            content.showWith([&](PdfPageContent& out) { putPlain(out, font, text, textGlyphs, from); });
+    }
+
     void putShaped(const MeasuredText& text, double size, double left, double baseline)
     {
         content.beginText();
         bool outlines = false;
         for (const ShapedPiece& piece : text.pieces) {
-            // Glyphs that join or reorder a character's parts copy out as the character written.
-            const bool spelled = piece.spelled;
+            // Glyphs that join or reorder a character's parts copy out as the character written, and so
+            // do the several glyphs of one (a letter with its marks, a Thai cluster): read glyph by
+            // glyph, a mark that stands back over its letter reads as a blank after it, or as a
+            // character of the next. So does a glyph whose map gives it another's text.
+            const bool spelled = piece.spelled || piece.glyphs.size() > 1 || mapsToOther(piece);
             if (!piece.hidden.empty())
                 content.beginSpan({});
             if (spelled) {
@@ -223,11 +274,17 @@ struct ReportPdfWriter::Impl
             }
             if (!piece.hidden.empty()) {
                 content.endSpan();
-                for (const PlacedGlyph& g : piece.hidden) {
+                for (std::size_t i = 0; i < piece.hidden.size(); ++i) {
+                    const PlacedGlyph& g = piece.hidden[i];
                     moveToGlyph(g, size, left, baseline);
+                    const bool other = mappedToOther(pdfFontOf(g.program), g.glyph, piece.hiddenCharacters[i]);
+                    if (other)
+                        content.beginSpan(piece.hiddenCharacters[i]);
                     // Squeezed to its share of the glyph drawn, so the characters stand side by side.
                     content.showUnseenSqueezed(g.glyph, 100 * piece.hiddenShare * g.program->unitsPerEm /
                                                             (double(LayoutPixels) * g.program->advance(g.glyph)));
+                    if (other)
+                        content.endSpan();
                 }
             }
         }
@@ -327,7 +384,7 @@ struct ReportPdfWriter::Impl
             if (measured)
                 content.show(measured->glyphs);
             else
-                content.showWith([&](PdfPageContent& out) { putPlain(out, font, item.text, glyphs); });
+                putPlainText(font, item.text, glyphs);
         }
         if (cut)
             content.restore();

@@ -1,6 +1,7 @@
 #include "reports/ReportOutput.h"
 
 #include "platform/FileWriteError.h"
+#include "platform/FontCoverage.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "reports/ActiveReport.h"
@@ -310,7 +311,9 @@ void renderReportPage(QPainter& painter, const ReportPage& page, double dotsPerI
         case ReportDrawItem::Text:
             painter.setFont(item.font);
             painter.setPen(Qt::black);
-            painter.drawText(device(item.rect), int(item.alignment | Qt::AlignTop | Qt::TextSingleLine), item.text);
+            // A character no installed font has prints as the replacement mark, as in the PDF.
+            painter.drawText(device(item.rect), int(item.alignment | Qt::AlignTop | Qt::TextSingleLine),
+                             printableText(item.text));
             break;
         case ReportDrawItem::Line: {
             // Flat ends: a rule covers exactly the distance the layout gives it.

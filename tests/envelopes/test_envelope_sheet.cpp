@@ -73,6 +73,22 @@ int pixels(double twips)
     return int(std::lround(twips / TwipsPerPixel));
 }
 
+// The sheet's places count from a quarter inch inside the paper's corner, as an envelope's do: its
+// words and pixels are read from there.
+QList<PdfWord> sheetWords(const QString& pdf)
+{
+    QList<PdfWord> words = pdfWords(pdf);
+    for (PdfWord& w : words)
+        w.box.translate(-EnvelopeOriginInsetTwips / TwipsPerPoint, -EnvelopeOriginInsetTwips / TwipsPerPoint);
+    return words;
+}
+QImage sheetImage(const QString& pdf)
+{
+    const QImage page = pdfPageImage(pdf, Dpi);
+    const int inset = pixels(EnvelopeOriginInsetTwips);
+    return page.copy(inset, inset, page.width() - inset, page.height() - inset);
+}
+
 bool darkAt(const QImage& page, int x, int y)
 {
     return qGray(page.pixel(x, y)) < 128;
@@ -117,7 +133,8 @@ class TestEnvelopeSheet : public QObject
                                       LockType::Optimistic, {name});
     }
 
-    // Prints the named row's sheet on a letter page with no border; the PDF written.
+    // Prints the named row's sheet on a letter page with no border (the sheet still counts from a quarter
+    // inch inside its corner); the PDF written.
     QString printSheet(const QString& name, const QString& driver = "PDF")
     {
         const QString pdf = m_out.filePath(QString(name).replace(' ', '_') + "-" + driver + ".pdf");
@@ -214,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, firstColumn);
         const QString pdf = printSheet(name, driver);
         QVERIFY(!pdf.isEmpty());
-        const QList<PdfWord> words = pdfWords(pdf);
+        const QList<PdfWord> words = sheetWords(pdf);
 
         // Line numbers 2 tenths left of the outline, a tenth apart, from its top line to its bottom.
         for (int n = firstLine; n <= lastLine; ++n) {
@@ -232,7 +249,7 @@ private Q_SLOTS:
                      qPrintable(QString("column number %1 at x %2").arg(n).arg(x)));
         }
 
-        const QImage page = pdfPageImage(pdf, Dpi);
+        const QImage page = sheetImage(pdf);
         const int middle = pixels((top + bottom) / 2.0);
         QVERIFY(darkAt(page, pixels(left), middle));      // the left edge
         QVERIFY(!darkAt(page, page.width() - 3, middle)); // open on the right
@@ -246,7 +263,7 @@ private Q_SLOTS:
     void samplesAtTheirPositions()
     {
         const QString pdf = printSheet("#10");
-        const QList<PdfWord> words = pdfWords(pdf);
+        const QList<PdfWord> words = sheetWords(pdf);
         const auto lineStarts = [&](const QString& first, double column, double line, int count) {
             QList<double> tops;
             for (const PdfWord& w : wordsNamed(words, first))
@@ -286,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(double, line);
         const QString pdf = printSheet(name);
-        const QImage page = pdfPageImage(pdf, Dpi);
+        const QImage page = sheetImage(pdf);
         const double top = line * 144;
         // Below the text line at the top, where the bar-code placeholder of "Top marks" stands.
         const QRect band(pixels(83 * 144) - 20, pixels(top + 300), pixels(900) + 40, pixels(560));
@@ -304,9 +321,9 @@ private Q_SLOTS:
     void fullSheetHasNoFim()
     {
         const QString pdf = printSheet("Full Sheet");
-        const QImage page = pdfPageImage(pdf, Dpi);
+        const QImage page = sheetImage(pdf);
         QVERIFY(barOffsets(page, QRect(pixels(83 * 144) - 20, pixels(300), pixels(900) + 40, pixels(700))).isEmpty());
-        const QList<PdfWord> words = pdfWords(pdf);
+        const QList<PdfWord> words = sheetWords(pdf);
         QVERIFY(!wordAt(words, "Return", points(0, 0)).text.isEmpty());
         QVERIFY(!wordAt(words, "|...|....|....|", points(72 * 144, 79 * 144)).text.isEmpty());
     }
@@ -314,7 +331,7 @@ private Q_SLOTS:
     void barPlaceholderAtTheTop()
     {
         const QString pdf = printSheet("Top marks");
-        QVERIFY(!wordAt(pdfWords(pdf), "|...|....|....|", points(72 * 144, 0)).text.isEmpty());
+        QVERIFY(!wordAt(sheetWords(pdf), "|...|....|....|", points(72 * 144, 0)).text.isEmpty());
     }
 
     // The sheet printed into a PDF file over an earlier one on a full disk: the file could not be

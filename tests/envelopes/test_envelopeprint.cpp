@@ -3,6 +3,8 @@
 
 #include "test_addressing_fixture.h"
 
+#include "EnvelopeMarks.h"
+
 #include "PdfGlyphs.h"
 #include "PdfReadBack.h"
 #include "ScriptTexts.h"
@@ -51,17 +53,6 @@ const PdfWord* findWord(const QList<PdfWord>& words, const QString& text)
             return &w;
     }
     return nullptr;
-}
-
-// The tall dark areas of a page: the FIM's bars, which no text or POSTNET bar reaches.
-QList<QRect> fimBars(const QList<QRect>& areas, int dpi)
-{
-    QList<QRect> bars;
-    for (const QRect& a : areas) {
-        if (a.height() > dpi * 3 / 8)
-            bars << a;
-    }
-    return bars;
 }
 
 } // namespace
@@ -211,6 +202,11 @@ private Q_SLOTS:
         QFETCH(int, feed);
         QFETCH(double, lineShift);
         QFETCH(double, columnShift);
+        // The stored places count from a quarter inch inside the paper's corner, on a PDF without a
+        // border too.
+        const double inset = EnvelopeOriginInsetTwips / 144;
+        lineShift += inset;
+        columnShift += inset;
         m_db->addEnvelope("#10", {4.125, 9.5, 3, 15, 20, 40, 34, 40, 1, 60});
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
         auto w = filledWindow();
@@ -360,10 +356,11 @@ private Q_SLOTS:
         QVERIFY(!printer().documentOpen());
     }
 
-    // The tray lifts the envelope to the top of the page: the FIM starts there, its bars whole.
+    // The tray lifts the envelope to the top of the page, above which a FIM line near the envelope's
+    // top would put the mark: it starts at the paper's top, its bars whole.
     void trayFimStartsAtTheTopOfThePage()
     {
-        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 19.875, 83});
+        m_db->addEnvelope("#10", {4.125, 9.5, 21.875, 15, 39.5, 60.5, 57.125, 72, 17.5, 83});
         m_db->addReturnAddress("Home", {"Ann Lee", "1 Main St", "", "Springfield, IL 62701"});
         auto w = filledWindow();
         w->findChild<QRadioButton*>("optPrinter_1")->setChecked(true);
@@ -416,34 +413,10 @@ private Q_SLOTS:
         printer().setTarget(PrinterTarget::pdfPrinter(file));
         QCOMPARE(printer().target().margins.left(), DefaultPdfPrinterMargin * 72);
         print(*w);
-        const QList<QRect> areas = darkAreas(pdfPageImage(file, Dpi));
-        const auto inches = [](double px) { return px / Dpi; };
-        const double height = envelope[0].toDouble();
-        const FeedOffsets shift = rolvek::feedOffsets(EnvelopeFeed(feed), height, envelope[1].toDouble());
-        const double right = 11 + shift.FeedColumnOffset / 10.0;
-        const double top = (8.5 - height) / 2 + shift.FeedLineOffset / 10.0;
-        const double bottom = top + height;
-
-        const QList<QRect> fim = fimBars(areas, Dpi);
-        if (envelope[8].toDouble() > 0) {
-            QCOMPARE(int(fim.size()), 5);
-            const double fromRight = right - inches(fim.last().right() + 1);
-            QVERIFY2(qAbs(fromRight - 2) <= 0.125, qPrintable(QString("FIM %1 in from the right").arg(fromRight)));
-            for (const QRect& bar : fim) {
-                const double start = inches(bar.top()) - top;
-                QVERIFY2(start >= -0.01 && start <= 0.125, qPrintable(QString("FIM starts %1 in down").arg(start)));
-                const double end = inches(bar.bottom() + 1) - top;
-                QVERIFY2(qAbs(end - 0.625) <= 0.125, qPrintable(QString("FIM ends %1 in down").arg(end)));
-            }
-        } else {
-            QVERIFY(fim.isEmpty());
-        }
-
-        const QRect zone(int((right - 4.75) * Dpi), int((bottom - 0.625) * Dpi), int(4.75 * Dpi), int(0.625 * Dpi));
-        const QList<QRect> bars = areasInside(areas, zone);
-        QCOMPARE(decodePostnet(barPattern(bars)), QString("6270112344"));
-        const double leftmost = right - inches(bars.first().left());
-        QVERIFY2(leftmost >= 3.5 && leftmost <= 4.25, qPrintable(QString("leftmost bar %1 in").arg(leftmost)));
+        const EnvelopeOnPage on = envelopeOnPage(envelope[0].toDouble(), envelope[1].toDouble(), EnvelopeFeed(feed));
+        const QStringList faults =
+            uspsFaults(pdfPageImage(file, Dpi), Dpi, on, envelope[8].toDouble() > 0, QString("6270112344"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 };
 

@@ -4,6 +4,7 @@
 // and the POSTNET bars of a printed page read back and decoded.
 
 #include "PdfReadBack.h"
+#include "PrintQueue.h"
 #include "TestSupport.h"
 
 #include "common/InstallSettings.h"
@@ -65,13 +66,32 @@ inline void printToPdfPrinter(const QString& file, const QString& border)
     printer().setOrientation(vbPRORPortrait);
 }
 
-// A label printer: a plain PDF ("none"), else the PDF printer with that border (printToPdfPrinter).
+// A label printer: a plain PDF ("none"), the run's print queue ("queue", which writes a file of its
+// own), else the PDF printer with that border (printToPdfPrinter).
 inline void printToLabelPrinter(const QString& file, const QString& border)
 {
-    if (border == "none")
+    if (border == "queue") {
+        printer().KillDoc();
+        printer().setTarget(PrintQueue::target());
+        printer().setScaleMode(vbTwips);
+        printer().setOrientation(vbPRORPortrait);
+    } else if (border == "none") {
         printToPdf(file);
-    else
+    } else {
         printToPdfPrinter(file, border);
+    }
+}
+
+// The file a label printer wrote: the queue's next one, or the PDF named.
+inline QString labelPrinterOutput(PrintQueue& queue, const QString& file, const QString& border)
+{
+    if (border != "queue")
+        return file;
+    QString why;
+    const QString written = queue.nextOutput(&why);
+    if (written.isEmpty())
+        qWarning().noquote() << why;
+    return written;
 }
 
 // A label of the 2 x 5 sheet of 4 x 2 in address labels, in inches from the paper's corner: the top

@@ -203,10 +203,13 @@ class TestLabelSheet : public QObject
 
     // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+    bool m_queueReady = false;
+    QString m_queueMissing;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_queueReady = PrintQueue::useRunServer(&m_queueMissing);
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
         m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
@@ -637,12 +640,15 @@ private Q_SLOTS:
         QTest::newRow("installed stock, PDF printer, 0.17 in border") << SheetStock << "0.17";
         QTest::newRow("other stock, PDF printer, its default border") << OtherStock << "";
         QTest::newRow("other stock, PDF printer, no border") << OtherStock << "0";
+        QTest::newRow("installed stock, the print queue") << SheetStock << "queue";
         // clang-format on
     }
     void printedSheetReadsBack()
     {
         QFETCH(QString, stock);
         QFETCH(QString, border);
+        QVERIFY2(border != "queue" || m_queueReady, qPrintable(m_queueMissing));
+        PrintQueue printQueue;
         Seams seams;
         const SheetPositions at = stock == SheetStock ? InstalledPositions : OtherPositions;
         DataConn.Execute("DELETE FROM Labels WHERE Name = ?", {OtherStock});
@@ -650,7 +656,7 @@ private Q_SLOTS:
                          "BarCodeCol) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
                          {OtherStock, OtherPositions.RAddrRow, OtherPositions.RAddrCol, OtherPositions.AddrRow,
                           OtherPositions.AddrCol, OtherPositions.BarCodeRow, OtherPositions.BarCodeCol});
-        const QString file = pdf("sheet-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        QString file = pdf("sheet-" + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
         printToLabelPrinter(file, border);
         // Queue order fills places 10 down to 1.
         const QStringList zipLines = {
@@ -665,6 +671,7 @@ private Q_SLOTS:
         LabelSheet sheet = makeSheet();
         QVERIFY(printLabels(sheet, queue, vbYes, vbYes, stock));
         QCOMPARE(shownTexts(), QStringList({countQuestion(10), CountZipText, PrintedProperly}));
+        file = labelPrinterOutput(printQueue, file, border);
         QCOMPARE(pdfPageCount(file), 1);
 
         const double boldLine = lineHeight("Arial", 12, true);
@@ -678,17 +685,21 @@ private Q_SLOTS:
             const double c = columnOffset(place);
             const double r = textRowOffset(place);
             const QString where = QString("entry %1 at place %2").arg(n).arg(place);
-            const double returnTop = points(at.RAddrRow + r);
-            QVERIFY2(wordAt(words, "Rolvek", points(at.RAddrCol + c), returnTop), qPrintable(where));
-            QVERIFY2(wordAt(words, "1", points(at.RAddrCol + c), returnTop + boldLine), qPrintable(where));
-            QVERIFY2(wordAt(words, "Springfield,", points(at.RAddrCol + c), returnTop + boldLine + 2 * line),
-                     qPrintable(where));
-            const double top = points(at.AddrRow + r);
-            QVERIFY2(wordAt(words, "TO:", points(at.AddrCol + c - 7), top), qPrintable(where));
-            QVERIFY2(wordAt(words, nameOf(n), points(at.AddrCol + c), top), qPrintable(where));
-            const int zipLine = n == 3 ? 3 : 2;
-            QVERIFY2(wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(at.AddrCol + c), top + zipLine * line),
-                     qPrintable(where));
+            // The queue's file keeps the drawing but not the text: its words are those of the PDF rows.
+            if (border != "queue") {
+                const double returnTop = points(at.RAddrRow + r);
+                QVERIFY2(wordAt(words, "Rolvek", points(at.RAddrCol + c), returnTop), qPrintable(where));
+                QVERIFY2(wordAt(words, "1", points(at.RAddrCol + c), returnTop + boldLine), qPrintable(where));
+                QVERIFY2(wordAt(words, "Springfield,", points(at.RAddrCol + c), returnTop + boldLine + 2 * line),
+                         qPrintable(where));
+                const double top = points(at.AddrRow + r);
+                QVERIFY2(wordAt(words, "TO:", points(at.AddrCol + c - 7), top), qPrintable(where));
+                QVERIFY2(wordAt(words, nameOf(n), points(at.AddrCol + c), top), qPrintable(where));
+                const int zipLine = n == 3 ? 3 : 2;
+                QVERIFY2(
+                    wordAt(words, zipLines[n - 1].section(' ', 0, 0), points(at.AddrCol + c), top + zipLine * line),
+                    qPrintable(where));
+            }
 
             // The rule: one line of a point from the return block's column, 3.6 inches long.
             const double ruleY = (at.AddrRow + r) * 143 + r;

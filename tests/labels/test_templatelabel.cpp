@@ -75,10 +75,13 @@ class TestTemplateLabel : public QObject
 
     // The window the routines under test show their boxes from.
     std::unique_ptr<test::WindowInUse> m_inUse;
+    bool m_queueReady = false;
+    QString m_queueMissing;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_queueReady = PrintQueue::useRunServer(&m_queueMissing);
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_folder = std::make_unique<LabelProgramFolder>();
         m_inUse = std::make_unique<test::WindowInUse>("Label Addresser");
@@ -176,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("ZIP+4, PDF printer, its default border") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "";
         QTest::newRow("ZIP+4, PDF printer, no border") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "0";
         QTest::newRow("five digits, PDF printer, 0.17 in border") << "Boston MA 02134" << withCheckDigit("02134") << QStringList() << "0.17";
+        QTest::newRow("ZIP+4, the print queue") << "Springfield IL 62704-1234" << withCheckDigit("627041234") << QStringList() << "queue";
         // clang-format on
     }
     // The texts and bars at the template's offsets from the label's corner, whatever border the
@@ -186,8 +190,10 @@ private Q_SLOTS:
         QFETCH(QString, bars);
         QFETCH(QStringList, messages);
         QFETCH(QString, border);
+        QVERIFY2(border != "queue" || m_queueReady, qPrintable(m_queueMissing));
+        PrintQueue queue;
         Seams seams;
-        const QString file =
+        QString file =
             pdf(QString("template-%1").arg(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
         printToLabelPrinter(file, border);
         const AddressLines addressee{QString(), "Jane Doe", "42 Elm Street", QString(), zipLine, " "};
@@ -196,6 +202,7 @@ private Q_SLOTS:
 
         QCOMPARE(shownTexts(), messages);
         QCOMPARE(seams.endCount(), 0);
+        file = labelPrinterOutput(queue, file, border);
         QCOMPARE(pdfPageCount(file), 1);
         QCOMPARE(pdfPageSize(file), QSizeF(288, 144));
         const QList<PdfWord> words = pdfWords(file);
@@ -204,13 +211,16 @@ private Q_SLOTS:
             const QRectF box = wordBox(words, text);
             return !box.isNull() && qAbs(box.left() - x * 72) < 1.5 && qAbs(box.top() - y * 72) < 2.5;
         };
-        QVERIFY(at("Rolvek", 0.15, 0.10));
-        QVERIFY(at("1", 0.15, 0.25));
-        QVERIFY(at("Suite", 0.15, 0.38));
-        QVERIFY(at("Springfield,", 0.15, 0.51));
-        QVERIFY(at("Jane", 0.90, 0.72));
-        QVERIFY(at("42", 0.90, 0.90));
-        QVERIFY(at(zipLine.section(' ', 0, 0), 0.90, 1.26));
+        // The queue's file keeps the drawing but not the text: its words are those of the PDF rows.
+        if (border != "queue") {
+            QVERIFY(at("Rolvek", 0.15, 0.10));
+            QVERIFY(at("1", 0.15, 0.25));
+            QVERIFY(at("Suite", 0.15, 0.38));
+            QVERIFY(at("Springfield,", 0.15, 0.51));
+            QVERIFY(at("Jane", 0.90, 0.72));
+            QVERIFY(at("42", 0.90, 0.90));
+            QVERIFY(at(zipLine.section(' ', 0, 0), 0.90, 1.26));
+        }
         QCOMPARE(printer().target().pageSize.id(), QPageSize::Letter);
 
         const QList<QRect> found =

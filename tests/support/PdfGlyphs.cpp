@@ -79,9 +79,10 @@ QString bidiLetters(const QString& logical)
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(logical.utf16()), int32_t(logical.size()), UBIDI_DEFAULT_LTR,
                   nullptr, &status);
     QString visual(logical.size() * 2 + 1, QChar());
-    // Marks stay after their letters, as a glyph's box carries them; mirrored brackets as drawn.
+    // Marks stay after their letters, as a glyph's box carries them; a bracket as stored, which its
+    // glyph copies out as, drawn mirrored or not.
     const int32_t length = ubidi_writeReordered(bidi, reinterpret_cast<UChar*>(visual.data()), int32_t(visual.size()),
-                                                UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING, &status);
+                                                UBIDI_KEEP_BASE_COMBINING, &status);
     ubidi_close(bidi);
     if (U_FAILURE(status)) {
         qWarning("ICU cannot order %s: %s", qPrintable(logical), u_errorName(status));

@@ -42,6 +42,8 @@ inline QList<ScriptText> scriptTexts()
         {"Greek", u8"Παπαδόπουλος", u8"Αλέξανδρος", u8"Οδός Ερμού 5", true},
         {"Cyrillic", u8"Иванов", u8"Дмитрий", u8"ул. Ленина 7", true},
         {"combining accents", u8"Nun\u0303ez", u8"Jose\u0301", u8"Calle Sen\u0303or 4", true},
+        {"Hebrew with brackets", u8"כהן", u8"(דירה 4) 12-14", u8"(REAR) 5 ELM ST", false},
+        {"Thai", u8"สมศักดิ์", u8"ศรีสุข", u8"ศรีสุข, ROAD", false},
         {"emoji", u8"Lee", u8"Sam \U0001F600", u8"1 Smile \U0001F44D\U0001F3FD Road", false},
     };
     // clang-format on
