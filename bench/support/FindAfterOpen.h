@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -60,12 +61,18 @@ public:
     {
         if (m_differs)
             state.SkipWithError("the Find stands on another contact than its limit finds");
-        std::printf("find right after the editor opens, %s: longest event wait %.1f ms, limit %.0f ms, ours/limit "
-                    "%.2f (medians), load %.2f\n",
-                    where, medianOf(m_waits), LongestWaitMs, medianOf(m_waits) / LongestWaitMs, loadAverage());
+        const double most = m_waits.empty() ? 0 : *std::max_element(m_waits.begin(), m_waits.end());
+        std::printf("find right after the editor opens, %s: longest event wait %.1f ms (median; %.1f ms at most), "
+                    "limit %.0f ms, ours/limit %.2f, load %.2f\n",
+                    where, medianOf(m_waits), most, LongestWaitMs, medianOf(m_waits) / LongestWaitMs, loadAverage());
+        std::printf("  longest event wait of each run:");
+        for (const double wait : m_waits)
+            std::printf(" %.1f", wait);
+        std::printf(" ms\n");
         m_steps.print((std::string("  the Find's step, ") + where).c_str(), "limit");
         std::printf("  the same Find on the whole list: %.1f ms (median)\n", medianOf(m_wholeList));
         state.counters["wait_ms"] = medianOf(m_waits);
+        state.counters["wait_most_ms"] = most;
         state.counters["wait_limit_ms"] = LongestWaitMs;
         state.counters["step_ms"] = m_steps.ours();
         state.counters["step_limit_ms"] = m_steps.peer();
