@@ -1,14 +1,17 @@
 // The address lookup window of the addressing and label windows opened over the contact book
 // (50,000 contacts unless given --contacts=N): from the call to its grid painted with the first rows,
-// and the memory it takes while open; against the lookup's statement stepped to its last row in the
-// sqlite3 C API on the same file (with the same name order), the two in turn in every iteration; the
-// ratio is the median of the pairs' ratios. Run offscreen:
+// and the memory it takes while open; against the statements its list runs as it opens (its
+// statement with the first part's LIMIT, and the count of all rows) stepped in the sqlite3 C API on
+// the same file (with the same name order), the two in turn in every iteration; the ratio is the
+// median of the pairs' ratios. It fails when the window lists another number of contacts than the
+// count, or another first contact. Run offscreen:
 //
 //   cmake --build build-rel --target bench_lookup && build-rel/bench/bench_lookup
 
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
 #include "data/SqlDialect.h"
+#include "envelopes/AddressListModel.h"
 #include "envelopes/frmLookup.h"
 #include "framework/modFormControls.h"
 
@@ -30,8 +33,9 @@ const QString LookupSql = "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR C
                           ActiveContactsCondition + nameOrder();
 
 // Opens the lookup and stops the clock once the grid has painted its first rows;
-// the growth of the resident memory while it is open goes to shownMiB, its entries to listed.
-double openLookup(double& shownMiB, int& listed)
+// the growth of the resident memory while it is open goes to shownMiB, its entries to listed and
+// the first entry's last name to first.
+double openLookup(double& shownMiB, int& listed, QString& first)
 {
     const double before = bench::residentMiB();
     QElapsedTimer t;
@@ -47,6 +51,7 @@ double openLookup(double& shownMiB, int& listed)
         ms = t.nsecsElapsed() / 1e6;
         shownMiB = bench::residentMiB() - before;
         listed = lookup->AddressCount;
+        first = lookup->addressList()->lastName(1);
         lookup->ReturnToMainMenu();
     });
     poll.start(0);
@@ -61,18 +66,21 @@ void BM_LookupOpen(benchmark::State& state)
     bench::SqliteLimit limit;
     bench::openControlDatabase();
     const std::unique_ptr<QWidget> mainWindow = bench::mainWindowStandIn();
+    const bench::OpeningStatements opening =
+        bench::openingStatements(LookupSql, DataConn, CursorType::Static, LockType::ReadOnly);
     bench::PairedTimes times;
     std::vector<double> memory;
-    int rows = 0;
+    bench::FirstPart theirs;
     int listed = 0;
+    QString first;
     for (auto _ : state) {
         double shown = 0;
-        const double ours = openLookup(shown, listed);
+        const double ours = openLookup(shown, listed, first);
         memory.push_back(shown);
         state.SetIterationTime(ours / 1e3);
         QElapsedTimer t;
         t.start();
-        rows = limit.run(LookupSql);
+        theirs = limit.firstPart(opening);
         times.add(ours, t.nsecsElapsed() / 1e6);
     }
     state.counters["ours_ms"] = times.ours();
@@ -81,8 +89,12 @@ void BM_LookupOpen(benchmark::State& state)
     state.counters["load"] = times.load();
     // Memory freed by one opening is taken again by the next: the first shows the growth.
     state.counters["open_MiB"] = *std::max_element(memory.begin(), memory.end());
-    state.counters["rows"] = rows;
+    state.counters["rows"] = theirs.count;
     state.counters["listed"] = listed;
+    if (listed != theirs.count)
+        state.SkipWithError("the lookup lists another number of contacts than its statement counts");
+    else if (first.isEmpty() || first != theirs.firstRow.value("lastname"))
+        state.SkipWithError("the lookup lists another first contact than its statement reads");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Prints the same addresses as sheets of ten labels twice, in separate processes timed in the same run:
 // through rolvek's sheet printing into a PDF, and through glabels-3-batch merging them from a CSV file
 // onto an equal 2 x 5 template, the two taking turns. Reports wall time, peak memory and file size of
-// each; the time ratio is the median of the ratios of each pair of runs, printed with the load.
+// each; the time ratio is the median of the ratios of each pair of runs, printed with the load. The
+// two print the same texts (the ZIP in the last address line and as bars): each page's words, read
+// back with pdftotext, must be the same in both files, else the run fails.
 
 #include "PairedRuns.h"
+#include "PdfText.h"
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "labels/LabelZip.h"
@@ -246,6 +249,8 @@ int main(int argc, char** argv)
     times.print("wall time", "glabels", "s");
     std::printf("glabels / rolvek: wall time %.2fx (median of the paired ratios), peak memory %.2fx, file size %.2fx\n",
                 times.ratio() > 0 ? 1 / times.ratio() : 0, double(b.peakKb) / double(a.peakKb), sizeB / sizeA);
+    const bool same = a.ok && b.ok && rolvek::bench::samePageTexts(ours.pdf.string(), glabels.pdf.string());
+    std::printf("texts of every page: %s\n", same ? "the same" : "DIFFER");
     fs::remove_all(dir);
-    return a.ok && b.ok ? 0 : 1;
+    return same ? 0 : 1;
 }

@@ -1,14 +1,17 @@
 // The data layer under the windows over the contact book (50,000 contacts unless given
-// --contacts=N), each against the same statement stepped
-// through the sqlite3 C API on the same file (with the same name order registered), alternating in
-// each iteration: the contact editor's browse recordset, its search for "Smith" with Find Next over
-// every hit, and the statements of the address lookup and the dialer.
+// --contacts=N), each against the same work through the sqlite3 C API on the same file (with the
+// same name order registered), alternating in each iteration: the contact editor's browse
+// recordset, the address lookup's and the dialer's as they open (the same statement with the same
+// LIMIT, and the count of all rows) and read whole (those and the whole statement), and the
+// editor's search for "Smith" with Find Next over every hit. Each checks that it read what its
+// limit read.
 //
 //   cmake --build build-rel --target bench_contactlists && build-rel/bench/bench_contactlists
 
 #include "SqliteLimit.h"
 #include "data/SqlDialect.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RecordsetStatement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,21 +31,47 @@ const QString DialerSql =
 
 using Limit = bench::SqliteLimit;
 
-void openAndShowFirst(const QString& sql, CursorType cursor, LockType lock)
+// A window's recordset opened, its first row and its count read; with `whole`, every row read too.
+struct Opened
+{
+    int count = 0;
+    QString firstColumn, firstValue;
+};
+
+Opened openList(const QString& sql, CursorType cursor, LockType lock, bool whole)
 {
     Recordset rs = DataConn.OpenRecordset(sql, cursor, lock);
     rs.MoveFirst();
-    benchmark::DoNotOptimize(rs.field(0));
-    benchmark::DoNotOptimize(rs.RecordCount());
+    Opened opened{rs.RecordCount(), rs.fieldName(0).toLower(), rs.field(0).toString()};
+    if (whole)
+        rs.readRest();
+    return opened;
 }
 
-// A window's recordset opened and its first row read, against the statement stepped to its end
-// (or to its first row only).
-void BM_List(benchmark::State& state, const QString& sql, CursorType cursor, LockType lock, bool firstRowOnly)
+// A window's recordset opened and its first row read (and with `whole` every row), against the
+// same statements stepped in the sqlite3 C API: the statement with the first part's LIMIT and the
+// count (and then the whole statement, as the rest is read).
+void BM_List(benchmark::State& state, const QString& sql, CursorType cursor, LockType lock, bool whole)
 {
     Limit limit;
+    const bench::OpeningStatements opening = bench::openingStatements(sql, DataConn, cursor, lock);
+    detail::RecordsetStatement statement{sql, {}, cursor, lock};
+    statement.prepare(*detail::stateOf(DataConn));
+    const QByteArray wholeStatement = statement.runSql.toUtf8();
+    Opened ours;
+    bench::FirstPart theirs;
+    int limitRows = 0;
     bench::alternate(
-        state, [&] { openAndShowFirst(sql, cursor, lock); }, [&] { limit.run(sql, nullptr, firstRowOnly); });
+        state, [&] { ours = openList(sql, cursor, lock, whole); },
+        [&] {
+            theirs = limit.firstPart(opening);
+            if (whole)
+                limitRows = limit.runSqlite(wholeStatement);
+        });
+    state.counters["rows"] = ours.count;
+    if (ours.count != theirs.count || ours.firstValue != theirs.firstRow.value(ours.firstColumn) ||
+        (whole && limitRows != ours.count))
+        state.SkipWithError("the list reads other rows than its statements");
 }
 
 // The editor's search: Find from the top and Find Next over every hit with the editor's criterion
@@ -72,23 +101,31 @@ void BM_EditorSearchSmith(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_List, editor_browse, BrowseSql, CursorType::Keyset, LockType::Optimistic, false)
+BENCHMARK_CAPTURE(BM_List, editor_opened, BrowseSql, CursorType::Keyset, LockType::Optimistic, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
-BENCHMARK_CAPTURE(BM_List, editor_against_first_row, BrowseSql, CursorType::Keyset, LockType::Optimistic, true)
+BENCHMARK_CAPTURE(BM_List, editor_read_whole, BrowseSql, CursorType::Keyset, LockType::Optimistic, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
 BENCHMARK(BM_EditorSearchSmith)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK_CAPTURE(BM_List, lookup, LookupSql, CursorType::Static, LockType::ReadOnly, false)
+BENCHMARK_CAPTURE(BM_List, lookup_opened, LookupSql, CursorType::Static, LockType::ReadOnly, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
-BENCHMARK_CAPTURE(BM_List, dialer, DialerSql, CursorType::Static, LockType::ReadOnly, false)
+BENCHMARK_CAPTURE(BM_List, lookup_read_whole, LookupSql, CursorType::Static, LockType::ReadOnly, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_List, dialer_opened, DialerSql, CursorType::Static, LockType::ReadOnly, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
+BENCHMARK_CAPTURE(BM_List, dialer_read_whole, DialerSql, CursorType::Static, LockType::ReadOnly, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,12 @@
 // The phonebook's windows over 100,000 contacts on a MariaDB server of the benchmark's own
 // (scripts/test-servers/mariadb-start, as `make test` starts it), beside the same book in a local
-// file and the same statement run by the server's own `mariadb` client, in turn in every
+// file and the same statements run by the server's own `mariadb` client (those the list runs as it
+// opens: its statement with the first part's LIMIT, and the count of all rows), in turn in every
 // iteration: the contact editor until it shows its first contact, the address lookup and the
 // dialer until they are shown with their lists; then the longest any event waits while the editor
 // reads the rest of its list from the server, and while a Find right after the editor opens joins
-// it; then Modify + Save, Delete and the address list on the server stopped (SIGSTOP) just before,
+// it (against the 50 ms a window may be held, its time against the client reading the whole list
+// for the same contact); then Modify + Save, Delete and the address list on the server stopped (SIGSTOP) just before,
 // each with its longest event wait beside its time. 100,000 contacts unless ROLVEK_BENCH_CONTACTS
 // gives another number. Run as root or as the user the server may run as.
 //
@@ -14,6 +16,7 @@
 #include "EventWait.h"
 #include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
+#include "OpeningStatements.h"
 #include "PairedRuns.h"
 #include "common/ProgramIdentity.h"
 #include "data/SqlDialect.h"
@@ -177,17 +180,48 @@ struct Books
         return pid > 0 && ::kill(pid, number) == 0;
     }
 
-    // The statement run by the server's client, its rows written out and thrown away.
-    double client(const QString& statement) const
+    // The statements run by the server's client, their rows written out and thrown away; the
+    // time, negative when the client failed.
+    double client(const QString& statements) const
     {
         QElapsedTimer t;
         t.start();
         QProcess mariadb;
         mariadb.setStandardOutputFile(QProcess::nullDevice());
-        mariadb.start("mariadb", {"--no-defaults", "--socket=" + socket, "--user=" + user, "--password=" + password,
-                                  database, "-e", statement});
+        mariadb.start("mariadb", clientArguments(statements));
         mariadb.waitForFinished(120000);
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        return mariadb.exitStatus() == QProcess::NormalExit && mariadb.exitCode() == 0 ? ms : -ms;
+    }
+
+    // The statement run by the client, its rows read back: the place (1 …) of the first whose
+    // column holds the text, 0 for none.
+    int clientFirstRowWith(const QString& statement, const QString& column, const QString& text) const
+    {
+        QProcess mariadb;
+        mariadb.start("mariadb", clientArguments(statement));
+        mariadb.waitForFinished(120000);
+        const QList<QByteArray> lines = mariadb.readAllStandardOutput().split('\n');
+        const qsizetype at = lines.value(0).split('\t').indexOf(column.toUtf8());
+        for (qsizetype row = 1; at >= 0 && row < lines.size(); ++row)
+            if (lines[row].split('\t').value(at) == text.toUtf8())
+                return int(row);
+        return 0;
+    }
+
+    QStringList clientArguments(const QString& statements) const
+    {
+        return {"--no-defaults", "--socket=" + socket, "--user=" + user, "--password=" + password, database, "-e",
+                statements};
+    }
+
+    // What the list of the statement (made for the server's dialect) runs as it opens on the
+    // server, for the client.
+    QString openingOnServer(const std::function<QString()>& sql, CursorType cursor, LockType lock)
+    {
+        use(true);
+        const bench::OpeningStatements opening = bench::openingStatements(sql(), server, cursor, lock);
+        return opening.count.isEmpty() ? opening.run : opening.run + "; " + opening.count;
     }
 };
 
@@ -220,6 +254,8 @@ void threeWays(benchmark::State& state, const char* step, const std::function<vo
         const double onFile = millisecondsOf(open);
         close();
         const double byClient = b.client(statement);
+        if (byClient < 0)
+            state.SkipWithError("the client could not run the statements");
         serverToClient.add(onServer, byClient);
         localToClient.add(onFile, byClient);
     }
@@ -254,7 +290,8 @@ void BM_EditorFirstRecord(benchmark::State& state)
             delete editor;
             sharedRecordsets().ContactsRecordset = Recordset();
         },
-        "SELECT * FROM Contacts ORDER BY LastName, FirstName");
+        books().openingOnServer([] { return CleanSQL("SELECT * FROM Contacts" + nameOrder()); }, CursorType::Keyset,
+                                LockType::Optimistic));
 }
 
 void BM_Lookup(benchmark::State& state)
@@ -275,8 +312,12 @@ void BM_Lookup(benchmark::State& state)
             closer.stop();
         },
         [] {},
-        "SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND (IsInactive = 0 OR "
-        "IsInactive IS NULL) ORDER BY LastName, FirstName");
+        books().openingOnServer(
+            [] {
+                return CleanSQL("SELECT * FROM Contacts WHERE (Street IS NOT NULL OR CompanyAddr1 IS NOT NULL) AND " +
+                                ActiveContactsCondition + nameOrder());
+            },
+            CursorType::Static, LockType::ReadOnly));
 }
 
 void BM_Dialer(benchmark::State& state)
@@ -290,9 +331,14 @@ void BM_Dialer(benchmark::State& state)
             QCoreApplication::processEvents();
         },
         [&] { window.reset(); },
-        "SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, WorkExtension, "
-        "CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR WorkPhone <> '' OR CarPhone <> '') AND "
-        "(IsInactive = 0 OR IsInactive IS NULL) ORDER BY LastName, FirstName");
+        books().openingOnServer(
+            [] {
+                return CleanSQL("SELECT LastName, FirstName, HomeAreaCode, HomePhone, WorkAreaCode, WorkPhone, "
+                                "WorkExtension, CarPhoneAreaCode, CarPhone FROM Contacts WHERE (HomePhone <> '' OR "
+                                "WorkPhone <> '' OR CarPhone <> '') AND " +
+                                ActiveContactsCondition + nameOrder());
+            },
+            CursorType::Static, LockType::ReadOnly));
 }
 
 // The editor on the server once it is up: the longest event wait while the rest of its list is
@@ -326,7 +372,11 @@ void BM_EditorRestOnServer(benchmark::State& state)
 void BM_FindAfterOpenOnServer(benchmark::State& state)
 {
     Books& b = books();
-    bench::FindAfterOpen findAfterOpen;
+    b.use(true);
+    detail::RecordsetStatement browse{
+        CleanSQL("SELECT * FROM Contacts" + nameOrder()), {}, CursorType::Keyset, LockType::Optimistic};
+    browse.prepare(*detail::stateOf(b.server));
+    bench::FindAfterOpen findAfterOpen([&] { return b.clientFirstRowWith(browse.runSql, "LastName", "Smith"); });
     for (auto _ : state) {
         b.use(true);
         findAfterOpen.run(state, mainWindow().get());

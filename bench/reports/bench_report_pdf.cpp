@@ -15,6 +15,7 @@
 
 #include "DatabaseMaker.h"
 #include "PairedRuns.h"
+#include "PdfText.h"
 #include "data/modOpenControlDB.h"
 #include "platform/DesignedLook.h"
 #include "platform/db/Connection.h"
@@ -203,14 +204,20 @@ std::vector<std::string> writerArgs(const std::string& writer, int list, const Q
     return {"/usr/bin/python3", REPORTLAB_SCRIPT, db.toStdString(), pdf.toStdString()};
 }
 
+// The file a writer writes for a list, book and size.
+QString pdfOf(const std::string& writer, int list, const std::string& book, int contacts)
+{
+    return fixture().dir.filePath(QString("%1-%2-%3-%4.pdf")
+                                      .arg(QString::fromStdString(writer))
+                                      .arg(list)
+                                      .arg(QString::fromStdString(book))
+                                      .arg(contacts));
+}
+
 // One run of one writer, added to its figures; the time the run took, 0 when the writer failed.
 double runWriter(const std::string& writer, int list, const std::string& book, int contacts)
 {
-    const QString pdf = fixture().dir.filePath(QString("%1-%2-%3-%4.pdf")
-                                                   .arg(QString::fromStdString(writer))
-                                                   .arg(list)
-                                                   .arg(QString::fromStdString(book))
-                                                   .arg(contacts));
+    const QString pdf = pdfOf(writer, list, book, contacts);
     const Run run = runProcess(writerArgs(writer, list, fixture().db(book, contacts), pdf), pdf);
     if (run.seconds == 0)
         return 0;
@@ -257,6 +264,10 @@ void BM_ListPdf(benchmark::State& state)
         if (reportLab)
             pairedTimes()[k].add(ours, theirs);
     }
+    // Both wrote the same texts on each page.
+    if (!bench::samePageTexts(pdfOf("rolvek", list, book, contacts).toStdString(),
+                              pdfOf("limit", list, book, contacts).toStdString()))
+        state.SkipWithError("the limit's file holds other texts than ours");
     const Run& ours = results()["rolvek/" + k];
     state.SetLabel(std::string(Lists[list].name) + ", " + book + " book");
     state.counters["peak_MB"] = ours.peakMegabytes;
@@ -307,42 +318,109 @@ std::string headerTitle(int list, const char* name)
     return " " + std::to_string(QDate::currentDate().year()) + " " + name;
 }
 
-// The limit's output: each page's texts as content, compressed by one z_stream reset per page.
+// The limit's output, a PDF file written the plainest way: each page's texts in Helvetica as one
+// content stream compressed by zlib (one z_stream reset per page), the page count drawn on every
+// page from one form written once the count is known, and the file's table of objects at the end.
 class LimitWriter
 {
 public:
-    explicit LimitWriter(FILE* out) : m_out(out) { deflateInit(&m_zip, Z_DEFAULT_COMPRESSION); }
-    ~LimitWriter() { deflateEnd(&m_zip); }
-    void text(double x, double y, const char* s, int length)
+    explicit LimitWriter(FILE* out) : m_out(out)
     {
-        char place[48];
-        m_page.append(place, std::snprintf(place, sizeof place, "%.2f %.2f Td (", x, y));
-        for (int i = 0; i < length; ++i) {
-            if (s[i] == '(' || s[i] == ')' || s[i] == '\\')
-                m_page.push_back('\\');
-            m_page.push_back(s[i]);
-        }
-        m_page.append(") Tj\n");
+        deflateInit(&m_zip, Z_DEFAULT_COMPRESSION);
+        write("%PDF-1.4\n");
+        startObject(FontObject);
+        write("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n");
     }
-    void text(double x, double y, const std::string& s) { text(x, y, s.data(), int(s.size())); }
+    ~LimitWriter() { deflateEnd(&m_zip); }
+    // A text at a place in twips from the page's top left corner.
+    void text(double x, double y, const std::string& s)
+    {
+        char place[64];
+        m_page.append(place, std::snprintf(place, sizeof place, "BT /F1 9 Tf %.2f %.2f Td (", x / 20,
+                                           LetterHeight / 20 - y / 20 - 9));
+        for (const char c : QString::fromUtf8(s.data(), qsizetype(s.size())).toLatin1()) {
+            if (c == '(' || c == ')' || c == '\\')
+                m_page.push_back('\\');
+            m_page.push_back(c);
+        }
+        m_page.append(") Tj ET\n");
+    }
+    // The page count, written on this page where it will be known.
+    void pageCountAt(double x, double y)
+    {
+        char place[64];
+        m_page.append(place, std::snprintf(place, sizeof place, "q 1 0 0 1 %.2f %.2f cm /Count Do Q\n", x / 20,
+                                           LetterHeight / 20 - y / 20 - 9));
+    }
     void endPage()
     {
-        deflateReset(&m_zip);
-        m_packed.resize(deflateBound(&m_zip, uLong(m_page.size())));
-        m_zip.next_in = reinterpret_cast<Bytef*>(m_page.data());
-        m_zip.avail_in = uInt(m_page.size());
-        m_zip.next_out = reinterpret_cast<Bytef*>(m_packed.data());
-        m_zip.avail_out = uInt(m_packed.size());
-        deflate(&m_zip, Z_FINISH);
-        std::fwrite(m_packed.data(), 1, m_packed.size() - m_zip.avail_out, m_out);
+        const int content = nextObject();
+        startObject(content);
+        writeStream(m_page, "");
+        const int page = nextObject();
+        startObject(page);
+        std::fprintf(m_out,
+                     "<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 %d 0 R >> "
+                     "/XObject << /Count %d 0 R >> >> /Contents %d 0 R >>\nendobj\n",
+                     PagesObject, FontObject, CountObject, content);
+        m_pages.push_back(page);
         m_page.clear();
+    }
+    // The count drawn on every page, the page tree, the catalogue and the table of objects.
+    void finish()
+    {
+        startObject(CountObject);
+        const std::string count = "BT /F1 9 Tf 0 0 Td (" + std::to_string(m_pages.size()) + ") Tj ET\n";
+        writeStream(count, "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 " +
+                               std::to_string(FontObject) + " 0 R >> >> ");
+        startObject(PagesObject);
+        write("<< /Type /Pages /Count " + std::to_string(m_pages.size()) + " /Kids [");
+        for (const int page : m_pages)
+            write(std::to_string(page) + " 0 R ");
+        write("] >>\nendobj\n");
+        startObject(CatalogObject);
+        write("<< /Type /Catalog /Pages " + std::to_string(PagesObject) + " 0 R >>\nendobj\n");
+        const long table = std::ftell(m_out);
+        std::fprintf(m_out, "xref\n0 %zu\n0000000000 65535 f \n", m_offsets.size() + 1);
+        for (const long offset : m_offsets)
+            std::fprintf(m_out, "%010ld 00000 n \n", offset);
+        std::fprintf(m_out, "trailer\n<< /Size %zu /Root %d 0 R >>\nstartxref\n%ld\n%%%%EOF\n", m_offsets.size() + 1,
+                     CatalogObject, table);
     }
 
 private:
+    static constexpr int CatalogObject = 1, PagesObject = 2, FontObject = 3, CountObject = 4;
+
+    int nextObject() { return int(std::max<std::size_t>(m_offsets.size(), CountObject)) + 1; }
+    void startObject(int number)
+    {
+        if (m_offsets.size() < std::size_t(number))
+            m_offsets.resize(std::size_t(number));
+        m_offsets[std::size_t(number) - 1] = std::ftell(m_out);
+        std::fprintf(m_out, "%d 0 obj\n", number);
+    }
+    void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), m_out); }
+    void writeStream(const std::string& content, const std::string& dictionary)
+    {
+        deflateReset(&m_zip);
+        m_packed.resize(deflateBound(&m_zip, uLong(content.size())));
+        m_zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+        m_zip.avail_in = uInt(content.size());
+        m_zip.next_out = reinterpret_cast<Bytef*>(m_packed.data());
+        m_zip.avail_out = uInt(m_packed.size());
+        deflate(&m_zip, Z_FINISH);
+        const std::size_t packed = m_packed.size() - m_zip.avail_out;
+        std::fprintf(m_out, "<< %s/Filter /FlateDecode /Length %zu >>\nstream\n", dictionary.c_str(), packed);
+        std::fwrite(m_packed.data(), 1, packed, m_out);
+        write("\nendstream\nendobj\n");
+    }
+
     FILE* m_out;
     z_stream m_zip{};
     std::string m_page;
     std::string m_packed;
+    std::vector<long> m_offsets; // of objects 1 …
+    std::vector<int> m_pages;
 };
 
 // A column's text trimmed of blanks, as the lists print it.
@@ -391,14 +469,35 @@ int writeLimit(char** argv)
         LimitWriter writer(out);
         double y = TopMargin + ReportHeaderHeight + layout.pageHeader;
         int onPage = 0;
-        writer.text(0, 0, headerTitle(list, layout.name));
+        const std::string printedOn = "Report Printed on " + QDate::currentDate().toString("MM/dd/yyyy").toStdString();
+        // The column captions each page of the phone and Christmas lists shows at its top.
+        const auto pageHeader = [&](double top) {
+            static const char* const captions[][5] = {{},
+                                                      {"NAME", "HOME PHONE", "WORK PHONE/EXT", "PAGER", "MOBILE"},
+                                                      {"Code", "Received", "Sent", "Name", nullptr}};
+            for (int c = 0; c < 5 && captions[list][c]; ++c)
+                writer.text(1440 * c + 90, top + 360, captions[list][c]);
+        };
+        writer.text(0, TopMargin, headerTitle(list, layout.name));
+        pageHeader(TopMargin + ReportHeaderHeight);
         const auto finishPage = [&] {
-            writer.text(90, footerTop, layout.name);
-            writer.text(4500, footerTop, "Page " + std::to_string(page) + " of ");
+            if (list == ReportNumbers::ChristmasList) {
+                writer.text(540, footerTop, "S = Signature Only");
+                writer.text(3240, footerTop, "L = Letter");
+                writer.text(5940, footerTop, "G = Gift");
+                writer.text(540, footerTop + 270, "N = Note");
+                writer.text(3240, footerTop + 270, "P = Photograph");
+            }
+            const double bottom = LetterHeight - BottomMargin - 270;
+            writer.text(90, bottom, std::string("Report - ") + layout.name);
+            writer.text(4500, bottom, "Page " + std::to_string(page) + " of ");
+            writer.pageCountAt(5760, bottom);
+            writer.text(7920, bottom, printedOn);
             writer.endPage();
             ++page;
             y = TopMargin + layout.pageHeader;
             onPage = 0;
+            pageHeader(TopMargin);
         };
         const auto column = [&](const char* name) {
             for (int c = 0; c < sqlite3_column_count(row); ++c)
@@ -455,8 +554,7 @@ int writeLimit(char** argv)
         }
         finishPage();
         pages = page - 1;
-        writer.text(5760, footerTop, std::to_string(pages));
-        writer.endPage();
+        writer.finish();
     }
     std::fclose(out);
     sqlite3_finalize(row);

@@ -138,10 +138,12 @@ int runBenchmark(int argc, char** argv)
     QFile::copy(QCoreApplication::applicationFilePath(), program);
     rolvek::bench::PairedTimes emptyInside, emptyWall, textInside, textWall;
     long oursRss = 0, peerRss = 0, textRss = 0;
+    int failed = 0; // runs that never reached a shown and idle window
     for (int i = 0; i < runs; ++i) {
         const Run ours = runChild(program, "--child-program", home.path());
         const Run peer = runChild(program, "--child-empty", home.path());
         const Run text = runChild(program, "--child-text", home.path());
+        failed += int(ours.inside <= 0) + int(peer.inside <= 0) + int(text.inside <= 0);
         emptyInside.add(ours.inside, peer.inside);
         emptyWall.add(ours.wall, peer.wall);
         textInside.add(ours.inside, text.inside);
@@ -157,6 +159,10 @@ int runBenchmark(int argc, char** argv)
     textWall.print("wall, against a window with a menu, a status line and ten buttons", "text");
     std::printf("peak memory: ours %.1f MiB, empty window %.1f MiB, window with text %.1f MiB\n", oursRss / 1024.0,
                 peerRss / 1024.0, textRss / 1024.0);
+    if (failed > 0) {
+        std::printf("%d runs did not reach a shown and idle window\n", failed);
+        return 1;
+    }
     return 0;
 }
 

@@ -297,6 +297,36 @@ void DataWindow::DisplayFields(int tab, bool searchNote)
     });
 }
 
+void DataWindow::showSavedRecord(int tab)
+{
+    DisplayFields(tab);
+}
+
+// The fields show what was typed and saved: only the values the record holds otherwise are put
+// in again, only the fields whose state browse mode changes switch, and the position goes to the
+// status bar without a pass of events, so the window paints once, after the save.
+void DataWindow::refreshSavedRecord(int tab)
+{
+    if (!hasCurrentRow(tab))
+        return DisplayFields(tab);
+    Trap(objectName() + ":DisplayFields", [&] {
+        {
+            const BrowseModeHold browse(this, tab); // filling the fields is no change of the record
+            showChangedFields(tab);
+        }
+        state().TabMode[tab] = RecordMode::Browse;
+        EnableDisableFormFields(this, false, tab, false);
+        const QString position = recordPositionStatus(this, short(tab));
+        if (!position.isEmpty())
+            SetStatusBar(this, position);
+    });
+}
+
+void DataWindow::showChangedFields(int tab)
+{
+    showRecord(tab);
+}
+
 void DataWindow::showDefaults(int tab)
 {
     {
@@ -342,8 +372,10 @@ bool DataWindow::UpdateFields()
         recordSaved(CurrentTab, adding);
         if (isDefaultsForm(CurrentTab))
             SetDataChanged(this, false, CurrentTab); // what was stored is the next record's defaults
-        else
+        else if (adding)
             DisplayFields(CurrentTab);
+        else
+            showSavedRecord(CurrentTab);
     });
     return stored;
 }

@@ -96,6 +96,13 @@ protected:
     virtual Recordset& records(int tab) = 0;
     // Puts the current record into the tab's fields.
     virtual void showRecord(int tab) = 0;
+    // Shows the changed record just saved, in browse mode: DisplayFields by default. A window whose
+    // fields show the record as it was typed refreshes only what the save changed
+    // (refreshSavedRecord).
+    virtual void showSavedRecord(int tab);
+    // Puts again into the fields only what they show otherwise than the record holds (a date
+    // stamped, a text the table made over); the whole record by default.
+    virtual void showChangedFields(int tab);
     // Puts the tab's fields into the current (or new) record, before it is updated.
     virtual void writeRecord(int tab) = 0;
     // The field that takes the focus for a new or changed record; none by default.
@@ -128,6 +135,9 @@ protected:
     // was refused.
     bool UpdateFields();
     bool hasCurrentRow(int tab);
+    // The saved record shown with only what changed refreshed: its changed fields, the fields and
+    // toolbar that browse mode switches, and the position, without a pass of events.
+    void refreshSavedRecord(int tab);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -49,12 +49,17 @@ template <typename Step> void deleteStep(Step step, RecordState& state, short sl
 void ShowRecordPosition(QWidget* window, short slot)
 {
     DoEvents();
+    if (isNavigationSlot(slot))
+        SetStatusBar(window, recordPositionStatus(window, slot));
+}
+
+QString recordPositionStatus(QWidget* window, short slot)
+{
     if (!isNavigationSlot(slot))
-        return;
+        return {};
     const RecordState& state = recordState(window);
-    const QString text = state.RecCount[slot] < 1 ? QString("Dataset is Empty")
-                                                  : recordPositionText(state.RecPos[slot], state.RecCount[slot]);
-    SetStatusBar(window, text);
+    return state.RecCount[slot] < 1 ? QString("Dataset is Empty")
+                                    : recordPositionText(state.RecPos[slot], state.RecCount[slot]);
 }
 
 bool rtnDeleteRecord(QWidget* window, Recordset& rs, short slot, const QString& question)

@@ -12,6 +12,8 @@ namespace rolvek {
 
 // Shows "Record n of m" for the window's slot, or "Dataset is Empty", in its status bar.
 void ShowRecordPosition(QWidget* window, short slot);
+// That text, without showing it; empty for a slot without a position.
+QString recordPositionStatus(QWidget* window, short slot);
 
 // Asks (the question, or "Are you sure you want to delete this record?"; Yes the default) and
 // deletes the current record, moving to the next one, or to the previous one after the last.

@@ -577,27 +577,53 @@ void frmPersonal::blankFields(int)
 void frmPersonal::showRecord(int tab)
 {
     blankFields(tab);
+    showChangedFields(tab);
+}
+
+// Each field, and the office frame's caption, is set only where it shows something else than the
+// contact holds.
+void frmPersonal::showChangedFields(int tab)
+{
     const Recordset& rs = records(tab);
     for (const Field& f : Fields) {
         const QString column = f.column;
         switch (f.kind) {
-        case Kind::Check:
-            m_ui->chkInactive->setChecked(!rs.isNull(column) && rs.fieldBool(column));
+        case Kind::Check: {
+            const bool ticked = !rs.isNull(column) && rs.fieldBool(column);
+            if (m_ui->chkInactive->isChecked() != ticked)
+                m_ui->chkInactive->setChecked(ticked);
             break;
-        case Kind::Combo:
-            SetComboElement(m_ui->cboCodes, rs.field(column), 0);
+        }
+        case Kind::Combo: {
+            const QVariant code = rs.field(column);
+            const QVariant shown = GetComboValue(m_ui->cboCodes);
+            if (code.isNull() != shown.isNull() || code.toString() != shown.toString())
+                SetComboElement(m_ui->cboCodes, code, 0);
             break;
+        }
         default: {
             // A text longer than its box shows from its start.
             auto* line = findChild<QLineEdit*>(f.control);
-            line->setText(rs.fieldTextOr(column));
-            line->setCursorPosition(0);
+            const QString text = rs.fieldTextOr(column);
+            if (line->text() != text) {
+                line->setText(text);
+                line->setCursorPosition(0);
+            }
             break;
         }
         }
-        if (column == "LastName")
-            m_ui->fraWork->setTitle(m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text());
+        if (column == "LastName") {
+            const QString caption = m_ui->txtFirstName->text() + " " + m_ui->txtLastName->text();
+            if (m_ui->fraWork->title() != caption)
+                m_ui->fraWork->setTitle(caption);
+        }
     }
+}
+
+// A saved contact shows what was typed: only what the save changed is refreshed.
+void frmPersonal::showSavedRecord(int tab)
+{
+    refreshSavedRecord(tab);
 }
 
 void frmPersonal::writeRecord(int tab)

@@ -66,6 +66,8 @@ protected:
     ToolbarCommands toolbarCommands() override;
     Recordset& records(int tab) override;
     void showRecord(int tab) override;
+    void showChangedFields(int tab) override;
+    void showSavedRecord(int tab) override;
     void writeRecord(int tab) override;
     QWidget* firstField(int tab) override;
     // Both tabs, every data control, whether or not a field rule names it.

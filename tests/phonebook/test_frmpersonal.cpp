@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -840,6 +842,56 @@ private Q_SLOTS:
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(value.toString(), stored.toString());
+    }
+
+    // A Modify and Save of a contact: the editor shows what the table then holds, the date of this
+    // save and a birth date in its stored form among it, locked again in browse mode with the
+    // position it stood at, and the office frame named after the contact.
+    void aSavedContactShowsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("frame");
+        // clang-format off
+        QTest::newRow("street as typed") << "txtStreet" << "2 New Street" << "Street" << "2 New Street" << "Al Baker";
+        QTest::newRow("birth date month first") << "txtBirthDate" << "1/2/1990" << "BirthDate" << "01/02/1990" << "Al Baker";
+        QTest::newRow("first name in the frame") << "txtFirstName" << "Zed" << "FirstName" << "Zed" << "Zed Baker";
+        // clang-format on
+    }
+    void aSavedContactShowsWhatIsStored()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        m_fixture->addContacts({{{"LastName", "Baker"},
+                                 {"FirstName", "Al"},
+                                 {"Street", "1 Old Street"},
+                                 {"DateOfLastUpdate", "01/01/2000"}},
+                                {{"LastName", "Clark"}, {"FirstName", "Bo"}}});
+        openEditor();
+        QCOMPARE(m_user.text("txtDateOfLastUpdate"), QString("01/01/2000"));
+        QFETCH(QString, typed);
+        m_user.press("modify");
+        m_user.type(field, typed);
+        m_user.press("save");
+        QCOMPARE(test::PhonebookFixture::boxTexts(), QStringList());
+        const QString today = QDate::currentDate().toString("MM/dd/yyyy");
+        QTEST(m_fixture->stored("Baker", column).toString(), "shown");
+        QCOMPARE(m_fixture->stored("Baker", "DateOfLastUpdate").toString(), today);
+        QTEST(m_user.text(field), "shown");
+        QCOMPARE(m_user.text("txtDateOfLastUpdate"), today);
+        QTEST(m_user.find<QGroupBox>("fraWork")->title(), "frame");
+        verifyBrowsing(field.toLatin1().constData());
+        verifyBrowsing("txtLastName");
+        QCOMPARE(m_user.status(), QString("Record 1 of 2"));
+        // The next contact shows whole, and the saved one again as stored.
+        m_user.press("movenext");
+        QCOMPARE(m_user.text("txtLastName"), QString("Clark"));
+        QCOMPARE(m_user.text("txtDateOfLastUpdate"), QString());
+        m_user.press("moveprior");
+        QTEST(m_user.text(field), "shown");
+        QCOMPARE(m_user.text("txtDateOfLastUpdate"), today);
     }
 
     // Text in the birth date that reads as no date, pasted (the keyboard types no control or

@@ -6,7 +6,10 @@
 #include "PhonebookFixture.h"
 #include "WindowDriver.h"
 
+#include "RunOnceWhen.h"
+
 #include "framework/modFormControls.h"
+#include "phonebook/SearchScreen.h"
 #include "phonebook/frmDial.h"
 #include "platform/MainForm.h"
 
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void editorLetsAnotherUserSave();
     void keysTypedWhileTheRestIsReadLandInOrder();
     void dialerLetsAnotherUserSave();
+    void searchRightAfterOpeningFindsEveryMatchInOrder();
 };
 
 void TestLongLists::editorLetsAnotherUserSave()
@@ -154,6 +158,54 @@ void TestLongLists::dialerLetsAnotherUserSave()
              QString());
     dialer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A search right after the editor opens on a list far longer than a search walks between two turns
+// of the events, the rest still read beside the window: it lands on the first match in the
+// editor's order, Find Next on each later one (the first and the last row of a part walked among
+// them), and past the last it says so and starts again at the first.
+void TestLongLists::searchRightAfterOpeningFindsEveryMatchInOrder()
+{
+    test::PhonebookFixture fx;
+    constexpr int Contacts = 9000;
+    const QList<int> matches{4095, 4096, 8192, Contacts - 1}; // places in the editor's order, from 0
+    const auto nameAt = [&](int i) {
+        return QString("Many%1%2").arg(i, 5, 10, QChar('0')).arg(matches.contains(i) ? "Smith" : "");
+    };
+    {
+        Connection c = fx.contacts();
+        Transaction t(c);
+        for (int i = 0; i < Contacts; ++i)
+            c.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES (?, 'Ann')", {nameAt(i)});
+        t.commit();
+        c.Close();
+    }
+    frmPersonal* editor = fx.openEditor();
+    const test::WindowDriver user(editor);
+    test::runOnceWhen([] { return formSlot<SearchScreen>() && formSlot<SearchScreen>()->isVisible(); },
+                      [] {
+                          const test::WindowDriver dialog(formSlot<SearchScreen>());
+                          dialog.type("SearchText", "smith");
+                          dialog.press("cmdOption_0");
+                      },
+                      this);
+    MsgBoxScript::clear();
+    user.press("search");
+    QCOMPARE(user.text("txtLastName"), nameAt(matches[0]));
+    QCOMPARE(sharedRecordsets().ContactsRecordset.AbsolutePosition(), matches[0] + 1);
+    for (int i : matches.mid(1)) {
+        user.press("findnext");
+        QCOMPARE(user.text("txtLastName"), nameAt(i));
+        QCOMPARE(sharedRecordsets().ContactsRecordset.AbsolutePosition(), i + 1);
+    }
+    QCOMPARE(fx.boxTexts(), QStringList());
+    user.press("findnext");
+    QCOMPARE(fx.boxTexts(),
+             QStringList{"All Records have been located.  Starting search at the beginning of the Recordset"});
+    QCOMPARE(user.text("txtLastName"), nameAt(matches[0]));
+    QCOMPARE(sharedRecordsets().ContactsRecordset.RecordCount(), Contacts);
+    if (SearchScreen* dialog = formSlot<SearchScreen>())
+        delete dialog;
 }
 
 QTEST_MAIN(TestLongLists)

@@ -11,11 +11,21 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <limits>
+#include <optional>
 
 namespace rolvek {
 
 using detail::ConnectionState;
+
+namespace {
+
+// A search walks this long before the windows' events run, a part of rows at a time.
+constexpr auto findSlice = std::chrono::milliseconds(8);
+constexpr qsizetype findPart = 4096;
+
+} // namespace
 
 // A recordset is its statement on a connection, with three parts: the rows and where the user
 // stands in them, the edit and its writer, and the reader of a long list's rest.
@@ -212,6 +222,28 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
                        (!reader.partial() || reader.restAside() != aside || !stillOpen());
             },
             conn->isLocal() ? db::WaitingFor::LocalFile : db::WaitingFor::Server);
+    }
+
+    // Walks the view for the criterion. On the windows' thread a walk longer than a slice goes a
+    // slice at a time, the windows' events running between (the user's input waits), as the rest
+    // of a long list joins: a search of half a million rows holds no paint or timer up meanwhile.
+    bool findFrom(const Criterion& criterion, qsizetype from, int step)
+    {
+        if (!detail::waitsWithEvents())
+            return store.find(criterion, from, step);
+        const std::shared_ptr<Impl> keep = shared_from_this();
+        std::optional<bool> found;
+        detail::awaitBeside([&](std::chrono::milliseconds) {
+            // The events between may have closed the list: it has no rows left to walk.
+            if (!stillOpen())
+                throw DbError(Err::ObjectClosed);
+            const auto sliceEnds = std::chrono::steady_clock::now() + findSlice;
+            do
+                found = store.findPart(criterion, from, step, findPart);
+            while (!found && std::chrono::steady_clock::now() < sliceEnds);
+            return found.has_value();
+        });
+        return *found;
     }
 
     // A move saves a pending edit first, as ADO does.
@@ -584,7 +616,7 @@ bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection d
         from = s.store.visibleCount() - 1;
         break;
     }
-    return s.store.find(criterion, from + qsizetype(skipRows) * step, step);
+    return s.findFrom(criterion, from + qsizetype(skipRows) * step, step);
 }
 
 bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection direction, const QVariant& startBookmark)
@@ -594,7 +626,7 @@ bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection d
     s.store.fieldIndex(criterion.column);
     s.readAll();
     const int step = direction == SearchDirection::Forward ? 1 : -1;
-    return s.store.find(criterion, s.viewIndexOf(startBookmark) + qsizetype(skipRows) * step, step);
+    return s.findFrom(criterion, s.viewIndexOf(startBookmark) + qsizetype(skipRows) * step, step);
 }
 
 void Recordset::setFilter(const QList<Criterion>& criteria)

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace rolvek::detail {
 
@@ -214,11 +215,18 @@ const CriterionMatcher& RowStore::matcherFor(const Criterion& c)
 
 bool RowStore::find(const Criterion& c, qsizetype from, int step)
 {
+    return *findPart(c, from, step, std::numeric_limits<qsizetype>::max());
+}
+
+std::optional<bool> RowStore::findPart(const Criterion& c, qsizetype& from, int step, qsizetype rows)
+{
     const int field = fieldIndex(c.column);
     const CriterionMatcher& matches = matcherFor(c);
-    for (qsizetype i = from; i >= 0 && i < m_view.size(); i += step) {
-        if (matches(m_rows[m_view[i]].values[field])) {
-            standAt(i);
+    for (; from >= 0 && from < m_view.size(); from += step) {
+        if (rows-- == 0)
+            return std::nullopt;
+        if (matches(m_rows[m_view[from]].values[field])) {
+            standAt(from);
             return true;
         }
     }

@@ -109,6 +109,9 @@ public:
     // Walks the view by `step` from `from` for the criterion. Found: stands on it, true. Not
     // found: stands at EOF (forward) or BOF (backward), false.
     bool find(const Criterion& c, qsizetype from, int step);
+    // The same walk over at most `rows` rows: its answer once it has one, standing as find does;
+    // nothing when the rows ran out first, `from` then naming the next row to walk.
+    std::optional<bool> findPart(const Criterion& c, qsizetype& from, int step, qsizetype rows);
 
     CurrentRowMark markCurrentRow() const;
     // On a list just read again: stands on the marked row, which keeps the values it was read with
