@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace rolvek {
 
@@ -92,6 +93,15 @@ QHash<QString, ReadFile>& readFiles()
     return files;
 }
 
+// A file written within the clock's last tick may be written again without a new time or size: a
+// file read is remembered only once it was last written a second or more before.
+bool isSettled(const FileStamp& stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.modified.tv_sec >= 2;
+}
+
 std::optional<SettingsFile> lastRead(const QString& path, const std::optional<FileStamp>& stamp)
 {
     const QMutexLocker locker(&readFilesLock);
@@ -120,7 +130,7 @@ SettingsFile readSettingsFile(const QString& path)
         return *known;
     QFile file(path);
     const SettingsFile read = file.open(QIODevice::ReadOnly) ? SettingsFile::parse(file.readAll()) : SettingsFile();
-    rememberRead(path, stamp, read);
+    rememberRead(path, stamp && isSettled(*stamp) ? stamp : std::nullopt, read);
     return read;
 }
 
@@ -267,7 +277,8 @@ bool changeLockedSettingsFile(const QString& path, const std::function<void(Sett
     const QString failure = writeSettingsBytes(path, file.bytes());
     if (!failure.isEmpty())
         return fail(failure);
-    // Still under the lock: no other copy's save has come in between.
+    // Still under the lock: no other copy's save has come in between, and any later one puts a
+    // file of its own in this one's place.
     rememberRead(path, stampOf(path), file);
     return true;
 }

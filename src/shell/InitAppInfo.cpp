@@ -172,8 +172,8 @@ bool fillProgramFolder(const QString& installedFolder, const QString& programFol
             continue;
         // An installed copy is read-only; the user's copy must take changes, and it is the user's
         // alone. A copy cut short by a full disk is never left to be opened as the user's database.
-        const bool copied = makeFolder(QFileInfo(to).path()) &&
-                            copyFileSafely(info.filePath(), to, nullptr, userCopyPermissions(info));
+        const bool copied =
+            makeFolder(QFileInfo(to).path()) && copyFileSafely(info.filePath(), to, nullptr, userCopyPermissions(info));
         allCopied = copied && allCopied;
     }
     // Marked only once whole, so a copy cut short is completed at the next start.
