@@ -2,12 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build program run install package test test-sanitize clean format check-format check-layers check-docs
+.PHONY: all deps deps-test configure configure-tests build program run install package test test-sanitize clean format check-format check-layers check-docs
 
 all: build
 
+# What the program needs to build and run (scripts/deps.txt); deps-test adds what the tests, the
+# benchmarks and the package's checks need (scripts/deps-test.txt).
 deps:
 	scripts/install-deps
+
+deps-test:
+	scripts/install-deps --test
 
 # The sanitizer build lives beside the normal one.
 ASAN_BUILD ?= build-asan
@@ -17,12 +22,20 @@ ifdef WERROR
 OPTIONS += -DROLVEK_WERROR=$(WERROR)
 endif
 
+# A build folder made for the program alone leaves the tests and benchmarks out, and with them the
+# packages only they need; `make build` and `make test` turn them on.
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-		cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OPTIONS); \
+		cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLVEK_BUILD_TESTS=OFF $(OPTIONS); \
 	elif [ -n "$(OPTIONS)" ]; then cmake $(BUILD) $(OPTIONS); fi
 
-build: configure
+configure-tests: deps-test
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+		cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLVEK_BUILD_TESTS=ON $(OPTIONS); \
+	elif [ -n "$(OPTIONS)" ] || ! grep -q '^ROLVEK_BUILD_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt; then \
+		cmake $(BUILD) -DROLVEK_BUILD_TESTS=ON $(OPTIONS); fi
+
+build: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 
 # What the program needs to run: the executable, the updater and the program folder; no test.
@@ -46,7 +59,7 @@ test: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; a report from any process
 # the tests start fails it.
-test-sanitize: deps
+test-sanitize: deps-test
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLVEK_SANITIZE=ON $(OPTIONS); \
 	elif [ -n "$(OPTIONS)" ]; then cmake $(ASAN_BUILD) $(OPTIONS); fi
@@ -59,7 +72,7 @@ clean:
 format:
 	scripts/format
 
-check-format: deps
+check-format: deps-test
 	scripts/format --check
 
 check-layers:

@@ -12,6 +12,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MainForm.h"
 #include "platform/MsgBox.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
 #include "platform/RtError.h"
 #include "platform/VbConvert.h"
@@ -410,7 +411,7 @@ void CheckUpdateFolder(QString& folder)
     if (QDir(folder).exists())
         return;
     WriteLog("Creating Update Folder: " + folder);
-    QDir().mkpath(folder);
+    makeFolder(folder);
 }
 
 } // namespace rolvek

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSettings>
 #include <QStringDecoder>
 
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace rolvek {
 
@@ -45,12 +50,88 @@ QString machineFile()
     return settingsFileOf("machine");
 }
 
+// What tells one state of a settings file from the next: a save puts a new file in its place, a
+// person's editor changes its time and mostly its size.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// Each settings file as last read or written, so a start that asks for many keys of a large file
+// reads and parses it once: again only once it has changed.
+struct ReadFile
+{
+    FileStamp stamp;
+    SettingsFile file;
+};
+
+QMutex readFilesLock;
+QHash<QString, ReadFile>& readFiles()
+{
+    static QHash<QString, ReadFile> files;
+    return files;
+}
+
+// A file written within the clock's last tick may be written again without a new time or size: a
+// file read is remembered only once it was last written a second or more before.
+bool isSettled(const FileStamp& stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.modified.tv_sec >= 2;
+}
+
+std::optional<SettingsFile> lastRead(const QString& path, const std::optional<FileStamp>& stamp)
+{
+    const QMutexLocker locker(&readFilesLock);
+    const auto at = readFiles().constFind(path);
+    if (!stamp || at == readFiles().cend() || !(at->stamp == *stamp))
+        return std::nullopt;
+    return at->file;
+}
+
+void rememberRead(const QString& path, const std::optional<FileStamp>& stamp, const SettingsFile& file)
+{
+    const QMutexLocker locker(&readFilesLock);
+    if (stamp)
+        readFiles().insert(path, {*stamp, file});
+    else
+        readFiles().remove(path);
+}
+
 // A file that is not there reads as an empty one. A save replaces the file in one rename, so a
-// read finds the old file or the new one whole, never a part.
+// read finds the old file or the new one whole, never a part; the stamp is taken before the
+// read, so a file changed meanwhile is read again next time.
 SettingsFile readSettingsFile(const QString& path)
 {
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (std::optional<SettingsFile> known = lastRead(path, stamp))
+        return *known;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? SettingsFile::parse(file.readAll()) : SettingsFile();
+    const SettingsFile read = file.open(QIODevice::ReadOnly) ? SettingsFile::parse(file.readAll()) : SettingsFile();
+    rememberRead(path, stamp && isSettled(*stamp) ? stamp : std::nullopt, read);
+    return read;
 }
 
 // The lock between processes saving the same settings file: hidden, beside the file.
@@ -194,7 +275,12 @@ bool changeLockedSettingsFile(const QString& path, const std::function<void(Sett
     SettingsFile file = SettingsFile::parse(keptAside->isEmpty() ? bytes : QByteArray());
     change(file);
     const QString failure = writeSettingsBytes(path, file.bytes());
-    return failure.isEmpty() || fail(failure);
+    if (!failure.isEmpty())
+        return fail(failure);
+    // Still under the lock: no other copy's save has come in between, and any later one puts a
+    // file of its own in this one's place.
+    rememberRead(path, stampOf(path), file);
+    return true;
 }
 
 bool changeSettingsFile(const QString& path, const std::function<void(SettingsFile&)>& change, QString* why)

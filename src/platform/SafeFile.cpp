@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include "platform/DatabaseFiles.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SqliteFileReader.h"
 
 #include <QDir>
@@ -152,6 +153,8 @@ bool SafeFile::open(OpenMode mode)
         ::fchmod(m_fd, old.st_mode & 07777);
     else if (m_permissions)
         ::fchmod(m_fd, modeOf(*m_permissions));
+    else if (isClosedToOthers(folder) && ::fstat(m_fd, &old) == 0)
+        ::fchmod(m_fd, old.st_mode & S_IRWXU); // a new file in a private folder is private too
     return QIODevice::open(WriteOnly);
 }
 

@@ -29,7 +29,8 @@ public:
     // Write only; creates the temporary file.
     bool open(OpenMode mode) override;
     // The mode the new file gets; unless set, an existing file's mode is kept and a new file gets
-    // the usual mode for new files.
+    // the usual mode for new files, without any right of group and others in a folder that grants
+    // them none.
     void setFinalPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
     // Writes all that `in` holds from where it stands; false, with errorString() saying why, when
     // reading or writing fails.

@@ -1,7 +1,5 @@
 #include "platform/SettingsFile.h"
 
-#include <algorithm>
-
 namespace rolvek {
 
 namespace {
@@ -266,35 +264,30 @@ SettingsFile SettingsFile::parse(const QByteArray& bytes)
 {
     SettingsFile file;
     Section* current = nullptr;
-    for (const QByteArray& rawLine : bytes.split('\n')) {
-        const QByteArray line = trimmed(rawLine);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = trimmed(bytes.mid(start, end - start));
+        start = end + 1;
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
             const QString name = sectionOfHeader(line.mid(1, (close < 0 ? line.size() : close) - 1));
             current = file.section(name);
-            if (!current) {
-                file.m_sections.append({name, {}});
-                current = &file.m_sections.last();
-            }
+            if (!current)
+                current = &file.addedSection(name);
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
             continue;
-        if (!current) {
-            file.m_sections.append({QString(), {}});
-            current = &file.m_sections.last();
-        }
-        const QString key = unescapedName(trimmed(line.left(equals)));
-        const QByteArray raw = trimmed(line.mid(equals + 1));
-        auto it = std::find_if(current->entries.begin(), current->entries.end(),
-                               [&](const Entry& e) { return e.key == key; });
-        if (it != current->entries.end())
-            it->raw = raw; // the last of a key read twice counts
-        else
-            current->entries.append({key, raw});
+        if (!current)
+            current = &file.addedSection(QString());
+        // The last of a key read twice counts.
+        current->set(unescapedName(trimmed(line.left(equals))), trimmed(line.mid(equals + 1)));
     }
     return file;
 }
@@ -314,51 +307,72 @@ QByteArray SettingsFile::bytes() const
     return out;
 }
 
+SettingsFile::Entry* SettingsFile::Section::entry(const QString& key)
+{
+    const auto at = entryAt.constFind(key);
+    return at == entryAt.cend() ? nullptr : &entries[*at];
+}
+
+const SettingsFile::Entry* SettingsFile::Section::entry(const QString& key) const
+{
+    const auto at = entryAt.constFind(key);
+    return at == entryAt.cend() ? nullptr : &entries[*at];
+}
+
+void SettingsFile::Section::set(const QString& key, const QByteArray& raw)
+{
+    if (Entry* e = entry(key)) {
+        e->raw = raw;
+        return;
+    }
+    entryAt.insert(key, entries.size());
+    entries.append({key, raw});
+}
+
 SettingsFile::Section* SettingsFile::section(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionAt.constFind(name);
+    return at == m_sectionAt.cend() ? nullptr : &m_sections[*at];
 }
 
 const SettingsFile::Section* SettingsFile::section(const QString& name) const
 {
-    for (const Section& s : m_sections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionAt.constFind(name);
+    return at == m_sectionAt.cend() ? nullptr : &m_sections[*at];
+}
+
+SettingsFile::Section& SettingsFile::addedSection(const QString& name)
+{
+    m_sectionAt.insert(name, m_sections.size());
+    m_sections.append({name, {}, {}});
+    return m_sections.last();
 }
 
 std::optional<QString> SettingsFile::value(const QString& sectionName, const QString& key) const
 {
     if (const Section* s = section(sectionName))
-        for (const Entry& e : s->entries)
-            if (e.key == key)
-                return unescapedValue(e.raw);
+        if (const Entry* e = s->entry(key))
+            return unescapedValue(e->raw);
     return std::nullopt;
 }
 
 void SettingsFile::setValue(const QString& sectionName, const QString& key, const QString& value)
 {
     Section* s = section(sectionName);
-    if (!s) {
-        m_sections.append({sectionName, {}});
-        s = &m_sections.last();
-    }
-    for (Entry& e : s->entries) {
-        if (e.key == key) {
-            e.raw = escapedValue(value);
-            return;
-        }
-    }
-    s->entries.append({key, escapedValue(value)});
+    if (!s)
+        s = &addedSection(sectionName);
+    s->set(key, escapedValue(value));
 }
 
 void SettingsFile::remove(const QString& sectionName, const QString& key)
 {
-    if (Section* s = section(sectionName))
-        s->entries.removeIf([&](const Entry& e) { return e.key == key; });
+    Section* s = section(sectionName);
+    if (!s || !s->entry(key))
+        return;
+    s->entries.removeIf([&](const Entry& e) { return e.key == key; });
+    s->entryAt.clear();
+    for (qsizetype i = 0; i < s->entries.size(); ++i)
+        s->entryAt.insert(s->entries[i].key, i);
 }
 
 QStringList SettingsFile::keys() const

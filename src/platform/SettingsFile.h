@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,15 +40,24 @@ private:
         QString key;
         QByteArray raw; // the value as the file holds it
     };
+    // Kept in the file's order for writing back, and found by name: a file of many keys is read in
+    // one pass and each key found at once.
     struct Section
     {
         QString name; // empty: the keys outside any section
         QList<Entry> entries;
+        QHash<QString, qsizetype> entryAt;
+
+        Entry* entry(const QString& key);
+        const Entry* entry(const QString& key) const;
+        void set(const QString& key, const QByteArray& raw);
     };
     Section* section(const QString& name);
     const Section* section(const QString& name) const;
+    Section& addedSection(const QString& name);
 
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionAt;
 };
 
 } // namespace rolvek

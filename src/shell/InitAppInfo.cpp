@@ -6,6 +6,7 @@
 #include "framework/modFormControls.h"
 #include "platform/DatabaseFiles.h"
 #include "platform/EndProgram.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowInUse.h"
@@ -50,8 +51,11 @@ void setProgramFolder()
     // by root.
     const bool ownFolder = installed == exeFolder && QFileInfo(exeFolder).isWritable();
     const QString folder = chooseProgramFolder(installed, ownFolder, dataFolder);
-    if (folder != installed)
+    if (folder != installed) {
+        makePrivateFolder(folder);
+        closeToOthers(folder);
         fillProgramFolder(installed, folder, QStringLiteral(ROLVEK_VERSION));
+    }
     program().InstalledFolder = programFolderText(installed);
     program().AppFolder = programFolderText(folder);
 }
@@ -95,6 +99,13 @@ QString filledBy(const QString& programFolder)
 {
     QFile mark(programFolder + "/" + FilledByName);
     return mark.open(QIODevice::ReadOnly) ? QString::fromUtf8(mark.readAll()).trimmed() : QString();
+}
+
+constexpr QFileDevice::Permissions OwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+QFileDevice::Permissions userCopyPermissions(const QFileInfo& installed)
+{
+    return OwnerOnlyFile | (installed.permissions() & QFile::ExeOwner);
 }
 
 // A file of the user's copy that a newer installation replaces: anything but a database.
@@ -147,7 +158,7 @@ QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, co
 bool fillProgramFolder(const QString& installedFolder, const QString& programFolder, const QString& version)
 {
     const QDir from(installedFolder);
-    bool allCopied = QDir().mkpath(programFolder);
+    bool allCopied = makePrivateFolder(programFolder);
     // A copy an earlier version filled takes this version's help pages, templates and installation
     // settings, as the network update replaces them; the databases stay the user's.
     const bool refresh = !version.isEmpty() && filledBy(programFolder) != version;
@@ -159,15 +170,15 @@ bool fillProgramFolder(const QString& installedFolder, const QString& programFol
         const QString to = programFolder + "/" + from.relativeFilePath(info.filePath());
         if (QFileInfo::exists(to) && !(refresh && isRefreshed(info.filePath(), to)))
             continue;
-        // An installed copy is read-only; the user's copy must take changes. A copy cut short by a
-        // full disk is never left to be opened as the user's database.
-        const bool copied = QDir().mkpath(QFileInfo(to).path()) &&
-                            copyFileSafely(info.filePath(), to, nullptr, info.permissions() | QFile::WriteOwner);
+        // An installed copy is read-only; the user's copy must take changes, and it is the user's
+        // alone. A copy cut short by a full disk is never left to be opened as the user's database.
+        const bool copied =
+            makeFolder(QFileInfo(to).path()) && copyFileSafely(info.filePath(), to, nullptr, userCopyPermissions(info));
         allCopied = copied && allCopied;
     }
     // Marked only once whole, so a copy cut short is completed at the next start.
     if (refresh && allCopied)
-        allCopied = writeFileSafely(programFolder + "/" + FilledByName, version.toUtf8());
+        allCopied = writeFileSafely(programFolder + "/" + FilledByName, version.toUtf8(), nullptr, OwnerOnlyFile);
     return allCopied;
 }
 

@@ -36,9 +36,9 @@ QString chooseProgramFolder(const QString& exeFolder, bool exeFolderWritable, co
 bool isInstalledCopy();
 
 // Fills the per-user program folder from the installed copy: every file it lacks, programs
-// excepted. Files already there are kept, except that a folder another version filled takes the
-// given version's files that are no database (help pages, templates, Installation.ini); the user's
-// databases are never replaced. False when one failed.
+// excepted, each readable by the user alone in a folder closed to others. Files already there are kept, except that a
+// folder another version filled takes the given version's files that are no database (help pages, templates,
+// Installation.ini); the user's databases are never replaced. False when one failed.
 bool fillProgramFolder(const QString& installedFolder, const QString& programFolder, const QString& version = {});
 
 } // namespace rolvek

@@ -16,6 +16,7 @@
 #include "platform/Http.h"
 #include "platform/MsgBox.h"
 #include "platform/Pause.h"
+#include "platform/PrivateFolder.h"
 #include "platform/RtError.h"
 #include "platform/SafeFile.h"
 #include "platform/Shell.h"
@@ -97,7 +98,7 @@ bool ensurePlainUpdatesDir()
         if (!QFile::remove(path))
             return false;
     }
-    return QDir().mkpath(path) && !QFileInfo(path).isSymLink();
+    return makeFolder(path) && !QFileInfo(path).isSymLink();
 }
 
 // Everything in the folder goes: files, links (never what they point to) and unpacked folders.

@@ -31,11 +31,11 @@ constexpr int StartTimeoutMs = 20000;
 
 // Waits until the program's log holds the line the main window writes when it is ready: once
 // at its load and once more when it is first activated.
-bool waitForMainWindow(const QString& folder, QProcess& program, int readyLines = 2)
+bool waitForMainWindow(const QString& folder, QProcess& program, int readyLines = 2, int timeoutMs = StartTimeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < StartTimeoutMs && program.state() != QProcess::NotRunning) {
+    while (timer.elapsed() < timeoutMs && program.state() != QProcess::NotRunning) {
         if (test::logEntries(folder + "rolvek.log").count(ReadyEntry) >= readyLines)
             return true;
         QTest::qWait(50);
@@ -57,18 +57,34 @@ struct ProgramCopy
         QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
     }
 
-    void start(QProcess& p) const
+    void start(QProcess& p, const QString& configFolder = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ROLVEK_NO_PAUSE", "1");
         env.insert("TMPDIR", sockets.path());
         env.insert("XDG_RUNTIME_DIR", sockets.path());
+        if (!configFolder.isEmpty())
+            env.insert("XDG_CONFIG_HOME", configFolder);
         p.setProcessEnvironment(env);
         p.setProgram(folder.file("rolvek"));
         p.start();
     }
 };
+
+// A settings file grown to about 40 MB (the keys of printers, ports and folders of years of use,
+// in many sections), with the program's own keys among them.
+QByteArray largeSettingsFile()
+{
+    QByteArray bytes = "[Directories]\nNDIR=\n";
+    const QByteArray value = QByteArray(72, 'v');
+    for (int section = 0; bytes.size() < 40 * 1024 * 1024; ++section) {
+        bytes += "[Printer%20Line%20Offset%20" + QByteArray::number(section) + "]\n";
+        for (int key = 0; key < 400; ++key)
+            bytes += "Office%20Jet%20" + QByteArray::number(key) + "=" + value + "\n";
+    }
+    return bytes + "[Dialer]\nAnswer%20Timeout=60\n";
+}
 
 // Every file below a folder with its bytes, to tell whether a run wrote any of them.
 QMap<QString, QByteArray> filesBelow(const QString& folder)
@@ -167,6 +183,25 @@ private Q_SLOTS:
         }
         QCOMPARE(program.state(), QProcess::Running);
         stop(program);
+    }
+
+    // A settings file of 40 MB stalls no start: the program reaches its main window and keeps the
+    // file as its settings.
+    void aLargeSettingsFileDoesNotStallTheStart()
+    {
+        ProgramCopy copy;
+        QTemporaryDir config;
+        const QString settings = config.filePath("rolvek/rolvek.ini");
+        test::writeFile(settings, largeSettingsFile());
+        QProcess program;
+        copy.start(program, config.path());
+        QVERIFY(program.waitForStarted());
+        // Generous for a loaded machine: the start stalled for minutes when each key read the
+        // file again.
+        QVERIFY2(waitForMainWindow(copy.folder.path(), program, 2, 240000), qPrintable(program.readAllStandardError()));
+        stop(program);
+        QVERIFY(!QFileInfo::exists(settings + ".unreadable"));
+        QVERIFY(QFileInfo(settings).size() >= 40 * 1024 * 1024);
     }
 
     // Installed for the whole system, the program runs on a copy in the user's own data folder, made

@@ -128,6 +128,47 @@ private Q_SLOTS:
         QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/home/user/Contacts"));
     }
 
+    // A settings file read once is read again whenever it changed, however it changed: rewritten
+    // in place to the same size, replaced by another copy's save, or removed.
+    void aChangedFileIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        // clang-format off
+        QTest::newRow("rewritten in place, same size") << "in place" << "/b";
+        QTest::newRow("replaced by another copy's save") << "replaced" << "/b";
+        QTest::newRow("removed") << "removed" << "(default)";
+        // clang-format on
+    }
+    void aChangedFileIsReadAgain()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        const OwnSettingsFolder folder(m_dir.path());
+        const QString path = folder.filePath("rolvek/rolvek.ini");
+        test::writeFile(path, "[Directories]\nADIR=/a\n");
+        // Written a while ago, as a file the program has read before usually was.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        written.close();
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR"), QString("/a"));
+        if (how == "in place") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll().replace("ADIR=/a", "ADIR=/b");
+            QVERIFY(file.seek(0));
+            QCOMPARE(file.write(bytes), bytes.size());
+        } else if (how == "replaced") {
+            // As a save replaces it: a new file renamed over the old one.
+            test::writeFile(path + ".new", test::fileBytes(path).replace("ADIR=/a", "ADIR=/b"));
+            QVERIFY(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QCOMPARE(GetSetting("rolvek", "Directories", "ADIR", "(default)"), expected);
+    }
+
     // A save on a full disk says so and leaves the stored settings byte for byte; QSettings alone
     // would put a cut file in their place and report no error.
     void fullDiskKeepsTheSettings_data()

@@ -5,16 +5,45 @@
 #include "SqliteShell.h"
 #include "TestSupport.h"
 
+#include "platform/PrivateFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace rolvek;
 
 namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Every entry below the folder with its mode, the folder itself as ".".
+QStringList modesBelow(const QString& folder)
+{
+    QStringList modes{". " + QString::number(modeOf(folder), 8)};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QFileInfo(path).isSymLink())
+            modes << QDir(folder).relativeFilePath(path) + " " + QString::number(modeOf(path), 8);
+    }
+    modes.sort();
+    return modes;
+}
 
 } // namespace
 
@@ -150,6 +179,54 @@ private Q_SLOTS:
         QCOMPARE(test::fileBytes(user.filePath("HelpFiles/rolvek.html")), QByteArray("<html></html>"));
         QCOMPARE(test::fileBytes(user.filePath("RolvekDB.mdb")), QByteArray("the user's contacts"));
         QVERIFY(QFileInfo(user.filePath("Installation.ini")).permissions() & QFile::WriteOwner);
+    }
+
+    // The user's copy is the user's alone whatever the umask: the folder and its folders 0700, every
+    // file 0600, a file the program writes there later too; a start that finds it opened closes it
+    // again, and leaves alone what a link there points to.
+    void aUsersCopyIsTheirsAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        // clang-format off
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 000") << 0;
+        // clang-format on
+    }
+    void aUsersCopyIsTheirsAlone()
+    {
+        QFETCH(int, mask);
+        QTemporaryDir installed;
+        QTemporaryDir home;
+        test::writeFile(installed.filePath("Installation.ini"), "[Program]\nTitle=X\n",
+                        QFile::ReadGroup | QFile::ReadOther);
+        test::writeFile(installed.filePath("HelpFiles/rolvek.html"), "<html></html>",
+                        QFile::ReadGroup | QFile::ReadOther);
+        Connection::CreateLocalDatabase(installed.filePath("RolvekDB.mdb"), {});
+        const QString user = home.filePath("share/rolvek");
+        const mode_t before = ::umask(mode_t(mask));
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        QVERIFY(fillProgramFolder(installed.path(), user, "1.00.0002"));
+        QVERIFY(writeFileSafely(user + "/rolvek.dat", "a list"));
+        const QStringList closed{". 700",
+                                 ".installed-version 600",
+                                 "HelpFiles 700",
+                                 "HelpFiles/rolvek.html 600",
+                                 "Installation.ini 600",
+                                 "RolvekDB.mdb 600",
+                                 "rolvek.dat 600"};
+        QCOMPARE(modesBelow(user), closed);
+
+        // Opened to all, with a link to a file outside that must stay as it is.
+        test::writeFile(home.filePath("outside.txt"), "not the program's");
+        ::chmod(QFile::encodeName(home.filePath("outside.txt")).constData(), 0644);
+        QVERIFY(QFile::link(home.filePath("outside.txt"), user + "/HelpFiles/link.txt"));
+        for (const QString& entry : closed) {
+            const QString path = user + "/" + entry.section(' ', 0, 0);
+            ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
+        }
+        closeToOthers(user);
+        QCOMPARE(modesBelow(user), closed);
+        QCOMPARE(modeOf(home.filePath("outside.txt")), 0644);
     }
 
     // A new version of the installation reaches a user's copy filled by another: its help pages,
