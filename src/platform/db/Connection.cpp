@@ -347,6 +347,17 @@ int ConnectionState::secondsLeftToOpen(int loginTimeout) const
 DbError ConnectionState::error(const QSqlError& e) const
 {
     DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, db.userName());
+    // A table of the program's missing from a file that holds none of them is no fault of the
+    // program's statement: another program's database is at the path now.
+    if (isLocal() && mapped.number == Err::TableNotFound && !expectedTables.isEmpty() &&
+        !holdsAnyTable(db, expectedTables))
+        mapped = DbError(Err::UnrecognizedDatabaseFormat,
+                         "It holds none of the tables of this program: it is another program's database.",
+                         mapped.nativeCode);
+    // A statement whose connection was closed while it waited has no words of the server's (E_FAIL):
+    // the connection is gone.
+    if (!isLocal() && mapped.number == Err::ProviderError && e.databaseText().trimmed().isEmpty() && !db.isOpen())
+        mapped = DbError(Err::InvalidPath, {}, mapped.nativeCode);
     mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped)) {
         lost = true;
