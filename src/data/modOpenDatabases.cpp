@@ -44,12 +44,11 @@ int OpenDataDatabase()
         sharedRecordsets() = SharedRecordsets();
         return 0;
     } catch (const RtError& e) {
-        // A disk that refuses the file's log, or a damaged file, is told in the user's words, naming the file.
+        // A disk that refuses the file's log is told in the user's words, naming the file.
         const FailureKind kind = failureKind(e);
-        const QString told =
-            kind == FailureKind::DiskFull || kind == FailureKind::WriteFailed || kind == FailureKind::Damaged
-                ? failureMessage(withSource(e, settings().DbLocation))
-                : e.description;
+        const QString told = kind == FailureKind::DiskFull || kind == FailureKind::WriteFailed
+                                 ? failureMessage(withSource(e, settings().DbLocation))
+                                 : e.description;
         const int answer = MsgBox(told + "\r\n" + "Respond 'OK' to try again, or 'CANCEL' to exit program",
                                   vbExclamation | vbOKCancel);
         if (answer == vbCancel)

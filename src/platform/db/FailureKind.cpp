@@ -196,8 +196,8 @@ QString failureMessage(FailureKind kind, const QString& source, bool sourceIsSer
         return "The database file " + where + " cannot be used." + CrLf + withDetail(detail) +
                "Nothing was saved or read.";
     case FailureKind::Damaged:
-        return "The database file " + where + " is damaged: it can no longer be read as a database." + CrLf +
-               withDetail(detail) +
+        return "The database file" + (source.isEmpty() ? QString() : " " + where) +
+               " is damaged: it can no longer be read as a database." + CrLf + withDetail(detail) +
                "Nothing was saved into it: put a sound copy of the file in its place (a backup), then open it again.";
     case FailureKind::Refused:
         return capitalised(sourceIsServer || !source.isEmpty() ? where : QStringLiteral("the database")) +
