@@ -1,7 +1,7 @@
+#include "common/EventBoundary.h"
 #include "platform/DesignedLook.h"
 #include "shell/Module1.h"
 
-#include <QApplication>
 #include <QList>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
 {
     rolvek::readFontConfigurationAhead();
     const QtMessageHandler previous = qInstallMessageHandler(noteWhileConnecting);
-    QApplication app(argc, argv);
+    rolvek::Application app(argc, argv);
     qInstallMessageHandler(previous);
     for (const HeldMessage& held : heldMessages)
         qt_message_output(held.type, QMessageLogContext(held.file, held.line, held.function, held.category), held.text);

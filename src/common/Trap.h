@@ -36,18 +36,23 @@ template <class Body> int Ignoring(std::initializer_list<int> numbers, Body&& bo
     }
 }
 
+// An error no step expected: told when it is the user's situation (failureKind), what the user
+// typed left as it stands; sent to the fatal report with its place when it is a fault of the program.
+inline void TellOrReport(const QString& where, const RtError& error)
+{
+    if (!TellFailure(where, error))
+        ReportUnexpectedError(where, error);
+}
+
 // Runs a procedure's body under its error trap: the error numbers the procedure expects end the
-// body quietly; a failure that is the user's situation (a full disk, a file replaced, a server
-// that cannot be reached, …: failureKind) is told and the procedure ends, with what the user typed
-// left as it stands; any other error goes to the fatal reporter with the procedure's place
+// body quietly; any other goes to TellOrReport with the procedure's place
 // ("frmPersonal:cmdSave_Click"). True when the body ran to its end.
 template <class Body> bool Trap(const QString& where, std::initializer_list<int> expected, Body&& body)
 {
     try {
         return Ignoring(expected, body) == 0;
     } catch (const RtError& e) {
-        if (!TellFailure(where, e))
-            ReportUnexpectedError(where, e);
+        TellOrReport(where, e);
     } catch (const std::exception& e) {
         ReportUnexpectedError(where, RtError(Err::InvalidProcedureCall, QString::fromLocal8Bit(e.what())));
     }

@@ -128,9 +128,6 @@ enum class Next { GoOn, Fatal };
 
 Next classify(const RtError& e)
 {
-    // A full disk, a server gone and the like are told, and the rebuild runs again later.
-    if (isUsersSituation(e) && !isDuplicateKey(e))
-        throw RebuildRefused{e, "frmPersonal:UpdatePhoneDirectory"};
     // A server names an index that exists already a duplicate key.
     if (isDuplicateKey(e)) {
         WriteLog(e.description);
@@ -152,6 +149,9 @@ Next classify(const RtError& e)
         WriteLog(text);
         return Next::GoOn;
     }
+    // Any other refusal (a full disk, a server gone, …) is told, and the rebuild runs again later.
+    if (isUsersSituation(e))
+        throw RebuildRefused{e, "frmPersonal:UpdatePhoneDirectory"};
     return Next::Fatal;
 }
 

@@ -121,28 +121,32 @@ private Q_SLOTS:
     void trapSendsUnhandledErrorsToReporter()
     {
         test::Seams seams;
-        const bool ok = Trap("frmEnvelope:cmdSave_Click", [] { throw RtError(3022); });
+        const bool ok = Trap("frmEnvelope:cmdSave_Click", [] { throw RtError(Err::ColumnNotFound); });
         QVERIFY(!ok);
-        QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in frmEnvelope:cmdSave_Click\r\nError:  3022;"));
+        QVERIFY(MsgBoxScript::last().text.startsWith("Unexpected Error in frmEnvelope:cmdSave_Click\r\nError:  3061;"));
         QCOMPARE(seams.endCount(), 1);
         QVERIFY(Trap("fine", [] {}));
     }
 
-    // The numbers a procedure expects end its body without a report; any other is fatal.
+    // The numbers a procedure expects end its body without a report; any other fault of the
+    // program is fatal, and any other error the database reports is told.
     void trapWithExpectedNumbers_data()
     {
         QTest::addColumn<int>("thrown");
         QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("told");
         // clang-format off
-        QTest::newRow("expected")          << int(Err::NoCurrentRecord) << false;
-        QTest::newRow("also expected")     << int(Err::CancelSelected)  << false;
-        QTest::newRow("not expected")      << int(Err::DuplicateKey)    << true;
+        QTest::newRow("expected")                 << int(Err::NoCurrentRecord) << false << false;
+        QTest::newRow("also expected")            << int(Err::CancelSelected)  << false << false;
+        QTest::newRow("not expected, a fault")    << int(Err::ColumnNotFound)  << true  << false;
+        QTest::newRow("not expected, the user's") << int(Err::DuplicateKey)    << false << true;
         // clang-format on
     }
     void trapWithExpectedNumbers()
     {
         QFETCH(int, thrown);
         QFETCH(bool, reported);
+        QFETCH(bool, told);
         test::Seams seams;
         bool afterThrow = false;
         const bool ok = Trap("frmLabels:cmdPrint_Click", {Err::NoCurrentRecord, Err::CancelSelected}, [&] {
@@ -151,7 +155,7 @@ private Q_SLOTS:
         });
         QVERIFY(!ok);
         QVERIFY(!afterThrow);
-        QCOMPARE(MsgBoxScript::shown().size(), reported ? 1 : 0);
+        QCOMPARE(MsgBoxScript::shown().size(), reported || told ? 1 : 0);
         QCOMPARE(seams.endCount(), reported ? 1 : 0);
     }
 

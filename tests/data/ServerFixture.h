@@ -146,6 +146,19 @@ public:
     // answers again on resume().
     bool pause() { return signal(SIGSTOP) && everyThreadStopped(); }
     bool resume() { return signal(SIGCONT); }
+    // The server killed (kill -9) with its connections, as a crash ends it; start() starts it again.
+    bool kill()
+    {
+        const pid_t pid = serverPid();
+        if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (::kill(pid, 0) == 0 && clock.elapsed() < 10000)
+            QThread::msleep(5);
+        m_running = false;
+        return true;
+    }
 
     // The database of the server as its own user reaches it.
     QString userConnection() const

@@ -434,6 +434,7 @@ private Q_SLOTS:
         QTest::newRow("a copy with rows added moved")   << replaced << "move added"        << "told then lands";
         QTest::newRow("a vacuumed copy copied over it") << replaced << "copy vacuumed"     << "lands";
         QTest::newRow("a text file moved over it")      << replaced << "move text"         << "told until put back";
+        QTest::newRow("another program's database moved over it") << replaced << "foreign moved" << "told until put back";
         QTest::newRow("deleted, a copy put there")      << replaced << "delete, copy"      << "told then lands";
         QTest::newRow("a changed copy moved over it")   << replaced << "move changed"      << "another user's change";
         QTest::newRow("a vacuumed copy, no save after") << replaced << "move vacuumed, quit" << "untouched";
@@ -450,6 +451,12 @@ private Q_SLOTS:
             const test::ShellRun r = test::runSqliteShell(file, sql);
             QVERIFY2(r.ran && r.exitCode == 0, qPrintable(r.errors));
         };
+        // The contacts database open as the program opens it, knowing the tables it must hold.
+        if (way == "foreign moved") {
+            sharedRecordsets() = SharedRecordsets();
+            DataConn.Close();
+            DataConn.Open(settings().DataConnString, {"INIFile", "Contacts"});
+        }
         // Saves before the change, so that the file has a log of its own while it is open.
         DataConn.Execute("INSERT INTO Contacts (LastName, FirstName) VALUES ('Baker', 'Cy'), ('Cole', 'Di')");
         showWindow(frmPersonal::open(m_icons.get()));
@@ -478,6 +485,9 @@ private Q_SLOTS:
             QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a database\n") > 0);
             text.close();
             QCOMPARE(run("mv", {text.fileName(), contactsFile()}), QString());
+        } else if (way == "foreign moved") {
+            shell(folder() + "/other.db", "CREATE TABLE Notes (Text TEXT); INSERT INTO Notes VALUES ('not ours')");
+            QCOMPARE(run("mv", {folder() + "/other.db", contactsFile()}), QString());
         } else if (way == "delete, copy") {
             QCOMPARE(run("rm", {contactsFile()}), QString());
             QCOMPARE(run("cp", {copy, contactsFile()}), QString());

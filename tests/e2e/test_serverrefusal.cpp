@@ -292,26 +292,10 @@ private Q_SLOTS:
     }
 
 private:
-    bool root(const QString& statements) const
-    {
-        return test::runMariaDbClient({"--socket=" + m_server.server().socket, "--user=root"}, statements);
-    }
-    // The login's password changed by the server's administrator, and the program's connections
-    // dropped, as a restart of the server or its idle time-out drops them.
+    bool root(const QString& statements) const { return test::runAsRoot(m_server, statements); }
     bool changePassword(const QString& login, const QString& password) const
     {
-        if (!root(QString("ALTER USER %1@localhost IDENTIFIED BY '%2';").arg(login, password)))
-            return false;
-        Connection admin;
-        admin.Open(m_server.server().rootConnection());
-        Recordset rs = admin.OpenRecordset("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?",
-                                           CursorType::Static, LockType::ReadOnly, {login});
-        QStringList ids;
-        for (; !rs.atEOF(); rs.MoveNext())
-            ids << rs.fieldTextOr("ID");
-        for (const QString& id : ids)
-            admin.Execute("KILL CONNECTION " + QString::number(id.toLongLong()));
-        return true;
+        return test::changePasswordOnServer(m_server, login, password);
     }
     QString refusedPasswordText() const { return failureMessage(FailureKind::PasswordRefused, serverName(), true); }
     // The server as the words name it.
@@ -327,9 +311,7 @@ private:
     frmPersonal* openEditor() { return test::openEditorOverMainWindow(m_editor); }
     int storedRows(const QString& database, const QString& statement) const
     {
-        Connection c;
-        c.Open(m_server.server().rootConnection(database));
-        return c.OpenRecordset(statement, CursorType::Static, LockType::ReadOnly).RecordCount();
+        return test::storedRowsOnServer(m_server, database, statement);
     }
     int storedCount(const QString& lastName) const
     {

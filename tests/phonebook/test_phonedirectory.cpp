@@ -270,18 +270,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("typeId");
-        QTest::addColumn<QString>("reportedAt");
+        QTest::addColumn<bool>("told");
         // clang-format off
-        QTest::newRow("listing, unexpected") << "disk I/O fault" << 2 << "frmPersonal:InsertIntoPhoneDirectory";
-        QTest::newRow("import, unexpected") << "disk I/O fault" << 11 << "frmPersonal:UpdatePhoneDirectory";
-        QTest::newRow("import, path out of reach") << "not a valid path" << 11 << "";
+        QTest::newRow("listing, unexpected") << "disk I/O fault" << 2 << true;
+        QTest::newRow("import, unexpected") << "disk I/O fault" << 11 << true;
+        QTest::newRow("import, path out of reach") << "not a valid path" << 11 << false;
         // clang-format on
     }
     void failedRebuildLeavesTheOldDirectory()
     {
         QFETCH(QString, fault);
         QFETCH(int, typeId);
-        QFETCH(QString, reportedAt);
+        QFETCH(bool, told);
         m_fixture->addContacts({ContactRow{{"LastName", "Adams"}, {"HomePhone", "555-1111"}},
                                 ContactRow{{"LastName", "Baker"}, {"HomePhone", "555-2222"}}});
         UpdatePhoneDirectory();
@@ -300,12 +300,17 @@ private Q_SLOTS:
         MsgBoxScript::clear();
         UpdatePhoneDirectory();
         QCOMPARE(directory(m_fixture->contacts()), before);
-        QStringList reports;
-        for (const MsgBoxRecord& box : MsgBoxScript::shown())
-            reports << box.text.section("\r\n", 0, 0);
-        QCOMPARE(reports, reportedAt.isEmpty() ? QStringList() : QStringList{"Unexpected Error in " + reportedAt});
+        // A refusal the rebuild does not expect is the database's (here a trigger's): told once
+        // with its own words, never the fatal report.
+        const QList<MsgBoxRecord> shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY2(shown.first().text.section("\r\n", 0, 0).endsWith("refused what was asked:"),
+                     qPrintable(shown.first().text));
+            QVERIFY2(shown.first().text.contains(fault), qPrintable(shown.first().text));
+        }
         QVERIFY(settings().UOpt0);
-        if (reportedAt.isEmpty())
+        if (!told)
             QVERIFY(logLines().contains(fault));
     }
 

@@ -41,7 +41,18 @@ private Q_SLOTS:
         QTest::newRow("another user's change") << Err::RowNotFound          << false << FailureKind::OtherUserChange   << "Row cannot be located for updating.";
         QTest::newRow("in use")                << Err::DatabaseInUse        << false << FailureKind::InUse             << "Database currently in use by someone else.";
         QTest::newRow("not a database")        << Err::UnrecognizedDatabaseFormat << false << FailureKind::FileUnusable << "The database file '/book/RolvekDB.mdb' cannot be used.";
+        QTest::newRow("damaged")               << Err::DatabaseCorrupt      << false << FailureKind::Damaged           << "The database file '/book/RolvekDB.mdb' is damaged";
+        QTest::newRow("server's own refusal")  << Err::ProviderError        << true  << FailureKind::Refused           << "The database server 'db:3306' refused what was asked:\r\nUnspecified error\r\n";
+        QTest::newRow("file's own refusal")    << Err::ProviderError        << false << FailureKind::Refused           << "The database '/book/RolvekDB.mdb' refused what was asked:";
+        QTest::newRow("duplicate key")         << Err::DuplicateKey         << false << FailureKind::Refused           << "The database '/book/RolvekDB.mdb' refused what was asked:";
+        QTest::newRow("no driver")             << Err::ProviderNotFound     << true  << FailureKind::Refused           << "The database server 'db:3306' refused what was asked:";
+        QTest::newRow("file not found")        << Err::FileNotFound         << false << FailureKind::Refused           << "The database '/book/RolvekDB.mdb' refused what was asked:";
         QTest::newRow("no current record")     << Err::NoCurrentRecord      << false << FailureKind::Fault             << "";
+        QTest::newRow("object closed")         << Err::ObjectClosed         << false << FailureKind::Fault             << "";
+        QTest::newRow("own column missing")    << Err::ColumnNotFound       << false << FailureKind::Fault             << "";
+        QTest::newRow("own table missing")     << Err::TableNotFound        << false << FailureKind::Fault             << "";
+        QTest::newRow("own field missing")     << Err::ItemNotFound         << false << FailureKind::Fault             << "";
+        QTest::newRow("subscript")             << Err::SubscriptOutOfRange  << false << FailureKind::Fault             << "";
         QTest::newRow("syntax error")          << Err::SyntaxError          << false << FailureKind::Fault             << "";
         QTest::newRow("invalid use of null")   << Err::InvalidUseOfNull     << false << FailureKind::Fault             << "";
         // clang-format on

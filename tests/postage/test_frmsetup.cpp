@@ -224,8 +224,8 @@ private Q_SLOTS:
         QVERIFY(m_user.offered("save"));
     }
 
-    // A failure the save does not expect while it stores the rates is reported at the save.
-    void anUnexpectedStoreErrorIsReportedAtTheSave()
+    // A refusal of the database the save does not expect while it stores the rates is told at the save.
+    void anUnexpectedStoreErrorIsToldAtTheSave()
     {
         DataConn.Execute("CREATE TRIGGER RefuseRates BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'disk "
                          "controller fault'); END");
@@ -239,9 +239,12 @@ private Q_SLOTS:
         m_user.type("txtOversize", ".50");
         m_user.type("txtEffDate", "01/01/2031");
         m_user.press("save");
-        QCOMPARE(m_fx->seams.endCount(), 1);
-        QCOMPARE(MsgBoxScript::shown().value(0).text.section("\r\n", 0, 0),
-                 QString("Unexpected Error in SetupCom:mnuSave"));
+        // The database's refusal, here a trigger's, is told with its own words: no fatal report.
+        QCOMPARE(m_fx->seams.endCount(), 0);
+        const QString told = MsgBoxScript::shown().value(0).text;
+        QVERIFY2(told.section("\r\n", 0, 0).endsWith("refused what was asked:"), qPrintable(told));
+        QVERIFY2(told.contains("disk controller fault"), qPrintable(told));
+        QCOMPARE(m_user.text("txtEffDate"), QString("01/01/2031"));
         if (!DataConn.isOpen())
             DataConn.OpenLocal(m_fx->folder.file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
         QCOMPARE(storedRates(), before);

@@ -16,6 +16,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramClose.h"
+#include "platform/db/Recordset.h"
 #include "shell/MainMenu.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,38 @@ inline bool loadContactsTables(const PrivateMariaDbServer& fixture)
     return fixture.isStarted() && runMariaDbClient({"--socket=" + server.socket, "--user=" + server.user,
                                                     "--password=" + server.password, server.database},
                                                    {}, ROLVEK_SERVER_SCRIPT);
+}
+
+// Statements run by the server's administrator through the server's own client.
+inline bool runAsRoot(const PrivateMariaDbServer& fixture, const QString& statements)
+{
+    return runMariaDbClient({"--socket=" + fixture.server().socket, "--user=root"}, statements);
+}
+
+// The login's password changed by the server's administrator, and the program's connections
+// dropped, as a restart of the server or its idle time-out drops them.
+inline bool changePasswordOnServer(const PrivateMariaDbServer& fixture, const QString& login, const QString& password)
+{
+    if (!runAsRoot(fixture, QString("ALTER USER %1@localhost IDENTIFIED BY '%2';").arg(login, password)))
+        return false;
+    Connection admin;
+    admin.Open(fixture.server().rootConnection());
+    Recordset rs = admin.OpenRecordset("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?",
+                                       CursorType::Static, LockType::ReadOnly, {login});
+    QStringList ids;
+    for (; !rs.atEOF(); rs.MoveNext())
+        ids << rs.fieldTextOr("ID");
+    for (const QString& id : ids)
+        admin.Execute("KILL CONNECTION " + QString::number(id.toLongLong()));
+    return true;
+}
+
+// The rows a statement reads in one of the server's databases, as its administrator reads them.
+inline int storedRowsOnServer(const PrivateMariaDbServer& fixture, const QString& database, const QString& statement)
+{
+    Connection c;
+    c.Open(fixture.server().rootConnection(database));
+    return c.OpenRecordset(statement, CursorType::Static, LockType::ReadOnly).RecordCount();
 }
 
 // The program's identity in the folder and its control database open, as at start; false where it

@@ -435,6 +435,12 @@ int ConnectionState::secondsLeftToOpen(int loginTimeout) const
 DbError ConnectionState::error(const QSqlError& e) const
 {
     DbError mapped = mapSqlError(e, isLocal(), secrets, mysql, db.userName());
+    if (mapped.number == Err::TableNotFound)
+        mapped = missingTable(mapped);
+    // A statement whose connection was closed while it waited has no words of the server's (E_FAIL):
+    // the connection is gone.
+    if (!isLocal() && mapped.number == Err::ProviderError && e.databaseText().trimmed().isEmpty() && !db.isOpen())
+        mapped = DbError(Err::InvalidPath, {}, mapped.nativeCode);
     mapped = withSource(isLocal() ? withSystemCause(mapped, db) : mapped, isLocal() ? file : server, !isLocal());
     if (!isLocal() && isServerUnreachable(mapped)) {
         lost = true;
@@ -446,6 +452,16 @@ DbError ConnectionState::error(const QSqlError& e) const
     if (isLocal() && !readOnly && (kind == FailureKind::ReadOnly || kind == FailureKind::WriteFailed))
         lost = true;
     return mapped;
+}
+
+DbError ConnectionState::missingTable(const DbError& notFound) const
+{
+    if (!isLocal() || expectedTables.isEmpty() || holdsAnyTable(db, expectedTables))
+        return notFound;
+    return withSource(DbError(Err::UnrecognizedDatabaseFormat,
+                              "It holds none of the tables of this program: it is another program's database.",
+                              notFound.nativeCode),
+                      file);
 }
 
 QString ConnectionState::quoteName(const QString& name) const
@@ -830,12 +846,14 @@ QStringList Connection::tableNames() const
 QStringList Connection::columnNames(const QString& table) const
 {
     m_state->ensureOpen();
+    // A file found moved or replaced is opened again first: its tables are the ones asked about.
+    m_state->reopenIfLost();
     QString actual;
     for (const QString& t : tableNames())
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             actual = t;
     if (actual.isEmpty())
-        throw tableNotFoundError(table);
+        throw m_state->missingTable(tableNotFoundError(table));
     // ODBC drivers' catalogues may know no columns (MariaDB's gives none); a statement's own
     // record always names them.
     const QSqlRecord rec =

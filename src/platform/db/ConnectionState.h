@@ -124,6 +124,9 @@ struct ConnectionState
     // The time the user's step has left for opening the connection; 3044 when it is spent.
     int secondsLeftToOpen(int loginTimeout) const;
     DbError error(const QSqlError& e) const;
+    // A table the file lacks (3078), as the error to raise: a local file that holds none of the
+    // expected tables is another program's database, no fault of the statement.
+    DbError missingTable(const DbError& notFound) const;
     QVariant bindable(const QVariant& v) const;
     QString quoteName(const QString& name) const;
 };

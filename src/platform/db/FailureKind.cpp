@@ -2,14 +2,32 @@
 
 #include "platform/db/DbError.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace rolvek {
 
 namespace {
 
 constexpr int DeviceIoError = 57;
 constexpr int PathFileAccessError = 75; // a file the program writes for the user (fileWriteError)
+constexpr int SqliteNotADatabase = 26;
+
+// The language's own numbers that are no rule of the program's code broken but the system's answer:
+// a file, a path, a device, the disk or the printer.
+bool isSystemsAnswer(int number)
+{
+    static constexpr int answers[] = {52, 53, 54, 55, 57, 58, 61, 62, 63, 67, 68, 70, 71, 74, 75, 76, 482, 483, 484};
+    return std::find(std::begin(answers), std::end(answers), number) != std::end(answers);
+}
 
 const QString CrLf = QStringLiteral("\r\n");
+
+bool isSqliteNotADatabase(const RtError& error)
+{
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    return db && (db->nativeCode & 0xff) == SqliteNotADatabase;
+}
 
 // How the words name where it happened.
 QString place(const QString& source, bool isServer)
@@ -41,8 +59,33 @@ QString withDetail(const QString& detail)
 
 } // namespace
 
+bool isProgramFault(int number)
+{
+    switch (number) {
+    case Err::SyntaxError:
+    case Err::ColumnNotFound:
+    case Err::TableNotFound:
+    case Err::ItemNotFound:
+    case Err::ObjectClosed:
+    case Err::NoCurrentRecord:
+    case Err::ArgumentOutOfRange:
+    case Err::NoTransaction:
+    case Err::OperationNotSupported:
+    case Err::CancelSelected: // a dialog's Cancel that no handler expected
+        return true;
+    default:
+        break;
+    }
+    constexpr int CollectionErrorsFirst = 35600, CollectionErrorsLast = 35610; // keys of the toolbar's collections
+    if (number >= CollectionErrorsFirst && number <= CollectionErrorsLast)
+        return true;
+    return number > 0 && number < 1000 && !isSystemsAnswer(number);
+}
+
 FailureKind failureKind(const RtError& error)
 {
+    if (isProgramFault(error.number))
+        return FailureKind::Fault;
     switch (error.number) {
     case Err::DiskFull:
         return FailureKind::DiskFull;
@@ -70,14 +113,31 @@ FailureKind failureKind(const RtError& error)
     case Err::DatabaseInUse:
     case Err::TableLocked:
         return FailureKind::InUse;
-    case Err::CouldNotFindFile:
-    case Err::UnrecognizedDatabaseFormat:
     case Err::DatabaseCorrupt:
+        return FailureKind::Damaged;
+    case Err::UnrecognizedDatabaseFormat:
+        // SQLite's own word that the file is no database (any more) is damage; the program's, that
+        // it holds none of the program's tables, is another database.
+        return isSqliteNotADatabase(error) ? FailureKind::Damaged : FailureKind::FileUnusable;
+    case Err::CouldNotFindFile:
         return FailureKind::FileUnusable;
     default:
-        return FailureKind::Fault;
+        return FailureKind::Refused;
     }
 }
+
+namespace {
+
+// Who refused what was asked, for the words of a refusal the program has no name for.
+QString refuser(const RtError& error)
+{
+    if (!error.source.isEmpty())
+        return error.sourceIsServer ? place(error.source, true) : "the database " + place(error.source, false);
+    const bool databases = error.number < 0 || error.number >= 1000;
+    return databases ? place({}, error.sourceIsServer) : QStringLiteral("the system");
+}
+
+} // namespace
 
 QString failureMessage(const RtError& error)
 {
@@ -88,7 +148,12 @@ QString failureMessage(const RtError& error)
                CrLf + CrLf +
                "Save again once the server answers: the program looks first whether they were stored, and "
                "stores them only if they were not.";
-    return failureMessage(failureKind(error), error.source, error.sourceIsServer, detailOf(error));
+    const FailureKind kind = failureKind(error);
+    // A refusal without a name of the program's own is told in the database's or system's own words.
+    if (kind == FailureKind::Refused)
+        return capitalised(refuser(error)) + " refused what was asked:" + CrLf + error.description.trimmed() + CrLf +
+               "Nothing was changed by it: put the cause right, then try again.";
+    return failureMessage(kind, error.source, error.sourceIsServer, detailOf(error));
 }
 
 QString failureMessage(FailureKind kind, const QString& source, bool sourceIsServer, const QString& detail)
@@ -138,6 +203,14 @@ QString failureMessage(FailureKind kind, const QString& source, bool sourceIsSer
     case FailureKind::FileUnusable:
         return "The database file " + where + " cannot be used." + CrLf + withDetail(detail) +
                "Nothing was saved or read.";
+    case FailureKind::Damaged:
+        return "The database file" + (source.isEmpty() ? QString() : " " + where) +
+               " is damaged: it can no longer be read as a database." + CrLf + withDetail(detail) +
+               "Nothing was saved into it: put a sound copy of the file in its place (a backup), then open it again.";
+    case FailureKind::Refused:
+        return capitalised(sourceIsServer || !source.isEmpty() ? where : QStringLiteral("the database")) +
+               " refused what was asked:" + CrLf + withDetail(detail) +
+               "Nothing was changed by it: put the cause right, then try again.";
     }
     return {};
 }
@@ -171,6 +244,10 @@ QString failureKindName(FailureKind kind)
         return "in use by another user";
     case FailureKind::FileUnusable:
         return "no usable database";
+    case FailureKind::Damaged:
+        return "damaged database file";
+    case FailureKind::Refused:
+        return "refused";
     }
     return {};
 }

@@ -8,10 +8,12 @@ namespace rolvek {
 
 // What a refused read or write of the disk, a file or the database server was, as the user can
 // act on it. Every layer that meets one raises the error it has (a DbError of the database layer,
-// a file's write error); this is the one place that sorts them. Whatever is none of these is a
-// fault of the program itself and goes to the fatal report.
+// a file's write error); this is the one place that sorts them. Only the program's own faults go
+// to the fatal report: its own statement refused as one the database cannot understand, a column,
+// table or field of its own schema missing, a broken rule of its own code. Every other error the
+// database, the server or the system reports is the user's situation, told and lived with.
 enum class FailureKind {
-    Fault,             // none of the below: a fault of the program
+    Fault,             // a fault of the program itself
     DiskFull,          // the disk holding the file has no room left
     WriteFailed,       // the disk or the file failed to write or sync (an I/O failure)
     ReadOnly,          // the file, or the disk it is on, may only be read
@@ -23,8 +25,14 @@ enum class FailureKind {
     ServerUnreachable, // the server cannot be reached, or the connection to it is gone
     OtherUserChange,   // another user changed or deleted the record since it was read
     InUse,             // another user holds the database or the table past the wait
-    FileUnusable,      // the path holds no usable database: missing, not a database, damaged
+    FileUnusable,      // the path holds no usable database: missing, or not a database of the program
+    Damaged,           // the database file is damaged (malformed pages, or no database at all any more)
+    Refused,           // anything else the database, the server or the system refused, in its own words
 };
+
+// A fault of the program itself: the error numbers of a statement or a name of its own that the
+// database cannot take, and of the language's and the objects' rules its code broke.
+bool isProgramFault(int number);
 
 // The kind of an error, from its number.
 FailureKind failureKind(const RtError& error);

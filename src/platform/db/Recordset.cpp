@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionState.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FailureKind.h"
 #include "platform/VbConvert.h"
 #include "platform/db/PartialReader.h"
 #include "platform/db/RowStore.h"
@@ -37,7 +38,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
 
     detail::RecordsetStatement statement;
 
-    // The statement could not run because the server could not be reached: it runs at the next use.
+    // The statement could not run for the user's situation (the server away, …): it runs at the next use.
     bool openPending = false;
 
     detail::RowStore store;
@@ -97,7 +98,7 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
         try {
             openFresh(connection, given.sql, given.params, given.cursor, given.lock);
         } catch (const DbError& e) {
-            openPending = isServerUnreachable(e);
+            openPending = isUsersSituation(e);
             throw;
         }
     }
@@ -171,10 +172,11 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     {
         if (!reader.partial() || !stillOpen() || reader.restAside() != rest)
             return;
-        if (!reader.beginHandOver(store)) {
-            readRest(); // the read aside failed: the list reads the rest itself and tells why
+        // The read aside failed (the server gone, the login refused): the list stays as it is and
+        // reads the rest itself when it needs it, in the step of the user's that needs it, which
+        // tells why. Nothing here runs a statement: a queued call has no one to tell.
+        if (!reader.beginHandOver(store))
             return;
-        }
         if (reader.handOverPart(store, detail::PartialReader::HandOverPart)) {
             reader.joinHandedOver(store);
             return;
@@ -289,9 +291,10 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
     try {
         m_impl->openFresh(connection.m_state, sql, params, cursor, lock);
     } catch (const DbError& e) {
-        // A window that could not read its records while the server was away reads them at its
-        // next use of the set, so a save or a move then works; a set that holds rows keeps them.
-        if (isServerUnreachable(e) && !m_impl->open)
+        // A window that could not read its records (the server away, the statement cut short at
+        // its time limit, …) reads them at its next use of the set, so a save or a move then works
+        // or tells again why not; a set that holds rows keeps them.
+        if (isUsersSituation(e) && !m_impl->open)
             m_impl->keepForOpen(connection.m_state, sql, params, cursor, lock);
         throw;
     }

@@ -196,8 +196,10 @@ DbError mapSqlError(const QSqlError& error, bool sqlite, const QStringList& secr
             return refused;
     }
     DbError mapped = sqlite && ok ? sqliteError(native, text) : byText(text, ok ? native : 0);
-    // Unmapped failures keep the database's own words, which help the user more than E_FAIL's.
-    if (mapped.number == Err::ProviderError || mapped.number == Err::SyntaxError)
+    // Unmapped failures and a damaged file keep the database's own words, which help the user more
+    // than E_FAIL's or the number's.
+    if (mapped.number == Err::ProviderError || mapped.number == Err::SyntaxError ||
+        mapped.number == Err::DatabaseCorrupt || (sqlite && mapped.number == Err::UnrecognizedDatabaseFormat))
         mapped.description = scrub(error.databaseText().trimmed(), secrets);
     if (mapped.description.isEmpty())
         mapped.description = DbError::standardText(mapped.number);
