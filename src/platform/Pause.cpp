@@ -28,11 +28,10 @@ bool pausesEnabled()
     return g_pauses;
 }
 
-void DoEvents(InputEvents input)
+void DoEvents()
 {
     const EventsWithinStep within;
-    QCoreApplication::processEvents(input == InputEvents::Hold ? QEventLoop::ExcludeUserInputEvents
-                                                               : QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace rolvek

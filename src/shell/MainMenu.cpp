@@ -19,6 +19,7 @@
 #include "platform/ProgramClose.h"
 #include "platform/MainForm.h"
 #include "platform/Pause.h"
+#include "platform/UserStep.h"
 #include "platform/Twips.h"
 #include "platform/WindowInUse.h"
 #include "platform/WindowFrame.h"
@@ -295,7 +296,8 @@ QList<QPointer<QWidget>> shownWindows()
 }
 
 // Keeps the hold until the window is first painted on the screen (or hidden, or gone), and lets it
-// go once that paint is through, so a click handled beside it is still dropped.
+// go once that paint is through, so a click handled beside it is still dropped. A paint before the
+// window system has mapped the window (its load repainting a status text) puts nothing on the screen.
 class HoldUntilPainted : public QObject
 {
 public:
@@ -307,7 +309,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::Hide) {
+        const QWindow* handle = static_cast<QWidget*>(watched)->windowHandle();
+        const bool onScreen = event->type() == QEvent::Paint && handle && handle->isExposed();
+        if (onScreen || event->type() == QEvent::Hide) {
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -320,6 +324,12 @@ private:
 
 } // namespace
 
+void MainMenu::handleWaitingInput()
+{
+    const EventsWithinStep within;
+    QCoreApplication::processEvents();
+}
+
 void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
 {
     if (m_commandRunning)
@@ -328,9 +338,9 @@ void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
     const QList<QPointer<QWidget>> before = shownWindows();
     auto hold = std::make_shared<CommandHold>(this, b);
     handler();
-    // What the command's pauses held back for this window comes in now, and is dropped with the rest.
+    // The clicks and keys the command's pauses held back come in now, and are dropped with the rest.
     if (self)
-        DoEvents();
+        handleWaitingInput();
     if (!self)
         return;
     for (const QPointer<QWidget>& w : shownWindows()) {
