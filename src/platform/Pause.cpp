@@ -28,10 +28,11 @@ bool pausesEnabled()
     return g_pauses;
 }
 
-void DoEvents()
+void DoEvents(InputEvents input)
 {
     const EventsWithinStep within;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(input == InputEvents::Process ? QEventLoop::AllEvents
+                                                                  : QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace rolvek

@@ -19,7 +19,6 @@
 #include "platform/ProgramClose.h"
 #include "platform/MainForm.h"
 #include "platform/Pause.h"
-#include "platform/UserStep.h"
 #include "platform/Twips.h"
 #include "platform/WindowInUse.h"
 #include "platform/WindowFrame.h"
@@ -324,12 +323,6 @@ private:
 
 } // namespace
 
-void MainMenu::handleWaitingInput()
-{
-    const EventsWithinStep within;
-    QCoreApplication::processEvents();
-}
-
 void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
 {
     if (m_commandRunning)
@@ -340,7 +333,7 @@ void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
     handler();
     // The clicks and keys the command's pauses held back come in now, and are dropped with the rest.
     if (self)
-        handleWaitingInput();
+        DoEvents(InputEvents::Process);
     if (!self)
         return;
     for (const QPointer<QWidget>& w : shownWindows()) {

@@ -76,8 +76,6 @@ private:
     // One command at a time: a button stays disabled while its handler runs, and a click or menu
     // choice that comes in meanwhile is dropped, until a window the command opened is on the screen.
     void runCommand(QToolButton* button, const std::function<void()>& handler);
-    // Handles the user's clicks and keys that wait at the window system, while the command holds.
-    void handleWaitingInput();
     class CommandHold;
 
     std::unique_ptr<Ui::MainMenu> m_ui;
