@@ -221,15 +221,14 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             readRest();
     }
 
-    // The rest read aside joins as it does unasked, a part an event, while this waits for it as for a
-    // server's answer: the windows paint and their timers run, the user's input waits.
+    // Waits, as for a server's answer, until the rest read aside is finished: the windows paint
+    // meanwhile and nothing else runs, its queued hand-over parts among them, so the caller hands
+    // the rest over itself at once.
     void joinAsideWithEvents()
     {
         const std::shared_ptr<Impl> keep = shared_from_this();
         const std::shared_ptr<detail::RestAside> aside = reader.restAside();
-        detail::awaitBeside([this, &aside](std::chrono::milliseconds slice) {
-            return aside->finishedWithin(slice) && (!reader.partial() || reader.restAside() != aside || !stillOpen());
-        });
+        detail::awaitBeside([&aside](std::chrono::milliseconds slice) { return aside->finishedWithin(slice); });
     }
 
     // A move saves a pending edit first, as ADO does.
