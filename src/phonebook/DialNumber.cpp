@@ -99,7 +99,8 @@ WaitEnd waitForModem(CommPort& port, RecordState* caller)
     const QDeadlineTimer deadline(qint64(dialAnswerTimeout() * 1000));
     QString received;
     for (;;) {
-        DoEvents();
+        // The user's Escape or abandoning click ends this wait.
+        DoEvents(InputEvents::Process);
         received += receivedText(port);
         const ModemReply reply = judgeModemReply(received);
         if (reply.verdict == ModemVerdict::Dialled) {

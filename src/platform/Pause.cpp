@@ -31,8 +31,8 @@ bool pausesEnabled()
 void DoEvents(InputEvents input)
 {
     const EventsWithinStep within;
-    QCoreApplication::processEvents(input == InputEvents::Hold ? QEventLoop::ExcludeUserInputEvents
-                                                               : QEventLoop::AllEvents);
+    QCoreApplication::processEvents(input == InputEvents::Process ? QEventLoop::AllEvents
+                                                                  : QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace rolvek

@@ -10,16 +10,16 @@ void Pause(int ms);
 void setPausesEnabled(bool on);
 bool pausesEnabled();
 
-// What DoEvents does with the keys and clicks that are waiting.
+// What DoEvents does with the user's keys and clicks that wait at the window system.
 enum class InputEvents {
-    Process, // handled now, like every other pending event
     Hold,    // left waiting, in order, for the event loop once the handler has returned
+    Process, // handled now: where the handler waits for them (abandoning a call) or drops them
 };
 
-// Lets the toolkit handle pending events (paint, timers and, unless held, input) before the handler
-// goes on; they belong to the user's step that runs them (UserStep.h).
-// A handler that runs inside a focus change or a key holds the input: a key handled in the middle
-// of it would land in a field that is still being set up.
-void DoEvents(InputEvents input = InputEvents::Process);
+// Lets the toolkit handle pending events (paint, timers, queued calls) before the handler goes on;
+// they belong to the user's step that runs them (UserStep.h). The user's keys and clicks stay
+// queued unless asked for: one handled in the middle of the handler would act on a step, or land in
+// a field, that is still half done.
+void DoEvents(InputEvents input = InputEvents::Hold);
 
 } // namespace rolvek

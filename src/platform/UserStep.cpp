@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QThread>
 
+// The events waiting for delivery are the thread's own list, which the toolkit offers no public way
+// to hold back part of.
+#include <private/qobject_p.h>
+#include <private/qthread_p.h>
+
 #include <vector>
 
 namespace rolvek {
@@ -133,7 +138,65 @@ Step& currentStep()
     return steps().back();
 }
 
+// What a wait holds back: whatever could begin a step of its own or end a window's life.
+bool heldDuringWait(const QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Timer:
+        return true;
+    default:
+        return beginsStep(e);
+    }
+}
+
 } // namespace
+
+struct StepWait::Held
+{
+    QPointer<QObject> receiver;
+    QEvent* event = nullptr;
+    int priority = 0;
+};
+
+StepWait::StepWait() = default;
+
+// Sent again in their order, to the receivers still there; the loop delivers them after the step.
+StepWait::~StepWait()
+{
+    for (Held& held : m_held) {
+        if (held.receiver)
+            QCoreApplication::postEvent(held.receiver, held.event, held.priority);
+        else
+            delete held.event;
+    }
+}
+
+void StepWait::paintAndExpose()
+{
+    holdBack();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    holdBack();
+    // A step started by a timer or a queued call runs inside the glib loop's handing over of posted
+    // events, which it does not do again inside itself: the paints wait for them.
+    QCoreApplication::sendPostedEvents();
+}
+
+// Takes the held kinds out of the thread's waiting events, the way the toolkit itself sets aside a
+// deferred delete it may not deliver yet: the entry stays, emptied, for a delivery in progress.
+void StepWait::holdBack()
+{
+    QThreadData* data = QObjectPrivate::get(QCoreApplication::instance())->threadData.loadRelaxed();
+    const QMutexLocker lock(&data->postEventList.mutex);
+    for (QPostEvent& posted : data->postEventList) {
+        if (!posted.event || !heldDuringWait(posted.event))
+            continue;
+        --QObjectPrivate::get(posted.receiver)->postedEvents;
+        m_held.push_back(Held{posted.receiver, posted.event, posted.priority});
+        posted.event = nullptr;
+    }
+}
 
 bool firstTellingThisStep(const QString& text)
 {

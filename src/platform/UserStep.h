@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <vector>
 
 namespace rolvek {
 
@@ -35,6 +36,29 @@ public:
 
 private:
     int m_level = -1; // the loop level of the step it holds; -1: off the user-interface thread
+};
+
+// Held while a step waits for work done beside it (a server's answer, rows read aside): the windows
+// paint, take their exposures and show the wait, and nothing else runs that could act on the
+// half-done step. Timers, queued calls and deferred deletes are held back and run in their order
+// once the wait is over, after the step; the user's input stays queued at the window system.
+class StepWait
+{
+public:
+    StepWait();
+    ~StepWait();
+    StepWait(const StepWait&) = delete;
+    StepWait& operator=(const StepWait&) = delete;
+
+    // One pass of the window system's events and of the paints they ask for.
+    void paintAndExpose();
+
+private:
+    void holdBack();
+
+    struct Held;
+    std::vector<Held> m_held;
+    EventsWithinStep m_within;
 };
 
 } // namespace rolvek

@@ -295,7 +295,8 @@ QList<QPointer<QWidget>> shownWindows()
 }
 
 // Keeps the hold until the window is first painted on the screen (or hidden, or gone), and lets it
-// go once that paint is through, so a click handled beside it is still dropped.
+// go once that paint is through, so a click handled beside it is still dropped. A paint before the
+// window system has mapped the window (its load repainting a status text) puts nothing on the screen.
 class HoldUntilPainted : public QObject
 {
 public:
@@ -307,7 +308,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::Hide) {
+        const QWindow* handle = static_cast<QWidget*>(watched)->windowHandle();
+        const bool onScreen = event->type() == QEvent::Paint && handle && handle->isExposed();
+        if (onScreen || event->type() == QEvent::Hide) {
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -328,9 +331,9 @@ void MainMenu::runCommand(QToolButton* b, const std::function<void()>& handler)
     const QList<QPointer<QWidget>> before = shownWindows();
     auto hold = std::make_shared<CommandHold>(this, b);
     handler();
-    // What the command's pauses held back for this window comes in now, and is dropped with the rest.
+    // The clicks and keys the command's pauses held back come in now, and are dropped with the rest.
     if (self)
-        DoEvents();
+        DoEvents(InputEvents::Process);
     if (!self)
         return;
     for (const QPointer<QWidget>& w : shownWindows()) {

@@ -9,6 +9,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormFrame.h"
+#include "framework/ModalWindow.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
@@ -78,9 +79,16 @@ void frmDatabase::showModal()
 {
     // The fatal report unloads every window, this one among them, when its load fails.
     QPointer<frmDatabase> window = new frmDatabase;
-    if (window && !programEnded())
-        window->exec();
-    delete window;
+    if (!window)
+        return;
+    if (programEnded()) {
+        window->deleteLater();
+        return;
+    }
+    // Its life is ShowModal's once it closes; one that only hid itself is let go from the event loop.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!ShowModal(window) && window)
+        window->deleteLater();
 }
 
 void frmDatabase::placeControls()

@@ -35,7 +35,7 @@
 #include "../envelopes/test_addressing_fixture.h"
 #include "FreshRun.h"
 #include "ScopedValue.h"
-#include "EventGaps.h"
+#include "WaitWatch.h"
 #include "ContactEditorOnServer.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 using namespace rolvek;
@@ -151,8 +152,8 @@ private Q_SLOTS:
     }
 
     // The server stops answering (paused, as behind a dropped network): the Save waits no longer
-    // than the bound on a statement, the window keeps running its events meanwhile with the busy
-    // pointer and says it waits, then the outage is told once and the contact stays typed; once
+    // than the bound on a statement, the window paints meanwhile with the busy pointer and says it
+    // waits, then the outage is told once and the contact stays typed; once
     // the server answers again the next Save stores it once.
     void saveWhileTheServerDoesNotAnswer()
     {
@@ -161,9 +162,7 @@ private Q_SLOTS:
         typeContact(w, "Stille", "Pia", "5 Silent Street");
         bool busy = false;
         QStringList told;
-        QTimer probe;
-        probe.setInterval(100);
-        connect(&probe, &QTimer::timeout, this, [&] {
+        const test::WaitWatch watch(m_editor, [&] {
             busy =
                 busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
             if (auto* bar = m_editor->findChild<QStatusBar*>("StatusBar1"))
@@ -171,12 +170,10 @@ private Q_SLOTS:
         });
         QVERIFY(m_server.pause());
         auto resume = qScopeGuard([this] { m_server.resume(); });
-        probe.start();
         QElapsedTimer waited;
         waited.start();
         w.press("save");
         const qint64 ms = waited.elapsed();
-        probe.stop();
         QVERIFY(m_server.resume());
         QVERIFY2(ms < 4 * 1000 * commandBound, qPrintable(QString("the save waited %1 ms").arg(ms)));
         QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
@@ -249,9 +246,9 @@ private Q_SLOTS:
     }
 
     // The server stops answering in the middle of a step that writes a stored contact, deletes one
-    // or reads a report on a connection of its own: the window keeps running its events all along
-    // (the longest gap between a 10 ms timer's events), shows the busy pointer and says it waits,
-    // and tells the outage once within the one bound the step has; what the user had stays.
+    // or reads a report on a connection of its own: the window paints all along, shows the busy
+    // pointer and says it waits, while a timer's ticks and a queued call wait for the step to end;
+    // it tells the outage once within the one bound the step has; what the user had stays.
     void stepWhileTheServerDoesNotAnswer_data()
     {
         QTest::addColumn<QString>("step");
@@ -287,9 +284,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         MsgBoxScript::clear();
 
+        // A report runs with no window of its own: the window beside it shows the wait.
+        std::unique_ptr<QWidget> beside;
+        if (!w) {
+            beside = std::make_unique<QWidget>();
+            auto* bar = new QStatusBar(beside.get());
+            bar->setObjectName("StatusBar1");
+            beside->show();
+            beside->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(beside.get()));
+        }
         bool busy = false;
         QStringList told;
-        test::EventGaps gaps([&] {
+        const test::WaitWatch watch(nullptr, [&] {
             busy =
                 busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
             if (QWidget* active = QApplication::activeWindow())
@@ -298,30 +305,32 @@ private Q_SLOTS:
         });
         QVERIFY(m_server.pause());
         auto resume = qScopeGuard([this] { m_server.resume(); });
-        gaps.start();
-        // Queued, as a window queues a step its handler may not run itself; the posted events (as a
-        // window's paints are) run meanwhile as the timer's do.
+        // Queued, as a window queues a step its handler may not run itself; a queued call of another
+        // part of the program, posted meanwhile, runs after it.
+        QElapsedTimer clock;
+        clock.start();
         qint64 ms = 0;
+        bool stepDone = false;
         QEventLoop loop;
         QMetaObject::invokeMethod(
             this,
             [&] {
                 run();
-                ms = gaps.elapsed();
+                ms = clock.elapsed();
+                stepDone = true;
                 loop.quit();
             },
             Qt::QueuedConnection);
-        qint64 lastPosted = 0;
-        qint64 longestPosted = 0;
-        std::function<void()> posted = [&] {
-            longestPosted = std::max(longestPosted, gaps.elapsed() - lastPosted);
-            lastPosted = gaps.elapsed();
-            if (ms == 0)
-                QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
-        };
-        QMetaObject::invokeMethod(this, posted, Qt::QueuedConnection);
+        int postedWhileWaiting = 0;
+        bool postedAfterStep = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                postedWhileWaiting += waitingForServer() ? 1 : 0;
+                postedAfterStep = stepDone;
+            },
+            Qt::QueuedConnection);
         loop.exec();
-        const qint64 longestGap = gaps.stop();
         QCoreApplication::processEvents();
         QVERIFY(m_server.resume());
 
@@ -330,10 +339,11 @@ private Q_SLOTS:
             boxes.removeFirst();
         QCOMPARE(boxes, QStringList{serverUnreachableMessage()});
         QVERIFY2(ms <= (commandBound + 1) * 1000, qPrintable(QString("the step took %1 ms").arg(ms)));
-        QVERIFY2(longestGap <= test::EventGaps::allowed(100),
-                 qPrintable(QString("the timer's events waited %1 ms").arg(longestGap)));
-        QVERIFY2(longestPosted <= test::EventGaps::allowed(100),
-                 qPrintable(QString("the posted events waited %1 ms").arg(longestPosted)));
+        QVERIFY2(watch.paintsWaiting > 0, "the windows did not paint while the server kept them waiting");
+        QCOMPARE(watch.ticksWaiting, 0);
+        QTRY_VERIFY(watch.ticksAfter > 0);
+        QCOMPARE(postedWhileWaiting, 0);
+        QVERIFY2(postedAfterStep, "the queued call ran before the step had ended");
         QVERIFY2(busy, "no busy pointer while the server kept the window waiting");
         if (w)
             QVERIFY2(told.contains(QString::fromLatin1(detail::serverWaitText)), qPrintable(told.join("|")));
@@ -386,8 +396,7 @@ private Q_SLOTS:
             else
                 loop.quit();
         });
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] {
+        const test::WaitWatch watch(m_editor, [&] {
             auto* bar = m_editor->findChild<QStatusBar*>("StatusBar1");
             if (bar && bar->currentMessage() == QString::fromLatin1(detail::serverWaitText) &&
                 !waitedAt.contains(clicks))
@@ -395,10 +404,8 @@ private Q_SLOTS:
         });
         QVERIFY(m_server.pause());
         auto resume = qScopeGuard([this] { m_server.resume(); });
-        probe.start(10);
         click();
         loop.exec();
-        probe.stop();
         QVERIFY(m_server.resume());
 
         QCOMPARE(toldByClick, (QList<int>{1, 2, 3}));

@@ -7,6 +7,7 @@
 #include "platform/db/Services.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QStatusBar>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -36,6 +38,29 @@ struct StatusWindow
     }
 };
 
+// Runs `painted` each time the widget has painted itself.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget* widget, std::function<void()> painted) : m_widget(widget), m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_widget->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_painted;
+};
+
 bool busyPointer()
 {
     return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -48,23 +73,21 @@ class TestServerWaitNotice : public QObject
     Q_OBJECT
 
 private slots:
-    // The statement stays unanswered until the window has shown that it waits: the busy pointer and
-    // the wait's text in the active window's status bar, while its events run; both go with the answer.
+    // The statement stays unanswered until the window has painted that it waits: the busy pointer
+    // and the wait's text in the active window's status bar; both go with the answer.
     void aLongWaitIsShownInTheActiveWindow()
     {
         registerServerWaitNotice();
         StatusWindow w;
         QTRY_COMPARE(QApplication::activeWindow(), &w.window);
         std::promise<void> shown;
-        QTimer probe;
         bool seen = false;
-        connect(&probe, &QTimer::timeout, this, [&] {
+        const PaintWatch paints(w.bar, [&] {
             if (!seen && busyPointer() && w.bar->currentMessage() == QString::fromLatin1(detail::serverWaitText)) {
                 seen = true;
                 shown.set_value();
             }
         });
-        probe.start(10);
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
         detail::StatementThread thread;
@@ -88,9 +111,7 @@ private slots:
         StatusWindow w;
         QTRY_COMPARE(QApplication::activeWindow(), &w.window);
         QStringList told;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { told << w.bar->currentMessage(); });
-        probe.start(10);
+        const PaintWatch paints(w.bar, [&] { told << w.bar->currentMessage(); });
         detail::awaitBeside(
             [&](std::chrono::milliseconds) {
                 return busyPointer() && w.bar->currentMessage() == QString::fromLatin1(detail::localFileWaitText);
@@ -122,12 +143,9 @@ private slots:
         Recordset rs = c.OpenRecordset("SELECT * FROM Contacts ORDER BY LastName, FirstName", CursorType::Keyset,
                                        LockType::Optimistic);
         QStringList told;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { told << w.bar->currentMessage(); });
-        probe.start(10);
+        const PaintWatch paints(w.bar, [&] { told << w.bar->currentMessage(); });
         rs.readRestAside();
         rs.MoveLast();
-        probe.stop();
         QCOMPARE(rs.RecordCount(), 200000);
         told.removeAll(QString());
         told.removeAll(QString::fromLatin1(detail::localFileWaitText));
@@ -135,32 +153,83 @@ private slots:
         QVERIFY(w.bar->currentMessage().isEmpty());
     }
 
-    // Without the notice the statement still runs beside this thread with the events going on, and
+    // Without the notice the statement still runs beside this thread while the window paints, and
     // nothing claims the window.
     void withoutTheNoticeNothingIsShown()
     {
         const test::ScopedValue none(db::services.showServerWait, nullptr);
         StatusWindow w;
         QTRY_COMPARE(QApplication::activeWindow(), &w.window);
-        QTimer probe;
         bool shown = false;
-        int ticks = 0;
-        connect(&probe, &QTimer::timeout, this, [&] {
-            ++ticks;
+        std::promise<void> painted;
+        bool paintedOnce = false;
+        const PaintWatch paints(w.bar, [&] {
             shown = shown || busyPointer() || !w.bar->currentMessage().isEmpty();
+            if (!paintedOnce && waitingForServer()) {
+                paintedOnce = true;
+                painted.set_value();
+            }
         });
-        probe.start(10);
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id ranOn;
         detail::StatementThread thread;
+        w.bar->update();
         QVERIFY(detail::answerWhilePainting(thread, [&] {
             ranOn = std::this_thread::get_id();
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            return true;
+            return painted.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         }));
         QVERIFY(ranOn != caller);
-        QVERIFY(ticks > 0);
         QVERIFY(!shown);
+    }
+
+    // While the statement waits the window paints, and nothing else of the event loop's runs: the
+    // timer, the queued call and the deferred delete, begun before the wait or from its paint, all
+    // wait for its end and then run, none lost.
+    void onlyPaintsRunMeanwhile()
+    {
+        StatusWindow w;
+        QTRY_COMPARE(QApplication::activeWindow(), &w.window);
+        int ticksWaiting = 0;
+        int ticksAfter = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++(waitingForServer() ? ticksWaiting : ticksAfter); });
+        timer.start(1);
+        QStringList ran;
+        QMetaObject::invokeMethod(
+            this, [&] { ran << (waitingForServer() ? "before, inside" : "before, after"); }, Qt::QueuedConnection);
+        QPointer<QObject> doomed = new QObject;
+        doomed->deleteLater();
+        QPointer<QObject> doomedInside = new QObject;
+        std::promise<void> painted;
+        bool paintedOnce = false;
+        bool aliveAtPaint = false;
+        const PaintWatch paints(w.bar, [&] {
+            if (paintedOnce || !waitingForServer())
+                return;
+            paintedOnce = true;
+            aliveAtPaint = doomed;
+            QMetaObject::invokeMethod(
+                this, [&] { ran << (waitingForServer() ? "paint, inside" : "paint, after"); }, Qt::QueuedConnection);
+            doomedInside->deleteLater();
+            painted.set_value();
+        });
+        detail::StatementThread thread;
+        w.bar->update();
+        QVERIFY(detail::answerWhilePainting(thread, [&] {
+            // Long enough for the timer to be due many times over.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return painted.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        }));
+        QVERIFY(paintedOnce);
+        QVERIFY(aliveAtPaint);
+        QVERIFY(doomed);
+        QVERIFY(doomedInside);
+        QVERIFY(ran.isEmpty());
+        QCOMPARE(ticksWaiting, 0);
+        QTRY_VERIFY(ticksAfter > 0);
+        QTRY_COMPARE(ran, (QStringList{"before, after", "paint, after"}));
+        QTRY_VERIFY(!doomed);
+        QTRY_VERIFY(!doomedInside);
     }
 };
 

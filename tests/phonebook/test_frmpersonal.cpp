@@ -1,9 +1,9 @@
 // The contact editor as a user keeps an address book in it: its record modes, the display and
 // save of a contact, and what its fields do.
 #include "AnotherUserSave.h"
-#include "EventGaps.h"
 #include "HeldWriteLock.h"
 #include "PhonebookFixture.h"
+#include "WaitWatch.h"
 #include "WindowDriver.h"
 
 #include "common/FatalError.h"
@@ -104,8 +104,8 @@ private Q_SLOTS:
     void cleanup() { m_fixture.reset(); }
 
     // A Find, an AddNew or a write right after the editor opens on a long book, while the rest of its
-    // list is still read beside the window: the window's events keep running (the longest gap
-    // between a 10 ms timer's events) while the rest joins, and the list is whole after it.
+    // list is still read beside the window: the window paints while the rest joins, a timer's ticks
+    // wait until the step is done, and the list is whole after it.
     void aLongListJoinsWithTheEventsRunning_data()
     {
         QTest::addColumn<QString>("step");
@@ -126,10 +126,10 @@ private Q_SLOTS:
                                   .arg(LongBook)));
             c.Close();
         }
-        openEditor();
+        frmPersonal* editor = openEditor();
         Recordset& contacts = sharedRecordsets().ContactsRecordset;
-        test::EventGaps gaps;
-        gaps.start();
+        const test::WaitWatch watch(editor);
+        editor->update();
         if (step == "find")
             QVERIFY(contacts.Find({"LastName", CompareOp::Equal, "Name099999"}, 0, SearchDirection::Forward,
                                   FindStart::First));
@@ -137,9 +137,8 @@ private Q_SLOTS:
             contacts.AddNew();
         else
             QCOMPARE(DataConn.Execute("UPDATE Contacts SET City = 'Joined' WHERE LastName = 'Name000001'"), 1);
-        const qint64 longestGap = gaps.stop();
-        QVERIFY2(longestGap <= test::EventGaps::allowed(100),
-                 qPrintable(QString("the events waited %1 ms").arg(longestGap)));
+        QVERIFY2(watch.paintsWaiting > 0, "the window did not paint while the rest joined");
+        QCOMPARE(watch.ticksWaiting, 0);
         QCOMPARE(contacts.RecordCount(), LongBook);
         if (step == "add")
             contacts.CancelUpdate();

@@ -199,7 +199,7 @@ private slots:
                 },
                 Qt::QueuedConnection);
             postClick(&other.button);
-            DoEvents(InputEvents::Process);
+            DoEvents();
             left = stepWaitLeft(bound).count();
         });
         QCOMPARE(told, (QList<bool>{true, false, false}));

@@ -28,6 +28,7 @@
 #include "QueuedInput.h"
 #include "ScopedValue.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 using namespace rolvek;
@@ -531,8 +533,7 @@ private Q_SLOTS:
         splash.show();
         QVERIFY(QTest::qWaitForWindowActive(&splash));
         const qsizetype before = logEntries().count("Loading Program initialization Screen");
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QVERIFY(test::activate(m_main));
         QTRY_COMPARE(logEntries().count("Loading Program initialization Screen"), before + 1);
         QCOMPARE(logEntries().last(), QString("Please select an item from the menu bar"));
         QCOMPARE(statusPanel(m_main, 1)->text(), QString("Please select an item from the menu bar"));
@@ -543,8 +544,7 @@ private Q_SLOTS:
         other.show();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         const QStringList quiet = logEntries();
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QVERIFY(test::activate(m_main));
         QTest::qWait(50);
         QCOMPARE(logEntries(), quiet);
     }
@@ -552,8 +552,7 @@ private Q_SLOTS:
     void helpTopicsOpensTheMainWindowsPage()
     {
         m_main->show();
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QVERIFY(test::activate(m_main));
         item("mnuContents")->trigger();
         QVERIFY(HelpWindow::openWindow());
         QCOMPARE(QFileInfo(HelpWindow::openWindow()->currentPage().toLocalFile()).fileName(), QString("MainMenu.html"));
@@ -687,8 +686,7 @@ private Q_SLOTS:
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
         // Shown already, behind what the test before left active: a window manager raises it only when asked.
-        mainWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QVERIFY(test::activate(mainWindow));
         const int ends = m_seams->endCount();
         QCOMPARE(OpenControlDatabase(), 0); // the windows' field rules
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
@@ -745,8 +743,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
-        mainWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QVERIFY(test::activate(mainWindow));
         const int ends = m_seams->endCount();
         QCOMPARE(OpenControlDatabase(), 0);
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
@@ -816,32 +813,46 @@ private Q_SLOTS:
         ControlDb.Close();
     }
 
-    // A click that comes as the calculator is shown beside this window, before it is on the screen,
-    // belongs to the command still loading it: dropped, and the calculator stays the one window. So is
-    // a click that comes once the command's handler has returned while the window system has yet to
-    // map the calculator (where it has mapped it by then, the click is the user's next command).
-    void commandsDuringTheCalculatorsLoadAreDropped_data()
+    // A click that comes as a window is shown beside this one (the calculator, the setup window, the
+    // envelope sizes), before it is on the screen, belongs to the command still loading it: dropped,
+    // and that window stays the one opened. So is a click that comes once the command's handler has
+    // returned while the window system has yet to map the window (where it has mapped it by then, the
+    // click is the user's next command).
+    void commandsDuringTheLoadOfAWindowBesideAreDropped_data()
     {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("afterTheHandler");
         const std::pair<const char*, const char*> buttons[] = {
-            {"Dialer", "cmdDialer"}, {"Stamp Inventory", "cmdStamps"}, {"Envelopes", "cmdEnvelopes"},
-            {"SETUP", "cmdSetup"},   {"Mailing Labels", "cmdLabels"},  {"Phonebook", "cmdPhonebook"},
-            {"EXIT", "cmdExit"},
+            {"Dialer", "cmdDialer"}, {"Stamp Inventory", "cmdStamps"},    {"Envelopes", "cmdEnvelopes"},
+            {"SETUP", "cmdSetup"},   {"Mailing Labels", "cmdLabels"},     {"Phonebook", "cmdPhonebook"},
+            {"EXIT", "cmdExit"},     {"Calculate Postage", "cmdPostage"},
         };
-        for (const auto& [name, control] : buttons) {
-            QTest::newRow(qPrintable(QString(name) + ", as it is shown")) << control << false;
-            QTest::newRow(qPrintable(QString(name) + ", before it is mapped")) << control << true;
+        const std::tuple<const char*, const char*, const char*> openers[] = {
+            {"calculator", "cmdPostage", "frmPostage"},
+            {"setup", "cmdSetup", "frmSetup"},
+            {"envelope sizes", "cmdEnvelopes", "frmEnvelope"},
+        };
+        for (const auto& [window, opener, opened] : openers) {
+            for (const auto& [name, control] : buttons) {
+                if (QString(control) == opener)
+                    continue;
+                const QString row = QString("%1: %2, ").arg(window, name);
+                QTest::newRow(qPrintable(row + "as it is shown")) << opener << opened << control << false;
+                QTest::newRow(qPrintable(row + "before it is mapped")) << opener << opened << control << true;
+            }
         }
     }
-    void commandsDuringTheCalculatorsLoadAreDropped()
+    void commandsDuringTheLoadOfAWindowBesideAreDropped()
     {
+        QFETCH(QString, opener);
+        QFETCH(QString, opened);
         QFETCH(QString, control);
         QFETCH(bool, afterTheHandler);
         MainMenu* mainWindow = MainMenu::instance();
         mainWindow->show();
-        mainWindow->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow));
+        QVERIFY(test::activate(mainWindow));
         const int ends = m_seams->endCount();
         QCOMPARE(OpenControlDatabase(), 0);
         DataConn.OpenLocal(m_folder->file("RolvekDB.mdb"), InstallSetting("Database", "DefaultDbPassword"));
@@ -857,34 +868,34 @@ private Q_SLOTS:
             sent = true;
             test::queueMouseClick(mainWindow->findChild<QToolButton*>(control));
         };
-        ShownWatch shown("frmPostage", [&] {
+        ShownWatch shown(opened, [&] {
             if (!afterTheHandler)
                 click();
         });
-        QTest::mouseClick(mainWindow->findChild<QToolButton*>("cmdPostage"), Qt::LeftButton);
+        QTest::mouseClick(mainWindow->findChild<QToolButton*>(opener), Qt::LeftButton);
         if (afterTheHandler) {
-            const QWindow* calculator = nullptr;
+            const QWindow* window = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "frmPostage" && w->isVisible())
-                    calculator = w->windowHandle();
-            if (calculator && !calculator->isExposed())
+                if (w->objectName() == opened && w->isVisible())
+                    window = w->windowHandle();
+            if (window && !window->isExposed())
                 click();
             else
                 sent = true; // on the screen already: no click can come before it
         }
         QVERIFY(sent);
         test::deliverQueuedInput();
-        QStringList opened;
+        QStringList shownNow;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w->objectName()))
-                opened << w->objectName();
-        QCOMPARE(opened, QStringList{"frmPostage"});
+                shownNow << w->objectName();
+        QCOMPARE(shownNow, QStringList{opened});
         QCOMPARE(m_seams->endCount(), ends);
         QVERIFY(mainWindow->isVisible());
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmPostage")
+            if (w->objectName() == opened)
                 w->close();
-        QTRY_VERIFY(mainWindow->findChild<QToolButton*>("cmdPostage")->isEnabled());
+        QTRY_VERIFY(mainWindow->findChild<QToolButton*>(opener)->isEnabled());
         DataConn.Close();
         ControlDb.Close();
     }
@@ -916,10 +927,8 @@ private Q_SLOTS:
     {
         registerShellServices();
         MainMenu* mainWindow = MainMenu::instance();
-        mainWindow->show();
-        mainWindow->activateWindow();
         // Hidden before and shown again, it is the active window again, whatever the window system told.
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow));
+        QVERIFY(test::activate(mainWindow));
         common::services.showStatus("Processing...");
         QCOMPARE(statusPanel(mainWindow, 1)->text(), QString("Processing..."));
     }

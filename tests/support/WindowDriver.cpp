@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -245,6 +246,19 @@ QString WindowDriver::focusedName()
 {
     const QWidget* focused = QApplication::focusWidget();
     return focused ? focused->objectName() : QString();
+}
+
+bool activate(QWidget* window)
+{
+    window->show();
+    window->raise();
+    QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
+    window->activateWindow();
+    // A loaded machine may keep the window manager busy for long; it still answers.
+    while (QApplication::activeWindow() != window)
+        if (!focus.wait(60000))
+            return false;
+    return true;
 }
 
 } // namespace rolvek::test

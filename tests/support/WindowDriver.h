@@ -71,4 +71,8 @@ private:
     QWidget* m_window;
 };
 
+// Asks the window manager to make the window the active one, and waits until the toolkit says it
+// is; false when the window manager never does.
+bool activate(QWidget* window);
+
 } // namespace rolvek::test

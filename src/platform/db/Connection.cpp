@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -411,8 +412,11 @@ bool ConnectionState::beside(const std::function<bool()>& exchange) const
         return exchange();
     if (!worker)
         worker = std::make_unique<StatementThread>();
+    refuseWhileExchanging();
     const std::shared_ptr<std::mutex> lock = statementLock;
     const auto started = std::chrono::steady_clock::now();
+    exchanging = waitsWithEvents();
+    const auto over = qScopeGuard([this] { exchanging = false; });
     const bool done = answerWhilePainting(*worker, [&exchange, lock] {
         const std::lock_guard held(*lock);
         return exchange();
@@ -420,6 +424,12 @@ bool ConnectionState::beside(const std::function<bool()>& exchange) const
     lastWait = done ? std::chrono::milliseconds(0)
                     : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     return done;
+}
+
+void ConnectionState::refuseWhileExchanging() const
+{
+    if (exchanging)
+        throw DbError(Err::StillExecuting);
 }
 
 int ConnectionState::secondsLeftToOpen(int loginTimeout) const
@@ -678,6 +688,7 @@ void Connection::OpenLocal(const QString& file, const QString& password, bool re
 
 void Connection::Close()
 {
+    m_state->refuseWhileExchanging();
     m_state->reset();
 }
 

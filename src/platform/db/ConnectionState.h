@@ -74,6 +74,10 @@ struct ConnectionState
     // Where a server connection's exchanges run, beside the windows; made at the first.
     mutable std::unique_ptr<StatementThread> worker;
     mutable std::chrono::milliseconds lastWait{0}; // the last exchange's, charged to the step when it failed
+    // Set while this thread waits for the server's answer to one of the connection's exchanges: a
+    // use of the connection from inside that wait is refused, as one step running into another's.
+    mutable bool exchanging = false;
+    void refuseWhileExchanging() const;
 
     ~ConnectionState();
 

@@ -30,6 +30,7 @@ constexpr int FieldCannotBeNull = 3314;     // a required column was left Null
 constexpr int OperationNotSupported = 3251; // updating a read-only recordset, no base table
 constexpr int TableLocked = 3261;           // a table or row is locked by someone else
 constexpr int ProviderNotFound = 3706;      // a provider with no driver on this system
+constexpr int StillExecuting = 3711;        // a connection or recordset used again while it waits for its answer
 constexpr int RowNotFound = -2147217864;    // write conflict: the row was changed or deleted since it was read
 constexpr int ProviderError = -2147467259;  // any other database failure (E_FAIL)
 // Of this program's own, for failures Jet had no number for.

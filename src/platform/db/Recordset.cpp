@@ -10,6 +10,7 @@
 #include "platform/db/RecordsetStatement.h"
 #include "platform/db/ServerWait.h"
 
+#include <QScopeGuard>
 #include <QCoreApplication>
 
 #include <chrono>
@@ -44,6 +45,26 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
     detail::RowStore store;
     detail::EditBuffer edit;
     detail::PartialReader reader;
+
+    // Set while a step waits on the server for this set's read or write: a use from inside that wait
+    // is refused rather than run into the half-done step (a close would pull the rows from under
+    // the write).
+    bool inUse = false;
+
+    void refuseWhileInUse() const
+    {
+        if (inUse)
+            throw DbError(Err::StillExecuting);
+    }
+
+    // Runs `work`, which waits for the server, as the set's one use meanwhile.
+    template <typename Work> void asOneUse(Work&& work)
+    {
+        refuseWhileInUse();
+        inUse = true;
+        const auto over = qScopeGuard([this] { inUse = false; });
+        work();
+    }
 
     // Open on the connection it was opened on: a connection closed or opened again since ends it.
     bool stillOpen() const { return open && conn && conn->open && conn->generation == generation; }
@@ -212,18 +233,15 @@ struct Recordset::Impl : detail::PartialRead, std::enable_shared_from_this<Recor
             readRest();
     }
 
-    // The rest read aside joins as it does unasked, a part an event, while this waits for it as for a
-    // server's answer: the windows paint and their timers run, the user's input waits.
+    // Waits, as for a server's answer, until the rest read aside is finished: the windows paint
+    // meanwhile and nothing else runs, its queued hand-over parts among them, so the caller hands
+    // the rest over itself at once.
     void joinAsideWithEvents()
     {
         const std::shared_ptr<Impl> keep = shared_from_this();
         const std::shared_ptr<detail::RestAside> aside = reader.restAside();
-        detail::awaitBeside(
-            [this, &aside](std::chrono::milliseconds slice) {
-                return aside->finishedWithin(slice) &&
-                       (!reader.partial() || reader.restAside() != aside || !stillOpen());
-            },
-            conn->isLocal() ? db::WaitingFor::LocalFile : db::WaitingFor::Server);
+        detail::awaitBeside([&aside](std::chrono::milliseconds slice) { return aside->finishedWithin(slice); },
+                            conn->isLocal() ? db::WaitingFor::LocalFile : db::WaitingFor::Server);
     }
 
     // Walks the view for the criterion. On the windows' thread a walk longer than a slice goes a
@@ -289,7 +307,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, CursorTyp
     connection.m_state->ensureOpen();
     // Copies of this recordset see the new rows too, as a reopened ADO recordset.
     try {
-        m_impl->openFresh(connection.m_state, sql, params, cursor, lock);
+        m_impl->asOneUse([&] { m_impl->openFresh(connection.m_state, sql, params, cursor, lock); });
     } catch (const DbError& e) {
         // A window that could not read its records (the server away, the statement cut short at
         // its time limit, …) reads them at its next use of the set, so a save or a move then works
@@ -309,6 +327,7 @@ void Recordset::Open(const QString& sql, const Connection& connection, const QVa
 
 void Recordset::Close()
 {
+    m_impl->refuseWhileInUse();
     m_impl->openPending = false;
     if (!m_impl->open)
         throw DbError(Err::ObjectClosed);
@@ -325,8 +344,10 @@ void Recordset::Requery()
 {
     m_impl->beforeMove(*this);
     auto& s = *m_impl;
-    s.reader.endPartial();
-    s.load();
+    s.asOneUse([&s] {
+        s.reader.endPartial();
+        s.load();
+    });
     s.store.rebuildView();
 }
 
@@ -539,6 +560,7 @@ QStringList Recordset::fieldNames() const
 void Recordset::AddNew()
 {
     auto& s = *m_impl;
+    s.refuseWhileInUse();
     s.ensureOpen();
     s.ensureUpdatable();
     s.readAll();
@@ -554,10 +576,12 @@ void Recordset::Update()
     if (s.edit.mode == adEditNone)
         return;
     try {
-        if (s.edit.mode == adEditAdd)
-            s.writer().writeNew(s.edit);
-        else
-            s.writer().writeEdit(s.edit);
+        s.asOneUse([&s] {
+            if (s.edit.mode == adEditAdd)
+                s.writer().writeNew(s.edit);
+            else
+                s.writer().writeEdit(s.edit);
+        });
     } catch (const DbError& e) {
         // An edit that could not reach the server is dropped: no move or new record writes it
         // later behind the user's back, and the user's next save writes the fields afresh.
@@ -595,7 +619,7 @@ void Recordset::Delete()
     s.ensureRow();
     s.readAll();
     s.edit.end();
-    s.writer().deleteCurrent();
+    s.asOneUse([&s] { s.writer().deleteCurrent(); });
 }
 
 bool Recordset::Find(const Criterion& criterion, int skipRows, SearchDirection direction, FindStart start)

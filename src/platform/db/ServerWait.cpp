@@ -19,7 +19,7 @@ namespace rolvek::detail {
 
 namespace {
 
-// Answers within a slice cost the events nothing; a longer wait lets them run a slice at a time,
+// Answers within a slice cost the windows nothing; a longer wait lets them paint between slices,
 // and says so once it is long enough for the user to notice.
 constexpr auto eventSlice = std::chrono::milliseconds(10);
 constexpr auto quietWait = std::chrono::milliseconds(200);
@@ -38,16 +38,13 @@ void waitWithEvents(const std::function<bool(std::chrono::milliseconds)>& readyW
 {
     if (readyWithin(eventSlice))
         return;
-    const EventsWithinStep within;
+    StepWait wait;
     ++g_waits;
     const auto done = qScopeGuard([] { --g_waits; });
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<db::WaitNotice> notice;
     do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(eventSlice.count()));
-        // A step started by a timer or a queued call runs inside the glib loop's handing over of
-        // posted events, which it does not do again inside itself: the paints wait for them.
-        QCoreApplication::sendPostedEvents();
+        wait.paintAndExpose();
         if (!notice && db::services.showServerWait && std::chrono::steady_clock::now() - started >= quietWait)
             notice = db::services.showServerWait(what);
     } while (!readyWithin(eventSlice));

@@ -33,13 +33,12 @@ private:
 };
 
 // Runs a statement to a server on its connection's thread, beside this one, and returns its answer;
-// meanwhile the windows keep painting and their timers run, as part of the user's step that waits.
-// The connection's read and write time-outs bound the wait; a wait longer than a moment is shown
-// through db::services.showServerWait. The user's own input waits until the answer, so no second
-// click acts on a half-done step.
+// meanwhile the windows keep painting, and nothing else runs (UserStep.h, StepWait): no timer, queued
+// call, deferred delete or input acts on the half-done step. The connection's read and write
+// time-outs bound the wait; a wait longer than a moment is shown through db::services.showServerWait.
 bool answerWhilePainting(StatementThread& thread, const std::function<bool()>& statement);
 
-// True where a wait lets the windows' events run: on the user-interface thread of a program with windows.
+// True where a wait lets the windows paint: on the user-interface thread of a program with windows.
 bool waitsWithEvents();
 
 // Waits for work done beside this thread (rows read on a worker) as for a server's answer, until
@@ -52,7 +51,7 @@ void awaitBeside(const std::function<bool(std::chrono::milliseconds)>& readyWith
 
 namespace rolvek {
 
-// True while this thread waits for a server's answer and lets the windows' events run meanwhile.
+// True while this thread waits for a server's answer and lets the windows paint meanwhile.
 bool waitingForServer();
 
 } // namespace rolvek
