@@ -1,4 +1,4 @@
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 #include "shell/Module1.h"
 
 #include <QApplication>

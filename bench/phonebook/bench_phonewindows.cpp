@@ -20,7 +20,7 @@
 #include "data/SqlDialect.h"
 #include "phonebook/frmDial.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "DatabaseMaker.h"
 #include "PairedRuns.h"
 #include "data/modOpenControlDB.h"
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 #include "platform/db/Connection.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/NameCollation.h"

@@ -8,8 +8,8 @@
 #include "framework/FormFrame.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/ProgramClose.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 

@@ -1,10 +1,10 @@
 #include "reports/ReportOutput.h"
 
-#include "platform/FileWriteError.h"
+#include "platform/files/FileWriteError.h"
 #include "platform/RtError.h"
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 #include "reports/ActiveReport.h"
-#include "platform/ReportPdfWriter.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -13,9 +13,9 @@
 #include "data/DataConnection.h"
 #include "data/modOpenControlDB.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/CommonDialog.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/ProgramClose.h"
 #include "shell/MainMenu.h"
 
 #include <QCoreApplication>

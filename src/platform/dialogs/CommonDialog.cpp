@@ -1,4 +1,4 @@
-#include "platform/CommonDialog.h"
+#include "platform/dialogs/CommonDialog.h"
 
 #include "platform/RtError.h"
 

@@ -1,6 +1,6 @@
-#include "platform/Help.h"
+#include "platform/dialogs/Help.h"
 
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 
-#include "platform/BusyPointer.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/BusyPointer.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "platform/SettingNotSaved.h"
+#include "platform/dialogs/SettingNotSaved.h"
 
-#include "platform/MsgBox.h"
-#include "platform/Registry.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/settings/Registry.h"
 
 namespace rolvek {
 

@@ -1,6 +1,6 @@
-#include "platform/FileWriteError.h"
+#include "platform/files/FileWriteError.h"
 
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 
 namespace rolvek {
 

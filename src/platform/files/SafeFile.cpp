@@ -1,7 +1,7 @@
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 
-#include "platform/DatabaseFiles.h"
-#include "platform/SqliteFileReader.h"
+#include "platform/files/DatabaseFiles.h"
+#include "platform/files/SqliteFileReader.h"
 
 #include <QDir>
 #include <QFile>

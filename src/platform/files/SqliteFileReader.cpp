@@ -1,6 +1,6 @@
-#include "platform/SqliteFileReader.h"
+#include "platform/files/SqliteFileReader.h"
 
-#include "platform/DatabaseFiles.h"
+#include "platform/files/DatabaseFiles.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "platform/SignedManifest.h"
+#include "platform/net/SignedManifest.h"
 
 #include <QCryptographicHash>
 #include <QFile>

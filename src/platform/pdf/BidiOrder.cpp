@@ -1,4 +1,4 @@
-#include "platform/BidiOrder.h"
+#include "platform/pdf/BidiOrder.h"
 
 namespace rolvek {
 

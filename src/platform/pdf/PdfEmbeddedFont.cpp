@@ -1,6 +1,6 @@
-#include "platform/PdfEmbeddedFont.h"
+#include "platform/pdf/PdfEmbeddedFont.h"
 
-#include "platform/PdfFileObjects.h"
+#include "platform/pdf/PdfFileObjects.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "platform/PdfFileObjects.h"
+#include "platform/pdf/PdfFileObjects.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PdfFileOutput.h"
+#include "platform/pdf/PdfFileOutput.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "platform/PdfFileOutput.h"
+#include "platform/pdf/PdfFileOutput.h"
 
 #include <QIODevice>
 

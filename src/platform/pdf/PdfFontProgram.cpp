@@ -1,6 +1,6 @@
-#include "platform/PdfFontProgram.h"
+#include "platform/pdf/PdfFontProgram.h"
 
-#include "platform/PdfSyntax.h"
+#include "platform/pdf/PdfSyntax.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/PdfFontTable.h"
+#include "platform/pdf/PdfFontTable.h"
 
 namespace rolvek {
 

@@ -1,4 +1,4 @@
-#include "platform/PdfPageContent.h"
+#include "platform/pdf/PdfPageContent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PdfSyntax.h"
+#include "platform/pdf/PdfSyntax.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "platform/PdfSyntax.h"
+#include "platform/pdf/PdfSyntax.h"
 
 namespace rolvek {
 

@@ -1,8 +1,8 @@
-#include "platform/PdfTextShaping.h"
+#include "platform/pdf/PdfTextShaping.h"
 
-#include "platform/BidiOrder.h"
-#include "platform/FontCoverage.h"
-#include "platform/PdfFontTable.h"
+#include "platform/pdf/BidiOrder.h"
+#include "platform/print/FontCoverage.h"
+#include "platform/pdf/PdfFontTable.h"
 
 #include <QGlyphRun>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PdfFontProgram.h"
+#include "platform/pdf/PdfFontProgram.h"
 
 #include <QFont>
 #include <QString>

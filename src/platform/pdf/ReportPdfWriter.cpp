@@ -1,12 +1,12 @@
-#include "platform/ReportPdfWriter.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
-#include "platform/PdfEmbeddedFont.h"
-#include "platform/PdfFileObjects.h"
-#include "platform/PdfFontTable.h"
-#include "platform/PdfPageContent.h"
-#include "platform/PdfSyntax.h"
-#include "platform/PdfTextShaping.h"
-#include "platform/ReportPage.h"
+#include "platform/pdf/PdfEmbeddedFont.h"
+#include "platform/pdf/PdfFileObjects.h"
+#include "platform/pdf/PdfFontTable.h"
+#include "platform/pdf/PdfPageContent.h"
+#include "platform/pdf/PdfSyntax.h"
+#include "platform/pdf/PdfTextShaping.h"
+#include "platform/pdf/ReportPage.h"
 
 #include <QHash>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "platform/FontCoverage.h"
+#include "platform/print/FontCoverage.h"
 
 #include <QHash>
 #include <QMutex>

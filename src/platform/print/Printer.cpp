@@ -1,12 +1,12 @@
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 
-#include "platform/FileWriteError.h"
-#include "platform/FontCoverage.h"
-#include "platform/ReportPage.h"
-#include "platform/ReportPdfWriter.h"
-#include "platform/SettingKeys.h"
+#include "platform/files/FileWriteError.h"
+#include "platform/print/FontCoverage.h"
+#include "platform/pdf/ReportPage.h"
+#include "platform/pdf/ReportPdfWriter.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/RtError.h"
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SettingKeys.h"
+#include "platform/settings/SettingKeys.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "platform/CommPort.h"
+#include "platform/serial/CommPort.h"
 
-#include "platform/Registry.h"
-#include "platform/SettingKeys.h"
+#include "platform/settings/Registry.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/RtError.h"
-#include "platform/SettingNotSaved.h"
+#include "platform/dialogs/SettingNotSaved.h"
 
 #include <QSerialPort>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 
-#include "platform/SafeFile.h"
-#include "platform/SettingsFile.h"
+#include "platform/files/SafeFile.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

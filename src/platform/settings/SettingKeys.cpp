@@ -1,6 +1,6 @@
-#include "platform/SettingKeys.h"
+#include "platform/settings/SettingKeys.h"
 
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopBus.h"
+#include "platform/system/DesktopBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "platform/Pause.h"
+#include "platform/system/Pause.h"
 
-#include "platform/UserStep.h"
+#include "platform/system/UserStep.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

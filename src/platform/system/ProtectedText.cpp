@@ -1,4 +1,4 @@
-#include "platform/ProtectedText.h"
+#include "platform/system/ProtectedText.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,4 +1,4 @@
-#include "platform/UserStep.h"
+#include "platform/system/UserStep.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

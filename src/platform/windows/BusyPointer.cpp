@@ -1,4 +1,4 @@
-#include "platform/BusyPointer.h"
+#include "platform/windows/BusyPointer.h"
 
 #include <QApplication>
 

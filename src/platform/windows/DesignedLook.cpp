@@ -1,4 +1,4 @@
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 
 #include <QAction>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "platform/Twips.h"
+#include "platform/windows/Twips.h"
 
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>

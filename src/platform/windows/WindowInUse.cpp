@@ -1,6 +1,6 @@
-#include "platform/WindowInUse.h"
+#include "platform/windows/WindowInUse.h"
 
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 
 #include <QApplication>
 #include <QEvent>
