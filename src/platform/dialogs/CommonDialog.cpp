@@ -1,6 +1,7 @@
 #include "platform/dialogs/CommonDialog.h"
 
 #include "platform/RtError.h"
+#include "platform/dialogs/ScriptedAnswers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,18 +14,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <deque>
-
 namespace rolvek {
 
 namespace {
 
-struct Script
-{
-    bool on = false;
-    std::deque<CommonDialogAnswer> answers;
-    QList<CommonDialogRecord> shown;
-};
+using Script = ScriptedAnswers<CommonDialogRecord, CommonDialogAnswer>;
 
 // Icons and kinds of the listed files by their names alone. The toolkit's own look into a file
 // whose name does not tell its kind, and closing it drops every lock this process holds on it:
@@ -63,12 +57,8 @@ Script& script()
 CommonDialogAnswer scriptedAnswer(int action, const CommonDialogProperties& given)
 {
     Script& s = script();
-    s.shown.append({action, given, nameFiltersOf(given.Filter)});
-    if (s.answers.empty())
-        return {};
-    CommonDialogAnswer answer = s.answers.front();
-    s.answers.pop_front();
-    return answer;
+    s.record({action, given, nameFiltersOf(given.Filter)});
+    return s.take(CommonDialogAnswer{});
 }
 
 bool has(long flags, long flag)
@@ -184,7 +174,7 @@ void CommonDialog::showFile(int action)
 {
     m_action = action;
     const QStringList filters = nameFiltersOf(Filter);
-    if (script().on) {
+    if (script().enabled()) {
         const CommonDialogAnswer answer = scriptedAnswer(action, *this);
         if (answer.cancel)
             return cancelled();
@@ -252,7 +242,7 @@ void CommonDialog::ShowFont()
     start.setItalic(FontItalic);
     start.setUnderline(FontUnderline);
     start.setStrikeOut(FontStrikethru);
-    if (script().on) {
+    if (script().enabled()) {
         const CommonDialogAnswer answer = scriptedAnswer(cdlShowFont, *this);
         if (answer.cancel)
             return cancelled();
@@ -292,7 +282,7 @@ void CommonDialog::ShowPrinter()
     // The default printer is returned without asking, and that changes nothing here.
     if (has(Flags, cdlPDReturnDefault))
         return;
-    if (script().on) {
+    if (script().enabled()) {
         const CommonDialogAnswer answer = scriptedAnswer(cdlShowPrinter, *this);
         if (answer.cancel)
             return cancelled();
@@ -340,19 +330,19 @@ CommonDialog& CommonDialog1()
 namespace CommonDialogScript {
 void enable()
 {
-    script().on = true;
+    script().enable();
 }
 void disable()
 {
-    script() = Script{};
+    script().disable();
 }
 bool enabled()
 {
-    return script().on;
+    return script().enabled();
 }
 void queue(const CommonDialogAnswer& answer)
 {
-    script().answers.push_back(answer);
+    script().queue(answer);
 }
 void queueCancel()
 {
@@ -382,12 +372,11 @@ void queuePrinter(const PrinterTarget& target, int orientation)
 }
 QList<CommonDialogRecord> shown()
 {
-    return script().shown;
+    return script().shown();
 }
 void clear()
 {
-    script().shown.clear();
-    script().answers.clear();
+    script().clear();
 }
 } // namespace CommonDialogScript
 

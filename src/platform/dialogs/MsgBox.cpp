@@ -1,5 +1,6 @@
 #include "platform/dialogs/MsgBox.h"
 
+#include "platform/dialogs/ScriptedAnswers.h"
 #include "platform/windows/BusyPointer.h"
 #include "platform/windows/WindowInUse.h"
 
@@ -13,19 +14,12 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include <deque>
-
 namespace rolvek {
 
 namespace {
 
-struct Script
-{
-    bool on = false;
-    std::deque<int> answers;
-    std::deque<QString> inputs;
-    QList<MsgBoxRecord> shown;
-};
+// A box takes a button, an input box a text.
+using Script = ScriptedAnswers<MsgBoxRecord, int, QString>;
 
 Script& script()
 {
@@ -164,13 +158,9 @@ int MsgBox(const QString& text, int flags, const QString& title)
     if (box.beeped)
         QApplication::beep();
     Script& s = script();
-    if (s.on) {
-        box.answer = defaultAnswer(flags);
-        if (!s.answers.empty()) {
-            box.answer = s.answers.front();
-            s.answers.pop_front();
-        }
-        s.shown.append(box);
+    if (s.enabled()) {
+        box.answer = s.take(defaultAnswer(flags));
+        s.record(box);
         return box.answer;
     }
     return showBox(box, owner.window);
@@ -179,18 +169,14 @@ int MsgBox(const QString& text, int flags, const QString& title)
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     Script& s = script();
-    if (s.on) {
+    if (s.enabled()) {
         MsgBoxRecord box;
         const BoxOwner owner = ownerFor(title);
         box.title = owner.title;
         box.windowName = owner.window ? owner.window->objectName() : QString();
         box.text = prompt;
-        QString answer = defaultText;
-        if (!s.inputs.empty()) {
-            answer = s.inputs.front();
-            s.inputs.pop_front();
-        }
-        s.shown.append(box);
+        const QString answer = s.take(defaultText);
+        s.record(box);
         return answer;
     }
     bool ok = false;
@@ -203,37 +189,35 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 namespace MsgBoxScript {
 void enable()
 {
-    script().on = true;
+    script().enable();
 }
 void disable()
 {
-    script() = Script{};
+    script().disable();
 }
 bool enabled()
 {
-    return script().on;
+    return script().enabled();
 }
 void queueAnswer(int answer)
 {
-    script().answers.push_back(answer);
+    script().queue(answer);
 }
 void queueInput(const QString& text)
 {
-    script().inputs.push_back(text);
+    script().queue(text);
 }
 QList<MsgBoxRecord> shown()
 {
-    return script().shown;
+    return script().shown();
 }
 MsgBoxRecord last()
 {
-    return script().shown.isEmpty() ? MsgBoxRecord{} : script().shown.last();
+    return script().shown().isEmpty() ? MsgBoxRecord{} : script().shown().last();
 }
 void clear()
 {
-    script().shown.clear();
-    script().answers.clear();
-    script().inputs.clear();
+    script().clear();
 }
 } // namespace MsgBoxScript
 
