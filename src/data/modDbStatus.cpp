@@ -10,7 +10,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "platform/system/EndProgram.h"
-#include "platform/windows/MainForm.h"
+#include "platform/windows/MainFormItem.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/settings/Registry.h"
 #include "platform/RtError.h"

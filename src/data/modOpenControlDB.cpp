@@ -14,7 +14,7 @@
 #include "platform/system/EndProgram.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
-#include "platform/windows/WindowInUse.h"
+#include "platform/windows/BoxTitleScope.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

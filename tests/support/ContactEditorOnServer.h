@@ -12,6 +12,7 @@
 #include "common/InstallSettings.h"
 #include "data/DataConnection.h"
 #include "data/modOpenControlDB.h"
+#include "data/modOpenDatabases.h"
 #include "phonebook/frmPersonal.h"
 #include "platform/dialogs/CommonDialog.h"
 #include "platform/dialogs/MsgBox.h"

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace rolvek {
 
 // Buttons, icons and defaults as the flags of a message box combine them.

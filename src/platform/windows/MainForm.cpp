@@ -1,6 +1,5 @@
 #include "platform/windows/MainForm.h"
 
-#include <QAction>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,13 +23,6 @@ void setMainForm(QWidget* window)
 QWidget* mainForm()
 {
     return mainFormSlot();
-}
-
-bool mainFormItemChecked(const char* name)
-{
-    const QWidget* main = mainForm();
-    const auto* item = main ? main->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
-    return item && item->isChecked();
 }
 
 } // namespace rolvek

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/windows/BoxTitleScope.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,17 +48,6 @@ struct BoxOwner
 // 4. the program's title (setProgramBoxTitle), else the application name.
 BoxOwner boxOwner();
 QString boxTitle();
-
-// While it lives, boxes shown without a title bear this one: the title of work done outside any window
-// (opening the control database, checking for updates), whatever window is in use meanwhile.
-class BoxTitleScope
-{
-public:
-    explicit BoxTitleScope(const QString& title);
-    ~BoxTitleScope();
-    BoxTitleScope(const BoxTitleScope&) = delete;
-    BoxTitleScope& operator=(const BoxTitleScope&) = delete;
-};
 
 // While it lives, boxes shown without a title belong to the window: a procedure of that window that
 // lets events run (a wait) keeps its boxes when the user clicks another window meanwhile.
