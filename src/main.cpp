@@ -1,5 +1,5 @@
+#include "platform/windows/DesignedLook.h"
 #include "common/EventBoundary.h"
-#include "platform/DesignedLook.h"
 #include "shell/Module1.h"
 
 #include <QList>

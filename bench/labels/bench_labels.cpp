@@ -10,8 +10,8 @@
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
 #include "labels/LabelZip.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QApplication>
 

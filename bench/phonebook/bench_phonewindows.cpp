@@ -25,7 +25,7 @@
 #include "framework/RecordState.h"
 #include "framework/SetToolBar.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 #include "platform/db/RecordsetStatement.h"
 
 #include <benchmark/benchmark.h>

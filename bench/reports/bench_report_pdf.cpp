@@ -17,7 +17,7 @@
 #include "PairedRuns.h"
 #include "PdfText.h"
 #include "data/modOpenControlDB.h"
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 #include "platform/db/Connection.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/NameCollation.h"

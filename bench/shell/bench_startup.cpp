@@ -10,7 +10,7 @@
 //   QT_QPA_PLATFORM=xcb build-rel/bench/bench_startup      (on the X display, e.g. Xvfb with openbox)
 
 #include "PairedRuns.h"
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 #include "shell/Module1.h"
 
 #include <QApplication>

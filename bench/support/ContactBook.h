@@ -10,7 +10,7 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
-#include "platform/Pause.h"
+#include "platform/system/Pause.h"
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>

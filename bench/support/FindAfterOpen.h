@@ -11,7 +11,7 @@
 
 #include "data/modOpenDatabases.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 
 #include <benchmark/benchmark.h>
 

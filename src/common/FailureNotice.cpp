@@ -2,8 +2,8 @@
 
 #include "common/RunLog.h"
 #include "common/Services.h"
-#include "platform/MsgBox.h"
-#include "platform/UserStep.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/UserStep.h"
 
 namespace rolvek {
 

@@ -5,9 +5,9 @@
 #include "common/RunLog.h"
 #include "common/Services.h"
 
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/system/EndProgram.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Shell.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Registry values as text, over the platform's machine settings store.
 #include "common/RegistryRoutines.h"
 
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 
 #include <QRegularExpression>
 

@@ -5,8 +5,8 @@
 #include "common/InstallSettings.h"
 #include "common/Messages.h"
 #include "common/ProgramIdentity.h"
-#include "platform/EndProgram.h"
-#include "platform/SingleInstance.h"
+#include "platform/system/EndProgram.h"
+#include "platform/windows/SingleInstance.h"
 
 #include <QDate>
 #include <QDir>

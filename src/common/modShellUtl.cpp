@@ -2,8 +2,8 @@
 
 #include "common/RunLog.h"
 #include "common/Services.h"
-#include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Shell.h"
 
 #include <QAbstractButton>
 #include <QAction>

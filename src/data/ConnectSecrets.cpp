@@ -3,8 +3,8 @@
 #include "common/RunLog.h"
 #include "data/ConnectString.h"
 #include "data/modOpenControlDB.h"
-#include "platform/MsgBox.h"
-#include "platform/ProtectedText.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/ProtectedText.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QRegularExpression>

@@ -11,10 +11,10 @@
 #include "data/SettingsRecord.h"
 #include "data/modDbStatus.h"
 #include "data/modOpenDatabases.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
+#include "platform/system/EndProgram.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/BoxTitleScope.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

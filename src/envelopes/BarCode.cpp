@@ -2,8 +2,8 @@
 
 #include "common/TextRoutines.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <algorithm>
 #include <cmath>

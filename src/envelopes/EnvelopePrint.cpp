@@ -2,7 +2,7 @@
 
 #include "data/modOpenDatabases.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 

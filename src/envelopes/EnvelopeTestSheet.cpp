@@ -2,8 +2,8 @@
 
 #include "envelopes/PrintRoutines.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 

@@ -1,6 +1,6 @@
 #include "envelopes/FontChoice.h"
 
-#include "platform/CommonDialog.h"
+#include "platform/dialogs/CommonDialog.h"
 #include "platform/RtError.h"
 
 namespace rolvek {

@@ -4,14 +4,14 @@
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "common/Trap.h"
-#include "platform/CommonDialog.h"
-#include "platform/FileWriteError.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
-#include "platform/Registry.h"
-#include "platform/SettingKeys.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/files/FileWriteError.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
+#include "platform/settings/Registry.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/RtError.h"
-#include "platform/SettingNotSaved.h"
+#include "platform/dialogs/SettingNotSaved.h"
 
 #include <QUrl>
 

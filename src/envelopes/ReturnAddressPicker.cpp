@@ -5,7 +5,7 @@
 #include "envelopes/ReturnAddressStore.h"
 #include "framework/RecordDialogs.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"

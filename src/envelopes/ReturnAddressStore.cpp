@@ -2,7 +2,7 @@
 
 #include "data/modOpenDatabases.h"
 #include "framework/RecordDialogs.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"

@@ -14,11 +14,11 @@
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
-#include "platform/Twips.h"
+#include "platform/windows/Twips.h"
 #include "platform/VbConvert.h"
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>

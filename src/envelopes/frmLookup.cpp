@@ -11,9 +11,9 @@
 #include "framework/RecordDialogs.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/Twips.h"
+#include "platform/windows/WindowFrame.h"
 #include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
 

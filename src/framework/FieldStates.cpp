@@ -9,7 +9,7 @@
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
-#include "platform/Pause.h"
+#include "platform/system/Pause.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 

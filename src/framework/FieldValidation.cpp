@@ -6,7 +6,7 @@
 #include "framework/ControlArray.h"
 #include "framework/FieldStates.h"
 #include "framework/modDataControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 

@@ -1,7 +1,7 @@
 #include "framework/ModalWindow.h"
 
 #include "framework/Services.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QApplication>
 #include <QEvent>

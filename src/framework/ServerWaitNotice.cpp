@@ -1,6 +1,6 @@
 #include "framework/ServerWaitNotice.h"
 
-#include "platform/BusyPointer.h"
+#include "platform/windows/BusyPointer.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/Services.h"
 

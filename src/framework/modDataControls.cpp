@@ -2,7 +2,7 @@
 
 #include "common/FatalError.h"
 #include "common/Trap.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "platform/db/DbError.h"
 

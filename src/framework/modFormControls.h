@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowInUse.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QPointer>
 #include <QRect>

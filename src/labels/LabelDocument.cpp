@@ -3,7 +3,7 @@
 #include "common/RunLog.h"
 #include "envelopes/BarCode.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
 
 #include <QPageSize>

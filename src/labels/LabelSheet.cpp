@@ -5,8 +5,8 @@
 #include "envelopes/FontSpec.h"
 #include "envelopes/PrintRoutines.h"
 #include "labels/LabelZip.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "envelopes/PrintRoutines.h"
 #include "labels/LabelDocument.h"
 #include "labels/LabelZip.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 
 #include <QDir>

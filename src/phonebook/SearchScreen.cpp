@@ -6,10 +6,10 @@
 #include "framework/ControlArray.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"
-#include "platform/Pause.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
-#include "platform/WindowInUse.h"
+#include "platform/system/Pause.h"
+#include "platform/windows/Twips.h"
+#include "platform/windows/WindowFrame.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "framework/modFormControls.h"
-#include "platform/Http.h"
-#include "platform/MsgBox.h"
-#include "platform/SettingKeys.h"
+#include "platform/net/Http.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/settings/SettingKeys.h"
 
 #include <QApplication>
 #include <QUrl>

@@ -3,8 +3,8 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
-#include "platform/MainForm.h"
-#include "platform/MsgBox.h"
+#include "platform/windows/MainForm.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/VbConvert.h"
 #include "platform/db/Recordset.h"
 

@@ -3,9 +3,9 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/Recordset.h"
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "common/Trap.h"
 #include "data/modOpenDatabases.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "postage/PostageMath.h"
 
 #include <QApplication>

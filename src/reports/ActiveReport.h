@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/ReportDataControl.h"
-#include "platform/ReportPage.h"
+#include "platform/pdf/ReportPage.h"
 #include "reports/ReportSection.h"
 
 #include <QPageLayout>

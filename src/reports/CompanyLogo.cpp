@@ -1,8 +1,8 @@
 #include "reports/CompanyLogo.h"
 
 #include "common/ProgramIdentity.h"
-#include "platform/MsgBox.h"
-#include "platform/Twips.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/Twips.h"
 #include "reports/ReportControl.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/TextRoutines.h"
 #include "reports/ReportOutput.h"
-#include "platform/ReportPdfWriter.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
 #include <algorithm>
 #include <initializer_list>

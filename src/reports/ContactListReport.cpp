@@ -1,7 +1,7 @@
 #include "reports/ContactListReport.h"
 
 #include "common/ProgramIdentity.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "reports/CompanyLogo.h"
 

@@ -1,11 +1,11 @@
 #include "reports/ReportOutput.h"
 
-#include "platform/FileWriteError.h"
-#include "platform/FontCoverage.h"
+#include "platform/files/FileWriteError.h"
+#include "platform/print/FontCoverage.h"
 #include "platform/RtError.h"
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 #include "reports/ActiveReport.h"
-#include "platform/ReportPdfWriter.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
 #include <QApplication>
 #include <QFileInfo>

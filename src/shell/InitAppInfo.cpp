@@ -4,12 +4,12 @@
 #include "common/ProgramIdentity.h"
 #include "common/TextRoutines.h"
 #include "framework/modFormControls.h"
-#include "platform/DatabaseFiles.h"
-#include "platform/EndProgram.h"
-#include "platform/PrivateFolder.h"
-#include "platform/SafeFile.h"
-#include "platform/SingleInstance.h"
-#include "platform/WindowInUse.h"
+#include "platform/files/DatabaseFiles.h"
+#include "platform/system/EndProgram.h"
+#include "platform/files/SafeFile.h"
+#include "platform/windows/SingleInstance.h"
+#include "platform/windows/WindowInUse.h"
+#include "platform/files/PrivateFolder.h"
 #include "shell/MainMenu.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "common/InstallSettings.h"
 #include "common/ProgramIdentity.h"
 #include "framework/FormFrame.h"
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 #include "shell/ShellPictures.h"
 
 #include <QImage>

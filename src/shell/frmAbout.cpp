@@ -6,11 +6,11 @@
 #include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
 #include "data/modOpenControlDB.h"
-#include "platform/MainForm.h"
-#include "platform/MsgBox.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/MainForm.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/Twips.h"
+#include "platform/windows/WindowFrame.h"
+#include "platform/windows/WindowInUse.h"
 #include "shell/frmSystemInfo.h"
 
 #include <QApplication>

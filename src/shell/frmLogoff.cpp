@@ -6,9 +6,9 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
 #include "framework/FormUtilities.h"
-#include "platform/ProgramClose.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
+#include "platform/windows/ProgramClose.h"
+#include "platform/windows/Twips.h"
+#include "platform/windows/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

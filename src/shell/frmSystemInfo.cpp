@@ -2,7 +2,7 @@
 #include "ui_frmSystemInfo.h"
 
 #include "common/ProgramIdentity.h"
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QPrinterInfo>

@@ -3,8 +3,8 @@
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "data/modOpenControlDB.h"
-#include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Shell.h"
 
 #include <QApplication>
 #include <QUrl>

@@ -7,7 +7,7 @@
 #include "common/EventBoundary.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FailureKind.h"
 

@@ -6,10 +6,10 @@
 #include "common/RunLog.h"
 #include "common/Services.h"
 #include "common/Trap.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
-#include "platform/Shell.h"
-#include "platform/WindowInUse.h"
+#include "platform/system/Shell.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "common/FatalError.h"
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,9 +9,9 @@
 #include "common/Services.h"
 #include "common/TextRoutines.h"
 #include "common/modShellUtl.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
-#include "platform/Shell.h"
+#include "platform/system/Shell.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "data/Services.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "shell/frmDatabase.h"

@@ -7,8 +7,8 @@
 #include "data/DataConnection.h"
 #include "data/DatabaseLocation.h"
 #include "data/Services.h"
-#include "platform/MsgBox.h"
-#include "platform/Registry.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/settings/Registry.h"
 #include "platform/RtError.h"
 #include "platform/db/Recordset.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
+#include "platform/system/EndProgram.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QtTest>
 

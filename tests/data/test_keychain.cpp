@@ -4,8 +4,8 @@
 #include "data/ConnectSecrets.h"
 #include "data/DataConnection.h"
 #include "data/Services.h"
-#include "platform/MsgBox.h"
-#include "platform/ProtectedText.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/ProtectedText.h"
 #include "platform/db/Recordset.h"
 
 #include <QElapsedTimer>

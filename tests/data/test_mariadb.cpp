@@ -4,7 +4,7 @@
 
 #include "data/DataConnection.h"
 #include "data/Services.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/Recordset.h"
 #include "shell/frmDatabase.h"
 

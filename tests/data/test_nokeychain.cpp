@@ -7,8 +7,8 @@
 #include "data/ConnectString.h"
 #include "data/DataConnection.h"
 #include "data/Services.h"
-#include "platform/MsgBox.h"
-#include "platform/ProtectedText.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/ProtectedText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "common/ProgramIdentity.h"
 #include "data/SqlDialect.h"
 #include "data/modDbStatus.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/ServerOutage.h"
 #include "common/Trap.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 

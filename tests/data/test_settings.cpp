@@ -3,7 +3,7 @@
 #include "common/ProgramIdentity.h"
 #include "data/SettingsRecord.h"
 #include "data/modSecurity.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
-#include "platform/MsgBox.h"
-#include "platform/SingleInstance.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/SingleInstance.h"
 #include "shell/MainMenu.h"
 #include "shell/Module1.h"
 

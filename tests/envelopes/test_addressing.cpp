@@ -10,7 +10,7 @@
 #include "framework/ModalWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>

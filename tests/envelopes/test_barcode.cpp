@@ -5,8 +5,8 @@
 #include "common/Messages.h"
 #include "envelopes/BarCode.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

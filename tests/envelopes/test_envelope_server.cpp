@@ -9,8 +9,8 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/ProgramClose.h"
 
 #include <QtTest>
 

@@ -8,8 +8,8 @@
 #include "data/modOpenDatabases.h"
 #include "envelopes/EnvelopeTestSheet.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QFile>
 #include <QtTest>

@@ -15,8 +15,8 @@
 #include "envelopes/PrintRoutines.h"
 #include "envelopes/frmAddress.h"
 #include "framework/ModalWindow.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -15,8 +15,8 @@
 #include "framework/Services.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
-#include "platform/CommonDialog.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/dialogs/MsgBox.h"
 #include "postage/frmPostage.h"
 
 #include <QAbstractButton>

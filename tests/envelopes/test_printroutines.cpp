@@ -3,12 +3,12 @@
 
 #include "common/ProgramIdentity.h"
 #include "envelopes/PrintRoutines.h"
-#include "platform/CommonDialog.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
-#include "platform/Registry.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
+#include "platform/settings/Registry.h"
 #include "platform/RtError.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "data/modOpenControlDB.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
-#include "platform/MainForm.h"
-#include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/windows/MainForm.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Shell.h"
 #include "platform/db/Connection.h"
 
 #include "ScopedValue.h"

@@ -6,10 +6,10 @@
 #include "framework/ModalWindow.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
-#include "platform/Help.h"
-#include "platform/MsgBox.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
+#include "platform/dialogs/Help.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/Twips.h"
+#include "platform/windows/WindowFrame.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Help: choosing the help file and opening the right page for a topic, a window or a field.
 #include "common/ProgramIdentity.h"
 #include "framework/modFormControls.h"
-#include "platform/Help.h"
+#include "platform/dialogs/Help.h"
 
 #include "ScopedValue.h"
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 // was in use), never for a box shown and dismissed inside its own step, never for a window being
 // closed, and never from inside the toolkit's activation.
 #include "framework/ModalWindow.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/WindowInUse.h"
 
 #include "RunOnceWhen.h"
 #include "TestSupport.h"

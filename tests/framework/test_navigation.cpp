@@ -8,7 +8,7 @@
 #include "framework/RecordDialogs.h"
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QLineEdit>
 #include <QtTest>

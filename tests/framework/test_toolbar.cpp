@@ -7,7 +7,7 @@
 #include "framework/DataWindow.h"
 #include "framework/SetToolBar.h"
 #include "framework/modDataControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "framework/FieldValidation.h"
 #include "framework/FormFrame.h"
 #include "framework/modDataControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

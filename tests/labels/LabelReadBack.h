@@ -10,8 +10,8 @@
 #include "common/InstallSettings.h"
 #include "common/ProgramIdentity.h"
 #include "data/modOpenDatabases.h"
-#include "platform/Printer.h"
-#include "platform/Registry.h"
+#include "platform/print/Printer.h"
+#include "platform/settings/Registry.h"
 
 #include <QImage>
 #include <QList>

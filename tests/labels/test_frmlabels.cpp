@@ -16,10 +16,10 @@
 #include "framework/modFormControls.h"
 #include "labels/LabelZip.h"
 #include "labels/frmLabels.h"
-#include "platform/CommonDialog.h"
-#include "platform/MainForm.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/windows/MainForm.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 #include "postage/frmPostage.h"
 
 #include <QAction>

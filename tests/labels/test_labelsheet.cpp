@@ -7,8 +7,8 @@
 
 #include "envelopes/FontSpec.h"
 #include "labels/LabelSheet.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "labels/LabelDocument.h"
 #include "labels/LabelTemplate.h"
 #include "labels/TemplateLabel.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 
 #include <QDir>
 #include <QFile>

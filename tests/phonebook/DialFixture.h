@@ -8,8 +8,8 @@
 #include "common/ProgramIdentity.h"
 #include "framework/modDataControls.h"
 #include "phonebook/DialNumber.h"
-#include "platform/CommPort.h"
-#include "platform/Registry.h"
+#include "platform/serial/CommPort.h"
+#include "platform/settings/Registry.h"
 #include "postage/LoadDialerSetup.h"
 
 #include <QApplication>

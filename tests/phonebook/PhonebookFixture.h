@@ -16,8 +16,8 @@
 #include "framework/modDataControls.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/ProgramClose.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "framework/modFormControls.h"
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 #include "postage/LoadDialerSetup.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "envelopes/AddressTable.h"
 #include "framework/modFormControls.h"
 #include "phonebook/frmDial.h"
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "framework/modFormControls.h"
 #include "phonebook/SearchScreen.h"
 #include "phonebook/frmDial.h"
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 
 #include <QApplication>
 #include <QLineEdit>

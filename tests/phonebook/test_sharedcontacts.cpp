@@ -14,7 +14,7 @@
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 
 #include <QApplication>
 #include <QProcess>

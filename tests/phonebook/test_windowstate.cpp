@@ -7,7 +7,7 @@
 #include "common/Services.h"
 #include "data/modOpenDatabases.h"
 #include "envelopes/frmEnvelope.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/RtError.h"
 #include "shell/frmLogoff.h"
 

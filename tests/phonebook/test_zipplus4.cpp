@@ -8,7 +8,7 @@
 
 #include "phonebook/ZipPlus4.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 
 #include <QApplication>
 #include <QTabWidget>

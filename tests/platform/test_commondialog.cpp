@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/CommonDialog.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "FakeModem.h"
 #include "TestSupport.h"
 
-#include "platform/CommPort.h"
-#include "platform/Registry.h"
+#include "platform/serial/CommPort.h"
+#include "platform/settings/Registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

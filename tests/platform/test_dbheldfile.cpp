@@ -1,9 +1,9 @@
 // A local database file this process has open, met by every other way the program reads such a
 // file: each leaves the connection's locks in place, so another program that opens and closes the
 // file never takes itself for its last user and never deletes the log the connection writes to.
-#include "platform/CommonDialog.h"
-#include "platform/DatabaseFiles.h"
-#include "platform/SafeFile.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/files/DatabaseFiles.h"
+#include "platform/files/SafeFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 

@@ -1,4 +1,4 @@
-#include "platform/EndProgram.h"
+#include "platform/system/EndProgram.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 

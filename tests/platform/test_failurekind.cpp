@@ -1,7 +1,7 @@
 // The one classification of refused reads and writes: each error the layers raise sorts into its
 // kind, a fault of the program stays one, and the user's words name the cause and the file or server.
-#include "platform/FileWriteError.h"
-#include "platform/SafeFile.h"
+#include "platform/files/FileWriteError.h"
+#include "platform/files/SafeFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FailureKind.h"

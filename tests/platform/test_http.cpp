@@ -1,7 +1,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 #include "test_http_server.h"
 
 #include <QNetworkInterface>

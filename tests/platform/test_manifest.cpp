@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/SignedManifest.h"
+#include "platform/net/SignedManifest.h"
 #include "test_manifest_signer.h"
 
 #include <QTemporaryDir>

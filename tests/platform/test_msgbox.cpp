@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/MsgBox.h"
-#include "platform/WindowInUse.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "FullDevice.h"
 #include "PdfReadBack.h"
 
-#include "platform/PdfFileObjects.h"
+#include "platform/pdf/PdfFileObjects.h"
 
 #include <poppler-qt6.h>
 

@@ -1,7 +1,7 @@
 // The PDF file's bytes written beside the layout: every object lands where the table says, in the
 // order handed over, however far the writing thread falls behind or however little it is given;
 // a device that fails is told.
-#include "platform/PdfFileOutput.h"
+#include "platform/pdf/PdfFileOutput.h"
 
 #include "FullDevice.h"
 #include "PdfReadBack.h"

@@ -3,10 +3,10 @@
 // reads the text back through its Unicode map, and the run's font table reads each face once.
 #include "PdfReadBack.h"
 
-#include "platform/PdfFontProgram.h"
-#include "platform/PdfFontTable.h"
-#include "platform/ReportPage.h"
-#include "platform/ReportPdfWriter.h"
+#include "platform/pdf/PdfFontProgram.h"
+#include "platform/pdf/PdfFontTable.h"
+#include "platform/pdf/ReportPage.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
 #include <poppler-qt6.h>
 

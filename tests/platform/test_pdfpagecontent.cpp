@@ -5,10 +5,10 @@
 #include "PdfGlyphs.h"
 #include "PdfReadBack.h"
 
-#include "platform/PdfEmbeddedFont.h"
-#include "platform/PdfFileObjects.h"
-#include "platform/PdfFontTable.h"
-#include "platform/PdfPageContent.h"
+#include "platform/pdf/PdfEmbeddedFont.h"
+#include "platform/pdf/PdfFileObjects.h"
+#include "platform/pdf/PdfFontTable.h"
+#include "platform/pdf/PdfPageContent.h"
 
 #include <QFile>
 #include <QTemporaryDir>

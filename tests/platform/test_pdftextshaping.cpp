@@ -5,11 +5,11 @@
 #include "PdfReadBack.h"
 #include "ScriptTexts.h"
 
-#include "platform/FontCoverage.h"
-#include "platform/PdfFontTable.h"
-#include "platform/PdfTextShaping.h"
-#include "platform/ReportPage.h"
-#include "platform/ReportPdfWriter.h"
+#include "platform/print/FontCoverage.h"
+#include "platform/pdf/PdfFontTable.h"
+#include "platform/pdf/PdfTextShaping.h"
+#include "platform/pdf/ReportPage.h"
+#include "platform/pdf/ReportPdfWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 
-#include "platform/Printer.h"
-#include "platform/Registry.h"
+#include "platform/print/Printer.h"
+#include "platform/settings/Registry.h"
 #include "platform/RtError.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
-#include "platform/MsgBox.h"
-#include "platform/Registry.h"
-#include "platform/SettingKeys.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/settings/Registry.h"
+#include "platform/settings/SettingKeys.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
-#include "platform/SafeFile.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // writes the other reads, with the escapes of section and key names ("[Printer%20Line%20Offset]").
 #include "TestSupport.h"
 
-#include "platform/SettingsFile.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

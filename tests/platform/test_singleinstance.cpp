@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/windows/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // A step of the user's is the delivery of one event from the loop the user is at: what it tells
 // once and what it waits for servers live in it, the boxes and waits it runs belong to it, and the
 // next click is a step of its own, with nothing run on a timer in between.
-#include "platform/Pause.h"
-#include "platform/UserStep.h"
+#include "platform/system/Pause.h"
+#include "platform/system/UserStep.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // Window frames: the designed border and title-bar boxes as window flags, and a fixed border's size.
-#include "platform/WindowFrame.h"
+#include "platform/windows/WindowFrame.h"
 
 #include <QMainWindow>
 #include <QStatusBar>

@@ -2,9 +2,9 @@
 // names when the user comes back to it.
 #include "TestSupport.h"
 
-#include "platform/MainForm.h"
-#include "platform/MsgBox.h"
-#include "platform/WindowInUse.h"
+#include "platform/windows/MainForm.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "common/FieldColours.h"
 #include "common/InstallSettings.h"
 #include "data/modOpenDatabases.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/db/Connection.h"
 #include "postage/PostalRates.h"
 #include "postage/StampValues.h"

@@ -5,7 +5,7 @@
 
 #include "common/FieldColours.h"
 #include "data/modOpenControlDB.h"
-#include "platform/Twips.h"
+#include "platform/windows/Twips.h"
 #include "postage/StampCombinationModel.h"
 #include "framework/ModalWindow.h"
 #include "framework/modFormControls.h"

@@ -10,7 +10,7 @@
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
 #include "postage/LoadDialerSetup.h"
-#include "platform/ProgramClose.h"
+#include "platform/windows/ProgramClose.h"
 #include "postage/frmPostage.h"
 #include "postage/frmSetup.h"
 #include "postage/frmStamps.h"

@@ -2,7 +2,7 @@
 #include "PostageFixture.h"
 
 #include "framework/modFormControls.h"
-#include "platform/MainForm.h"
+#include "platform/windows/MainForm.h"
 #include "postage/PostalRates.h"
 #include "postage/StampValues.h"
 

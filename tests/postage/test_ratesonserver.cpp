@@ -4,7 +4,7 @@
 
 #include "DatabaseMaker.h"
 #include "data/modOpenDatabases.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "postage/PostalRates.h"
 #include "postage/StampValues.h"
 

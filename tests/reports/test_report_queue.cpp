@@ -6,7 +6,7 @@
 #include "PrintQueue.h"
 #include "ReportsFixture.h"
 
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "reports/ActiveReport.h"
 #include "reports/ReportOutput.h"
 #include "reports/modPrintReports.h"

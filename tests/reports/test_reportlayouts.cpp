@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "common/ProgramIdentity.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "reports/ActiveReport.h"
 #include "reports/CompanyLogo.h"
 #include "reports/modPrintReports.h"

@@ -8,7 +8,7 @@
 #include "ScriptTexts.h"
 #include "TestSupport.h"
 
-#include "platform/ReportPage.h"
+#include "platform/pdf/ReportPage.h"
 #include "reports/ActiveReport.h"
 #include "reports/ReportOutput.h"
 #include "reports/modPrintReports.h"

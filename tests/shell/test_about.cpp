@@ -3,7 +3,7 @@
 
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
-#include "platform/Shell.h"
+#include "platform/system/Shell.h"
 #include "shell/MainMenu.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSystemInfo.h"

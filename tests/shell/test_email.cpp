@@ -2,8 +2,8 @@
 
 #include "common/ProgramIdentity.h"
 #include "data/modOpenControlDB.h"
-#include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Shell.h"
 #include "shell/modSendEMail.h"
 
 #include <QUrl>

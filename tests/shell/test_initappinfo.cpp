@@ -5,8 +5,8 @@
 #include "SqliteShell.h"
 #include "TestSupport.h"
 
-#include "platform/PrivateFolder.h"
-#include "platform/SafeFile.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/files/SafeFile.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>

@@ -11,13 +11,13 @@
 #include "framework/modFormControls.h"
 #include "labels/frmLabels.h"
 #include "phonebook/frmDial.h"
-#include "platform/CommonDialog.h"
-#include "platform/Help.h"
-#include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/dialogs/CommonDialog.h"
+#include "platform/dialogs/Help.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/print/Printer.h"
 #include "platform/RtError.h"
-#include "platform/Shell.h"
-#include "platform/Twips.h"
+#include "platform/system/Shell.h"
+#include "platform/windows/Twips.h"
 #include "reports/frmReports.h"
 #include "reports/modReports.h"
 #include "shell/MainMenu.h"
@@ -33,7 +33,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>

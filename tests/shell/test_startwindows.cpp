@@ -4,7 +4,7 @@
 #include "common/ProgramIdentity.h"
 #include "common/RunLog.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 #include "shell/MainMenu.h"
 #include "shell/Module1.h"
 

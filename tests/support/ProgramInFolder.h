@@ -15,8 +15,8 @@
 #include "envelopes/frmEnvelope.h"
 #include "framework/ModalWindow.h"
 #include "phonebook/frmPersonal.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramClose.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/windows/ProgramClose.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>

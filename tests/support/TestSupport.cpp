@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
 #include "common/ProgramIdentity.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
-#include "platform/Pause.h"
+#include "platform/system/EndProgram.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/system/Pause.h"
 #include "platform/RtError.h"
-#include "platform/Shell.h"
-#include "platform/WindowInUse.h"
+#include "platform/system/Shell.h"
+#include "platform/windows/WindowInUse.h"
 
 #include <QDir>
 #include <QDirIterator>

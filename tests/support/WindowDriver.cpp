@@ -3,7 +3,7 @@
 #include "framework/FieldStates.h"
 #include "framework/SetToolBar.h"
 #include "framework/modFormControls.h"
-#include "platform/MsgBox.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

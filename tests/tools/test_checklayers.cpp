@@ -101,11 +101,13 @@ private slots:
         QTest::newRow("an unknown variable in the link graph") << "src/platform/db/CMakeLists.txt" << "PkgConfig::ICU)" << "PkgConfig::ICU ${SOMETHING})" << "rolvek_db: links through rolvek_db the unknown ${SOMETHING}";
         QTest::newRow("data includes a widget header") << "src/data/modDbStatus.cpp" << "\n" << "\n#include <QWidget>\n" << "src/data/modDbStatus.cpp:2: includes <QWidget>, a header of the widgets";
         QTest::newRow("data includes a widget header by its module path") << "src/data/modDbStatus.cpp" << "\n" << "\n#include <QtWidgets/QLabel>\n" << "src/data/modDbStatus.cpp:2: includes <QtWidgets/QLabel>, a header of the widgets";
-        QTest::newRow("a header data includes pulls in a widget header") << "src/platform/WindowInUse.h" << "class QWidget;" << "#include <QWidget>" << "includes <QWidget> through platform/WindowInUse.h";
+        QTest::newRow("a header data includes pulls in a widget header") << "src/platform/windows/BoxTitleScope.h" << "\n" << "\n#include <QWidget>\n" << "includes <QWidget> through platform/windows/BoxTitleScope.h";
+        QTest::newRow("a header data includes declares the widget class") << "src/platform/windows/BoxTitleScope.h" << "\n" << "\nclass QWidget;\n" << "src/data/modOpenControlDB.cpp:17: reaches QWidget, declared in platform/windows/BoxTitleScope.h:2, through platform/windows/BoxTitleScope.h";
         QTest::newRow("a header the database layer includes pulls in a printer header") << "src/platform/RtError.h" << "\n" << "\n#include <QPrinter>\n" << "includes <QPrinter> through platform/RtError.h";
         QTest::newRow("database layer includes a printer header") << "src/platform/db/ServerWait.cpp" << "\n" << "\n#include <QPrinter>\n" << "src/platform/db/ServerWait.cpp:2: includes <QPrinter>, a header of the widgets";
-        QTest::newRow("settings store includes a message box") << "src/platform/Registry.cpp" << "\n" << "\n#include \"platform/MsgBox.h\"\n" << "src/platform/Registry.cpp:2: rolvek_platform_core includes platform/MsgBox.h but does not link rolvek_platform";
-        QTest::newRow("database layer includes a message box") << "src/platform/db/ServerWait.cpp" << "\n" << "\n#include \"platform/MsgBox.h\"\n" << "src/platform/db/ServerWait.cpp:2: platform/db includes platform/MsgBox.h but does not link rolvek_platform";
+        QTest::newRow("settings store includes a message box") << "src/platform/settings/Registry.cpp" << "\n" << "\n#include \"platform/dialogs/MsgBox.h\"\n" << "src/platform/settings/Registry.cpp:2: rolvek_platform_core includes platform/dialogs/MsgBox.h but does not link rolvek_platform";
+        QTest::newRow("database layer includes a message box") << "src/platform/db/ServerWait.cpp" << "\n" << "\n#include \"platform/dialogs/MsgBox.h\"\n" << "src/platform/db/ServerWait.cpp:2: platform/db includes platform/dialogs/MsgBox.h but does not link rolvek_platform";
+        QTest::newRow("a room no library is built from") << "src/platform/CMakeLists.txt" << "FOLDERS . files net settings system" << "FOLDERS . files net settings" << "src/platform/system/Pause.cpp: in a room that no library of src/platform is built from";
         // clang-format on
     }
     void aLinkOrIncludeOfTheWindowsFails()
@@ -126,16 +128,17 @@ private slots:
     void aWidgetHeaderThroughAChainOfHeadersFails()
     {
         SourceCopy copy;
-        QVERIFY(copy.change("src/platform/MsgBox.h", "class QWidget;", "#include \"platform/WindowInUse.h\""));
-        QVERIFY(copy.change("src/platform/WindowInUse.h", "class QWidget;", "#include <QWidget>"));
+        QVERIFY(copy.change("src/platform/dialogs/MsgBox.h", "#include <QStringList>\n",
+                            "#include <QStringList>\n#include \"platform/windows/WindowInUse.h\"\n"));
+        QVERIFY(copy.change("src/platform/windows/WindowInUse.h", "class QWidget;", "#include <QWidget>"));
         QString output;
         QVERIFY2(!copy.check(&output), qPrintable(output));
         QVERIFY2(output.contains(QRegularExpression(
-                     "src/data/ConnectSecrets.cpp:[0-9]+: includes <QWidget> through platform/MsgBox.h, "
-                     "platform/WindowInUse.h\n")),
+                     "src/data/ConnectSecrets.cpp:[0-9]+: includes <QWidget> through platform/dialogs/MsgBox.h, "
+                     "platform/windows/WindowInUse.h\n")),
                  qPrintable(output));
         // The windows part itself may include them.
-        QVERIFY2(!output.contains("src/platform/MsgBox.cpp:"), qPrintable(output));
+        QVERIFY2(!output.contains("src/platform/dialogs/MsgBox.cpp:"), qPrintable(output));
     }
 };
 

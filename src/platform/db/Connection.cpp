@@ -10,7 +10,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlLexer.h"
-#include "platform/UserStep.h"
+#include "platform/system/UserStep.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/SqlErrors.h"
-#include "platform/SqliteFileReader.h"
+#include "platform/files/SqliteFileReader.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/db/ServerWait.h"
 
-#include "platform/UserStep.h"
+#include "platform/system/UserStep.h"
 #include "platform/db/Services.h"
 
 #include <QCoreApplication>

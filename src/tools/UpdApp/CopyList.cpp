@@ -1,7 +1,7 @@
 #include "tools/UpdApp/CopyList.h"
 
-#include "platform/DatabaseFiles.h"
-#include "platform/SafeFile.h"
+#include "platform/files/DatabaseFiles.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

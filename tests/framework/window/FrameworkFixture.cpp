@@ -8,7 +8,7 @@
 #include "data/modOpenControlDB.h"
 #include "framework/FieldStates.h"
 #include "framework/modDataControls.h"
-#include "platform/Pause.h"
+#include "platform/system/Pause.h"
 #include "platform/db/Recordset.h"
 
 #include <QLabel>

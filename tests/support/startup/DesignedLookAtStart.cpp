@@ -1,6 +1,6 @@
 // Linked into every test program, so the windows a test opens draw in the fonts and margins the
 // program itself starts with.
-#include "platform/DesignedLook.h"
+#include "platform/windows/DesignedLook.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Linked into every test program, so the settings store tells what it kept aside in a box, as the
 // program's start-up has it do.
-#include "platform/SettingNotSaved.h"
+#include "platform/dialogs/SettingNotSaved.h"
 
 #include <QCoreApplication>
 
