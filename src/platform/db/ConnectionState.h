@@ -135,16 +135,7 @@ struct ConnectionState
     QString quoteName(const QString& name) const;
 };
 
-// A MySQL or MariaDB server through the MySQL client library: it exchanges text with the server
-// as utf8mb4, so every letter a user can type is stored and read back as typed.
-// Opens the state's local file on its handle and makes sure it is the database wanted: a database
-// at all, the password, one of the expected tables, writable unless opened for reading.
-void openLocalHandle(ConnectionState& s, const QString& password, const QStringList& expectedTables);
-// The same without telling a folder that may not be written from the file's own refusal.
-void openLocalFile(ConnectionState& s, const QString& password, const QStringList& expectedTables);
-void execPragma(QSqlDatabase& db, const QString& pragma);
-
-void setUpMySql(QSqlDatabase& db, const QString& name, const ConnectionTarget& target, int loginTimeout,
-                int commandTimeout);
+// A name of its own for each connection the toolkit keeps.
+QString newConnectionName();
 
 } // namespace rolvek::detail

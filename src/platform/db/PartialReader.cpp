@@ -3,6 +3,7 @@
 #include "platform/db/AsideWork.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalFile.h"
+#include "platform/db/MySqlConnection.h"
 #include "platform/db/NameCollation.h"
 #include "platform/db/Recordset.h"
 
