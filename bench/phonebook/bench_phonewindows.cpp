@@ -3,19 +3,20 @@
 // file, alternating in each iteration: the contact editor from its opening until it shows the first
 // contact, and the dialer from its construction until it is shown with its list, each against the
 // statements its list runs as it opens (its statement with the first part's LIMIT, and the count of
-// all rows). BM_EditorRest: the longest any event waits while the editor reads the rest of its list
-// after its first paint, and the closing of the window, which frees the list, against the same rest
-// read and the same rows freed on the user-interface thread, in turn; with the memory the list takes
-// a contact and what stays taken once the window has closed. BM_EditorLongRun: the resident memory
-// of a long run that opens the editor, reads its whole list and closes it, again and again, against
-// the same rows read into memory and freed. BM_FindAfterOpen: the longest event wait of a Find right
-// after the editor opens, against the 50 ms a window may be held, and the Find's time against the
-// whole list stepped and walked for the same contact. BM_Save: Modify and Save of the contact shown,
-// against the same UPDATE and the log emptied after it, as the program writes a row.
+// all rows). BM_EditorRest: the longest the windows go without painting while the editor reads the
+// rest of its list after its first paint, and the closing of the window, which frees the list,
+// against the same rest read and the same rows freed on the user-interface thread, in turn; with
+// the memory the list takes a contact and what stays taken once the window has closed.
+// BM_EditorLongRun: the resident memory of a long run that opens the editor, reads its whole list
+// and closes it, again and again, against the same rows read into memory and freed.
+// BM_FindAfterOpen: the longest paint wait of a Find right after the editor opens, against the
+// 50 ms a window may be held, and the Find's time against the whole list stepped and walked for the
+// same contact. BM_Save: Modify and Save of the contact shown, against the same UPDATE and the log
+// emptied after it, as the program writes a row.
 //
 //   cmake --build build-rel --target bench_phonewindows && build-rel/bench/bench_phonewindows
 
-#include "EventWait.h"
+#include "PaintWait.h"
 #include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
 #include "SqliteLimit.h"
@@ -121,7 +122,7 @@ void BM_EditorRest(benchmark::State& state)
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow.get());
         editor->grab();
         // The editor's own read of the rest, started once it is up.
-        const double ours = bench::longestEventWait(restSpanMs(), [] {});
+        const double ours = bench::longestPaintWait(restSpanMs(), [] {});
         state.SetIterationTime(ours / 1e3);
         lastMoves.push_back(millisecondsOf([] { sharedRecordsets().ContactsRecordset.MoveLast(); })); // all there
         counted = sharedRecordsets().ContactsRecordset.RecordCount();
@@ -137,7 +138,7 @@ void BM_EditorRest(benchmark::State& state)
         // The same rest read on this thread, as one event, and the same rows freed here.
         Recordset list;
         list.Open(BrowseSql, DataConn);
-        const double inlineWait = bench::longestEventWait(restSpanMs(), [&] { list.readRest(); });
+        const double inlineWait = bench::longestPaintWait(restSpanMs(), [&] { list.readRest(); });
         std::vector<QVariantList> rows;
         for (list.MoveFirst(); !list.atEOF(); list.MoveNext()) {
             QVariantList values;
@@ -277,8 +278,8 @@ int firstSmithOf(bench::SqliteLimit& limit, const bench::OpeningStatements& open
 }
 
 // A Find right after the editor opens, while the rest of its list is still read beside it: the
-// longest any event waits while the rest joins and the Find runs, against the 50 ms a window may be
-// held; the Find's whole time against its limit.
+// longest the windows go without painting while the rest joins and the Find runs, against the 50 ms
+// a window may be held; the Find's whole time against its limit.
 void BM_FindAfterOpen(benchmark::State& state)
 {
     bench::contactBook();

@@ -2,18 +2,18 @@
 // (scripts/test-servers/mariadb-start, as `make test` starts it), beside the same book in a local
 // file and the same statements run by the server's own `mariadb` client (those the list runs as it
 // opens: its statement with the first part's LIMIT, and the count of all rows), in turn in every
-// iteration: the contact editor until it shows its first contact, the address lookup and the
-// dialer until they are shown with their lists; then the longest any event waits while the editor
-// reads the rest of its list from the server, and while a Find right after the editor opens joins
-// it (against the 50 ms a window may be held, its time against the client reading the whole list
-// for the same contact); then Modify + Save, Delete and the address list on the server stopped (SIGSTOP) just before,
-// each with its longest event wait beside its time. 100,000 contacts unless ROLVEK_BENCH_CONTACTS
-// gives another number. Run as root or as the user the server may run as.
+// iteration: the contact editor until it shows its first contact, the address lookup and the dialer
+// until they are shown with their lists; then the longest the windows go without painting while the
+// editor reads the rest of its list from the server, and while a Find right after the editor opens
+// joins it (against the 50 ms a window may be held, its time against the client reading the whole
+// list for the same contact); then Modify + Save, Delete and the address list on the server stopped
+// (SIGSTOP) just before, each with its longest paint wait beside its time. 100,000 contacts unless
+// ROLVEK_BENCH_CONTACTS gives another number. Run as root or as the user the server may run as.
 //
 //   cmake --build build --target bench_serverbook && build/bench/bench_serverbook
 
 #include "DatabaseMaker.h"
-#include "EventWait.h"
+#include "PaintWait.h"
 #include "FindAfterOpen.h"
 #include "MainWindowStandIn.h"
 #include "OpeningStatements.h"
@@ -341,7 +341,7 @@ void BM_Dialer(benchmark::State& state)
             CursorType::Static, LockType::ReadOnly));
 }
 
-// The editor on the server once it is up: the longest event wait while the rest of its list is
+// The editor on the server once it is up: the longest paint wait while the rest of its list is
 // read beside it and joins it.
 void BM_EditorRestOnServer(benchmark::State& state)
 {
@@ -352,7 +352,7 @@ void BM_EditorRestOnServer(benchmark::State& state)
         b.use(true);
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow().get());
         editor->grab();
-        const double wait = bench::longestEventWait(8000, [] {});
+        const double wait = bench::longestPaintWait(8000, [] {});
         state.SetIterationTime(wait / 1e3);
         waits.push_back(wait);
         counted = sharedRecordsets().ContactsRecordset.RecordCount();
@@ -362,13 +362,14 @@ void BM_EditorRestOnServer(benchmark::State& state)
     }
     if (counted != ContactCount)
         state.SkipWithError("the editor's list does not count every contact");
-    std::printf("editor on the server, longest event wait while the rest is read: %.1f ms (median), load %.2f\n",
+    std::printf("editor on the server, longest paint wait while the rest is read: %.1f ms (median), load %.2f\n",
                 bench::medianOf(waits), bench::loadAverage());
     state.counters["wait_ms"] = bench::medianOf(waits);
 }
 
 // A Find right after the editor opens on the server, while the rest of its list is still read
-// beside it: the longest any event waits while the rest joins and the Find runs, beside its time.
+// beside it: the longest the windows go without painting while the rest joins and the Find runs,
+// beside its time.
 void BM_FindAfterOpenOnServer(benchmark::State& state)
 {
     Books& b = books();
@@ -385,7 +386,7 @@ void BM_FindAfterOpenOnServer(benchmark::State& state)
 }
 
 // A step of the user's on a server stopped (SIGSTOP) just before it: Modify + Save of the contact
-// shown, its Delete, the address list to a text file. The longest event wait during the step,
+// shown, its Delete, the address list to a text file. The longest paint wait during the step,
 // beside the step's time, against its bound: no wait over 50 ms, and the outage told within the
 // bound and a second.
 void BM_StepOnStoppedServer(benchmark::State& state)
@@ -416,7 +417,7 @@ void BM_StepOnStoppedServer(benchmark::State& state)
         CommonDialogScript::queueFile(file);
         MsgBoxScript::clear();
         b.pause();
-        const bench::StepWait wait = bench::eventWaitOfStep([&] {
+        const bench::StepWait wait = bench::paintWaitOfStep([&] {
             if (step == 0)
                 ToolbarButton(editor, "save")->trigger();
             else if (step == 1)
@@ -443,7 +444,7 @@ void BM_StepOnStoppedServer(benchmark::State& state)
     MsgBoxScript::disable();
     CommonDialogScript::disable();
     b.use(true);
-    std::printf("%s on a stopped server: longest event wait %.1f ms, the step %.1f ms (medians; bound %d s), "
+    std::printf("%s on a stopped server: longest paint wait %.1f ms, the step %.1f ms (medians; bound %d s), "
                 "load %.2f\n",
                 steps[step], bench::medianOf(waits), bench::medianOf(totals), OutageBound, bench::loadAverage());
     state.SetLabel(steps[step]);

@@ -1,12 +1,12 @@
 #pragma once
 
 // A Find right after the contact editor opens, while the rest of its list is still read beside it:
-// the longest any event waits while the rest joins and the Find runs, against the 50 ms a window
-// may be held; the Find's whole time against its limit (the whole list read and walked for the
-// same contact the plainest way), the two in turn; and the same Find again on the whole list, what
-// the walk over the rows takes by itself.
+// the longest the windows go without painting while the rest joins and the Find runs, against the
+// 50 ms a window may be held; the Find's whole time against its limit (the whole list read and
+// walked for the same contact the plainest way), the two in turn; and the same Find again on the
+// whole list, what the walk over the rows takes by itself.
 
-#include "EventWait.h"
+#include "PaintWait.h"
 #include "PairedRuns.h"
 
 #include "data/modOpenDatabases.h"
@@ -25,7 +25,7 @@
 
 namespace rolvek::bench {
 
-// The longest a window may keep its events waiting.
+// The longest a window may go without painting.
 constexpr double LongestWaitMs = 50;
 
 class FindAfterOpen
@@ -41,10 +41,10 @@ public:
     {
         QPointer<frmPersonal> editor = frmPersonal::open(mainWindow);
         editor->grab();
-        const StepWait find = eventWaitOfStep([&] { m_found = findSmith(); });
+        const StepWait find = paintWaitOfStep([&] { m_found = findSmith(); });
         state.SetIterationTime(find.longestMs / 1e3);
         m_waits.push_back(find.longestMs);
-        m_wholeList.push_back(eventWaitOfStep([] { findSmith(); }).totalMs);
+        m_wholeList.push_back(paintWaitOfStep([] { findSmith(); }).totalMs);
         closeByProgram(editor);
         delete editor;
         sharedRecordsets().ContactsRecordset = Recordset();
@@ -62,10 +62,10 @@ public:
         if (m_differs)
             state.SkipWithError("the Find stands on another contact than its limit finds");
         const double most = m_waits.empty() ? 0 : *std::max_element(m_waits.begin(), m_waits.end());
-        std::printf("find right after the editor opens, %s: longest event wait %.1f ms (median; %.1f ms at most), "
+        std::printf("find right after the editor opens, %s: longest paint wait %.1f ms (median; %.1f ms at most), "
                     "limit %.0f ms, ours/limit %.2f, load %.2f\n",
                     where, medianOf(m_waits), most, LongestWaitMs, medianOf(m_waits) / LongestWaitMs, loadAverage());
-        std::printf("  longest event wait of each run:");
+        std::printf("  longest paint wait of each run:");
         for (const double wait : m_waits)
             std::printf(" %.1f", wait);
         std::printf(" ms\n");
