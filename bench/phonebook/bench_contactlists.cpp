@@ -4,7 +4,8 @@
 // recordset, the address lookup's and the dialer's as they open (the same statement with the same
 // LIMIT, and the count of all rows) and read whole (those and the whole statement), and the
 // editor's search for "Smith" with Find Next over every hit. Each checks that it read what its
-// limit read.
+// limit read. And the book's opening as the program opens it (with its check of the file's pages),
+// against a plain open of the file through the C API that reads its schema and its page count.
 //
 //   cmake --build build-rel --target bench_contactlists && build-rel/bench/bench_contactlists
 
@@ -99,8 +100,30 @@ void BM_EditorSearchSmith(benchmark::State& state)
         state.SkipWithError("the search finds other contacts than its statement");
 }
 
+// The contacts file opened as the start and the reopening after a moved file open it: the schema,
+// the password, the tables and SQLite's check of every page.
+void BM_OpenBook(benchmark::State& state)
+{
+    const QString connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + bench::contactBook().file;
+    int pages = 0;
+    bench::alternate(
+        state,
+        [&] {
+            DataConn.Close();
+            DataConn.Open(connection, {"Contacts"});
+        },
+        [&] {
+            Limit limit;
+            pages = limit.runSqlite("SELECT name FROM sqlite_master");
+            pages = limit.runSqlite("PRAGMA page_count");
+        });
+    if (!DataConn.isOpen() || pages != 1)
+        state.SkipWithError("the book did not open");
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK_CAPTURE(BM_List, editor_opened, BrowseSql, CursorType::Keyset, LockType::Optimistic, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

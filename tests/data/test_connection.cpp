@@ -187,6 +187,7 @@ private Q_SLOTS:
         QTest::newRow("text file")        << "text"      << "Unrecognized database format '%1'.";
         QTest::newRow("foreign database") << "foreign"   << "Unrecognized database format '%1'.";
         QTest::newRow("damaged pages")    << "corrupt"   << "The database file '%1' is damaged: part of it cannot be read.";
+        QTest::newRow("a page of contacts damaged") << "contact page" << "The database file '%1' is damaged: part of it cannot be read.";
         QTest::newRow("no Contacts")      << "DROP TABLE Contacts" << "The database file '%1' holds no Contacts table.";
         QTest::newRow("Contacts in part") << "ALTER TABLE Contacts DROP COLUMN City; ALTER TABLE Contacts DROP COLUMN EMailWork"
                                           << "The database file '%1' is damaged: its Contacts table lacks the columns City, EMailWork.";
@@ -225,6 +226,9 @@ private Q_SLOTS:
             for (qsizetype i = pageSize; i < whole.size(); ++i)
                 whole[i] = char(0xA5);
             test::writeFile(fx.contactsFile(), whole);
+        } else if (damage == "contact page") { // opens and takes writes, as if sound
+            const QString failed = test::damageContactPage(fx.contactsFile());
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
         } else if (damage.contains(' ') && !damage.startsWith("link")) { // statements another program ran on the file
             damageTables(fx.contactsFile(), damage);
         } else if (damage == "dangling") { // the file moved away from under its link

@@ -438,6 +438,7 @@ private Q_SLOTS:
         QTest::newRow("deleted, a copy put there")      << replaced << "delete, copy"      << "told then lands";
         QTest::newRow("a changed copy moved over it")   << replaced << "move changed"      << "another user's change";
         QTest::newRow("a vacuumed copy, no save after") << replaced << "move vacuumed, quit" << "untouched";
+        QTest::newRow("a damaged copy moved over it")  << replaced << "move damaged"      << "told damaged until put back";
         // clang-format on
     }
     void contactFileChangedWhileOpen()
@@ -472,6 +473,10 @@ private Q_SLOTS:
             shell(copy, "INSERT INTO Contacts (LastName, FirstName) VALUES ('Zed', 'Al')");
         if (way == "move changed")
             shell(copy, "UPDATE Contacts SET City = 'Ogdenville' WHERE LastName = 'Adams'");
+        if (way == "move damaged") {
+            const QString failed = test::damageContactPage(copy);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
         if (way.startsWith("move") && way != "move away" && way != "move text")
             QCOMPARE(run("mv", {copy, contactsFile()}), QString());
         else if (way.startsWith("copy"))
@@ -505,7 +510,25 @@ private Q_SLOTS:
         }
         m_user.press("save");
         QCOMPARE(m_seams->endCount(), 0);
-        if (outcome != "lands") {
+        if (outcome == "told damaged until put back") {
+            // Told at every Save while the file there is malformed, the typed city kept, never a save.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const QStringList shown = test::WindowDriver::boxTexts();
+                QVERIFY2(shown.size() == 1 &&
+                             shown.first().startsWith("The database file '" + contactsFile() + "' is damaged"),
+                         qPrintable(shown.join('|')));
+                MsgBoxScript::clear();
+                QVERIFY(m_user.editable("txtCity"));
+                QCOMPARE(m_user.text("txtCity"), QString("Springfield"));
+                QCOMPARE(m_seams->endCount(), 0);
+                if (attempt == 0) {
+                    QCoreApplication::processEvents(); // the user's next action
+                    m_user.press("save");
+                }
+            }
+            QCOMPARE(run("mv", {kept, contactsFile()}), QString());
+            m_user.press("save");
+        } else if (outcome != "lands") {
             const QStringList shown = test::WindowDriver::boxTexts();
             QVERIFY2(shown.size() == 1, qPrintable(shown.join('|')));
             QVERIFY2(shown.first().startsWith("The database file '" + contactsFile() +

@@ -152,8 +152,14 @@ void ConnectionState::endWrite(bool commit) const
         throw e;
     }
     if (commit && isLocal()) {
-        emptyLog(handle, lockWait);
+        const int emptied = emptyLog(handle, lockWait);
         fileStamp = detail::fileStamp(file);
+        // What SQLite found malformed while it copied the change into the file is not a save; the
+        // next step opens the file again, and its check tells it until a sound one is there.
+        if (detail::isDamageCode(emptied)) {
+            lost = true;
+            throw withSource(DbError(Err::DatabaseCorrupt, {}, emptied), file);
+        }
     }
 }
 

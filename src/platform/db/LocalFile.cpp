@@ -344,15 +344,36 @@ bool fileHasMoved(const QSqlDatabase& db)
     return moved != 0;
 }
 
-void emptyLog(const QSqlDatabase& db, int lockWait)
+int emptyLog(const QSqlDatabase& db, int lockWait)
 {
     sqlite3* connection = sqliteHandle(db);
     if (!connection)
-        return;
+        return SQLITE_OK;
     // A reader of another program keeps its part of the log until it is done: it empties it then.
     sqlite3_busy_timeout(connection, 0);
-    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int result = sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(connection, lockWait);
+    return result;
+}
+
+bool isDamageCode(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void checkPagesSound(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec("PRAGMA quick_check(1)"))
+        throw mapSqlError(q.lastError(), true, {});
+    const QString finding = q.next() ? q.value(0).toString() : QString();
+    if (finding == QLatin1String("ok"))
+        return;
+    // The finding is headed by a line naming the schema ("*** in database main ***").
+    throw DbError(Err::DatabaseCorrupt, "SQLite's check of the file found: " + finding.section('\n', -1).trimmed(),
+                  SQLITE_CORRUPT);
 }
 
 DbError withSystemCause(DbError error, const QSqlDatabase& db)

@@ -24,6 +24,11 @@ bool isPasswordTable(const QString& table);
 // True when the file holds a table of one of the names (without regard to case).
 bool holdsAnyTable(const QSqlDatabase& db, const QStringList& tables);
 
+// 3049 when SQLite's own check of the file's pages (every b-tree, without matching the indexes to
+// their tables) finds damage that a read of the schema alone would not: a file can open, and take
+// writes, with pages that are no part of a sound database.
+void checkPagesSound(const QSqlDatabase& db);
+
 // False when the connection on the file can only read it: the file, or a log file beside it,
 // may not be written by this user (or lies on a disk mounted read-only).
 bool isWritableDatabase(const QSqlDatabase& db, const QString& file);
@@ -41,7 +46,10 @@ bool fileHasMoved(const QSqlDatabase& db);
 // Copies what the connection's log (-wal) holds into the file it has open and empties the log,
 // without waiting for another user's reader. A log left beside a path is played into whatever
 // file lies there at its next opening, which damages a different database moved there.
-void emptyLog(const QSqlDatabase& db, int lockWait);
+// Gives SQLite's result of the checkpoint (SQLITE_OK, SQLITE_BUSY while a reader holds it, ...).
+int emptyLog(const QSqlDatabase& db, int lockWait);
+// Whether SQLite's result code says the file is malformed or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
+bool isDamageCode(int sqliteCode);
 // A write failure of the file as the system gave it: a disk turned read-only (EROFS) is 3027, a
 // file or folder the user may not write 70, no room 61; any other error as it is.
 DbError withSystemCause(DbError error, const QSqlDatabase& db);

@@ -68,6 +68,9 @@ void openLocalFile(ConnectionState& s, const QString& password, const QStringLis
     // Another program's database is recognised by its tables before WAL mode changes its header.
     if (!expectedTables.isEmpty() && !holdsAnyTable(s.db, expectedTables))
         throw DbError(Err::UnrecognizedDatabaseFormat);
+    // A malformed file (a copy taken while another program wrote it, say) opens and takes writes
+    // as if sound; nothing is read from or saved into it.
+    checkPagesSound(s.db);
     // Refused now rather than at the first save, which could only fail.
     if (!s.readOnly && !isWritableDatabase(s.db, s.file))
         throw onlyReadable(s.file);
