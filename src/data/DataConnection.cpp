@@ -120,8 +120,16 @@ void AskForNewPassword()
     const SharedRecordsets records = sharedRecordsets();
     const QString before = settings().DataConnString;
     showDatabaseWindow();
+    // A try that did not open (the old password typed again) leaves a closed connection in its
+    // place: the one in use is kept, so the next step asks the server again instead of meeting a
+    // closed connection, and works once the password is right.
+    if (!DataConn.isOpen()) {
+        DataConn = inUse;
+        sharedRecordsets() = records;
+        return;
+    }
     // Nothing made anew, or a location of another server or login: the window's result stands.
-    if (DataConn == inUse || !DataConn.isOpen() || !sameLogin(before, settings().DataConnString))
+    if (DataConn == inUse || !sameLogin(before, settings().DataConnString))
         return;
     Connection(inUse).adoptLogin(DataConn);
     DataConn.Close();

@@ -5,8 +5,10 @@
 // user's words with the server's own message, the window keeps its mode and what was typed, and
 // nothing ends the program: no fatal report, and no error left to the event loop.
 #include "common/FailureNotice.h"
+#include "common/Services.h"
 #include "data/ConnectString.h"
 #include "data/DataConnection.h"
+#include "data/Services.h"
 #include "data/SqlDialect.h"
 #include "data/modOpenControlDB.h"
 #include "data/modOpenDatabases.h"
@@ -17,17 +19,24 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FailureKind.h"
 #include "platform/db/Recordset.h"
+#include "shell/frmDatabase.h"
 
 #include "ContactEditorOnServer.h"
+#include "DatabaseWindowFiller.h"
 #include "ProgramTestMain.h"
+#include "RunOnceWhen.h"
+#include "ScopedValue.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "WorkAside.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <memory>
 
 using namespace rolvek;
 
@@ -142,6 +151,75 @@ private Q_SLOTS:
             MsgBoxScript::clear();
             w.press("movelast");
         }
+        QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(boxes()));
+        QCOMPARE(w.text("txtLastName"), QString("Zz%1").arg(LongBook, 7, 10, QChar('0')));
+    }
+
+    // The password changed on the server while the rest of a long book is read beside the window,
+    // and the user keeps the old one when Last asks for the new one (No to the database window, the
+    // window left as it was, or the old password typed there again): Last is told, the editor stays
+    // on its record with its connection, and once the password is the login's again Last shows the
+    // last contact.
+    void newPasswordDeclinedAtLast_data()
+    {
+        QTest::addColumn<QString>("answer");
+        // clang-format off
+        QTest::newRow("No to the database window") << "no";
+        QTest::newRow("database window left")      << "leave window";
+        QTest::newRow("old password typed there")  << "old password";
+        // clang-format on
+    }
+    void newPasswordDeclinedAtLast()
+    {
+        QFETCH(QString, answer);
+        const test::MariaDbServer& server = m_server.server();
+        QVERIFY(fillLongBook());
+        connectAs(server.user, server.password, server.database);
+        test::WindowDriver w(openEditor());
+        const QString first = w.text("txtLastName");
+        QVERIFY(!first.isEmpty());
+        QVERIFY(changePassword(server.user, "changed-" + server.password));
+        auto back = qScopeGuard([&] { changePassword(server.user, server.password); });
+        test::waitForWorkAside();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        const test::ScopedValue<common::Services> services(common::services);
+        const test::ScopedValue<data::Services> dataServices(data::services);
+        common::services.showDatabaseWindow = AskForNewPassword;
+        data::services.showDatabaseWindow = frmDatabase::showModal;
+        MsgBoxScript::clear();
+        MsgBoxScript::queueAnswer(answer == "no" ? vbNo : vbYes);
+        std::unique_ptr<test::DatabaseWindowFiller> typer;
+        if (answer == "old password")
+            typer = std::make_unique<test::DatabaseWindowFiller>("MySQL or MariaDB database server", server.database,
+                                                                 server.user, server.password, server.socket);
+        if (answer != "no")
+            test::runOnceWhen(
+                [&typer] {
+                    QWidget* window = QApplication::activeModalWidget();
+                    return window && window->objectName() == "frmDatabase" && (!typer || typer->windowsFilled() > 0);
+                },
+                [] { QApplication::activeModalWidget()->close(); });
+
+        w.press("movelast");
+        const QString refused = failureMessage(FailureKind::PasswordRefused, server.socket, true);
+        // Typed again in the window, the old password is refused there too, in the window's own boxes.
+        QCOMPARE(test::WindowDriver::boxTexts().value(0), refused + "\r\n\r\n" + newPasswordQuestion());
+        if (answer != "old password")
+            QCOMPARE(test::WindowDriver::boxTexts().size(), 1);
+        QVERIFY2(test::WindowDriver::fatalReports().isEmpty(),
+                 qPrintable(test::WindowDriver::fatalReports().join("\n")));
+        QVERIFY(m_editor && m_editor->isVisible());
+        QCOMPARE(m_editor->state().TabMode[0], RecordMode::Browse);
+        QCOMPARE(w.text("txtLastName"), first);
+
+        QVERIFY(DataConn.isOpen());
+
+        back.dismiss();
+        QVERIFY(changePassword(server.user, server.password));
+        QCoreApplication::processEvents();
+        MsgBoxScript::clear();
+        w.press("movelast");
         QVERIFY2(test::WindowDriver::boxTexts().isEmpty(), qPrintable(boxes()));
         QCOMPARE(w.text("txtLastName"), QString("Zz%1").arg(LongBook, 7, 10, QChar('0')));
     }
